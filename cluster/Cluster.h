@@ -1,0 +1,161 @@
+#pragma once
+// Cluster: one loaded particle cluster, made only by reading a cluster file. It holds
+// the positions, the switch states, the neighbour lists, the shell numbers, the
+// structure classes and the per-cluster display settings. Its operations are defined
+// in the folder that owns them:
+//   cluster/   reading and writing the file, energy and gradient, load-time analysis
+//   analysis/  geometry, switch states and lists, neighbours and classes, shells,
+//              growth sites, matching and comparison, probe energy
+//   render/    drawing, probe-energy maps, shells from picked centres
+// No header of this record pulls in a graphics library.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cluster/Point3.h"
+#include "common/Array.h"
+
+// Shells and neighbour lists taken from another cluster (key 7 of edit mode 0).
+struct ShellData {
+    Array<int> capa;
+    Array<int> neighbourCount;
+    Array<Array<int>> neighbours;
+    int finalShell = 0;
+};
+
+// The point p turned about coordinate axis 1 (x), 2 (y) or any other value (z).
+Point3 rotatePoint(int axis, double angle, const Point3& p);
+
+class Cluster {
+public:
+    // ---- record, in the order of the cluster file's description ----------------
+    double bestSiteEnergy = 99999.99;   // lowest probe energy of the growth-site search
+    Array<int> capa;                    // [0..N] shell number, 99 = no shell
+    Array<int> neighbourCount;          // [1..N] by particle number
+    Array<Array<int>> neighbours;       // [1..N] x [1..12], 1-based particle numbers
+    std::vector<Point3> positions;      // N particles, index 0..N-1
+    std::vector<Point3> gradient;       // per-particle gradient; empty = none yet
+    int particleCount = 0;              // N
+    double potentialEnergy = 0.0;       // last PotLj result
+    int rangeParameterInt = 0;          // rangeParameter truncated toward zero
+    int headerFlag = 0;                 // header's third value
+    std::optional<std::string> textLines[5];  // trailer lines (up to 71 characters)
+    Array<int> commonNeighbours;        // [1..12] scratch of the 24-bond test
+    Array<int> commonBonds;             // [1..4] scratch of the 24-bond test
+    Array<int> classCount;              // [0..6]
+    Array<int> onFlag;                  // [0..N] 1 on, 0 off, -1 excluded
+    Array<int> particleClass;           // [1..N] class code 0..6
+    double boundingRadius = 0.0;
+    double bondMax = 1.2;
+    double bondMin = 0.8;
+    double bondUnit = 1.0;
+    int classCountValid = 0;
+    int shellMax = 10;
+    int shellMin = 0;
+    int initialWireMode = 1;
+    int onCount = 0;
+    double rangeParameter = 0.0;
+    Array<float> eyeX, eyeY, eyeZ;      // [0..N] eye position at the last draw
+    int neighboursBuilt = 0;
+    int hasCentre = 0;
+    int showSites = 0;
+    int flatMap = 0;
+    int clipX = 0, clipY = 0, clipZ = 0;
+    // The stored pivot ("centre" in the program's messages). The record's field is
+    // named centrePoint because Cluster::centre is the operation that centres the cluster.
+    Point3 centrePoint;
+    int labelFont = 6;
+    int showLabels = 0;
+    double maxGradientNorm = 1.0;
+    // Probe-energy range of the last shell sampling. Both start at 0 so the energy grid
+    // has a reference even before any shell sampling ran.
+    double pot_MIN_energy = 0.0;
+    double potMaxEnergy = 0.0;
+    std::string fileName;               // the file the cluster was read from
+
+    // ---- reading and writing (cluster/ClusterFile.cpp) -------------------------
+    // Reads the cluster file and runs the load-time analysis; ends the process with the
+    // cluster file's diagnostics when the file cannot be opened or read.
+    explicit Cluster(const std::string& fileName);
+    Cluster(const Cluster&) = delete;
+    Cluster& operator=(const Cluster&) = delete;
+
+    void writeFile(const std::string& name, double cx, double cy, double cz, double radius,
+                   const char* centreName, int mode, int pointNumber, int neighbourNumber,
+                   const int* indexList = nullptr, int indexCount = 0);
+    void writeFileWithParticle(const std::string& name, double x, double y, double z);
+
+    // ---- energy (cluster/Energy.cpp) ------------------------------------------
+    double PotLj();
+    double GradLj();
+
+    // ---- load-time analysis (cluster/LoadAnalysis.cpp) ----------------------------
+    void analyseOnLoad();
+
+    // ---- geometry (analysis/Geometry.cpp) ----------------------------------------
+    Point3 position(int i) const;               // (999,999,999) outside 0..N-1
+    double distance(int i, int j) const;        // 9.99e21 outside 0..N-1
+    void moveOriginTo(double x, double y, double z);
+    void moveOriginToParticle(int i);
+    void centre();
+    void scale(double f);
+    void translate(double dx, double dy, double dz);
+    void rotateAll(double angle, int axis);
+    void rotateAboutCentre(char code, double angle);
+    void orientParticleUp(int n);
+    void standardOrientation();
+    double computeBoundingRadius();
+
+    // ---- switch state and lists (analysis/Switches.cpp) ----------------------------
+    void setOn(int i, int v);
+    void setAllOn();
+    void readOffList(const std::string& name);
+    int writeSwitchLists(int count);
+
+    // ---- neighbours and classes (analysis/Neighbours.cpp) ------------------------
+    void buildNeighbours();
+    void classifyEnvironment(int m);
+    void buildNeighboursPairwise();
+    void buildNeighboursInWindow(double low, double high);
+    void countClasses();
+    int structureType();
+    std::string structureLabel();
+    void adoptShellData(ShellData d);
+    ShellData shellData() const;                // copies for another cluster's adoptShellData
+
+    // ---- shells (analysis/Shells.cpp) ----------------------------------------------
+    void shellsBySphere();
+    void shellsBySphereQuiet();
+    void shellsFromStructuralCentre();
+    void shellsFromLatticeCore();
+    void shellsFromOnCentroid();
+    void radialShells();
+
+    // ---- probe energy, growth sites, matching, comparison (analysis/) ---------------
+    double probeEnergy(double x, double y, double z) const;
+    void searchGrowthSites();
+    void recordSite(double x, double y, double z);
+    void MatchGeoPoliedro(Point3* points, int M, int* matchedIndex, int& success);
+    void ComparaApaga(Cluster& other, int& unpairedTotal, double& largestNearest,
+                      double tolerance);
+
+    // ---- shells from picked centres (render/Picking.cpp) ----------------------------
+    void shellsFromCentre(int i);
+    void toggleCentre(int i);
+    void alignDirection(int a, int b);
+
+    // ---- visibility (render/Visibility.cpp, no graphics) ----------------------------
+    int inShellRange(int i) const;
+    int passesClip(const Point3& p) const;      // the half-space filter of clipX/Y/Z
+
+    // ---- drawing (render/, needs a graphics context) ------------------------------
+    void drawParticles(float scale, int showGradient, int mode, int uniformColour);
+    void drawBonds(float scale, float dMin, float dMax);
+    void drawLatticeBox(float scale);
+    void sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing);
+    void drawShellEnergySpheres(float scale, float rLow, float rHigh, int nR, int nLayers,
+                                int nRing);
+    void drawEnergyGrid(float scale, float half, int nx, int ny, int nz);
+    void drawProbeMap(float scale);
+};

@@ -1,0 +1,69 @@
+#pragma once
+// Desktop and POSIX facilities of the viewer, behind small functions so that another
+// platform replaces only this folder. Nothing here depends on the rest of the program.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- file-open dialog ----------------------------------------------------------------
+// With a display and zenity present: `zenity --file-selection` (started directly, no
+// shell; filter such as "LJ*.*" becomes its file filter). Otherwise asks on the console
+// for a path; an empty line or the end of input cancels. Returns the full path or nothing.
+std::optional<std::string> openFileDialog(const char* filter);
+
+// ---- console ---------------------------------------------------------------------------
+// Waits for one key without echo when standard input is a terminal; returns at once
+// when standard input is not a terminal or is at its end.
+void waitForKey();
+
+// Reads one whitespace-delimited integer from standard input. Returns nothing at the end
+// of input; a token that is not an integer is consumed (the rest of its line is dropped)
+// and reported as nothing with notNumber set.
+std::optional<int> readInt(bool* notNumber = nullptr);
+
+void sleepMilliseconds(int milliseconds);
+
+// ---- programs ---------------------------------------------------------------------------
+// Runs program directly (no shell) with standard input from stdinFile and, when
+// stdoutFile is not empty, standard output to stdoutFile; waits for it. Returns its exit
+// status, or -1 when it could not be started (or the redirection files not opened).
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& stdinFile, const std::string& stdoutFile);
+
+// The program `name` in the folder of the running executable, else the one found on
+// PATH; empty when neither exists.
+std::string findCompanionProgram(const std::string& name);
+
+// ---- files -------------------------------------------------------------------------------
+// Plain copy, replacing the destination. False on failure.
+bool copyFile(const std::string& from, const std::string& to);
+
+// `name` itself when it exists; otherwise the entry of its folder whose name equals it
+// ignoring letter case; otherwise `name` unchanged (so the caller's open fails as usual).
+std::string findFileCaseInsensitive(const std::string& name);
+
+// Writes a file by writing a temporary file in the same folder and renaming it over the
+// target on commit, so a failed or interrupted write keeps the previous file whole.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();                       // abandons an uncommitted temporary file
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool open(const std::string& target);   // false when the temporary cannot be created
+    std::FILE* file() const { return file_; }
+    bool commit();                           // flush, close, rename; false on any failure
+    void abandon();                          // close and remove the temporary
+
+private:
+    std::string target_;
+    std::string temp_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// The few things a command needs from the window toolkit and the desktop, behind
+// replaceable functions, so tests drive the commands with no window. The toolkit
+// wiring installs the real ones at start-up; the defaults work without a window.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct ViewerHooks {
+    std::function<void()> requestRedisplay;          // default: nothing
+    std::function<void(int status)> quitProgram;     // default: flush and exit(status)
+    // The file-open dialog; filter is nullptr or a pattern such as "LJ*.*".
+    // Returns the chosen path, or nothing on cancel. Default: platform dialog.
+    std::function<std::optional<std::string>(const char* filter)> chooseFile;
+    std::function<void(int milliseconds)> pause;     // default: blocking sleep
+};
+
+ViewerHooks& hooks();

@@ -1,0 +1,3 @@
+#include "render/Scene.h"
+// Placeholder, replaced as this file is written.
+void displayScene(ViewState&) {}

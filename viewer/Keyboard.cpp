@@ -1,0 +1,5 @@
+#include "viewer/Commands.h"
+// Placeholder, replaced as this file is written.
+void onKey(int, int, int) {}
+void onSpecialKey(int) {}
+void onMenu(int) {}

@@ -1,0 +1,4 @@
+#include "viewer/Commands.h"
+// Placeholder, replaced as this file is written.
+std::string statusReport(ViewState&) { return {}; }
+void printStatus(ViewState&) {}

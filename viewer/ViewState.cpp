@@ -1,0 +1,4 @@
+#include "viewer/ViewState.h"
+// Placeholder, replaced as this file is written.
+ViewState view;
+void resetView(ViewState&) {}

@@ -1,0 +1,88 @@
+#pragma once
+// ViewState: the one record of view and interaction settings of the viewer. Every
+// callback, command and workflow reads and changes it; it holds the only references to
+// the current and the overlay cluster and the best-energy table. Declared here once,
+// defined in ViewState.cpp; tests reset it with `view = ViewState();`.
+
+#include <memory>
+#include <vector>
+
+#include "cluster/Cluster.h"
+#include "common/Array.h"
+
+struct ViewState {
+    ViewState() { selPoints.SetBounds(3, 0); }
+
+    // ---- clusters ------------------------------------------------------------------
+    std::unique_ptr<Cluster> currentCluster;
+    std::unique_ptr<Cluster> overlayCluster;
+    int currentCount = 0;       // N shown by the status report
+    int openedCount = 0;        // N of the cluster last opened through the dialog
+
+    // ---- edit mode -------------------------------------------------------------------
+    int Menu = 0;               // 0..3, chooses the command table of the non-global keys
+
+    // ---- camera ----------------------------------------------------------------------
+    float rotX = 0, rotY = 0, rotZ = 0;     // degrees
+    float rotStep = 1.0f;
+    float transX = 0, transY = 0, transZ = -300;
+    float sceneScale = 5.0f;
+
+    // ---- display switches --------------------------------------------------------------
+    int showAxes = 1;
+    int displayMode = 1;        // 0..3
+    int dsp_wire_flag = 1;      // 0..3
+    double fac_exp_comp = 1.0;  // cumulative expansion/compression factor
+    int flatMapMode = 0;
+    int showGradient = 0;
+    int uniformColour = 0;
+    int energyMapMode = 0;      // 1 shell spheres, 2 grid
+    int chosenColour = 0;
+
+    // ---- picking -------------------------------------------------------------------------
+    int selected = -1;          // slot of the last pick in selPoints, -1 none
+    Array<int> selPoints;       // [0..3]
+    int centreCount = 0;
+    int centreParticle = 0;
+    int overlayCentreParticle = 0;
+    int alignPending = 0;
+    float windowLow = 0.0f, windowHigh = 3.0f;   // squared-distance selection window
+
+    // ---- probe sphere ----------------------------------------------------------------------
+    double x_sph = 0, y_sph = 0, z_sph = 0;
+    double r_sph = 7.5;
+    float sphereSteps[2] = {0.1f, 0.1f};   // centre step, radius step
+    int showProbeSphere = 0;
+    int keepOutsideSphere = 0;
+    float driftStep[3] = {0, 0, 0};
+
+    // ---- probe-energy maps -------------------------------------------------------------------
+    float mapRadiusLow = 0, mapRadiusHigh = 0;
+    int mapRadiusSteps = 5, mapLayers = 10, mapRingPoints = 20;
+    int gridStepsX = 32, gridStepsY = 32, gridStepsZ = 32;
+    float gridHalfWidth = 0;
+
+    // ---- half-space filter settings ------------------------------------------------------------
+    int clipXSetting = 0, clipYSetting = 0, clipZSetting = 0;
+
+    // ---- values refreshed by the status report ---------------------------------------------------
+    double pt = 0;              // energy of the current cluster
+    double gradientNorm = 0;
+    int clusterType = 0;
+    int vOn = 0;                // "V.On": switched-on count
+
+    // ---- best-energy table -------------------------------------------------------------------------
+    std::vector<double> bestEnergy = std::vector<double>(1613, 0.0);
+
+    // ---- playback ------------------------------------------------------------------------------
+    int playbackMode = 0, firstCount = 0, lastCount = 0, playbackStep = 0;
+    int playbackDirection = 0, trajectoryCount = 0, lastFrame = 0;
+
+    int windowId = 0;
+};
+
+extern ViewState view;
+
+// Puts the view settings back to their reset values and re-centres the current cluster
+// (key r of edit modes 0/3 and the end of the optimisation round trip).
+void resetView(ViewState& v);

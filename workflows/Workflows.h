@@ -1,0 +1,14 @@
+#pragma once
+// The optimisation round trip through kelvix and the matching-driven search workflows.
+
+#include "viewer/ViewState.h"
+
+// Key u: relax the switched-on particles of the current cluster through kelvix, reload,
+// compare with the best-energy table and record a new best cluster.
+void optimiseCurrentCluster(ViewState& v);
+
+// Edit mode 2 keys M, E, m, 6.
+void matchingDistanceReport(ViewState& v);
+void latticeComparison(ViewState& v);
+void matchingByPotential(ViewState& v);
+void matchingByPotentialOrdered(ViewState& v);
