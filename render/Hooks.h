@@ -14,6 +14,9 @@ struct ViewerHooks {
     // Returns the chosen path, or nothing on cancel. Default: platform dialog.
     std::function<std::optional<std::string>(const char* filter)> chooseFile;
     std::function<void(int milliseconds)> pause;     // default: blocking sleep
+    // Installs (true) or removes (false) the idle callback that drives playback, so an
+    // idle viewer sleeps in the toolkit's loop. Default: nothing.
+    std::function<void(bool active)> setIdleActive;
 };
 
 ViewerHooks& hooks();
