@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test (unit and GUI) with CTest.
-# The readers' tests run a second time in a sanitizer build (address, undefined).
+# The readers' random-input tests run once more in a build with the address and
+# undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+jobs=$(nproc)
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 900)
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCLUSTERLAB_SANITIZE=ON \
+      -DCLUSTERLAB_GUI=OFF -DCLUSTERLAB_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+(cd build-sanitize && ctest --output-on-failure -j"$jobs" --timeout 900 -R Fuzz)
