@@ -1,17 +1,203 @@
+// Elementary geometry of one cluster: positions and distances, translation, centring,
+// scaling, rotations about an axis (through the origin or a pivot), the two fixed
+// orientations and the cached bounding radius. Nothing here prints.
+
+#include <cmath>
+
+#include "analysis/PairDistance.h"
 #include "cluster/Cluster.h"
 
-// Placeholder bodies, replaced as this file is written.
+namespace {
 
-Point3 Cluster::position(int i) const { return {}; }
-double Cluster::distance(int i, int j) const { return {}; }
-void Cluster::moveOriginTo(double x, double y, double z) {}
-void Cluster::moveOriginToParticle(int i) {}
-void Cluster::centre() {}
-void Cluster::scale(double f) {}
-void Cluster::translate(double dx, double dy, double dz) {}
-void Cluster::rotateAll(double angle, int axis) {}
-void Cluster::rotateAboutCentre(char code, double angle) {}
-void Cluster::orientParticleUp(int n) {}
-void Cluster::standardOrientation() {}
-double Cluster::computeBoundingRadius() { return {}; }
-Point3 rotatePoint(int, double, const Point3& p) { return p; }
+constexpr double kHalfTurn = 3.141592653589793;
+const Point3 kUpReference{0.0, 1.081, 0.0};           // where the "up" particle should sit
+const Point3 kSideReference{0.9066, 0.4533, 0.0};     // the neighbour turned into z = 0
+
+// Index in [first..last] of the particle nearest to q; the lowest index wins a tie.
+int nearestAmong(const Cluster& c, int first, int last, const Point3& q)
+{
+    int best = first;
+    double bestD2 = squaredDistance(c.positions[first], q);
+    for (int i = first + 1; i <= last; ++i) {
+        const double d2 = squaredDistance(c.positions[i], q);
+        if (d2 < bestD2) {
+            bestD2 = d2;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Plain mean of all N positions, switch states ignored.
+Point3 meanOfAll(const Cluster& c)
+{
+    Point3 s;
+    for (const Point3& p : c.positions) {
+        s.x += p.x;
+        s.y += p.y;
+        s.z += p.z;
+    }
+    const double n = c.particleCount;
+    return {s.x / n, s.y / n, s.z / n};
+}
+
+// Turns the cluster about y so that particle k lies in the half plane z = 0, x >= 0.
+void turnIntoXYPlane(Cluster& c, int k)
+{
+    const Point3 p = c.positions[k];
+    c.rotateAll(-std::atan2(p.z, p.x), 2);
+}
+
+// Particle k lies in z = 0; turns it about z onto the positive y axis.
+void turnOntoYAxis(Cluster& c, int k)
+{
+    const Point3 p = c.positions[k];
+    c.rotateAll(-std::atan2(p.x, p.y), 3);
+}
+
+}  // namespace
+
+Point3 rotatePoint(int axis, double angle, const Point3& p)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    if (axis == 1) return {p.x, c * p.y + s * p.z, c * p.z - s * p.y};
+    if (axis == 2) return {c * p.x - s * p.z, p.y, s * p.x + c * p.z};
+    return {c * p.x + s * p.y, c * p.y - s * p.x, p.z};
+}
+
+Point3 Cluster::position(int i) const
+{
+    if (i < 0 || i >= particleCount) return {999.0, 999.0, 999.0};
+    return positions[i];
+}
+
+double Cluster::distance(int i, int j) const
+{
+    if (i < 0 || i >= particleCount || j < 0 || j >= particleCount) return 9.99e21;
+    return pairDistance(positions[i], positions[j]);
+}
+
+void Cluster::moveOriginTo(double x, double y, double z)
+{
+    for (Point3& p : positions) {
+        p.x -= x;
+        p.y -= y;
+        p.z -= z;
+    }
+}
+
+void Cluster::moveOriginToParticle(int i)
+{
+    // An index outside the cluster has no position to move to; the cluster stays put
+    // rather than being shifted by the (999, 999, 999) sentinel or a stray read.
+    if (i < 0 || i >= particleCount) return;
+    const Point3 p = positions[i];
+    moveOriginTo(p.x, p.y, p.z);
+}
+
+void Cluster::centre()
+{
+    if (particleCount <= 0) return;
+    // Particle 0 always counts, whatever its switch state; the sum is divided by the
+    // number of all particles, so with everything on this is the plain centroid.
+    Point3 s = positions[0];
+    for (int i = 1; i < particleCount; ++i) {
+        if (onFlag[i] != 1) continue;
+        s.x += positions[i].x;
+        s.y += positions[i].y;
+        s.z += positions[i].z;
+    }
+    const double n = particleCount;
+    moveOriginTo(s.x / n, s.y / n, s.z / n);
+}
+
+void Cluster::scale(double f)
+{
+    centre();
+    for (int i = 0; i < particleCount; ++i) {
+        if (onFlag[i] != 1) continue;
+        positions[i].x *= f;
+        positions[i].y *= f;
+        positions[i].z *= f;
+    }
+}
+
+void Cluster::translate(double dx, double dy, double dz)
+{
+    for (Point3& p : positions) {
+        p.x += dx;
+        p.y += dy;
+        p.z += dz;
+    }
+}
+
+void Cluster::rotateAll(double angle, int axis)
+{
+    for (Point3& p : positions) p = rotatePoint(axis, angle, p);
+}
+
+void Cluster::rotateAboutCentre(char code, double angle)
+{
+    int axis = 0;
+    double used = angle;
+    switch (code) {
+    case '1': axis = 1; break;
+    case '2': axis = 1; used = -angle; break;
+    case '3': axis = 2; break;
+    case '4': axis = 2; used = -angle; break;
+    case '5': axis = 3; break;
+    case '6': axis = 3; used = -angle; break;
+    default: return;   // no other code is ever asked for: nothing turns
+    }
+    if (particleCount <= 0) return;
+    const Point3 pivot = hasCentre == 1 ? centrePoint : meanOfAll(*this);
+    for (Point3& p : positions) {
+        const Point3 r = rotatePoint(axis, used, {p.x - pivot.x, p.y - pivot.y, p.z - pivot.z});
+        p = {pivot.x + r.x, pivot.y + r.y, pivot.z + r.z};
+    }
+}
+
+void Cluster::orientParticleUp(int n)
+{
+    // The reference neighbour is sought among particles 1..12, so a smaller cluster is
+    // left as it is.
+    if (n < 1 || n > 12 || particleCount < 13) return;
+    const Point3 p = positions[n];
+    if (std::fabs(p.x) < 0.0001 && std::fabs(p.z) < 0.0001) {
+        // On the y axis already: half a turn about z (a particle on the positive axis
+        // therefore goes to the negative one).
+        rotateAll(-kHalfTurn, 3);
+    } else {
+        turnIntoXYPlane(*this, n);
+        turnOntoYAxis(*this, n);
+    }
+    turnIntoXYPlane(*this, nearestAmong(*this, 1, 12, kSideReference));
+}
+
+void Cluster::standardOrientation()
+{
+    // Both reference particles are sought among particles 0..12; a smaller cluster is
+    // left as it is.
+    if (particleCount < 13) return;
+    centre();
+    const int d = nearestAmong(*this, 0, 12, kUpReference);
+    turnIntoXYPlane(*this, d);
+    turnOntoYAxis(*this, d);
+    turnIntoXYPlane(*this, nearestAmong(*this, 0, 12, kSideReference));
+}
+
+double Cluster::computeBoundingRadius()
+{
+    if (boundingRadius > 0.0) return boundingRadius;
+    double radius = 0.0;
+    if (particleCount > 0) {
+        const Point3 m = meanOfAll(*this);
+        for (const Point3& p : positions) {
+            const double r = std::sqrt(squaredDistance(p, m));
+            if (r > radius) radius = r;
+        }
+    }
+    boundingRadius = radius;
+    return boundingRadius;
+}

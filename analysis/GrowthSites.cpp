@@ -1,6 +1,127 @@
+// Core recentring and the growth-site probe search.
+
+#include "analysis/GrowthSites.h"
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/ProbeKernel.h"
+#include "analysis/ShellLayering.h"
+#include "analysis/SitePattern.h"
 #include "cluster/Cluster.h"
 
-// Placeholder bodies, replaced as this file is written.
+namespace {
 
-void Cluster::searchGrowthSites() {}
-void Cluster::recordSite(double x, double y, double z) {}
+Point3 meanOf(const std::vector<Point3>& points, int count)
+{
+    Point3 s;
+    for (int i = 0; i < count; ++i) {
+        s.x += points[i].x;
+        s.y += points[i].y;
+        s.z += points[i].z;
+    }
+    return Point3{s.x / count, s.y / count, s.z / count};
+}
+
+// Mean of the particles closer than `radius` to c (the dense core). With no particle
+// that close the centroid itself is the core centre, so the move stays defined.
+Point3 coreCentre(const Cluster& cl, const Point3& c, double radius)
+{
+    Point3 s;
+    int count = 0;
+    for (int i = 0; i < cl.particleCount; ++i) {
+        const Point3& p = cl.positions[i];
+        if (std::sqrt(squaredDistance(p, c)) < radius) {
+            s.x += p.x;
+            s.y += p.y;
+            s.z += p.z;
+            ++count;
+        }
+    }
+    if (count == 0) return c;
+    return Point3{s.x / count, s.y / count, s.z / count};
+}
+
+// Shells numbered from the interior: the particles with 11 or more neighbours are the
+// core (shell 0), the others are reached level by level along the neighbour lists.
+void shellsFromInterior(Cluster& cl)
+{
+    Array<int> visited = freshVisited(cl.particleCount);
+    for (int i = 0; i < cl.particleCount; ++i) {
+        const bool core = cl.neighbourCount[i + 1] >= 11;
+        cl.capa[i] = core ? 0 : 99;
+        visited[i] = core ? 1 : 0;
+    }
+    growShellsFromCore(cl, visited);
+}
+
+}  // namespace
+
+void Cluster::recordSite(double x, double y, double z)
+{
+    const double e = probeEnergy(x, y, z);
+    if (e < bestSiteEnergy) bestSiteEnergy = e;
+}
+
+void Cluster::searchGrowthSites()
+{
+    const int n = particleCount;
+    if (n < 13) return;
+
+    buildNeighboursInWindow(bondMin, bondMax);
+
+    const Point3 c = meanOf(positions, n);
+    const Point3 k = coreCentre(*this, c, 0.75 * bondUnit);
+    moveOriginTo(k.x, k.y, k.z);
+
+    double r0 = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Point3& p = positions[i];
+        const double d = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (d > r0) r0 = d;
+    }
+
+    shellsFromInterior(*this);
+
+    boundingRadius = r0;
+    hasCentre = 1;
+    centrePoint = Point3{0.0, 0.0, 0.0};
+    showSites = 1;
+    bestSiteEnergy = 99999.99;
+
+    growth::probePasses(*this);
+}
+
+namespace growth {
+
+void probePasses(Cluster& cluster)
+{
+    const probe::OnParticles on = probe::gatherSwitchedOn(cluster);
+    double best = cluster.bestSiteEnergy;
+    double px[probe::kBlock], py[probe::kBlock], pz[probe::kBlock], e[probe::kBlock];
+    int pending = 0;
+    // Points are recorded in pattern order, so a tie keeps the first value exactly as
+    // one recordSite call per point would.
+    auto evaluate = [&]() {
+        probe::energiesOf(on, px, py, pz, pending, e);
+        for (int j = 0; j < pending; ++j)
+            if (e[j] < best) best = e[j];
+        pending = 0;
+    };
+    forEachSiteMapPoint(cluster.boundingRadius, [&](const Point3& p) {
+        px[pending] = p.x;
+        py[pending] = p.y;
+        pz[pending] = p.z;
+        if (++pending == probe::kBlock) evaluate();
+    });
+    if (pending > 0) evaluate();
+    cluster.bestSiteEnergy = best;
+}
+
+void probePassesDirect(Cluster& cluster)
+{
+    forEachSiteMapPoint(cluster.boundingRadius,
+                        [&](const Point3& p) { cluster.recordSite(p.x, p.y, p.z); });
+}
+
+}  // namespace growth

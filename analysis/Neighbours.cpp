@@ -1,13 +1,269 @@
+// Neighbour lists, local-structure classes, the cluster type and its label, and the
+// hand-over of shells and lists between clusters.
+//
+// The builds find the candidates of each particle through a cell grid instead of
+// testing all pairs; each candidate is tested with the same distance expression as
+// the all-pairs forms (NeighboursReference.cpp), and the hits are sorted by particle
+// number, so the lists, their order, the counts and the classes are the same.
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/CellGrid.h"
+#include "analysis/NeighboursReference.h"
+#include "analysis/PairDistance.h"
 #include "cluster/Cluster.h"
 
-// Placeholder bodies, replaced as this file is written.
+namespace {
 
-void Cluster::buildNeighbours() {}
-void Cluster::classifyEnvironment(int m) {}
-void Cluster::buildNeighboursPairwise() {}
-void Cluster::buildNeighboursInWindow(double low, double high) {}
-void Cluster::countClasses() {}
-int Cluster::structureType() { return {}; }
-std::string Cluster::structureLabel() { return {}; }
-void Cluster::adoptShellData(ShellData d) {}
-ShellData Cluster::shellData() const { return {}; }
+// A grid whose candidates include every pair closer than `high`. With `high` not
+// positive (or not a number) no pair lies in the window at all, so any grid will do.
+bool gridFor(const Cluster& c, double high, CellGrid& grid)
+{
+    if (static_cast<int>(c.positions.size()) != c.particleCount) return false;
+    return grid.build(c.positions, high > 0.0 ? high : 1.0);
+}
+
+bool gridCovers(const CellGrid& grid, double high) { return !(high > grid.cutoff()); }
+
+// Particle numbers (1-based, ascending) of the particles j with first <= j + 1 whose
+// distance from particle number m lies strictly inside (low, high).
+void windowHits(const Cluster& c, const CellGrid& grid, int m, int first, double low,
+                double high, std::vector<int>& hits)
+{
+    hits.clear();
+    const Point3& p = c.positions[m - 1];
+    grid.forEachNear(m - 1, [&](int j) {
+        if (j + 1 < first) return;
+        const double d = pairDistance(p, c.positions[j]);
+        if (low < d && d < high) hits.push_back(j + 1);
+    });
+    std::sort(hits.begin(), hits.end());
+}
+
+// Stores the first twelve hits as the list of particle number m.
+void storeList(Cluster& c, int m, const std::vector<int>& hits)
+{
+    const int stored = std::min<int>(12, static_cast<int>(hits.size()));
+    for (int k = 1; k <= stored; ++k) c.neighbours[m][k] = hits[k - 1];
+    c.neighbourCount[m] = stored;
+}
+
+// Is the distance between particle numbers a and b inside the bond window?
+bool bonded(const Cluster& c, int a, int b)
+{
+    const double d = c.distance(a - 1, b - 1);
+    return c.bondMin < d && d < c.bondMax;
+}
+
+// Number of bonds among the twelve neighbours n[1..12].
+int bondsAmong(const Cluster& c, const int* n)
+{
+    int bonds = 0;
+    for (int i = 1; i <= 12; ++i)
+        for (int k = i + 1; k <= 12; ++k)
+            if (bonded(c, n[i], n[k])) ++bonds;
+    return bonds;
+}
+
+// Common-neighbour test of a 24-bond environment: true when, for each of the first
+// seven neighbours, its first four common neighbours form two separate bonded pairs
+// (a face-centred cubic site). A neighbour with fewer than four common neighbours
+// fails the test: the missing places count as particles without bonds, so their
+// factor, and the product, is 0 (such an environment is class 4, not 3).
+bool fccCommonNeighbours(Cluster& c, const int* n)
+{
+    long long product = 1;
+    for (int t = 1; t <= 7; ++t) {
+        const int h = n[t];
+        int found = 0;
+        for (int u = 1; u <= 12; ++u)
+            if (bonded(c, h, n[u])) c.commonNeighbours[++found] = n[u];
+        const int examined = std::min(found, 4);
+        for (int q = 1; q <= 4; ++q) {
+            int bonds = 0;
+            if (q <= examined)
+                for (int r = 1; r <= examined; ++r)
+                    if (bonded(c, c.commonNeighbours[q], c.commonNeighbours[r])) ++bonds;
+            c.commonBonds[q] = bonds;
+        }
+        product *= static_cast<long long>(c.commonBonds[1]) * c.commonBonds[2] *
+                   c.commonBonds[3] * c.commonBonds[4];
+        if (product == 0) break;   // stays 0 whatever follows
+    }
+    return product == 1;
+}
+
+}  // namespace
+
+void Cluster::buildNeighbours()
+{
+    CellGrid grid;
+    if (!gridFor(*this, bondMax, grid)) {
+        buildNeighboursReference(*this);
+        return;
+    }
+    prepareNeighbourArrays(*this);
+    std::vector<int> hits;
+    for (int m = 1; m <= particleCount; ++m) {
+        windowHits(*this, grid, m, 1, bondMin, bondMax, hits);
+        storeList(*this, m, hits);
+        assignClass(*this, m, static_cast<int>(hits.size()));
+    }
+}
+
+void Cluster::classifyEnvironment(int m)
+{
+    int n[13] = {0};
+    for (int i = 1; i <= 12; ++i) n[i] = neighbours[m][i];
+    const int bonds = bondsAmong(*this, n);
+    if (bonds == 30)
+        particleClass[m] = 1;   // icosahedral
+    else if (bonds == 25)
+        particleClass[m] = 2;   // five-fold axis of a decahedral packing
+    else if (bonds == 24)
+        particleClass[m] = fccCommonNeighbours(*this, n) ? 3 : 4;   // fcc : hcp-like
+    else
+        particleClass[m] = 5;
+}
+
+void Cluster::buildNeighboursPairwise()
+{
+    CellGrid grid;
+    if (!gridFor(*this, bondMax, grid)) {
+        buildNeighboursPairwiseReference(*this);
+        return;
+    }
+    prepareNeighbourArrays(*this);
+    for (int m = 1; m <= particleCount; ++m) {
+        neighbourCount[m] = 0;
+        capa[m - 1] = 0;
+    }
+    // Particle m scans the higher numbers in ascending order until its list is full; a
+    // partner takes m only while its own list has room. Visiting the pairs in exactly
+    // this order is what makes the lists the same as the all-pairs scan's.
+    std::vector<int> hits;
+    for (int m = 1; m < particleCount; ++m) {
+        if (neighbourCount[m] >= 12) continue;
+        windowHits(*this, grid, m, m + 1, bondMin, bondMax, hits);
+        for (int o : hits) {
+            if (neighbourCount[m] >= 12) break;
+            if (neighbourCount[o] < 12) neighbours[o][++neighbourCount[o]] = m;
+            neighbours[m][++neighbourCount[m]] = o;
+        }
+    }
+}
+
+void Cluster::buildNeighboursInWindow(double low, double high)
+{
+    CellGrid grid;
+    if (!gridFor(*this, high, grid)) {
+        buildNeighboursInWindowReference(*this, low, high);
+        return;
+    }
+    neighbourCount.SetBounds(particleCount, 1);
+    neighbours.SetBounds(particleCount, 1);
+
+    // The over-twelve diagnostic lists the particles in the bond window, which may be
+    // wider than the build's window: a second grid is made for it when first needed.
+    CellGrid bondGrid;
+    bool bondGridTried = false, bondGridMade = false;
+    auto crowdListing = [&](int u) {
+        const CellGrid* g = gridCovers(grid, bondMax) ? &grid : nullptr;
+        if (g == nullptr) {
+            if (!bondGridTried) {
+                bondGridTried = true;
+                bondGridMade = gridFor(*this, bondMax, bondGrid);
+            }
+            if (!bondGridMade) return bondWindowListing(*this, u);
+            g = &bondGrid;
+        }
+        std::vector<int> near;
+        windowHits(*this, *g, u, 1, bondMin, bondMax, near);
+        std::vector<std::pair<int, double>> listed;
+        for (int w : near) listed.emplace_back(w - 1, distance(u - 1, w - 1));
+        return listed;
+    };
+
+    std::vector<int> hits;
+    for (int u = 1; u <= particleCount; ++u) {
+        windowHits(*this, grid, u, 1, low, high, hits);
+        storeList(*this, u, hits);
+        if (hits.size() > 12) {
+            // Written once for every particle found beyond the twelfth.
+            const auto listed = crowdListing(u);
+            for (std::size_t extra = 12; extra < hits.size(); ++extra) writeCrowdedDiagnostic(u, listed);
+        }
+    }
+}
+
+void Cluster::countClasses()
+{
+    if (particleCount >= 3872) return;
+    classCountValid = 1;
+    classCount.SetBounds(6, 0);
+    for (int c = 0; c <= 6; ++c) classCount[c] = 0;
+    for (int m = 1; m <= particleCount; ++m) ++classCount[particleClass[m]];
+}
+
+int Cluster::structureType()
+{
+    if (particleCount >= 3872) return 0;
+    if (classCountValid == 0) countClasses();
+    int type = 0;
+    for (int c = 1; c <= 6 && type == 0; ++c)
+        if (classCount[c] > 0) type = c;
+    if (type == 2 && particleCount >= 1) {
+        // A decahedral reading with exactly twelve particles around the origin is the
+        // icosahedron seen off its centre.
+        int close = 0;
+        for (const Point3& p : positions)
+            if (p.x * p.x + p.y * p.y + p.z * p.z < bondMax * bondMax) ++close;
+        if (close == 12) return 1;
+    }
+    if (particleCount == 924) return 1;
+    return type;
+}
+
+std::string Cluster::structureLabel()
+{
+    if (particleCount >= 3872) return "";
+    if (particleClass.upBound() == 0) buildNeighbours();
+    if (classCountValid == 0) countClasses();
+    static const char* const labels[] = {"", "IC", "IR", "FU", "FR", "CB", ""};
+    const int type = structureType();
+    return type >= 0 && type <= 6 ? labels[type] : "";
+}
+
+void Cluster::adoptShellData(ShellData d)
+{
+    const int n = particleCount;
+    capa.SetBounds(n, 0);
+    neighbourCount.SetBounds(n, 1);
+    neighbours.SetBounds(n, 1);
+    for (int l = 0; l < n; ++l) {
+        capa[l] = d.capa[l];
+        const int count = d.neighbourCount[l + 1];
+        // Numbers beyond this cluster's particles (a larger source cluster) are not
+        // taken over: they would name particles that do not exist here.
+        int kept = 0;
+        for (int k = 1; k <= count; ++k) {
+            const int number = d.neighbours[l + 1][k];
+            if (number >= 1 && number <= n) neighbours[l + 1][++kept] = number;
+        }
+        neighbourCount[l + 1] = kept;
+    }
+    shellMin = 0;
+    shellMax = d.finalShell;
+    classCountValid = 1;
+}
+
+ShellData Cluster::shellData() const
+{
+    ShellData d;
+    d.capa = capa;
+    d.neighbourCount = neighbourCount;
+    d.neighbours = neighbours;
+    d.finalShell = shellMax;
+    return d;
+}

@@ -1,5 +1,72 @@
+// Probe energy of a test particle, direct form and the gathered batch form.
+
+#include "analysis/ProbeKernel.h"
+
 #include "cluster/Cluster.h"
 
-// Placeholder bodies, replaced as this file is written.
+// Sum over the switched-on particles (onFlag 1) in index order; 0 for a cluster with
+// none on. A point on a particle gives +infinity (see probe::pairTerm).
+double Cluster::probeEnergy(double x, double y, double z) const
+{
+    const Point3 p{x, y, z};
+    double e = 0.0;
+    for (int i = 0; i < particleCount; ++i) {
+        if (onFlag[i] == 1) e += probe::pairTerm(squaredDistance(p, positions[i]));
+    }
+    return e;
+}
 
-double Cluster::probeEnergy(double x, double y, double z) const { return {}; }
+namespace probe {
+
+OnParticles gatherSwitchedOn(const Cluster& cluster)
+{
+    OnParticles on;
+    for (int i = 0; i < cluster.particleCount; ++i) {
+        if (cluster.onFlag[i] != 1) continue;
+        on.x.push_back(cluster.positions[i].x);
+        on.y.push_back(cluster.positions[i].y);
+        on.z.push_back(cluster.positions[i].z);
+    }
+    return on;
+}
+
+// The block runs over the particles once and keeps one running sum per point; every
+// sum receives its terms in particle order, exactly like the direct form, while the
+// kBlock independent sums let the terms of different points be computed side by side.
+void energiesOf(const OnParticles& on, const double* px, const double* py, const double* pz,
+                int n, double* out)
+{
+    double bx[kBlock], by[kBlock], bz[kBlock], acc[kBlock];
+    for (int j = 0; j < kBlock; ++j) {
+        const int s = j < n ? j : 0;   // unused lanes repeat the first point
+        bx[j] = px[s];
+        by[j] = py[s];
+        bz[j] = pz[s];
+        acc[j] = 0.0;
+    }
+    const double* xs = on.x.data();
+    const double* ys = on.y.data();
+    const double* zs = on.z.data();
+    const int count = on.count();
+    for (int i = 0; i < count; ++i) {
+        const double qx = xs[i], qy = ys[i], qz = zs[i];
+        for (int j = 0; j < kBlock; ++j) {
+            const double dx = bx[j] - qx;
+            const double dy = by[j] - qy;
+            const double dz = bz[j] - qz;
+            acc[j] += pairTerm(dx * dx + dy * dy + dz * dz);
+        }
+    }
+    for (int j = 0; j < n; ++j) out[j] = acc[j];
+}
+
+double energyAt(const OnParticles& on, double x, double y, double z)
+{
+    const Point3 p{x, y, z};
+    double e = 0.0;
+    for (int i = 0; i < on.count(); ++i)
+        e += pairTerm(squaredDistance(p, Point3{on.x[i], on.y[i], on.z[i]}));
+    return e;
+}
+
+}  // namespace probe

@@ -1,8 +1,106 @@
+// Switch states of the particles (1 on, 0 off, -1 excluded), the running count of
+// switched-on particles, and the two particle-number list files: the excluded list
+// ("LJ...") that readOffList reads back, and the switched-on list ("LA...").
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "analysis/OffListParser.h"
 #include "cluster/Cluster.h"
+#include "platform/Platform.h"
 
-// Placeholder bodies, replaced as this file is written.
+namespace {
 
-void Cluster::setOn(int i, int v) {}
-void Cluster::setAllOn() {}
-void Cluster::readOffList(const std::string& name) {}
-int Cluster::writeSwitchLists(int count) { return {}; }
+[[noreturn]] void endWithError(const std::string& line)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+// "LJ147.055" for N = 147, M = 55; five-digit fields from N = 1000 on.
+std::string listFileName(const char* prefix, int n, int m)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, n >= 1000 ? "%s%5.5d.%5.5d" : "%s%3.3d.%3.3d", prefix, n, m);
+    return name;
+}
+
+// One particle number per line, ascending, for every particle whose switch value is
+// `value`, then one empty line. The file is written beside the target and renamed over
+// it, so a failed write never leaves half a list. False when it cannot be written.
+bool writeNumberList(const Cluster& c, const std::string& name, int value)
+{
+    platform::AtomicFile out;
+    if (!out.open(name)) return false;
+    std::FILE* f = out.file();
+    for (int i = 0; i < c.particleCount; ++i)
+        if (c.onFlag[i] == value) std::fprintf(f, "%d\n", i + 1);
+    std::fputc('\n', f);
+    return out.commit();
+}
+
+}  // namespace
+
+void Cluster::setOn(int i, int v)
+{
+    int& flag = onFlag[i];
+    if (v == 0 && flag == 1) {
+        flag = 0;
+        --onCount;
+    } else if (v == 1 && flag != 1) {
+        flag = 1;
+        ++onCount;
+    }
+}
+
+void Cluster::setAllOn()
+{
+    onFlag.SetBounds(particleCount, 0);
+    for (int i = 0; i < particleCount; ++i) onFlag[i] = 1;
+    onCount = particleCount;
+}
+
+void Cluster::readOffList(const std::string& name)
+{
+    // The file is opened (and read whole) before the switch state is touched, so a
+    // missing file changes nothing.
+    std::ifstream in(name, std::ios::binary);
+    if (!in) endWithError("Error al abrir el archivo " + name);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+
+    setAllOn();
+    for (long long k : parseOffList(text)) {
+        if (k < 1 || k > particleCount) continue;   // numbers outside 1..N are ignored
+        const int i = static_cast<int>(k - 1);
+        if (onFlag[i] != -1) {
+            // An on particle leaves the count; the list names excluded particles only,
+            // and right after setAllOn every particle is on.
+            if (onFlag[i] == 1) --onCount;
+            onFlag[i] = -1;
+        }
+    }
+}
+
+int Cluster::writeSwitchLists(int count)
+{
+    std::printf("\n");
+    std::fflush(stdout);
+    if (count == particleCount) return particleCount;
+
+    const std::string offName = listFileName("LJ", particleCount, count);
+    std::printf("File (off) -> %s\n", offName.c_str());
+    std::fflush(stdout);
+    if (!writeNumberList(*this, offName, -1)) endWithError("Error open =>" + offName);
+
+    const std::string onName = listFileName("LA", particleCount, count);
+    std::printf("File (on) -> %s\n", onName.c_str());
+    std::fflush(stdout);
+    if (!writeNumberList(*this, onName, 1)) endWithError("Error open => " + onName);
+    return particleCount;
+}

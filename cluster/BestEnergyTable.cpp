@@ -1,5 +1,45 @@
+// The best-energy table file: one line per particle count, "%4d  %22.14f".
+
 #include "cluster/BestEnergyTable.h"
 
-// Placeholder bodies, replaced as this file is written.
-void LeerTabla(const std::string&, double*, int) {}
-void EscribirTabla(const std::string&, const double*, int) {}
+#include <cstdio>
+#include <fstream>
+#include <limits>
+
+#include "common/Fatal.h"
+#include "platform/Platform.h"
+
+void LeerTabla(const std::string& name, double* table, int count)
+{
+    std::ifstream in(platform::findFileCaseInsensitive(name));
+    FatalIf(!in.is_open(), "en LeerTabla al abrir el archivo", name);
+    for (int i = 0; i < count; ++i) {
+        if (!in.good()) break;
+        int index = 0;
+        double value = 0.0;
+        in >> index >> value;   // the index column is not used: entries go in line order
+        // A value that cannot be read ends the reading; this entry keeps its contents.
+        if (in.fail()) break;
+        table[i] = value;
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+}
+
+void EscribirTabla(const std::string& name, const double* table, int count)
+{
+    // The table is written to a temporary file beside the target and renamed over it
+    // only when every line was written, so a full disk or an interrupted write keeps the
+    // previous table whole.
+    platform::AtomicFile out;
+    FatalIf(!out.open(name), "en EscribirTabla al abrir el archivo: ", name);
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i)
+        ok = std::fprintf(out.file(), "%4d  %22.14f\n", i, table[i]) > 0;
+    if (ok) ok = out.commit();
+    else out.abandon();
+    if (!ok) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "en EscribirTabla no se pudo escribir el archivo: %s\n", name.c_str());
+        std::fflush(stderr);
+    }
+}

@@ -1,5 +1,33 @@
+// The closing stage of reading a cluster: bounding radius, neighbour lists and shells,
+// so every Cluster the viewer holds is analysed from its first frame on.
+
 #include "cluster/Cluster.h"
 
-// Placeholder bodies, replaced as this file is written.
+namespace {
 
-void Cluster::analyseOnLoad() {}
+// From this size on the symmetric pairwise build and radial shells replace the full
+// classification, whose cost grows with the square of the size.
+constexpr int kLargeCluster = 10000;
+
+}  // namespace
+
+void Cluster::analyseOnLoad()
+{
+    boundingRadius = computeBoundingRadius();
+    if (particleCount < kLargeCluster) {
+        buildNeighbours();
+        shellsFromStructuralCentre();
+    } else {
+        buildNeighboursPairwise();
+        radialShells();
+    }
+    // Particles the shell growth did not reach (a cluster in separate pieces): the whole
+    // cluster gets radial shells instead, shown with the narrow bond window.
+    for (int i = particleCount - 1; i >= 0; --i) {
+        if (capa[i] == 99) {
+            radialShells();
+            initialWireMode = 1;
+            break;
+        }
+    }
+}

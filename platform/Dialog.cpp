@@ -1,5 +1,119 @@
 #include "platform/Platform.h"
-// Placeholder, replaced as this file is written.
+#include "platform/Internal.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+
+extern char** environ;
+
 namespace platform {
-std::optional<std::string> openFileDialog(const char*) { return std::nullopt; }
+
+namespace {
+
+std::string trimmed(const std::string& s)
+{
+    const char* blanks = " \t\r\n";
+    const std::string::size_type first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    const std::string::size_type last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+// Runs zenity's file chooser and reads the chosen path from its standard output.
+// `started` tells whether zenity ran at all, so the caller can fall back to the console.
+std::optional<std::string> zenityDialog(const std::string& zenity, const char* filter, bool& started)
+{
+    started = false;
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+
+    std::vector<std::string> args{zenity, "--file-selection", "--title=Abrir archivo"};
+    if (filter != nullptr && *filter != '\0') args.push_back(std::string("--file-filter=") + filter);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, zenity.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+    started = true;
+
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            out.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fds[0]);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Exit status 0 is a confirmed choice; 1 is Cancel or the window closed.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    std::string::size_type end = out.find('\n');
+    if (end != std::string::npos) out.erase(end);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+// Asks for a path on the console. A name that does not exist is asked for again (the
+// reader would otherwise end the program); an empty line or the end of input cancels.
+std::optional<std::string> consoleDialog(const char* filter)
+{
+    std::string line;
+    if (consoleLineRestPending()) {
+        // The answer to an earlier number question ended that line; its rest is not
+        // the answer to this one.
+        consoleLineRestPending() = false;
+        if (!std::getline(std::cin, line)) return std::nullopt;
+    }
+    for (;;) {
+        std::cout << "\nNombre del archivo";
+        if (filter != nullptr && *filter != '\0') std::cout << " (" << filter << ")";
+        std::cout << ", linea vacia para cancelar: " << std::flush;
+        if (!std::getline(std::cin, line)) return std::nullopt;
+        const std::string name = trimmed(line);
+        if (name.empty()) return std::nullopt;
+        const std::string found = findFileCaseInsensitive(name);
+        if (::access(found.c_str(), R_OK) == 0) return found;
+        std::cout << "No existe el archivo: " << name << std::endl;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> openFileDialog(const char* filter)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') {
+        const std::string zenity = findOnPath("zenity");
+        if (!zenity.empty()) {
+            bool started = false;
+            std::optional<std::string> chosen = zenityDialog(zenity, filter, started);
+            if (started) return chosen;
+        }
+    }
+    return consoleDialog(filter);
+}
+
 }  // namespace platform

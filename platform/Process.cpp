@@ -1,6 +1,121 @@
 #include "platform/Platform.h"
-// Placeholder, replaced as this file is written.
+#include "platform/Internal.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+
+extern char** environ;
+
 namespace platform {
-int runProgram(const std::string&, const std::vector<std::string>&, const std::string&, const std::string&) { return -1; }
-std::string findCompanionProgram(const std::string&) { return {}; }
+
+namespace {
+
+// Waits for the child and turns its end into an exit status (128 + signal number
+// for a child that was killed, as shells report it).
+int waitForChild(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string findOnPath(const std::string& name)
+{
+    const char* pathVar = std::getenv("PATH");
+    if (pathVar == nullptr) return {};
+    const std::string dirs(pathVar);
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type colon = dirs.find(':', start);
+        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        if (isExecutableFile(candidate)) return candidate;
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return {};
+}
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& stdinFile, const std::string& stdoutFile)
+{
+    // The redirections are opened here, not in the child, so a missing input file is
+    // reported as "could not start" before anything runs.
+    int inFd = -1;
+    int outFd = -1;
+    if (!stdinFile.empty()) {
+        inFd = ::open(stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (inFd < 0) return -1;
+    }
+    if (!stdoutFile.empty()) {
+        outFd = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (outFd < 0) {
+            if (inFd >= 0) ::close(inFd);
+            return -1;
+        }
+    }
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inFd >= 0) posix_spawn_file_actions_adddup2(&actions, inFd, STDIN_FILENO);
+    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+
+    // Whatever this program has buffered appears before the child's own output.
+    std::cout.flush();
+    std::fflush(nullptr);
+
+    pid_t pid = 0;
+    const bool searchPath = program.find('/') == std::string::npos;
+    const int rc = searchPath
+        ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+        : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (inFd >= 0) ::close(inFd);
+    if (outFd >= 0) ::close(outFd);
+    if (rc != 0) return -1;
+    return waitForChild(pid);
+}
+
+std::string findCompanionProgram(const std::string& name)
+{
+    if (name.empty()) return {};
+    char self[PATH_MAX];
+    const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len > 0) {
+        std::string path(self, static_cast<std::size_t>(len));
+        const std::string::size_type slash = path.rfind('/');
+        if (slash != std::string::npos) {
+            const std::string beside = path.substr(0, slash + 1) + name;
+            if (isExecutableFile(beside)) return beside;
+        }
+    }
+    return findOnPath(name);
+}
+
 }  // namespace platform

@@ -1,6 +1,144 @@
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "cluster/Cluster.h"
+#include "render/FlatMapRadius.h"
+#include "render/Scene.h"
+#include "render/Shapes.h"
 
-// Placeholder bodies, replaced as this file is written.
+namespace {
 
-void Cluster::drawBonds(float scale, float dMin, float dMax) {}
-void Cluster::drawLatticeBox(float scale) {}
+constexpr int kNoBondsAbove = 7122;
+constexpr int kNoBoxFrom = 3871;
+
+FlatPoint projectParticle(const Cluster& c, int i)
+{
+    const Point3& p = c.positions[i];
+    return flatProject(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                       flatMapRadius(c.capa[i]));
+}
+
+bool bondEnd(const Cluster& c, int i)
+{
+    return c.inShellRange(i) && c.onFlag[i] == 1 && c.passesClip(c.positions[i]);
+}
+
+// Rounded down to a multiple of 0.01.
+double floorHundredth(double b)
+{
+    return std::floor(100.0 * b) * 0.01;
+}
+
+void vertex(double scale, double x, double y, double z)
+{
+    glVertex3d(scale * x, scale * y, scale * z);
+}
+
+}  // namespace
+
+// Bonds join switched-on, visible particles of the same shell whose distance lies strictly
+// inside (dMin, dMax). Each bond is met from both ends. Only the first 12 entries of a
+// neighbour list exist, so a larger count is read as 12.
+void Cluster::drawBonds(float scale, float dMin, float dMax)
+{
+    if (particleCount > kNoBondsAbove) return;
+    glPushMatrix();
+    glLineWidth(1.2f);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    glBegin(GL_LINES);
+    for (int i = 0; i <= particleCount - 2; ++i) {
+        if (!bondEnd(*this, i)) continue;
+        const FlatPoint fi = projectParticle(*this, i);
+        const int k = i + 1;
+        const int count = std::min(12, neighbourCount[k]);
+        for (int j = 1; j <= count; ++j) {
+            const int n = neighbours[k][j] - 1;
+            if (!bondEnd(*this, n) || capa[n] != capa[i]) continue;
+            const double d = std::sqrt(squaredDistance(positions[i], positions[n]));
+            if (!(dMin < d && d < dMax)) continue;
+            if (flatMap == 0) {
+                vertex(scale, positions[i].x, positions[i].y, positions[i].z);
+                vertex(scale, positions[n].x, positions[n].y, positions[n].z);
+            } else {
+                const FlatPoint fn = projectParticle(*this, n);
+                const float du = fi.u - fn.u;
+                const float dv = fi.v - fn.v;
+                if (fi.poleFlag == 0 && fn.poleFlag == 0 && du * du + dv * dv < 3.25f) {
+                    glVertex3f(scale * fi.u, scale * fi.v, 0.0f);
+                    glVertex3f(scale * fn.u, scale * fn.v, 0.0f);
+                }
+            }
+        }
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+// The bounding box of the visible particles (starting from particle 0 whatever its
+// visibility), lines through every switched-on visible particle and a cube at each.
+// The half-space filters do not apply here.
+void Cluster::drawLatticeBox(float scale)
+{
+    if (particleCount >= kNoBoxFrom || particleCount < 1) return;
+    Point3 lo = positions[0], hi = positions[0];
+    for (int i = 1; i < particleCount; ++i) {
+        if (!inShellRange(i)) continue;
+        const Point3& p = positions[i];
+        lo.x = std::min(lo.x, p.x);
+        lo.y = std::min(lo.y, p.y);
+        lo.z = std::min(lo.z, p.z);
+        hi.x = std::max(hi.x, p.x);
+        hi.y = std::max(hi.y, p.y);
+        hi.z = std::max(hi.z, p.z);
+    }
+    const double x0 = floorHundredth(lo.x), y0 = floorHundredth(lo.y), z0 = floorHundredth(lo.z);
+    const double x1 = floorHundredth(hi.x), y1 = floorHundredth(hi.y), z1 = floorHundredth(hi.z);
+    const double s = scale;
+
+    glPushMatrix();
+    glLineWidth(0.4f);
+    glColor3f(0.0f, 0.63f, 0.95f);
+    glBegin(GL_LINES);
+    // Four edges along each axis.
+    const double ys[2] = {y0, y1}, zs[2] = {z0, z1}, xs[2] = {x0, x1};
+    for (double y : ys)
+        for (double z : zs) {
+            vertex(s, x0, y, z);
+            vertex(s, x1, y, z);
+        }
+    for (double x : xs)
+        for (double z : zs) {
+            vertex(s, x, y0, z);
+            vertex(s, x, y1, z);
+        }
+    for (double x : xs)
+        for (double y : ys) {
+            vertex(s, x, y, z0);
+            vertex(s, x, y, z1);
+        }
+    glEnd();
+
+    for (int i = 0; i < particleCount; ++i) {
+        if (onFlag[i] != 1 || !inShellRange(i)) continue;
+        const Point3& p = positions[i];
+        if (flatMap == 0) {
+            const double x = floorHundredth(p.x), y = floorHundredth(p.y), z = floorHundredth(p.z);
+            glBegin(GL_LINES);
+            vertex(s, x0, y, z);
+            vertex(s, x1, y, z);
+            vertex(s, x, y0, z);
+            vertex(s, x, y1, z);
+            vertex(s, x, y, z0);
+            vertex(s, x, y, z1);
+            glEnd();
+        }
+        glPushMatrix();
+        glTranslatef(static_cast<float>(s * p.x), static_cast<float>(s * p.y),
+                     static_cast<float>(s * p.z));
+        solidCube(3.0);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}

@@ -1,5 +1,143 @@
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
 #include "cluster/Cluster.h"
+#include "render/FlatMapRadius.h"
+#include "render/Scene.h"
+#include "render/Shapes.h"
 
-// Placeholder bodies, replaced as this file is written.
+namespace {
 
-void Cluster::drawParticles(float scale, int showGradient, int mode, int uniformColour) {}
+// Clusters of this size and more are drawn in one colour, with cubes in mode 1.
+constexpr int kLargeCluster = 3871;
+
+// Bitmap fonts by their numbers in the Windows toolkit; number 6 (the default) is the
+// 10-point Helvetica, and numbers without a bitmap font fall back to it.
+void* labelFontFor(int id)
+{
+    switch (id) {
+    case 2: return GLUT_BITMAP_9_BY_15;
+    case 3: return GLUT_BITMAP_8_BY_13;
+    case 4: return GLUT_BITMAP_TIMES_ROMAN_10;
+    case 5: return GLUT_BITMAP_TIMES_ROMAN_24;
+    case 7: return GLUT_BITMAP_HELVETICA_12;
+    case 8: return GLUT_BITMAP_HELVETICA_18;
+    default: return GLUT_BITMAP_HELVETICA_10;
+    }
+}
+
+void drawShape(int mode, bool on, bool large)
+{
+    if (mode == 0) {
+        wireSphere(on ? 3.6 : 1.5, 4, 2);
+    } else if (mode == 1) {
+        if (large) {
+            solidCube(on ? 3.0 : 0.4);
+        } else if (on) {
+            solidSphere(2.0, 30, 30);
+        } else {
+            solidSphere(0.8, 10, 10);
+        }
+    } else if (on) {
+        solidSphere(1.5, 10, 10);
+    }
+}
+
+void line(float x, float y, float z)
+{
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(x, y, z);
+    glEnd();
+}
+
+// Force arrow along -g: a thin shaft of 0.85 of the length, then five ever thinner
+// segments. Every translation is mirrored in eye so the recorded point is the tip.
+void drawArrow(const Point3& g, double k, EyeMatrix& eye)
+{
+    const float sx = static_cast<float>(-0.85 * k * g.x);
+    const float sy = static_cast<float>(-0.85 * k * g.y);
+    const float sz = static_cast<float>(-0.85 * k * g.z);
+    glLineWidth(1.0f);
+    line(sx, sy, sz);
+    glTranslatef(sx, sy, sz);
+    eye.translate(sx, sy, sz);
+    const float hx = static_cast<float>(-(0.15 / 6) * k * g.x);
+    const float hy = static_cast<float>(-(0.15 / 6) * k * g.y);
+    const float hz = static_cast<float>(-(0.15 / 6) * k * g.z);
+    for (int j = 0; j < 5; ++j) {
+        glLineWidth(static_cast<float>(10.0 - 1.75 * j));
+        line(hx, hy, hz);
+        glTranslatef(hx, hy, hz);
+        eye.translate(hx, hy, hz);
+    }
+    glLineWidth(1.0f);
+}
+
+void drawLabel(const Cluster& c, int i, float scale)
+{
+    glPushMatrix();
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glRasterPos2f(c.eyeX[i] / scale, c.eyeY[i] / scale);
+    char text[32];
+    std::snprintf(text, sizeof text, "   %d", i);
+    void* font = labelFontFor(c.labelFont);
+    for (const char* ch = text; *ch != '\0'; ++ch) glutBitmapCharacter(font, *ch);
+    glPopMatrix();
+}
+
+}  // namespace
+
+void Cluster::drawParticles(float scale, int showGradient, int mode, int uniformColour)
+{
+    double G = 1.0;
+    if (showGradient == 1) {
+        const double largest = GradLj();
+        if (largest != 0.0) G = largest;
+    }
+    const bool large = particleCount >= kLargeCluster;
+    const bool cached = shapeCaching();
+    EyeMatrix base{};
+    if (cached) base.load();
+
+    for (int i = 0; i < particleCount; ++i) {
+        if (!inShellRange(i)) continue;
+        const Point3& p = positions[i];
+        if (!passesClip(p)) continue;
+        glPushMatrix();
+        const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),
+                                        static_cast<float>(p.z), flatMapRadius(capa[i]));
+        float tx, ty, tz;
+        if (flatMap == 0) {
+            tx = static_cast<float>(scale * p.x);
+            ty = static_cast<float>(scale * p.y);
+            tz = static_cast<float>(scale * p.z);
+        } else {
+            tx = scale * f.u;
+            ty = scale * f.v;
+            tz = 0.0f;
+        }
+        glTranslatef(tx, ty, tz);
+        EyeMatrix eye = base;
+        eye.translate(tx, ty, tz);
+
+        const float* colour = shellColour(uniformColour == 1 ? 1 : capa[i]);
+        glColor3f(colour[0], colour[1], colour[2]);
+        if (large) glColor3f(0.0f, 0.63f, 0.95f);
+
+        const bool on = onFlag[i] == 1;
+        drawShape(mode, on, large);
+
+        if (!gradient.empty() && showGradient == 1 && on && i < static_cast<int>(gradient.size()))
+            drawArrow(gradient[i], scale / G, eye);
+
+        if (!cached) eye.load();
+        eyeX[i] = eye.m[12];
+        eyeY[i] = eye.m[13];
+        eyeZ[i] = eye.m[14];
+
+        if (showLabels == 1 && on) drawLabel(*this, i, scale);
+        glPopMatrix();
+    }
+}

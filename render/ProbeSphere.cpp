@@ -1,7 +1,88 @@
 #include "render/ProbeSphere.h"
-// Placeholder, replaced as this file is written.
-void applyProbeSphere(ViewState&) {}
-void probeSphereToCentroid(ViewState&) {}
-void fitProbeSphere(ViewState&) {}
-void switchAllOn(ViewState&) {}
-void loadSwitchOffList(ViewState&) {}
+
+#include <cmath>
+#include <cstdio>
+
+#include "render/Hooks.h"
+
+// Every particle is switched on first, so the result depends only on the sphere and on
+// keepOutsideSphere. A particle exactly on the sphere counts as inside.
+void applyProbeSphere(ViewState& v)
+{
+    if (!v.currentCluster) return;
+    Cluster& c = *v.currentCluster;
+    const Point3 centre{v.x_sph, v.y_sph, v.z_sph};
+    for (int i = 0; i < c.particleCount; ++i) {
+        c.setOn(i, 1);
+        const double d = std::sqrt(squaredDistance(centre, c.positions[i]));
+        const bool inside = d <= v.r_sph;
+        if ((inside && v.keepOutsideSphere == 1) || (!inside && v.keepOutsideSphere == 0))
+            c.setOn(i, 0);
+    }
+    v.vOn = c.onCount;
+}
+
+void probeSphereToCentroid(ViewState& v)
+{
+    if (!v.currentCluster) return;
+    const Cluster& c = *v.currentCluster;
+    v.x_sph = v.y_sph = v.z_sph = 0.0;
+    v.vOn = 0;
+    for (int i = 0; i < c.particleCount; ++i) {
+        if (c.onFlag[i] != 1) continue;
+        v.x_sph += c.positions[i].x;
+        v.y_sph += c.positions[i].y;
+        v.z_sph += c.positions[i].z;
+        v.vOn += 1;
+    }
+    if (v.vOn > 0) {
+        v.x_sph /= v.vOn;
+        v.y_sph /= v.vOn;
+        v.z_sph /= v.vOn;
+    }
+}
+
+// Centres the sphere on the switched-on particles and grows (never shrinks) its radius
+// until it encloses them; the drift step points from the origin to the new centre.
+void fitProbeSphere(ViewState& v)
+{
+    if (!v.currentCluster) return;
+    probeSphereToCentroid(v);
+    const double length = std::sqrt(v.x_sph * v.x_sph + v.y_sph * v.y_sph + v.z_sph * v.z_sph);
+    if (length > 0.0) {
+        v.driftStep[0] = static_cast<float>(v.x_sph / length * 0.05);
+        v.driftStep[1] = static_cast<float>(v.y_sph / length * 0.05);
+        v.driftStep[2] = static_cast<float>(v.z_sph / length * 0.05);
+    }
+    const Cluster& c = *v.currentCluster;
+    const Point3 centre{v.x_sph, v.y_sph, v.z_sph};
+    for (int i = 0; i < c.particleCount; ++i) {
+        if (c.onFlag[i] != 1) continue;
+        const double d = std::sqrt(squaredDistance(centre, c.positions[i]));
+        if (d > v.r_sph) v.r_sph = d;
+    }
+}
+
+void switchAllOn(ViewState& v)
+{
+    if (!v.currentCluster) return;
+    Cluster& c = *v.currentCluster;
+    c.setAllOn();
+    v.vOn = c.particleCount;
+    c.shellsFromOnCentroid();
+}
+
+// The whole chosen path is used (a shortened path would name another file).
+void loadSwitchOffList(ViewState& v)
+{
+    if (!v.currentCluster) return;
+    const std::optional<std::string> path = hooks().chooseFile("LJ*.*");
+    if (!path) return;
+    Cluster& c = *v.currentCluster;
+    c.readOffList(*path);
+    v.vOn = c.onCount;
+    v.pt = 0.0;
+    if (c.particleCount < 1613) v.pt = c.PotLj();
+    std::printf("pt=%f \n", v.pt);
+    std::fflush(stdout);
+}

@@ -1,3 +1,104 @@
+#include <GL/freeglut.h>
+
 #include "render/Scene.h"
-// Placeholder, replaced as this file is written.
-void displayScene(ViewState&) {}
+#include "render/SceneDraw.h"
+#include "render/Shapes.h"
+
+void drawReferenceFrame(float scale)
+{
+    const double s = scale;
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    glPushMatrix();
+    // Set once: the y and z shafts keep the width the previous arrowhead left (2.75).
+    glLineWidth(2.0f);
+    for (int axis = 0; axis < 3; ++axis) {
+        double unit[3] = {0, 0, 0};
+        unit[axis] = 1.0;
+        glColor3f(colours[axis][0], colours[axis][1], colours[axis][2]);
+        glBegin(GL_LINES);
+        glVertex3d(0.0, 0.0, 0.0);
+        glVertex3d(0.25 * s * unit[0], 0.25 * s * unit[1], 0.25 * s * unit[2]);
+        glEnd();
+        glPushMatrix();
+        glTranslatef(static_cast<float>(0.25 * s * unit[0]), static_cast<float>(0.25 * s * unit[1]),
+                     static_cast<float>(0.25 * s * unit[2]));
+        for (int j = 0; j < 4; ++j) {
+            glLineWidth(static_cast<float>(8.0 - 1.75 * j));
+            const double h = 0.0075 * s;
+            glBegin(GL_LINES);
+            glVertex3d(0.0, 0.0, 0.0);
+            glVertex3d(h * unit[0], h * unit[1], h * unit[2]);
+            glEnd();
+            glTranslatef(static_cast<float>(h * unit[0]), static_cast<float>(h * unit[1]),
+                         static_cast<float>(h * unit[2]));
+        }
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+static void drawProbeSphere(const ViewState& v)
+{
+    const float s = v.sceneScale;
+    glPushMatrix();
+    glTranslatef(static_cast<float>(s * v.x_sph), static_cast<float>(s * v.y_sph),
+                 static_cast<float>(s * v.z_sph));
+    glColor3f(0.5f, 0.5f, 0.5f);
+    wireSphere(1.0, 5, 5);   // fixed-size centre marker
+    glColor4f(0.5f, 0.5f, 0.5f, 0.925f);
+    glutWireSphere(s * v.r_sph, 20, 20);
+    glPopMatrix();
+}
+
+static void drawCurrent(ViewState& v, Cluster& c)
+{
+    const float s = v.sceneScale;
+    if (v.displayMode < 3) c.drawParticles(s, v.showGradient, v.displayMode, v.uniformColour);
+    switch (v.dsp_wire_flag) {
+    case 1: c.drawBonds(s, 0.9f, 1.1f); break;
+    case 2: c.drawBonds(s, 0.8f, 1.2f); break;
+    case 3:
+        c.drawBonds(s, 0.9f, 1.1f);
+        c.drawLatticeBox(s);
+        break;
+    default: break;
+    }
+    if (v.energyMapMode == 1) {
+        c.drawShellEnergySpheres(s, v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps, v.mapLayers,
+                                 v.mapRingPoints);
+    } else if (v.energyMapMode == 2) {
+        c.drawEnergyGrid(s, v.gridHalfWidth, v.gridStepsX, v.gridStepsY, v.gridStepsZ);
+    }
+    if (v.showProbeSphere == 1 && v.flatMapMode == 0) drawProbeSphere(v);
+}
+
+// The overlay is drawn one display mode lower (remainder with the sign of the dividend:
+// modes 0..3 give -1..2), always with its 0.9..1.1 bonds unless colours are uniform.
+static void drawOverlay(ViewState& v, Cluster& o)
+{
+    const float s = v.sceneScale;
+    o.drawParticles(s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour);
+    if (v.uniformColour != 1) o.drawBonds(s, 0.9f, 1.1f);
+    o.drawProbeMap(s);
+}
+
+void drawScene(ViewState& v)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(v.transX, v.transY, v.transZ);
+    glRotatef(v.rotX, 1.0f, 0.0f, 0.0f);
+    glRotatef(v.rotY, 0.0f, 1.0f, 0.0f);
+    glRotatef(v.rotZ, 0.0f, 0.0f, 1.0f);
+    if (v.showAxes == 1) drawReferenceFrame(v.sceneScale);
+    if (v.currentCluster) drawCurrent(v, *v.currentCluster);
+    if (v.overlayCluster) drawOverlay(v, *v.overlayCluster);
+    glPopMatrix();
+}
+
+void displayScene(ViewState& v)
+{
+    drawScene(v);
+    glutSwapBuffers();
+}

@@ -1,1 +1,189 @@
-// Placeholder, replaced as this file is written.
+#include "viewer/GlutWiring.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/Hooks.h"
+#include "render/Picking.h"
+#include "render/Scene.h"
+#include "viewer/Commands.h"
+
+// ---- command line ------------------------------------------------------------------------
+
+namespace {
+
+bool isToolkitOptionWithValue(const std::string& a) { return a == "-display" || a == "-geometry"; }
+
+bool isToolkitFlag(const std::string& a) {
+    return a == "-direct" || a == "-indirect" || a == "-iconic" || a == "-gldebug" || a == "-sync";
+}
+
+}  // namespace
+
+const char* usageLine() {
+    return "usage: clusterlab [-display DISPLAY] [-geometry WxH+X+Y] [CLUSTER-FILE]";
+}
+
+// The toolkit's options and their values go to glutInit at window set-up; the one other
+// argument is the cluster file. "--" ends the options, so a file named "-x" can be given.
+CommandLine splitCommandLine(int argc, const char* const* argv) {
+    CommandLine cl;
+    cl.toolkitArgs.push_back(argc > 0 && argv[0] ? argv[0] : "clusterlab");
+    bool optionsEnded = false;
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (a == "-h" || a == "--help")) {
+            cl.showUsage = true;
+        } else if (!optionsEnded && isToolkitOptionWithValue(a)) {
+            if (i + 1 >= argc) {
+                cl.error = "clusterlab: option " + a + " needs a value";
+                return cl;
+            }
+            cl.toolkitArgs.push_back(a);
+            cl.toolkitArgs.push_back(argv[++i]);
+        } else if (!optionsEnded && isToolkitFlag(a)) {
+            cl.toolkitArgs.push_back(a);
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            cl.error = "clusterlab: unknown option " + a;
+            return cl;
+        } else {
+            if (++files > 1) {
+                cl.error = "clusterlab: only one cluster file can be opened at start-up";
+                return cl;
+            }
+            cl.clusterFile = a;
+        }
+    }
+    return cl;
+}
+
+// ---- toolkit set-up ------------------------------------------------------------------------
+
+namespace {
+
+// The toolkit's fatal errors (no display, no visual, a window or menu it cannot create)
+// end the process with status 1 after one line on standard error.
+void toolkitFatalError(const char* fmt, va_list ap) {
+    std::fflush(stdout);
+    std::fputs("freeglut (clusterlab): ", stderr);
+    std::vfprintf(stderr, fmt, ap);
+    std::fputc('\n', stderr);
+    std::exit(1);
+}
+
+void keyboardCallback(unsigned char key, int x, int y) { onKey(key, x, y); }
+void specialCallback(int key, int, int) { onSpecialKey(key); }
+void displayCallback() { displayScene(view); }
+
+constexpr unsigned kDisplayMode = GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH;
+static_assert(kDisplayMode == 18, "double-buffered RGBA with a depth buffer");
+
+}  // namespace
+
+void initToolkitAndWindow(const CommandLine& cl, ViewState& v) {
+    // glutInit may reorder and shorten the argument vector it is given; it gets a copy.
+    std::vector<std::string> args = cl.toolkitArgs;
+    std::vector<char*> argvCopy;
+    for (std::string& a : args) argvCopy.push_back(a.data());
+    argvCopy.push_back(nullptr);
+    int argcCopy = static_cast<int>(args.size());
+
+    glutInitErrorFunc(toolkitFatalError);
+    glutInit(&argcCopy, argvCopy.data());
+    glutInitDisplayMode(kDisplayMode);
+    glutInitWindowSize(600, 600);
+    v.windowId = glutCreateWindow("Particles System");
+}
+
+void installToolkitHooks(ViewState& v) {
+    ViewerHooks& h = hooks();
+    h.requestRedisplay = [] { glutPostRedisplay(); };
+    h.quitProgram = [&v](int status) {
+        glutDestroyWindow(v.windowId);
+        std::fflush(stdout);
+        std::exit(status);
+    };
+    // Playback installs the idle callback only while it runs, so an idle viewer sleeps.
+    h.setIdleActive = [](bool active) { glutIdleFunc(active ? onIdle : nullptr); };
+    // Read at pick time: outside the display pass the model-view matrix is the identity
+    // left by the reshape callback, the frame the recorded eye positions are in.
+    pickMatricesSource() = [] {
+        PickMatrices m;
+        glGetIntegerv(GL_VIEWPORT, m.viewport);
+        glGetDoublev(GL_MODELVIEW_MATRIX, m.modelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
+        return m;
+    };
+}
+
+void buildMenus() {
+    static const char* const kColours[5] = {"Red", "White", "Yellow", "Green", "Blue"};
+    int submenus[4];
+    for (int s = 0; s < 4; ++s) {
+        submenus[s] = glutCreateMenu(onMenu);
+        for (int c = 0; c < 5; ++c) {
+            std::string label = kColours[c];
+            if (s > 0) label += std::to_string(s);
+            glutAddMenuEntry(label.c_str(), 10 * (s + 1) + c + 1);
+        }
+    }
+
+    static const char* const kEntries[10] = {
+        "q quit",   "o  open file", "u  optimization", ", +trG_X", "; -trG_X",
+        ". +trG_Y", ": -trG_Y",     "- +trG_Z",        "_ -trG_Z", "0 chng Menu"};
+    glutCreateMenu(onMenu);
+    for (int e = 0; e < 10; ++e) glutAddMenuEntry(kEntries[e], e);
+    for (int s = 0; s < 4; ++s) {
+        const std::string label = "Menu " + std::to_string(s);
+        glutAddSubMenu(label.c_str(), submenus[s]);
+    }
+    glutAttachMenu(GLUT_RIGHT_BUTTON);
+}
+
+void installCallbacks() {
+    glutKeyboardFunc(keyboardCallback);
+    glutIdleFunc(nullptr);
+    glutSpecialFunc(specialCallback);
+    glutMouseFunc(onMouse);
+    glutReshapeFunc(onReshape);
+    glutDisplayFunc(displayCallback);
+}
+
+void setUpGraphicsState() {
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void runEventLoop() {
+    glutMainLoop();
+    // The loop returns only when the toolkit was told to go on after the last window
+    // closed; the program has nothing left to do then.
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// ---- callbacks -------------------------------------------------------------------------------
+
+void onReshape(int width, int height) {
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 425.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// Picking is done with keys at the pointer, so the buttons mean nothing here (the right
+// button opens the menu, which the toolkit handles itself).
+void onMouse(int, int, int, int) {}

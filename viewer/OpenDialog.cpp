@@ -1,3 +1,17 @@
 #include "viewer/Commands.h"
-// Placeholder, replaced as this file is written.
-std::unique_ptr<Cluster> openClusterDialog(ViewState&) { return nullptr; }
+#include "viewer/HookCalls.h"
+
+std::unique_ptr<Cluster> openClusterDialog(ViewState& v)
+{
+    const std::optional<std::string> path = callChooseFile(nullptr);
+    if (!path) return nullptr;   // cancelled: nothing changes
+    // A file that cannot be read ends the process in the constructor.
+    auto cluster = std::make_unique<Cluster>(*path);
+    v.openedCount = cluster->particleCount;
+    v.displayMode = 1;
+    v.dsp_wire_flag = cluster->initialWireMode;
+    v.energyMapMode = 0;
+    v.showGradient = 0;
+    v.centreCount = 0;
+    return cluster;
+}

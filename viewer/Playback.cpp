@@ -1,4 +1,138 @@
+// Automatic playback, one step per second from the idle callback: a sequence of
+// "DA%3.3d.000" files by particle count (or the off lists of the 9483-particle lattice),
+// or the frames "DA%4.4d_%5.5d.K48" of one simulation run.
+
+#include "viewer/Playback.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "platform/Platform.h"
 #include "viewer/Commands.h"
-// Placeholder, replaced as this file is written.
-void onIdle() {}
-std::unique_ptr<Cluster> loadClusterFile(const std::string&) { return nullptr; }
+#include "viewer/HookCalls.h"
+
+namespace {
+
+constexpr int kLatticeCount = 9483;   // the large lattice whose off lists are played
+
+// Prints the prompt and reads an integer into value. A token that is not a number asks
+// again; at the end of input the value keeps what it had and no further prompt is shown
+// (inputEnded is set for the caller's later prompts).
+void askInt(const char* prompt, int& value, bool& inputEnded)
+{
+    while (!inputEnded) {
+        std::fputs(prompt, stdout);
+        std::fflush(stdout);
+        bool notNumber = false;
+        const std::optional<int> answer = platform::readInt(&notNumber);
+        if (answer) {
+            value = *answer;
+            return;
+        }
+        if (!notNumber) inputEnded = true;
+    }
+}
+
+void stopPlayback(ViewState& v)
+{
+    v.playbackMode = 0;
+    callSetIdleActive(false);
+    printStatus(v);
+}
+
+void sequenceStep(ViewState& v)
+{
+    char name[64];
+    if (v.currentCluster->particleCount == kLatticeCount) {
+        // The lattice stays; each step applies the off list of the next count.
+        std::snprintf(name, sizeof name, "LJ%5.5d.%5.5d", kLatticeCount, v.playbackStep);
+        std::printf("Open => %s\n", name);
+        std::fflush(stdout);
+        v.currentCluster->readOffList(name);
+    } else {
+        std::snprintf(name, sizeof name, "DA%3.3d.000", v.playbackStep);
+        v.currentCluster = loadClusterFile(name);   // the previous cluster is released
+        if (!v.currentCluster) {
+            v.playbackMode = 0;
+            callSetIdleActive(false);
+        }
+        printStatus(v);
+    }
+    // The sequence repeats from firstCount once it passes lastCount.
+    if (v.playbackDirection == 1) {
+        if (++v.playbackStep > v.lastCount) v.playbackStep = v.firstCount;
+    } else {
+        if (--v.playbackStep < v.lastCount) v.playbackStep = v.firstCount;
+    }
+}
+
+void trajectoryStep(ViewState& v)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "DA%4.4d_%5.5d.K48", v.trajectoryCount, v.playbackStep);
+    v.currentCluster = loadClusterFile(name);
+    if (!v.currentCluster) {
+        stopPlayback(v);
+        return;   // stopped already: no second report for passing the end
+    }
+    const double g = v.currentCluster->GradLj();
+    const double e = v.currentCluster->PotLj();
+    std::printf("V=%6d step=%5.5d of %5.5d pot =%14.7f |g|=%18.9f \n", v.trajectoryCount,
+                v.playbackStep, v.lastFrame, e, g);
+    std::fflush(stdout);
+    v.playbackStep += v.playbackDirection;
+    if ((v.playbackDirection == 1 && v.playbackStep > v.lastFrame) ||
+        (v.playbackDirection == -1 && v.playbackStep < 0))
+        stopPlayback(v);
+}
+
+}  // namespace
+
+void promptSequence(ViewState& v)
+{
+    bool inputEnded = false;
+    askInt("\nDar no.particulas cluster inicial=> ", v.firstCount, inputEnded);
+    askInt("\nDar no.particulas cluster final  => ", v.lastCount, inputEnded);
+    v.playbackStep = v.firstCount;
+    v.playbackDirection = v.lastCount < v.firstCount ? -1 : 1;
+}
+
+void promptTrajectory(ViewState& v)
+{
+    bool inputEnded = false;
+    askInt("\nDar no.particulas cluster simulacion (de KV48_simula)=> ", v.trajectoryCount,
+           inputEnded);
+    askInt("\nDar no.archivo final  (>0 forward <0 backward) => ", v.lastFrame, inputEnded);
+    v.playbackDirection = 1;
+    v.playbackStep = 0;
+    if (v.lastFrame < 0) {
+        // The run goes from the last frame back to frame 0 (INT_MIN has no positive twin).
+        v.lastFrame = v.lastFrame == INT_MIN ? INT_MAX : -v.lastFrame;
+        v.playbackDirection = -1;
+        v.playbackStep = v.lastFrame;
+    }
+}
+
+std::unique_ptr<Cluster> loadClusterFile(const std::string& name)
+{
+    // Writers name their files in lower case (da013.000), playback asks for DA013.000.
+    const std::string actual = platform::findFileCaseInsensitive(name);
+    std::FILE* probe = std::fopen(actual.c_str(), "r");
+    if (!probe) {
+        std::printf("*** File NOT Found *** =>%s\n", name.c_str());
+        std::fflush(stdout);
+        return nullptr;
+    }
+    std::fclose(probe);
+    return std::make_unique<Cluster>(actual);
+}
+
+void onIdle()
+{
+    ViewState& v = view;
+    if (v.playbackMode == 0 || !v.currentCluster) return;
+    callPause(1000);
+    if (v.playbackMode == 1) sequenceStep(v);
+    else trajectoryStep(v);
+    callRedisplay();
+}

@@ -1,4 +1,21 @@
 #include "viewer/ViewState.h"
-// Placeholder, replaced as this file is written.
+
 ViewState view;
-void resetView(ViewState&) {}
+
+void resetView(ViewState& v)
+{
+    v.x_sph = v.y_sph = v.z_sph = 0;
+    v.rotX = v.rotY = v.rotZ = 0;
+    v.selected = -1;
+    v.keepOutsideSphere = 0;
+    v.fac_exp_comp = 1.0;
+    v.centreCount = 0;
+    v.energyMapMode = 0;
+    v.showGradient = 0;
+    v.showAxes = 0;   // the reset view shows no reference frame
+    // r_sph, the translations, the scale, the edit mode and the display modes stay.
+    if (v.currentCluster) {
+        v.currentCluster->centre();
+        v.currentCluster->shellsFromStructuralCentre();
+    }
+}

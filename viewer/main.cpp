@@ -1,1 +1,92 @@
-int main() { return 0; }
+// clusterlab: the interactive viewer. Start-up reads the first cluster, writes the
+// minimizer's input file, reads the best-energy table and prints the status report
+// before the window opens; from then on everything happens in the toolkit's callbacks.
+//
+//   clusterlab [toolkit options] [CLUSTER-FILE]
+//
+// With a CLUSTER-FILE the file is opened at once in place of the file-open dialog, so
+// the viewer can be started from scripts with no one at the console.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cluster/BestEnergyTable.h"
+#include "render/Hooks.h"
+#include "viewer/Commands.h"
+#include "viewer/GlutWiring.h"
+#include "viewer/ViewState.h"
+
+namespace {
+
+// The file-open dialog on this platform (zenity, else a console prompt) needs no
+// framework of its own; a port whose dialog does keeps this step at this point.
+bool initDialogFramework() { return true; }
+
+// The first cluster: the one named on the command line, else the one the user picks in
+// the dialog. A named file goes through the same opening path as a picked one, so the
+// view takes the same settings from it.
+std::unique_ptr<Cluster> openFirstCluster(ViewState& v, const std::string& file) {
+    if (file.empty()) return openClusterDialog(v);
+    ViewerHooks& h = hooks();
+    auto dialog = h.chooseFile;
+    h.chooseFile = [&file](const char*) { return std::optional<std::string>(file); };
+    std::unique_ptr<Cluster> c = openClusterDialog(v);
+    h.chooseFile = dialog;
+    return c;
+}
+
+// "AFILKV48.txt" holds the one line that names the work file for kelvix's standard
+// input. A write that fails after the open is reported like a failed open: a short file
+// would make every later optimisation read the wrong name.
+void writeMinimizerInput() {
+    const char* name = "AFILKV48.txt";
+    std::FILE* f = std::fopen(name, "w");
+    bool ok = f != nullptr;
+    if (ok) ok = std::fputs("da000.txt\n", f) >= 0;
+    if (f != nullptr && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "Error al abrir el archivo %s\n", name);
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine cl = splitCommandLine(argc, argv);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "%s\n%s\n", cl.error.c_str(), usageLine());
+        return 1;
+    }
+    if (cl.showUsage) {
+        std::printf("%s\n", usageLine());
+        return 0;
+    }
+
+    if (!initDialogFramework()) {
+        std::printf("The file dialog could not be initialised\n");
+        return 0;
+    }
+
+    view.selPoints.SetBounds(3, 0);
+
+    view.currentCluster = openFirstCluster(view, cl.clusterFile);
+    if (view.currentCluster) view.currentCount = view.currentCluster->particleCount;
+
+    writeMinimizerInput();
+
+    view.bestEnergy.assign(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", view.bestEnergy.data(), kBestEnergyCount);
+
+    printStatus(view);
+
+    initToolkitAndWindow(cl, view);
+    installToolkitHooks(view);
+    buildMenus();
+    installCallbacks();
+    setUpGraphicsState();
+    runEventLoop();
+}

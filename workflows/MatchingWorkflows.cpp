@@ -1,6 +1,205 @@
+// Edit mode 2 keys M, E, m, 6: the current cluster (usually a lattice) set against the
+// overlay cluster (usually a relaxed cluster): do they coincide, can the overlay be laid
+// onto lattice sites, and does the lattice cut relax to a new best energy.
+
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <vector>
+
+#include "cluster/BestEnergyTable.h"
+#include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
-// Placeholder, replaced as this file is written.
-void matchingDistanceReport(ViewState&) {}
-void latticeComparison(ViewState&) {}
-void matchingByPotential(ViewState&) {}
-void matchingByPotentialOrdered(ViewState&) {}
+
+namespace {
+
+constexpr const char* kWorkFile = "da000.txt";
+constexpr double kSameEnergy = 5e-7;
+const char* const kStars = "***************************************************\n";
+
+std::string countedName(const char* pattern, int m)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, pattern, m);
+    return name;
+}
+
+// "label" and the value in fixed notation, 14 decimals, width 22; the console's number
+// format is put back afterwards, so later reals print as before.
+void printEnergyLines(const char* const labels[3], const double values[3])
+{
+    const std::ios_base::fmtflags flags = std::cout.flags();
+    const std::streamsize precision = std::cout.precision();
+    for (int i = 0; i < 3; ++i) {
+        std::cout << labels[i] << std::fixed << std::setprecision(14) << std::setw(22)
+                  << values[i] << '\n';
+    }
+    std::cout.flags(flags);
+    std::cout.precision(precision);
+}
+
+// The texts in which the two potential-matching workflows differ.
+struct PotentialTexts {
+    bool checkSize;            // stop at once when the lattice is smaller than the overlay
+    bool overlayOrder;         // write the cut in the order of the overlay's particles
+    const char* energyLabels[3];
+    const char* rejected;
+    const char* accepted;
+    const char* relaxedFile;
+    const char* initialFile;
+};
+
+const PotentialTexts kByPotential = {
+    true,
+    false,
+    {"Old Potential =>", "New Potential =>", "Dif           =>"},
+    "\nNo matching Latice =>",
+    "Matching by potential ",
+    "File of the mathcing opt cluster =>",
+    "File initial cluster of the latice  => ",
+};
+
+const PotentialTexts kByPotentialOrdered = {
+    false,
+    true,
+    {"Potencial Viejo ->", "Potencial Nuevo ->", "Dif             ->"},
+    "\nNo matching latice =>",
+    "Concuerda por potencial con ",
+    "File cluster in new position =>",
+    "Escribo cluster orden del cluster sobre la latice ",
+};
+
+// Writes the lattice's cut: its switched-on sites in index order, or the paired sites in
+// the order of the overlay's particles.
+void writeCut(Cluster& k, const std::string& name, const char* centreName,
+              const PotentialTexts& t, const std::vector<int>& matched)
+{
+    const int m = static_cast<int>(matched.size());
+    if (t.overlayOrder)
+        k.writeFile(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 0, 0, matched.data(), m);
+    else
+        k.writeFile(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 1, 0);
+}
+
+// Re-reads the table before every use: the file, not the copy in memory, is the
+// reference at the moment of a comparison.
+void reloadTable(ViewState& v)
+{
+    v.bestEnergy.resize(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", v.bestEnergy.data(), kBestEnergyCount);
+}
+
+void matchByPotential(ViewState& v, const PotentialTexts& t)
+{
+    if (!v.currentCluster || !v.overlayCluster) return;
+    Cluster& k = *v.currentCluster;
+    Cluster& o = *v.overlayCluster;
+    const int m = o.particleCount;
+    if (t.checkSize && k.particleCount < m) return;
+
+    double eOld = o.PotLj();
+    v.openedCount = m;
+    std::vector<Point3> points = o.positions;   // MatchGeoPoliedro moves the copy
+    points.resize(m);
+    std::vector<int> matched(m, -1);
+    int success = 0;
+    k.MatchGeoPoliedro(points.data(), m, matched.data(), success);
+    std::cout << "\nComparacion " << v.currentCount << " vs " << m << " bexito->" << success
+              << '\n';
+    if (success != 1) {
+        std::cout.flush();
+        return;
+    }
+
+    writeCut(k, kWorkFile, t.overlayOrder ? "Lat" : "noLat", t, matched);
+    copyWorkFile(kWorkFile, "da000.tx0");
+    runMinimizer("ZPASONUL.TXT");
+    Cluster relaxed(kWorkFile);
+    const double eNew = relaxed.PotLj();
+
+    if (m < kBestEnergyCount) {
+        reloadTable(v);
+        if (v.bestEnergy[m] < 0.0) eOld = v.bestEnergy[m];
+    }
+    const double values[3] = {eOld, eNew, eOld - eNew};
+    printEnergyLines(t.energyLabels, values);
+
+    if (std::fabs(eOld - eNew) >= kSameEnergy && eOld < eNew) {
+        std::cout << t.rejected << v.currentCount << '\n';
+        std::cout.flush();
+        return;
+    }
+
+    const std::string name0 = countedName("da%3.3d.000", m);
+    std::cout << kStars;
+    std::cout << t.accepted << v.currentCount << " vs " << m << " bexito->" << 1 << '\n';
+    k.writeSwitchLists(m);
+    std::cout << t.relaxedFile << name0 << '\n';
+    relaxed.writeFile(name0, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
+    const std::string name15 = countedName("da%3.3d.015", m);
+    std::cout << t.initialFile << v.currentCount << " ->" << name15 << '\n';
+    writeCut(k, name15, "Lat", t, matched);
+    std::cout << "\n***************************************************" << '\n';
+    if (m < kBestEnergyCount) {
+        reloadTable(v);
+        v.bestEnergy[m] = eNew;
+        EscribirTabla("TabPot.dat", v.bestEnergy.data(), kBestEnergyCount);
+    }
+    std::cout.flush();
+}
+
+}  // namespace
+
+void matchingDistanceReport(ViewState& v)
+{
+    if (!v.currentCluster || !v.overlayCluster) return;
+    Cluster& k = *v.currentCluster;
+    Cluster& o = *v.overlayCluster;
+    const int m = o.particleCount;
+
+    int unpaired = 0;
+    double largestNearest = 0.0;
+    k.ComparaApaga(o, unpaired, largestNearest, 0.33);
+    std::cout << "\nComparacion " << k.particleCount << " vs " << m;
+    std::cout << "\n    Num Vecinos lejanos, distancia >" << 0.33 << " ->" << unpaired;
+    std::cout << "\n    Distancia Max Min entre particulas   ->" << largestNearest << '\n';
+    if (unpaired != 0) {
+        std::cout.flush();
+        return;
+    }
+
+    const std::string name = countedName("da%3.3d.d02", m);
+    std::cout << kStars;
+    std::cout << "Matching distance " << '\n';
+    std::cout << "File in new position =>" << "[" << name << "]" << '\n';
+    std::cout << kStars << '\n';
+    o.writeFile(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
+    std::cout.flush();
+}
+
+void latticeComparison(ViewState& v)
+{
+    if (!v.currentCluster || !v.overlayCluster) return;
+    Cluster& k = *v.currentCluster;
+    Cluster& o = *v.overlayCluster;
+    const int m = o.particleCount;
+
+    v.openedCount = m;
+    std::vector<Point3> points = o.positions;   // MatchGeoPoliedro moves the copy
+    points.resize(m);
+    std::vector<int> matched(m, -1);
+    int success = 0;
+    k.MatchGeoPoliedro(points.data(), m, matched.data(), success);
+    std::cout << "\nComparacion " << v.currentCount << " vs " << m << " bexito->" << success
+              << '\n';
+    if (success == 1)
+        k.writeSwitchLists(m);
+    else
+        std::cout << "\nNo corresponde con latice de nver=>" << v.currentCount << '\n';
+    std::cout.flush();
+}
+
+void matchingByPotential(ViewState& v) { matchByPotential(v, kByPotential); }
+
+void matchingByPotentialOrdered(ViewState& v) { matchByPotential(v, kByPotentialOrdered); }

@@ -1,0 +1,18 @@
+#pragma once
+// The probe passes of the growth-site search: every point of the site map pattern around
+// a cluster whose bounding radius and switch states are set, keeping the lowest probe
+// energy in bestSiteEnergy (strictly lower values only).
+
+class Cluster;
+
+namespace growth {
+
+// Gathers the switched-on particles once and evaluates the points in blocks; used by
+// Cluster::searchGrowthSites.
+void probePasses(Cluster& cluster);
+
+// One Cluster::recordSite call per point. Same result as probePasses, bit for bit; kept
+// as the reference the fast form is checked and measured against.
+void probePassesDirect(Cluster& cluster);
+
+}  // namespace growth

@@ -1,0 +1,25 @@
+#pragma once
+// Matching a set of points onto the sites of a lattice cluster (MatchGeoPoliedro).
+//
+// Each point is paired with a free lattice site: the first free site in index order that
+// lies closer than 0.075, otherwise the nearest free site (the lowest index on ties).
+// Two ways of finding that site give the same pairs, distances and console text:
+//  - Direct: the scan over all sites in index order, stopping at the first site closer
+//    than 0.075; M times N distances per pass in the worst case.
+//  - Grid: the sites sorted into cubic cells; only the cells that can hold the answer
+//    are searched, with the same distance values and the same tie rule.
+
+#include "cluster/Point3.h"
+
+class Cluster;
+
+namespace matching {
+
+enum class SiteSearch { Direct, Grid };
+
+// Cluster::MatchGeoPoliedro with the chosen site search (it picks the grid for all but
+// small lattices).
+void matchGeoPoliedro(Cluster& lattice, Point3* points, int M, int* matchedIndex,
+                      int& success, SiteSearch search);
+
+}  // namespace matching

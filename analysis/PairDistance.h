@@ -1,0 +1,13 @@
+#pragma once
+// The one distance expression of the neighbour window: the square root of
+// squaredDistance(p, q), summed x, y, z in that order. Cluster::distance and every
+// neighbour build use it, so a faster build compares exactly the same numbers.
+
+#include <cmath>
+
+#include "cluster/Point3.h"
+
+inline double pairDistance(const Point3& p, const Point3& q)
+{
+    return std::sqrt(squaredDistance(p, q));
+}

@@ -1,0 +1,205 @@
+// The minimizer program (see KelvixProgram.h).
+#include "minimizer/KelvixProgram.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "minimizer/FreeFormatReader.h"
+#include "minimizer/KelvixLayout.h"
+#include "minimizer/LjObjective.h"
+#include "minimizer/MinimiseCg.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr int kNameLength = 15;
+constexpr int kPasses = 4;
+constexpr int kTailLines = 8;
+constexpr double kEps = 1.25e-6;
+constexpr int kMaxEval = 100;
+constexpr double kAcc = 1e-13;
+// A pass must move the energy by more than this for another pass to run; the value is
+// the single-precision number nearest 5e-5.
+const double kMinEnergyChange = static_cast<double>(5e-5f);
+
+constexpr int kExitFatal = 1;
+
+// The cluster being relaxed. Storage has the fixed capacity and is made once per run.
+struct RunState {
+    std::string inputName;
+    long long coordinateCount = 0;  // n
+    int particleCount = 0;          // N = n / 3
+    double rangeParameter = 0.0;    // R
+    std::vector<double> x = std::vector<double>(kMaxCoordinates, 0.0);
+    std::vector<double> g = std::vector<double>(kMaxCoordinates, 0.0);
+    std::vector<double> work = std::vector<double>(kWorkSize, 0.0);
+    // Slots that no input line reaches stay blank, so the file stays plain text.
+    std::string tailSlots[5] = {std::string(kTailSlotWidth, ' '), std::string(kTailSlotWidth, ' '),
+                                std::string(kTailSlotWidth, ' '), std::string(kTailSlotWidth, ' '),
+                                std::string(kTailSlotWidth, ' ')};
+};
+
+std::string quoted(const std::string& name) { return ">" + name + "<"; }
+
+// The name is the first 15 characters of the line, without trailing blanks.
+std::string fileNameFromLine(std::string line)
+{
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, kNameLength);
+    std::size_t end = line.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+enum class Outcome { kRead, kNoCluster, kFatal };
+
+Outcome reportUnreadable(const RunState& s, const FreeFormatReader& reader, std::ostream& err)
+{
+    err << "kelvix: numero ilegible " << quoted(reader.badToken()) << " en la linea "
+        << reader.badLine() << " del archivo " << quoted(s.inputName) << "\n";
+    return Outcome::kFatal;
+}
+
+// Reads header, coordinates and tail lines. A file that ends inside the header or the
+// coordinates holds no cluster: the run ends quietly without output.
+Outcome readCluster(RunState& s, std::ostream& err)
+{
+    std::ifstream file(s.inputName);
+    if (!file) {
+        err << "kelvix: no se puede abrir el archivo " << quoted(s.inputName) << "\n";
+        return Outcome::kFatal;
+    }
+    FreeFormatReader reader(file);
+
+    long long flag = 0;
+    ReadStatus status = reader.readInteger(s.coordinateCount);
+    if (status == ReadStatus::kOk) status = reader.readReal(s.rangeParameter);
+    if (status == ReadStatus::kOk) status = reader.readInteger(flag);
+    if (status == ReadStatus::kEndOfFile) return Outcome::kNoCluster;
+    if (status == ReadStatus::kUnreadable) return reportUnreadable(s, reader, err);
+
+    // Checked before any coordinate is read, so nothing beyond the capacity is touched.
+    if (s.coordinateCount < 0 || s.coordinateCount > kMaxCoordinates) {
+        err << "kelvix: el archivo " << quoted(s.inputName) << " anuncia " << s.coordinateCount
+            << " coordenadas, fuera del rango 0 a " << kMaxCoordinates << "\n";
+        return Outcome::kFatal;
+    }
+    const int n = static_cast<int>(s.coordinateCount);
+    s.particleCount = n / 3;
+
+    status = reader.readReals(s.x.data(), n);
+    if (status == ReadStatus::kEndOfFile) return Outcome::kNoCluster;
+    if (status == ReadStatus::kUnreadable) return reportUnreadable(s, reader, err);
+
+    // Lines 1 to 4 go to slot A (the last one stays), 5 to 8 to slots B to E.
+    std::string text;
+    for (int line = 1; line <= kTailLines; ++line) {
+        if (reader.readText(text, kTailSlotWidth) != ReadStatus::kOk) break;
+        s.tailSlots[line <= 4 ? 0 : line - 4] = text;
+    }
+    return Outcome::kRead;
+}
+
+// Replaces the file by writing a temporary file beside it and renaming it over the old
+// one, so an interrupted run leaves the last complete pass on disk.
+bool replaceFile(const std::string& name, const std::string& text)
+{
+    const std::string temporary = name + ".kelvix-tmp";
+    {
+        std::ofstream file(temporary, std::ios::out | std::ios::trunc);
+        if (!file) return false;
+        file << text;
+        file.close();
+        if (!file) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+#if defined(_WIN32)
+    bool renamed = MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    bool renamed = std::rename(temporary.c_str(), name.c_str()) == 0;
+#endif
+    if (!renamed) std::remove(temporary.c_str());
+    return renamed;
+}
+
+bool anotherPassWorthIt(int info, double energyChange)
+{
+    return (info == kCgBudgetExceeded || info == kCgLineSearchFailed || info == kCgNotDescent) &&
+           energyChange > kMinEnergyChange;
+}
+
+// The passes of the minimiser, each followed by the output file and the counters.
+int relax(RunState& s, std::ostream& out, std::ostream& err)
+{
+    const int n = static_cast<int>(s.coordinateCount);
+    double energy = 0.0;
+    LjEnergy(n, s.x.data(), energy);
+    int info = 5;
+    double energyChange = 100.0;
+    out << traceLine(0, s.particleCount, energy, info, energyChange);
+
+    for (int pass = 1; pass <= kPasses; ++pass) {
+        const double previous = energy;
+        int evalCount = 0, iterCount = 0;
+        MinimiseCg(LjEnergyGradient, n, s.x.data(), energy, s.g.data(), evalCount, iterCount,
+                   kEps, info, kMaxEval, s.work.data(), kAcc);
+        energyChange = std::fabs(previous - energy);
+        out << traceLine(pass, s.particleCount, energy, info, energyChange);
+
+        PassResult result;
+        result.coordinateCount = n;
+        result.rangeParameter = s.rangeParameter;
+        result.x = s.x.data();
+        result.energy = energy;
+        result.info = info;
+        result.evalF = totEvalF;
+        result.evalGradF = totEvalGradF;
+        result.tailSlots = s.tailSlots;
+        const std::string outputName = passOutputFileName(s.inputName, s.particleCount, pass);
+        if (!replaceFile(outputName, outputFileText(result))) {
+            out.flush();
+            err << "kelvix: no se puede escribir el archivo " << quoted(outputName) << "\n";
+            return kExitFatal;
+        }
+        out << counterLines(totEvalF, totEvalGradF);
+        out.flush();
+        if (!anotherPassWorthIt(info, energyChange)) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runKelvix(std::istream& in, std::ostream& out, std::ostream& err)
+{
+    out << kPromptLine << "\n";
+    out.flush();
+    std::string line;
+    if (!std::getline(in, line)) {
+        err << "kelvix: falta el nombre del archivo en la entrada estandar\n";
+        return kExitFatal;
+    }
+    RunState s;
+    s.inputName = fileNameFromLine(line);
+    totEvalF = 0;
+    totEvalGradF = 0;
+
+    Outcome outcome = readCluster(s, err);
+    if (outcome == Outcome::kFatal) return kExitFatal;
+    if (outcome == Outcome::kRead) {
+        int status = relax(s, out, err);
+        if (status != 0) return status;
+    }
+    out << kClosingLine << "\n";
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,240 @@
+// Lennard-Jones energy and gradient of the minimizer (see LjObjective.h).
+#include "minimizer/LjObjective.h"
+
+#include <cstring>
+
+int totEvalF = 0;
+int totEvalGradF = 0;
+
+namespace {
+
+inline double raisedSquaredDistance(double r2)
+{
+    return r2 < kMinSquaredDistance ? kMinSquaredDistance : r2;
+}
+
+// h = (1/r2)^3 of one pair.
+inline double inverseSixth(double r2)
+{
+    double t = 1.0 / r2;
+    return t * t * t;
+}
+
+}  // namespace
+
+void LjEnergy(int n, const double* x, double& f)
+{
+    ++totEvalF;
+    f = 0.0;
+    const int count = n / 3;
+    for (int i = 0; i < count - 1; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            double dx = x[3 * i] - x[3 * j];
+            double dy = x[3 * i + 1] - x[3 * j + 1];
+            double dz = x[3 * i + 2] - x[3 * j + 2];
+            double r2 = raisedSquaredDistance(dx * dx + dy * dy + dz * dz);
+            double h = inverseSixth(r2);
+            f = (h * h + f) - 2.0 * h;
+        }
+    }
+}
+
+void LjGradient(int n, const double* x, double* g)
+{
+    ++totEvalGradF;
+    for (int k = 0; k < n; ++k) g[k] = 0.0;
+    const int count = n / 3;
+    for (int i = 0; i < count - 1; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            double dx = x[3 * i] - x[3 * j];
+            double dy = x[3 * i + 1] - x[3 * j + 1];
+            double dz = x[3 * i + 2] - x[3 * j + 2];
+            double r2 = raisedSquaredDistance(dx * dx + dy * dy + dz * dz);
+            double h = inverseSixth(r2);
+            double c = (h - h * h) / r2;
+            g[3 * i] = g[3 * i] + c * dx;
+            g[3 * i + 1] = g[3 * i + 1] + c * dy;
+            g[3 * i + 2] = g[3 * i + 2] + c * dz;
+            g[3 * j] = g[3 * j] - c * dx;
+            g[3 * j + 1] = g[3 * j + 1] - c * dy;
+            g[3 * j + 2] = g[3 * j + 2] - c * dz;
+        }
+    }
+    for (int k = 0; k < n; ++k) g[k] = g[k] * 12.0;
+}
+
+void LjEnergyGradientTwoSweep(int n, const double* x, double& f, double* g)
+{
+    LjEnergy(n, x, f);
+    LjGradient(n, x, g);
+}
+
+// ---- fused sweep ---------------------------------------------------------------------
+//
+// The coordinates are copied into one array per axis, so the terms of a row (particle i
+// against j = i+1..N) can be computed four pairs at a time. The per-pair terms that
+// only depend on the pair (h*h, 2h, c*d) and the updates of g_j, which are independent
+// for each j, are done in vector lanes; the running energy and g_i then take the terms
+// one pair after the other in j order, exactly as the scalar sweeps add them. Each
+// vector lane performs the same IEEE operations as the scalar code, so the sums are
+// bit-for-bit equal. The working arrays have the program's capacity of 5100 particles;
+// a larger input falls back to the two-sweep form.
+
+namespace {
+
+constexpr int kCapacityParticles = 5100;
+constexpr int kLanes = 4;
+
+struct FusedScratch {
+    alignas(64) double x[kCapacityParticles + kLanes];
+    alignas(64) double y[kCapacityParticles + kLanes];
+    alignas(64) double z[kCapacityParticles + kLanes];
+    alignas(64) double gx[kCapacityParticles + kLanes];
+    alignas(64) double gy[kCapacityParticles + kLanes];
+    alignas(64) double gz[kCapacityParticles + kLanes];
+};
+
+FusedScratch scratch;
+
+// One pair (i, j) in scalar form: energy term, g_i and g_j.
+inline void addPair(const FusedScratch& s, double xi, double yi, double zi, int j,
+                    double& f, double& gxi, double& gyi, double& gzi,
+                    double* gx, double* gy, double* gz)
+{
+    double dx = xi - s.x[j];
+    double dy = yi - s.y[j];
+    double dz = zi - s.z[j];
+    double r2 = raisedSquaredDistance(dx * dx + dy * dy + dz * dz);
+    double h = inverseSixth(r2);
+    f = (h * h + f) - 2.0 * h;
+    double c = (h - h * h) / r2;
+    gxi = gxi + c * dx;
+    gyi = gyi + c * dy;
+    gzi = gzi + c * dz;
+    gx[j] = gx[j] - c * dx;
+    gy[j] = gy[j] - c * dy;
+    gz[j] = gz[j] - c * dz;
+}
+
+#if defined(__GNUC__)
+#define KELVIX_VECTOR_SWEEP 1
+// The lane helpers are always inlined, so passing lanes by value never crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+
+inline __attribute__((always_inline)) Lanes loadLanes(const double* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline __attribute__((always_inline)) void storeLanes(double* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// All rows, four pairs per step. Compiled once for the base instruction set and once
+// for AVX (wider lanes; no fused multiply-add, so the roundings stay the same).
+inline __attribute__((always_inline)) void sweepRows(FusedScratch& s, int count, double& f)
+{
+    const Lanes floor = {kMinSquaredDistance, kMinSquaredDistance, kMinSquaredDistance,
+                         kMinSquaredDistance};
+    for (int i = 0; i < count - 1; ++i) {
+        const double xi = s.x[i], yi = s.y[i], zi = s.z[i];
+        double gxi = s.gx[i], gyi = s.gy[i], gzi = s.gz[i];
+        int j = i + 1;
+        for (; j + kLanes <= count; j += kLanes) {
+            Lanes dx = xi - loadLanes(s.x + j);
+            Lanes dy = yi - loadLanes(s.y + j);
+            Lanes dz = zi - loadLanes(s.z + j);
+            Lanes r2 = dx * dx + dy * dy + dz * dz;
+            r2 = r2 < floor ? floor : r2;
+            Lanes t = 1.0 / r2;
+            Lanes h = t * t * t;
+            Lanes hh = h * h;
+            Lanes twoH = 2.0 * h;
+            Lanes c = (h - hh) / r2;
+            Lanes cx = c * dx, cy = c * dy, cz = c * dz;
+            storeLanes(s.gx + j, loadLanes(s.gx + j) - cx);
+            storeLanes(s.gy + j, loadLanes(s.gy + j) - cy);
+            storeLanes(s.gz + j, loadLanes(s.gz + j) - cz);
+            for (int k = 0; k < kLanes; ++k) {
+                f = (hh[k] + f) - twoH[k];
+                gxi = gxi + cx[k];
+                gyi = gyi + cy[k];
+                gzi = gzi + cz[k];
+            }
+        }
+        for (; j < count; ++j) addPair(s, xi, yi, zi, j, f, gxi, gyi, gzi, s.gx, s.gy, s.gz);
+        s.gx[i] = gxi;
+        s.gy[i] = gyi;
+        s.gz[i] = gzi;
+    }
+}
+
+void sweepBase(FusedScratch& s, int count, double& f) { sweepRows(s, count, f); }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KELVIX_AVX_SWEEP 1
+__attribute__((target("avx"))) void sweepAvx(FusedScratch& s, int count, double& f)
+{
+    sweepRows(s, count, f);
+}
+
+bool cpuHasAvx()
+{
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+#endif
+
+#else  // no vector extensions: the same order in plain scalar code
+
+void sweepBase(FusedScratch& s, int count, double& f)
+{
+    for (int i = 0; i < count - 1; ++i) {
+        double gxi = s.gx[i], gyi = s.gy[i], gzi = s.gz[i];
+        for (int j = i + 1; j < count; ++j)
+            addPair(s, s.x[i], s.y[i], s.z[i], j, f, gxi, gyi, gzi, s.gx, s.gy, s.gz);
+        s.gx[i] = gxi;
+        s.gy[i] = gyi;
+        s.gz[i] = gzi;
+    }
+}
+#endif
+
+}  // namespace
+
+void LjEnergyGradient(int n, const double* x, double& f, double* g)
+{
+    const int count = n / 3;
+    if (count > kCapacityParticles) {
+        LjEnergyGradientTwoSweep(n, x, f, g);
+        return;
+    }
+    ++totEvalF;
+    ++totEvalGradF;
+    FusedScratch& s = scratch;
+    for (int i = 0; i < count; ++i) {
+        s.x[i] = x[3 * i];
+        s.y[i] = x[3 * i + 1];
+        s.z[i] = x[3 * i + 2];
+        s.gx[i] = s.gy[i] = s.gz[i] = 0.0;
+    }
+    f = 0.0;
+#if defined(KELVIX_AVX_SWEEP)
+    if (cpuHasAvx())
+        sweepAvx(s, count, f);
+    else
+        sweepBase(s, count, f);
+#else
+    sweepBase(s, count, f);
+#endif
+    for (int k = 0; k < n; ++k) g[k] = 0.0;
+    for (int i = 0; i < count; ++i) {
+        g[3 * i] = s.gx[i] * 12.0;
+        g[3 * i + 1] = s.gy[i] * 12.0;
+        g[3 * i + 2] = s.gz[i] * 12.0;
+    }
+}

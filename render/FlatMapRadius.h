@@ -1,0 +1,4 @@
+#pragma once
+// Radius of a shell on the flat shell map: R(c) = c for shells 0..11 (see FlatMap.cpp
+// for shell numbers outside that range).
+float flatMapRadius(int shell);

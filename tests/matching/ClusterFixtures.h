@@ -1,0 +1,150 @@
+#pragma once
+// Small clusters written by the tests themselves, a folder of its own for every test
+// (CTest may run the cases of one executable side by side), and console capture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cluster/Cluster.h"
+#include "cluster/Point3.h"
+
+namespace fixtures {
+
+// A cluster file as the viewer's readers take it: 3N, rho and the flag on lines of their
+// own, one "x y z" line per particle, then the trailer lines.
+inline void writeClusterFile(const std::string& name, const std::vector<Point3>& points,
+                             const std::vector<std::string>& trailer = {"test cluster"})
+{
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    ASSERT_NE(f, nullptr) << name;
+    std::fprintf(f, "%5d\n%5d\n%5d\n", static_cast<int>(points.size()) * 3, 0, 0);
+    for (const Point3& p : points) std::fprintf(f, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
+    for (const std::string& line : trailer) std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+}
+
+inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
+                                            const std::vector<Point3>& points)
+{
+    writeClusterFile(name, points);
+    return std::make_unique<Cluster>(name);
+}
+
+inline Point3 operator+(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// The 13-particle icosahedron: the centre particle first, then twelve vertices at
+// distance 1 from it (vertex-vertex 1.0515, inside the neighbour window 0.8..1.2).
+inline std::vector<Point3> icosahedron13(const Point3& centre = {})
+{
+    const double t = (1.0 + std::sqrt(5.0)) / 2.0;
+    const double s = 1.0 / std::sqrt(1.0 + t * t);
+    std::vector<Point3> p{centre};
+    const double v[12][3] = {{0, 1, t}, {0, -1, t}, {0, 1, -t}, {0, -1, -t},
+                             {1, t, 0}, {-1, t, 0}, {1, -t, 0}, {-1, -t, 0},
+                             {t, 0, 1}, {-t, 0, 1}, {t, 0, -1}, {-t, 0, -1}};
+    for (const auto& q : v) p.push_back(centre + Point3{q[0] * s, q[1] * s, q[2] * s});
+    return p;
+}
+
+// A simple cubic grid with unit spacing, x fastest.
+inline std::vector<Point3> cubicGrid(int nx, int ny, int nz, const Point3& origin = {})
+{
+    std::vector<Point3> p;
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) p.push_back(origin + Point3{double(x), double(y), double(z)});
+    return p;
+}
+
+// The `count` sites of an fcc lattice with nearest-neighbour distance 1 that lie nearest
+// to `about` (ties in the lattice's scan order), in that scan order.
+inline std::vector<Point3> fccNearest(int count, const Point3& about, int half = 8)
+{
+    const double a = 1.0 / std::sqrt(2.0);
+    struct Site {
+        Point3 p;
+        double d;
+        int order;
+    };
+    std::vector<Site> all;
+    for (int i = -half; i <= half; ++i)
+        for (int j = -half; j <= half; ++j)
+            for (int k = -half; k <= half; ++k) {
+                if ((i + j + k) % 2 != 0) continue;
+                const Point3 p{i * a, j * a, k * a};
+                all.push_back({p, squaredDistance(p, about), static_cast<int>(all.size())});
+            }
+    std::stable_sort(all.begin(), all.end(), [](const Site& x, const Site& y) { return x.d < y.d; });
+    all.resize(count);
+    std::sort(all.begin(), all.end(), [](const Site& x, const Site& y) { return x.order < y.order; });
+    std::vector<Point3> out;
+    for (const Site& s : all) out.push_back(s.p);
+    return out;
+}
+
+// The 38-particle truncated octahedron: the fcc sites nearest an octahedral hole.
+inline std::vector<Point3> truncatedOctahedron38()
+{
+    const double a = 1.0 / std::sqrt(2.0);
+    return fccNearest(38, Point3{a, 0, 0});
+}
+
+// A small deterministic wobble of every coordinate, at most `amount`.
+inline std::vector<Point3> perturbed(std::vector<Point3> p, double amount)
+{
+    unsigned s = 12345u;
+    auto next = [&] {
+        s = s * 1103515245u + 12345u;
+        return ((s >> 8) & 0xffff) / 65535.0 * 2.0 - 1.0;
+    };
+    for (Point3& q : p) {
+        q.x += amount * next();
+        q.y += amount * next();
+        q.z += amount * next();
+    }
+    return p;
+}
+
+inline std::vector<std::string> readLines(const std::string& name)
+{
+    std::ifstream in(name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::string readText(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every test works in a folder of its own below the executable's working folder.
+class OwnFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        parent_ = std::filesystem::current_path();
+        std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : leaf)
+            if (c == '/') c = '_';
+        const std::filesystem::path own = parent_ / leaf;
+        std::filesystem::remove_all(own);
+        std::filesystem::create_directories(own);
+        std::filesystem::current_path(own);
+    }
+    void TearDown() override { std::filesystem::current_path(parent_); }
+
+private:
+    std::filesystem::path parent_;
+};
+
+}  // namespace fixtures

@@ -1,0 +1,102 @@
+// The console status report.
+
+#include <regex>
+
+#include "ViewerFixture.h"
+
+namespace viewertest {
+namespace {
+
+using StatusReport = ViewerTest;
+
+TEST_F(StatusReport, WithoutClusterShowsZerosAndTheEntryForZero)
+{
+    view.bestEnergy[0] = -0.5;
+    view.selected = -1;
+    const std::string out = captured([] { printStatus(view); });
+    EXPECT_EQ(out,
+              "\nMenu = 0\nV.On=     0 r_sph=7.500000 x_sph=0.000000 y_sph=0.000000 z_sph=0.000000"
+              "\nselected=0, fac_exp_comp =1.000000, dsp_wire_flag = 1\n"
+              "V=     0    *pot*=    -0.5000000\n"
+              "V=     0 T=0 pot =     0.0000000 |g|=                   0 dpot=-0.500000\n");
+}
+
+TEST_F(StatusReport, WithoutClusterKeepsTheLastValuesButClearsTheEnergy)
+{
+    view.vOn = 35;
+    view.currentCount = 38;
+    view.clusterType = 2;
+    view.gradientNorm = 0.25;
+    view.pt = -100;
+    view.Menu = 2;
+    view.selected = 1;
+    view.r_sph = 1.25;
+    view.x_sph = -0.5;
+    view.fac_exp_comp = 0.9375;
+    view.dsp_wire_flag = 3;
+    view.bestEnergy[38] = -173.928427;
+    EXPECT_EQ(statusReport(view),
+              "\nMenu = 2\nV.On=    35 r_sph=1.250000 x_sph=-0.500000 y_sph=0.000000 z_sph=0.000000"
+              "\nselected=2, fac_exp_comp =0.937500, dsp_wire_flag = 3\n"
+              "V=    38    *pot*=  -173.9284270\n"
+              "V=    38 T=2 pot =     0.0000000 |g|=                0.25 dpot=-173.928427\n");
+    EXPECT_EQ(view.pt, 0);
+}
+
+TEST_F(StatusReport, ThirtyEightParticlesAgainstTheirTableEntry)
+{
+    loadCurrent("dimers38.txt", dimerPoints(38));   // 19 unit dimers: energy -19
+    view.currentCount = 0;
+    view.bestEnergy[38] = -173.928427;
+    const std::string out = statusReport(view);
+    EXPECT_EQ(view.currentCount, 38);
+    EXPECT_EQ(view.vOn, 38);
+    EXPECT_NEAR(view.pt, -19.0, 1e-9);
+    const std::string head =
+        "\nMenu = 0\nV.On=    38 r_sph=7.500000 x_sph=0.000000 y_sph=0.000000 z_sph=0.000000"
+        "\nselected=0, fac_exp_comp =1.000000, dsp_wire_flag = 1\n"
+        "V=    38    *pot*=  -173.9284270\n";
+    ASSERT_EQ(out.substr(0, head.size()), head);
+    const std::string last = out.substr(head.size());
+    EXPECT_TRUE(std::regex_match(
+        last, std::regex(R"(V=    38 T=-?\d+ pot =   -19\.0000000 \|g\|=[ 0-9.e+-]{20} dpot=-154\.928427\n)")))
+        << last;
+}
+
+TEST_F(StatusReport, SwitchedOffParticlesLeaveTheEnergy)
+{
+    loadCurrent("dimers4.txt", dimerPoints(4));
+    view.currentCluster->setOn(3, 0);
+    statusReport(view);
+    EXPECT_EQ(view.vOn, 3);
+    EXPECT_NEAR(view.pt, -1.0, 1e-9);
+}
+
+TEST_F(StatusReport, LargeCountsPrintTheShortForm)
+{
+    for (int count : {1613, 2000, 123456}) {
+        view.currentCount = count;
+        view.clusterType = 3;
+        const std::string out = statusReport(view);
+        const std::string last = out.substr(out.rfind("\nV=") + 1);
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "V=%6.6d T=3 pot =     0.0000000 |g|=                   0\n",
+                      count);
+        EXPECT_EQ(last, expected);
+        EXPECT_EQ(out.find("*pot*"), std::string::npos);
+    }
+    view.currentCount = 1613;
+    EXPECT_NE(statusReport(view).find("V=001613 T=3 pot"), std::string::npos);
+}
+
+TEST_F(StatusReport, LargeClusterPrintsTheShortForm)
+{
+    loadCurrent("grid1613.txt", gridPoints(1613));
+    const std::string out = statusReport(view);
+    EXPECT_EQ(view.currentCount, 1613);
+    EXPECT_NE(out.find("\nV=001613 T="), std::string::npos) << out;
+    EXPECT_EQ(out.find("*pot*"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace viewertest

@@ -1,0 +1,330 @@
+// Edit modes 0 and 3, the view reset and the file-open dialog.
+
+#include <cmath>
+
+#include "ViewerFixture.h"
+#include "viewer/EditCommands.h"
+
+namespace viewertest {
+namespace {
+
+using GeneralTables = ViewerTest;
+
+TEST_F(GeneralTables, CompressionIsCumulative)
+{
+    loadCurrent("a.txt", gridPoints(8));
+    for (int i = 0; i < 3; ++i) table0(view, '(', 0, 0);
+    EXPECT_NEAR(view.fac_exp_comp, std::pow(16.0 / 17.0, 3), 1e-15);
+    table0(view, '8', 0, 0);
+    EXPECT_NEAR(view.fac_exp_comp, std::pow(16.0 / 17.0, 3) * 1.0625, 1e-15);
+    // Table 3 has neither key; without a cluster table 0 leaves the factor alone.
+    table3(view, '(', 0, 0);
+    table3(view, '8', 0, 0);
+    view.currentCluster.reset();
+    table0(view, '(', 0, 0);
+    EXPECT_NEAR(view.fac_exp_comp, std::pow(16.0 / 17.0, 3) * 1.0625, 1e-15);
+}
+
+TEST_F(GeneralTables, ProbeSphereStepsAndTheRadiusFloor)
+{
+    view.r_sph = 0.05;
+    table0(view, 'j', 0, 0);
+    EXPECT_EQ(view.r_sph, 0.0);
+    table3(view, 'J', 0, 0);
+    EXPECT_EQ(view.r_sph, static_cast<double>(0.1f));
+    table0(view, 'k', 0, 0);
+    table0(view, 'L', 0, 0);
+    table3(view, 'm', 0, 0);
+    EXPECT_EQ(view.x_sph, static_cast<double>(0.1f));
+    EXPECT_EQ(view.y_sph, -static_cast<double>(0.1f));
+    EXPECT_EQ(view.z_sph, static_cast<double>(0.1f));
+    view.driftStep[0] = 0.5f;
+    view.driftStep[2] = -0.25f;
+    table0(view, '!', 0, 0);
+    table0(view, '!', 0, 0);
+    table0(view, '"', 0, 0);
+    EXPECT_DOUBLE_EQ(view.x_sph, 0.1f + 0.5);
+    EXPECT_DOUBLE_EQ(view.z_sph, 0.1f - 0.25);
+}
+
+TEST_F(GeneralTables, ProbeSphereKeysApplyTheSphere)
+{
+    loadCurrent("dimers4.txt", dimerPoints(4));   // particles at x = 0, 1, 1000, 1001
+    view.r_sph = 0.5;
+    table0(view, 'K', 0, 0);    // centre to x = -0.1: only particle 0 inside
+    EXPECT_EQ(view.currentCluster->onCount, 1);
+    EXPECT_EQ(view.currentCluster->onFlag[0], 1);
+    table0(view, 'R', 0, 0);    // keep the outside instead
+    EXPECT_EQ(view.keepOutsideSphere, 1);
+    EXPECT_EQ(view.currentCluster->onCount, 3);
+    EXPECT_EQ(view.currentCluster->onFlag[0], 0);
+}
+
+TEST_F(GeneralTables, PlaybackKeyTogglesAndPrompts)
+{
+    feedStdin("13 15\n38 -3\n");
+    view.playbackMode = 2;
+    const std::string out = captured([] { table0(view, 'P', 0, 0); });
+    EXPECT_EQ(view.playbackMode, 1);
+    EXPECT_EQ(out, "\nDar no.particulas cluster inicial=> \nDar no.particulas cluster final  => ");
+    EXPECT_EQ(view.firstCount, 13);
+    EXPECT_EQ(view.lastCount, 15);
+    EXPECT_EQ(view.playbackStep, 13);
+    EXPECT_EQ(view.playbackDirection, 1);
+    // Table 3 stops any playback, then starts a trajectory.
+    EXPECT_EQ(captured([] { table3(view, 'P', 0, 0); }), "");
+    EXPECT_EQ(view.playbackMode, 0);
+    captured([] { table3(view, 'P', 0, 0); });
+    EXPECT_EQ(view.playbackMode, 2);
+    EXPECT_EQ(view.trajectoryCount, 38);
+    EXPECT_EQ(view.lastFrame, 3);
+    EXPECT_EQ(view.playbackStep, 3);
+    EXPECT_EQ(view.playbackDirection, -1);
+    // Table 0 turns a trajectory into a sequence and a sequence off.
+    feedStdin("20 18\n");
+    captured([] { table0(view, 'P', 0, 0); });
+    EXPECT_EQ(view.playbackMode, 1);
+    EXPECT_EQ(view.playbackDirection, -1);
+    EXPECT_EQ(captured([] { table0(view, 'P', 0, 0); }), "");
+    EXPECT_EQ(view.playbackMode, 0);
+    EXPECT_EQ(idleChanges, (std::vector<bool>{true, false, true, true, false}));
+}
+
+TEST_F(GeneralTables, SaveSwitchedOnParticlesNamedAfterTheirCount)
+{
+    struct Case { void (*table)(ViewState&, int, int, int); const char* name; const char* message; };
+    const Case cases[] = {
+        {table0, "da035.018", "File of the particles on in new position ->da035.018\n"},
+        {table3, "da035.015", "File with particles on =>da035.015\n"},
+    };
+    for (const Case& c : cases) {
+        loadCurrent("grid38.txt", gridPoints(38));
+        for (int i : {3, 17, 30}) view.currentCluster->setOn(i, 0);
+        EXPECT_EQ(captured([&] { c.table(view, 'W', 0, 0); }), c.message);
+        const std::vector<std::string> lines = readLines(c.name);
+        ASSERT_EQ(lines.size(), 3u + 35 + 1 + 2) << c.name;
+        EXPECT_EQ(lines[0], "  105");
+        EXPECT_EQ(lines[39].rfind("Centro de noLat ", 0), 0u) << lines[39];
+        EXPECT_EQ(lines[40].rfind("Radio=>", 0), 0u) << lines[40];
+    }
+    // Without a cluster, nothing is written.
+    view.currentCluster.reset();
+    EXPECT_EQ(captured([] { table0(view, 'W', 0, 0); }), "");
+}
+
+TEST_F(GeneralTables, ResetViewPutsBackTheResetValues)
+{
+    loadCurrent("a.txt", gridPoints(27));
+    for (Point3& p : view.currentCluster->positions) p.x += 10;
+    view.x_sph = view.y_sph = view.z_sph = 1;
+    view.rotX = view.rotY = view.rotZ = 30;
+    view.selected = 2;
+    view.keepOutsideSphere = 1;
+    view.fac_exp_comp = 0.5;
+    view.centreCount = 2;
+    view.energyMapMode = 2;
+    view.showGradient = 1;
+    view.r_sph = 3;
+    view.transX = 4;
+    view.sceneScale = 6;
+    view.Menu = 0;
+    view.displayMode = 3;
+    view.dsp_wire_flag = 2;
+    table0(view, 'r', 0, 0);
+    EXPECT_EQ(view.x_sph + view.y_sph + view.z_sph, 0);
+    EXPECT_EQ(view.rotX + view.rotY + view.rotZ, 0);
+    EXPECT_EQ(view.selected, -1);
+    EXPECT_EQ(view.keepOutsideSphere, 0);
+    EXPECT_EQ(view.fac_exp_comp, 1.0);
+    EXPECT_EQ(view.centreCount, 0);
+    EXPECT_EQ(view.energyMapMode, 0);
+    EXPECT_EQ(view.showGradient, 0);
+    EXPECT_EQ(view.showAxes, 0);
+    EXPECT_EQ(view.r_sph, 3);
+    EXPECT_EQ(view.transX, 4);
+    EXPECT_EQ(view.sceneScale, 6);
+    EXPECT_EQ(view.displayMode, 3);
+    EXPECT_EQ(view.dsp_wire_flag, 2);
+    double sx = 0;
+    for (const Point3& p : view.currentCluster->positions) sx += p.x;
+    EXPECT_NEAR(sx, 0, 1e-9);   // centred again
+    table3(view, 'H', 0, 0);
+    EXPECT_EQ(view.showAxes, 1);
+}
+
+TEST_F(GeneralTables, EnergyMapKeyOfTableThreeToggles)
+{
+    loadCurrent("dimers2.txt", dimerPoints(2));
+    table3(view, '3', 0, 0);
+    EXPECT_EQ(view.energyMapMode, 1);
+    EXPECT_EQ(view.uniformColour, 1);
+    table3(view, '3', 0, 0);
+    EXPECT_EQ(view.energyMapMode, 0);
+    table0(view, '3', 0, 0);
+    table0(view, '3', 0, 0);
+    EXPECT_EQ(view.energyMapMode, 1);
+    table3(view, '#', 0, 0);
+    EXPECT_EQ(view.uniformColour, 0);
+    EXPECT_EQ(view.energyMapMode, 1);
+    table0(view, '#', 0, 0);
+    EXPECT_EQ(view.energyMapMode, 0);
+}
+
+TEST_F(GeneralTables, EnergyMapRadiiFollowTheClusterExtent)
+{
+    // Two particles 2R apart: the centred cluster has bounding radius R.
+    struct Case { double radius; bool tableThree; double low, high; };
+    const Case cases[] = {
+        {0.5, false, 0.4, 1.0}, {2.0, false, 1.9, 3.5}, {4.5, false, 4.4, 7.5},
+        {5.5, false, 5.4, 9.0}, {8.0, false, 6.0, 10.0}, {2.0, true, 1.5, 5.0},
+    };
+    for (const Case& c : cases) {
+        loadCurrent("pair.txt", {{3, 1, 0}, {3 + 2 * c.radius, 1, 0}});
+        view.energyMapMode = 0;
+        (c.tableThree ? table3 : table0)(view, '3', 0, 0);
+        EXPECT_NEAR(view.mapRadiusLow, c.low, 1e-5) << c.radius;
+        EXPECT_NEAR(view.mapRadiusHigh, c.high, 1e-5) << c.radius;
+        EXPECT_NEAR(view.currentCluster->positions[0].x, -c.radius, 1e-12);
+    }
+}
+
+TEST_F(GeneralTables, GridMapKeyTogglesAndSizesTheGrid)
+{
+    loadCurrent("a.txt", gridPoints(8));
+    view.currentCluster->shellMax = 3;
+    table0(view, '4', 0, 0);
+    EXPECT_EQ(view.energyMapMode, 2);
+    EXPECT_EQ(view.uniformColour, 1);
+    EXPECT_FLOAT_EQ(view.gridHalfWidth, 4.1f);
+    table3(view, '4', 0, 0);
+    EXPECT_EQ(view.energyMapMode, 0);
+}
+
+TEST_F(GeneralTables, ShellKeysActOnTheShellMax)
+{
+    loadCurrent("grid30.txt", gridPoints(30));
+    Cluster& k = *view.currentCluster;
+    for (int i = 0; i < k.particleCount; ++i) k.capa[i] = i % 2;
+    k.shellMax = 1;
+    table0(view, 'e', 0, 0);
+    EXPECT_EQ(k.onCount, 15);
+    EXPECT_EQ(k.onFlag[1], 0);
+    table3(view, 'E', 0, 0);
+    EXPECT_EQ(k.onCount, 30);
+    table0(view, 'd', 0, 0);
+    table0(view, 'c', 0, 0);
+    table3(view, 'D', 0, 0);
+    table3(view, 'D', 0, 0);
+    EXPECT_EQ(k.shellMax, 2);
+    EXPECT_EQ(k.shellMin, 1);
+}
+
+TEST_F(GeneralTables, DisplayCyclesAndToggles)
+{
+    loadCurrent("a.txt", gridPoints(8));
+    for (int expected : {2, 3, 0, 1}) {
+        table0(view, 'p', 0, 0);
+        EXPECT_EQ(view.displayMode, expected);
+    }
+    for (int expected : {2, 3, 0}) {
+        table3(view, 'w', 0, 0);
+        EXPECT_EQ(view.dsp_wire_flag, expected);
+    }
+    table0(view, 'f', 0, 0);
+    EXPECT_EQ(view.currentCluster->flatMap, 1);
+    table0(view, 'B', 0, 0);
+    EXPECT_EQ(view.currentCluster->showLabels, 1);
+    table0(view, 'h', 0, 0);
+    EXPECT_EQ(view.showGradient, 1);
+    table0(view, 'n', 0, 0);
+    EXPECT_EQ(view.showProbeSphere, 1);
+    view.selected = 1;
+    table0(view, 'A', 0, 0);
+    EXPECT_EQ(view.selected, -1);
+}
+
+TEST_F(GeneralTables, TableThreeLacksTheTableZeroOnlyKeys)
+{
+    loadCurrent("a.txt", gridPoints(8));
+    view.centreCount = 5;
+    writeClusterFile("donor.txt", gridPoints(8));
+    nextPath = "donor.txt";
+    for (char key : {'%', '(', '8', '5', '6', '7'}) table3(view, key, 0, 0);
+    EXPECT_EQ(view.centreCount, 5);
+    EXPECT_EQ(view.fac_exp_comp, 1.0);
+    EXPECT_EQ(dialogs, 0);
+    table0(view, '%', 0, 0);
+    EXPECT_EQ(view.centreCount, 0);
+}
+
+TEST_F(GeneralTables, OpenKeyReplacesTheCurrentCluster)
+{
+    loadCurrent("a.txt", gridPoints(8));
+    std::vector<Point3> lattice;
+    for (int i = 0; i < 12; ++i) lattice.push_back({0.5 * (i % 3), 0.5 * (i / 3), 0});
+    writeClusterFile("lattice.txt", lattice);
+    nextPath = "lattice.txt";
+    view.displayMode = 3;
+    view.energyMapMode = 2;
+    view.showGradient = 1;
+    view.centreCount = 4;
+    table0(view, 'o', 0, 0);
+    ASSERT_TRUE(view.currentCluster);
+    EXPECT_EQ(view.currentCluster->particleCount, 12);
+    EXPECT_EQ(view.currentCount, 12);
+    EXPECT_EQ(view.openedCount, 12);
+    EXPECT_EQ(view.displayMode, 1);
+    EXPECT_EQ(view.dsp_wire_flag, view.currentCluster->initialWireMode);
+    EXPECT_EQ(view.energyMapMode, 0);
+    EXPECT_EQ(view.showGradient, 0);
+    EXPECT_EQ(view.centreCount, 0);
+    EXPECT_EQ(lastFilter, "");
+    // A cancelled dialog leaves no current cluster; the cluster keys then do nothing.
+    nextPath.reset();
+    table3(view, 'o', 0, 0);
+    EXPECT_FALSE(view.currentCluster);
+    EXPECT_EQ(view.currentCount, 12);
+    for (char key : {'1', '2', '3', '4', 'B', 'C', 'D', 'E', 'F', 'I', 'O', 'T', 'W', 'b'}) table3(view, key, 0, 0);
+    EXPECT_EQ(view.energyMapMode, 0);
+}
+
+TEST_F(GeneralTables, CancelledDialogChangesNothing)
+{
+    view.displayMode = 3;
+    view.dsp_wire_flag = 0;
+    view.energyMapMode = 2;
+    view.centreCount = 4;
+    EXPECT_EQ(openClusterDialog(view), nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(view.displayMode, 3);
+    EXPECT_EQ(view.dsp_wire_flag, 0);
+    EXPECT_EQ(view.energyMapMode, 2);
+    EXPECT_EQ(view.centreCount, 4);
+    EXPECT_EQ(view.openedCount, 0);
+}
+
+TEST_F(GeneralTables, AdoptsTheShellsOfAnotherFile)
+{
+    loadCurrent("a.txt", gridPoints(27));
+    // Off the half-unit grid, so opening it alone would not ask for the wide bonds.
+    std::vector<Point3> off = gridPoints(27);
+    for (Point3& p : off) p.x += 0.1;
+    writeClusterFile("donor.txt", off);
+    const Cluster donor("donor.txt");
+    for (int i = 0; i < 27; ++i) view.currentCluster->capa[i] = 55;
+    view.currentCluster->shellMax = 40;
+    nextPath = "donor.txt";
+    table0(view, '7', 0, 0);
+    for (int i = 0; i < 27; ++i) EXPECT_EQ(view.currentCluster->capa[i], donor.capa[i]) << i;
+    EXPECT_EQ(view.currentCluster->shellMax, donor.shellMax);
+    EXPECT_EQ(view.dsp_wire_flag, 2);
+    // Without a current cluster the opened one is only dropped.
+    view.currentCluster.reset();
+    view.dsp_wire_flag = 0;
+    table0(view, '7', 0, 0);
+    EXPECT_FALSE(view.currentCluster);
+    EXPECT_EQ(view.dsp_wire_flag, donor.initialWireMode);
+}
+
+}  // namespace
+}  // namespace viewertest

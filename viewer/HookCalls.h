@@ -1,0 +1,45 @@
+#pragma once
+// Calls into the toolkit and desktop hooks that still work when a hook was never
+// installed: a command must not fail because a test or a start-up path left one empty.
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/Platform.h"
+#include "render/Hooks.h"
+
+inline void callRedisplay()
+{
+    if (hooks().requestRedisplay) hooks().requestRedisplay();
+}
+
+// Ends the process (the installed hook destroys the window first). A test hook may
+// record the request and return; the caller then does nothing more for that key.
+inline void callQuit(int status)
+{
+    std::fflush(stdout);
+    if (hooks().quitProgram) {
+        hooks().quitProgram(status);
+        return;
+    }
+    std::exit(status);
+}
+
+inline std::optional<std::string> callChooseFile(const char* filter)
+{
+    if (hooks().chooseFile) return hooks().chooseFile(filter);
+    return platform::openFileDialog(filter);
+}
+
+inline void callPause(int milliseconds)
+{
+    if (hooks().pause) hooks().pause(milliseconds);
+    else platform::sleepMilliseconds(milliseconds);
+}
+
+inline void callSetIdleActive(bool active)
+{
+    if (hooks().setIdleActive) hooks().setIdleActive(active);
+}

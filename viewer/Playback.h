@@ -1,0 +1,10 @@
+#pragma once
+// Sequence and trajectory playback: the console prompts that start them. onIdle and
+// loadClusterFile are declared in viewer/Commands.h.
+
+#include "viewer/ViewState.h"
+
+// Asks for the first and the last particle count of a sequence of "DA%3.3d.000" files.
+void promptSequence(ViewState& v);
+// Asks for the particle count of a simulation run and its last frame (negative: backward).
+void promptTrajectory(ViewState& v);
