@@ -49,20 +49,30 @@ void storeList(Cluster& c, int m, const std::vector<int>& hits)
     c.neighbourCount[m] = stored;
 }
 
-// Is the distance between particle numbers a and b inside the bond window?
-bool bonded(const Cluster& c, int a, int b)
+// Bond table of an environment: bond[i][k] tells whether the distance between the
+// neighbours n[i] and n[k] lies in the bond window. Every test of the classification is
+// between two of the twelve, so each distance is computed once here (distance(a, b)
+// and distance(b, a) are the same number).
+struct BondTable {
+    bool bond[13][13];
+};
+
+void fillBondTable(const Cluster& c, const int* n, BondTable& t)
 {
-    const double d = c.distance(a - 1, b - 1);
-    return c.bondMin < d && d < c.bondMax;
+    for (int i = 1; i <= 12; ++i)
+        for (int k = i; k <= 12; ++k) {
+            const double d = c.distance(n[i] - 1, n[k] - 1);
+            t.bond[i][k] = t.bond[k][i] = c.bondMin < d && d < c.bondMax;
+        }
 }
 
-// Number of bonds among the twelve neighbours n[1..12].
-int bondsAmong(const Cluster& c, const int* n)
+// Number of bonds among the twelve neighbours.
+int bondsAmong(const BondTable& t)
 {
     int bonds = 0;
     for (int i = 1; i <= 12; ++i)
         for (int k = i + 1; k <= 12; ++k)
-            if (bonded(c, n[i], n[k])) ++bonds;
+            if (t.bond[i][k]) ++bonds;
     return bonds;
 }
 
@@ -71,20 +81,23 @@ int bondsAmong(const Cluster& c, const int* n)
 // (a face-centred cubic site). A neighbour with fewer than four common neighbours
 // fails the test: the missing places count as particles without bonds, so their
 // factor, and the product, is 0 (such an environment is class 4, not 3).
-bool fccCommonNeighbours(Cluster& c, const int* n)
+bool fccCommonNeighbours(Cluster& c, const int* n, const BondTable& t)
 {
     long long product = 1;
-    for (int t = 1; t <= 7; ++t) {
-        const int h = n[t];
+    for (int tIndex = 1; tIndex <= 7; ++tIndex) {
+        int common[13];   // places in n[] of the common neighbours, in list order
         int found = 0;
         for (int u = 1; u <= 12; ++u)
-            if (bonded(c, h, n[u])) c.commonNeighbours[++found] = n[u];
+            if (t.bond[tIndex][u]) {
+                common[++found] = u;
+                c.commonNeighbours[found] = n[u];
+            }
         const int examined = std::min(found, 4);
         for (int q = 1; q <= 4; ++q) {
             int bonds = 0;
             if (q <= examined)
                 for (int r = 1; r <= examined; ++r)
-                    if (bonded(c, c.commonNeighbours[q], c.commonNeighbours[r])) ++bonds;
+                    if (t.bond[common[q]][common[r]]) ++bonds;
             c.commonBonds[q] = bonds;
         }
         product *= static_cast<long long>(c.commonBonds[1]) * c.commonBonds[2] *
@@ -116,13 +129,15 @@ void Cluster::classifyEnvironment(int m)
 {
     int n[13] = {0};
     for (int i = 1; i <= 12; ++i) n[i] = neighbours[m][i];
-    const int bonds = bondsAmong(*this, n);
+    BondTable table;
+    fillBondTable(*this, n, table);
+    const int bonds = bondsAmong(table);
     if (bonds == 30)
         particleClass[m] = 1;   // icosahedral
     else if (bonds == 25)
         particleClass[m] = 2;   // five-fold axis of a decahedral packing
     else if (bonds == 24)
-        particleClass[m] = fccCommonNeighbours(*this, n) ? 3 : 4;   // fcc : hcp-like
+        particleClass[m] = fccCommonNeighbours(*this, n, table) ? 3 : 4;   // fcc : hcp-like
     else
         particleClass[m] = 5;
 }

@@ -28,13 +28,14 @@ std::vector<long long> parseOffList(const std::string& text)
             ++pos;
         }
         if (pos == end || !isDigit(text[pos])) break;   // not an integer: reading ends
-        // Beyond the int range the value saturates; it then names no particle.
+        // A number beyond the int range becomes LLONG_MAX, which names no particle.
         long long value = 0;
         while (pos < end && isDigit(text[pos])) {
             if (value <= INT_MAX) value = value * 10 + (text[pos] - '0');
             ++pos;
         }
         if (negative) value = -value;
+        if (value > INT_MAX || value < INT_MIN) value = LLONG_MAX;
         if (pos == end) break;   // the file ends inside the number: not used
 
         const std::size_t lineEnd = text.find('\n', pos);

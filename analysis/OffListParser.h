@@ -6,7 +6,7 @@
 //  - a number whose line has no line end (the last line of a file without a final
 //    line end) is not used;
 //  - reading stops at the first token that does not begin with an integer;
-//  - a number too large for an int is kept as a value outside every particle range.
+//  - a number outside the int range is given as LLONG_MAX, outside every particle range.
 
 #include <string>
 #include <vector>

@@ -16,6 +16,18 @@ double Cluster::probeEnergy(double x, double y, double z) const
     return e;
 }
 
+// On x86-64 the block is also compiled for AVX2 (four lanes instead of two), chosen at
+// run time where the processor has it. AVX2 alone brings no fused multiply-add, and the
+// file is compiled without contraction, so every lane rounds exactly as the direct form.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define PROBE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef PROBE_WIDE_VECTORS
+#define PROBE_WIDE_VECTORS
+#endif
+
 namespace probe {
 
 OnParticles gatherSwitchedOn(const Cluster& cluster)
@@ -33,6 +45,7 @@ OnParticles gatherSwitchedOn(const Cluster& cluster)
 // The block runs over the particles once and keeps one running sum per point; every
 // sum receives its terms in particle order, exactly like the direct form, while the
 // kBlock independent sums let the terms of different points be computed side by side.
+PROBE_WIDE_VECTORS
 void energiesOf(const OnParticles& on, const double* px, const double* py, const double* pz,
                 int n, double* out)
 {

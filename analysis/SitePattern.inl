@@ -45,7 +45,8 @@ void forEachSitePoint(double r, int m, int q, Visit&& visit)
         }
     }
 
-    // The three great circles, with the azimuth step of a ring m + 1.
+    // The three great circles, with the azimuth step of a ring m + 1 (a negative ring
+    // count is taken as none).
     const double doubling = std::ldexp(1.0, m < 0 ? 0 : m);
     const long long circlePoints = 10LL * static_cast<long long>(doubling);
     const double h = 0.628318531 / doubling;

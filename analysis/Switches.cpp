@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "analysis/OffListParser.h"
@@ -20,6 +18,18 @@ namespace {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     std::exit(1);
+}
+
+bool readWholeFile(const std::string& name, std::string& text)
+{
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 // "LJ147.055" for N = 147, M = 55; five-digit fields from N = 1000 on.
@@ -67,12 +77,10 @@ void Cluster::setAllOn()
 
 void Cluster::readOffList(const std::string& name)
 {
-    // The file is opened (and read whole) before the switch state is touched, so a
-    // missing file changes nothing.
-    std::ifstream in(name, std::ios::binary);
-    if (!in) endWithError("Error al abrir el archivo " + name);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    // The file is opened and read whole before the switch state is touched, so a file
+    // that cannot be read (missing, or a folder) changes nothing.
+    std::string text;
+    if (!readWholeFile(name, text)) endWithError("Error al abrir el archivo " + name);
 
     setAllOn();
     for (long long k : parseOffList(text)) {

@@ -131,12 +131,6 @@ bool replaceFile(const std::string& name, const std::string& text)
     return renamed;
 }
 
-bool anotherPassWorthIt(int info, double energyChange)
-{
-    return (info == kCgBudgetExceeded || info == kCgLineSearchFailed || info == kCgNotDescent) &&
-           energyChange > kMinEnergyChange;
-}
-
 // The passes of the minimiser, each followed by the output file and the counters.
 int relax(RunState& s, std::ostream& out, std::ostream& err)
 {
@@ -172,12 +166,18 @@ int relax(RunState& s, std::ostream& out, std::ostream& err)
         }
         out << counterLines(totEvalF, totEvalGradF);
         out.flush();
-        if (!anotherPassWorthIt(info, energyChange)) break;
+        if (!passShouldRepeat(info, energyChange)) break;
     }
     return 0;
 }
 
 }  // namespace
+
+bool passShouldRepeat(int info, double energyChange)
+{
+    return (info == kCgBudgetExceeded || info == kCgLineSearchFailed || info == kCgNotDescent) &&
+           energyChange > kMinEnergyChange;
+}
 
 int runKelvix(std::istream& in, std::ostream& out, std::ostream& err)
 {

@@ -15,3 +15,8 @@ constexpr const char* kPromptLine = " DAR NOMBRE ARCHIVO BASE TIPO DA000";
 constexpr const char* kClosingLine = " TERMINA MINIMIZACION";
 
 int runKelvix(std::istream& in, std::ostream& out, std::ostream& err);
+
+// Whether another pass runs after a pass that ended with info and changed the energy
+// by energyChange: only after codes 1, 2 or 3 and a change above the single-precision
+// value nearest 5e-5 (4.99999987e-5).
+bool passShouldRepeat(int info, double energyChange);

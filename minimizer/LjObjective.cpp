@@ -83,7 +83,7 @@ void LjEnergyGradientTwoSweep(int n, const double* x, double& f, double* g)
 namespace {
 
 constexpr int kCapacityParticles = 5100;
-constexpr int kLanes = 4;
+constexpr int kLanes = 4;  // widest lanes in use; the arrays have room for one more step
 
 struct FusedScratch {
     alignas(64) double x[kCapacityParticles + kLanes];
@@ -95,6 +95,7 @@ struct FusedScratch {
 };
 
 FusedScratch scratch;
+bool baseOnlySweep = false;
 
 // One pair (i, j) in scalar form: energy term, g_i and g_j.
 inline void addPair(const FusedScratch& s, double xi, double yi, double zi, int j,
@@ -120,34 +121,51 @@ inline void addPair(const FusedScratch& s, double xi, double yi, double zi, int 
 #define KELVIX_VECTOR_SWEEP 1
 // The lane helpers are always inlined, so passing lanes by value never crosses a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
 
-inline __attribute__((always_inline)) Lanes loadLanes(const double* p)
+// W doubles processed side by side: 2 fill the base SSE2 registers, 4 the AVX ones.
+template <int W>
+struct LaneType;
+template <>
+struct LaneType<2> {
+    typedef double type __attribute__((vector_size(2 * sizeof(double))));
+};
+template <>
+struct LaneType<4> {
+    typedef double type __attribute__((vector_size(4 * sizeof(double))));
+};
+
+template <int W>
+inline __attribute__((always_inline)) typename LaneType<W>::type loadLanes(const double* p)
 {
-    Lanes v;
+    typename LaneType<W>::type v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline __attribute__((always_inline)) void storeLanes(double* p, Lanes v)
+template <int W>
+inline __attribute__((always_inline)) void storeLanes(double* p, typename LaneType<W>::type v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
-// All rows, four pairs per step. Compiled once for the base instruction set and once
-// for AVX (wider lanes; no fused multiply-add, so the roundings stay the same).
-inline __attribute__((always_inline)) void sweepRows(FusedScratch& s, int count, double& f)
+// All rows, W pairs per step; returns the energy. The pair terms are computed in lanes
+// and the g_j updates stored back in lanes; the running energy and g_i then take the W
+// terms one after the other in j order. The sums live in locals so that they stay in
+// registers.
+template <int W>
+inline __attribute__((always_inline)) double sweepRows(FusedScratch& s, int count)
 {
-    const Lanes floor = {kMinSquaredDistance, kMinSquaredDistance, kMinSquaredDistance,
-                         kMinSquaredDistance};
+    typedef typename LaneType<W>::type Lanes;
+    const Lanes floor = Lanes{} + kMinSquaredDistance;
+    double f = 0.0;
     for (int i = 0; i < count - 1; ++i) {
         const double xi = s.x[i], yi = s.y[i], zi = s.z[i];
         double gxi = s.gx[i], gyi = s.gy[i], gzi = s.gz[i];
         int j = i + 1;
-        for (; j + kLanes <= count; j += kLanes) {
-            Lanes dx = xi - loadLanes(s.x + j);
-            Lanes dy = yi - loadLanes(s.y + j);
-            Lanes dz = zi - loadLanes(s.z + j);
+        for (; j + W <= count; j += W) {
+            Lanes dx = xi - loadLanes<W>(s.x + j);
+            Lanes dy = yi - loadLanes<W>(s.y + j);
+            Lanes dz = zi - loadLanes<W>(s.z + j);
             Lanes r2 = dx * dx + dy * dy + dz * dz;
             r2 = r2 < floor ? floor : r2;
             Lanes t = 1.0 / r2;
@@ -156,10 +174,10 @@ inline __attribute__((always_inline)) void sweepRows(FusedScratch& s, int count,
             Lanes twoH = 2.0 * h;
             Lanes c = (h - hh) / r2;
             Lanes cx = c * dx, cy = c * dy, cz = c * dz;
-            storeLanes(s.gx + j, loadLanes(s.gx + j) - cx);
-            storeLanes(s.gy + j, loadLanes(s.gy + j) - cy);
-            storeLanes(s.gz + j, loadLanes(s.gz + j) - cz);
-            for (int k = 0; k < kLanes; ++k) {
+            storeLanes<W>(s.gx + j, loadLanes<W>(s.gx + j) - cx);
+            storeLanes<W>(s.gy + j, loadLanes<W>(s.gy + j) - cy);
+            storeLanes<W>(s.gz + j, loadLanes<W>(s.gz + j) - cz);
+            for (int k = 0; k < W; ++k) {
                 f = (hh[k] + f) - twoH[k];
                 gxi = gxi + cx[k];
                 gyi = gyi + cy[k];
@@ -171,15 +189,16 @@ inline __attribute__((always_inline)) void sweepRows(FusedScratch& s, int count,
         s.gy[i] = gyi;
         s.gz[i] = gzi;
     }
+    return f;
 }
 
-void sweepBase(FusedScratch& s, int count, double& f) { sweepRows(s, count, f); }
+double sweepBase(FusedScratch& s, int count) { return sweepRows<2>(s, count); }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KELVIX_AVX_SWEEP 1
-__attribute__((target("avx"))) void sweepAvx(FusedScratch& s, int count, double& f)
+__attribute__((target("avx"))) double sweepAvx(FusedScratch& s, int count)
 {
-    sweepRows(s, count, f);
+    return sweepRows<4>(s, count);
 }
 
 bool cpuHasAvx()
@@ -191,8 +210,9 @@ bool cpuHasAvx()
 
 #else  // no vector extensions: the same order in plain scalar code
 
-void sweepBase(FusedScratch& s, int count, double& f)
+double sweepBase(FusedScratch& s, int count)
 {
+    double f = 0.0;
     for (int i = 0; i < count - 1; ++i) {
         double gxi = s.gx[i], gyi = s.gy[i], gzi = s.gz[i];
         for (int j = i + 1; j < count; ++j)
@@ -201,6 +221,7 @@ void sweepBase(FusedScratch& s, int count, double& f)
         s.gy[i] = gyi;
         s.gz[i] = gzi;
     }
+    return f;
 }
 #endif
 
@@ -222,14 +243,10 @@ void LjEnergyGradient(int n, const double* x, double& f, double* g)
         s.z[i] = x[3 * i + 2];
         s.gx[i] = s.gy[i] = s.gz[i] = 0.0;
     }
-    f = 0.0;
 #if defined(KELVIX_AVX_SWEEP)
-    if (cpuHasAvx())
-        sweepAvx(s, count, f);
-    else
-        sweepBase(s, count, f);
+    f = !baseOnlySweep && cpuHasAvx() ? sweepAvx(s, count) : sweepBase(s, count);
 #else
-    sweepBase(s, count, f);
+    f = sweepBase(s, count);
 #endif
     for (int k = 0; k < n; ++k) g[k] = 0.0;
     for (int i = 0; i < count; ++i) {
@@ -238,3 +255,5 @@ void LjEnergyGradient(int n, const double* x, double& f, double* g)
         g[3 * i + 2] = s.gz[i] * 12.0;
     }
 }
+
+void LjFusedSweepBaseOnly(bool baseOnly) { baseOnlySweep = baseOnly; }

@@ -28,3 +28,7 @@ void LjEnergyGradient(int n, const double* x, double& f, double* g);
 
 // Reference form of LjEnergyGradient: LjEnergy, then LjGradient.
 void LjEnergyGradientTwoSweep(int n, const double* x, double& f, double* g);
+
+// The fused sweep uses AVX lanes where the processor has them. Tests and benchmarks can
+// hold it to the base instruction set to check and time that path too.
+void LjFusedSweepBaseOnly(bool baseOnly);

@@ -27,6 +27,9 @@ void waitForKey()
     // Without a terminal there is nobody to press a key: piped or redirected input must
     // not make the program hang (or eat the next answer).
     if (!::isatty(STDIN_FILENO)) return;
+    // A program running in the background would be stopped by the terminal as soon as
+    // it changed the terminal's mode; it cannot get a key press anyway.
+    if (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
 
     termios saved;
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;

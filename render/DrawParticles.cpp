@@ -106,14 +106,14 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         const Point3& p = positions[i];
         if (!passesClip(p)) continue;
         glPushMatrix();
-        const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),
-                                        static_cast<float>(p.z), flatMapRadius(capa[i]));
         float tx, ty, tz;
         if (flatMap == 0) {
             tx = static_cast<float>(scale * p.x);
             ty = static_cast<float>(scale * p.y);
             tz = static_cast<float>(scale * p.z);
         } else {
+            const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),
+                                            static_cast<float>(p.z), flatMapRadius(capa[i]));
             tx = scale * f.u;
             ty = scale * f.v;
             tz = 0.0f;
@@ -122,9 +122,13 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         EyeMatrix eye = base;
         eye.translate(tx, ty, tz);
 
-        const float* colour = shellColour(uniformColour == 1 ? 1 : capa[i]);
-        glColor3f(colour[0], colour[1], colour[2]);
-        if (large) glColor3f(0.0f, 0.63f, 0.95f);
+        // Large clusters take one colour whatever the shell.
+        if (large) {
+            glColor3f(0.0f, 0.63f, 0.95f);
+        } else {
+            const float* colour = shellColour(uniformColour == 1 ? 1 : capa[i]);
+            glColor3f(colour[0], colour[1], colour[2]);
+        }
 
         const bool on = onFlag[i] == 1;
         drawShape(mode, on, large);

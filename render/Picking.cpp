@@ -77,7 +77,9 @@ void Cluster::toggleCentre(int a)
 
 // Turns the cluster about its coordinate origin so that the direction from particle b to
 // particle a points along +y. Each step recomputes the direction from the positions the
-// previous step left.
+// previous step left: about y into the y-z plane, about x onto +y, then about y once more
+// for what rounding left over. The turn about x is made whenever the direction has a y or
+// a z part; made only for a y part, a direction in the x-z plane would end along x or z.
 void Cluster::alignDirection(int a, int b)
 {
     auto direction = [&] {
@@ -88,7 +90,7 @@ void Cluster::alignDirection(int a, int b)
     Point3 d = direction();
     if (d.x != 0.0) rotateAll(std::atan2(d.x, d.z), 2);
     d = direction();
-    if (d.y != 0.0) rotateAll(std::atan2(d.z, d.y), 1);
+    if (d.y != 0.0 || d.z != 0.0) rotateAll(std::atan2(d.z, d.y), 1);
     d = direction();
     if (d.z != 0.0) rotateAll(std::atan2(-d.z, d.x), 2);
 }

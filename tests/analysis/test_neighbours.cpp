@@ -51,6 +51,8 @@ struct ClassCase {
     const char* label;
 };
 
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
+
 class StructureClass : public testing::TestWithParam<ClassCase> {};
 
 }  // namespace

@@ -62,6 +62,8 @@ struct OffListCase {
     std::set<int> excluded;
 };
 
+void PrintTo(const OffListCase& c, std::ostream* os) { *os << c.name; }
+
 class OffList : public testing::TestWithParam<OffListCase> {};
 
 TEST_P(OffList, ReadsTheListedNumbers)
@@ -97,6 +99,8 @@ TEST(SwitchesDeath, MissingOffListIsFatalAndNamed)
     auto c = fixtures::load(fixtures::icosahedron13());
     EXPECT_EXIT(c->readOffList("no-such-list.txt"), testing::ExitedWithCode(1),
                 "^Error al abrir el archivo no-such-list.txt\n$");
+    mkdir("a-folder", 0755);
+    EXPECT_EXIT(c->readOffList("a-folder"), testing::ExitedWithCode(1), "^Error al abrir el archivo a-folder\n$");
 }
 
 TEST(Switches, WriteListsNamesAndContent)

@@ -2,7 +2,10 @@
 // Small helpers for the cluster-model tests: files in the test's working folder, exact
 // stderr lines for death tests, a child process with a file-size limit.
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>

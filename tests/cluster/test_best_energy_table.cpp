@@ -24,13 +24,13 @@ TEST(BestEnergyTable, LayoutAndRoundTrip)
     EXPECT_EQ(l[0], "   0        0.00000000000000");
     EXPECT_EQ(l[5], "   5      -12.50000000000000");
     EXPECT_EQ(l[38], "  38       -1.50000000000000");
-    EXPECT_EQ(l[1000], "1000  -1234567.12345678894780");
+    EXPECT_EQ(l[1000], "1000  -1234567.12345678894781");
     EXPECT_EQ(l[1612], "1612        0.33333333333333");
 
     std::vector<double> back(kBestEnergyCount, 7.0);
     LeerTabla("TabPot.dat", back.data(), kBestEnergyCount);
     for (int i = 0; i < kBestEnergyCount; ++i) EXPECT_NEAR(back[i], t[i], 1e-14 * std::max(1.0, -t[i])) << i;
-    EXPECT_EQ(back[1000], -1234567.12345678894780);
+    EXPECT_EQ(back[1000], -1234567.12345678894781);
 }
 
 TEST(BestEnergyTable, ReadsInLineOrderAndKeepsWhatIsNotReached)

@@ -57,14 +57,16 @@ int countOf(const std::string& text, const std::string& needle) {
     return n;
 }
 
+// The environment of the test run names the folders; the build's own paths serve when
+// the test program is started by hand.
 std::string testDataDir() {
     const char* d = std::getenv("CLUSTERLAB_TEST_DATA");
-    return std::string(d ? d : "tests/data") + "/gui";
+    return std::string(d && *d ? d : CLUSTERLAB_TEST_DATA_DIR) + "/gui";
 }
 
 std::string binDir() {
     const char* d = std::getenv("CLUSTERLAB_BIN");
-    return d ? d : "build/bin";
+    return d && *d ? d : CLUSTERLAB_BIN_DIR;
 }
 
 std::string freshWorkFolder() {

@@ -10,6 +10,11 @@
 #include "analysis/Matching.h"
 #include "tests/matching/ClusterFixtures.h"
 
+namespace matching {
+// Readable parameter names in the test list.
+inline void PrintTo(SiteSearch s, std::ostream* os) { *os << (s == SiteSearch::Direct ? "Direct" : "Grid"); }
+}  // namespace matching
+
 using fixtures::cubicGrid;
 using fixtures::makeCluster;
 using matching::SiteSearch;

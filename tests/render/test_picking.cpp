@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -212,7 +213,8 @@ TEST_F(CentreTest, FirstNumbersSecondAddsAgainRemovesLastLeavesAll99)
     EXPECT_EQ(shells(), (std::vector<int>{0, 1, 2, 1, 0, 99}));
     EXPECT_EQ(c->shellMax, 2);
 
-    EXPECT_EQ(pickAt(4), "Centro V=004 [4.000000 0.000000 0.000000] capa=99\n");
+    // Removed as a centre, it is numbered again from particle 0.
+    EXPECT_EQ(pickAt(4), "Centro V=004 [4.000000 0.000000 0.000000] capa=4\n");
     EXPECT_EQ(shells(), (std::vector<int>{0, 1, 2, 3, 4, 99}));
 
     pickAt(0);
@@ -279,6 +281,8 @@ TEST_F(PickTest, CentreByNumberAtEndOfInputChangesNothing)
 
 // ---- overlay alignment ------------------------------------------------------------------------------
 
+// Includes directions without a y part, which a turn about x made only for a y part
+// would leave along x or z.
 TEST_F(PickTest, AlignDirectionTurnsDifferenceOntoPlusY)
 {
     const std::vector<Point3> cases = {{1, 2, 3}, {-2, 0.5, -1}, {0, -1, 0}, {3, 0, 0}, {0, 0, -2}};

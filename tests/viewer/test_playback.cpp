@@ -97,6 +97,27 @@ TEST_F(Playback, WithoutClusterIdleWaitsForOne)
     EXPECT_EQ(view.currentCluster->particleCount, 13);
 }
 
+TEST_F(Playback, LargeLatticePlaysItsOffLists)
+{
+    loadCurrent("lattice.txt", gridPoints(9483));
+    const Cluster* lattice = view.currentCluster.get();
+    std::ofstream("LJ09483.00001") << "1\n2\n3\n\n";
+    std::ofstream("LJ09483.00002") << "9483\n\n";
+    feedStdin("1 2\n");
+    captured([] { table0(view, 'P', 0, 0); });
+    std::string out = captured([] { onIdle(); });
+    EXPECT_EQ(out, "Open => LJ09483.00001\n");   // the lattice stays; no report
+    EXPECT_EQ(view.currentCluster.get(), lattice);
+    EXPECT_EQ(lattice->onCount, 9480);
+    EXPECT_EQ(lattice->onFlag[2], -1);
+    out = captured([] { onIdle(); });
+    EXPECT_EQ(out, "Open => LJ09483.00002\n");
+    EXPECT_EQ(lattice->onCount, 9482);
+    EXPECT_EQ(lattice->onFlag[9482], -1);
+    EXPECT_EQ(view.playbackStep, 1);
+    EXPECT_EQ(view.playbackMode, 1);
+}
+
 void writeFrames(int count, int frames)
 {
     for (int f = 0; f < frames; ++f) {

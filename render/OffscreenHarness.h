@@ -1,0 +1,18 @@
+#pragma once
+// Support for programs that draw frames of the scene without the viewer around them (the
+// frame-comparison test and the drawing benchmark): the graphics state the viewer sets up
+// at start-up and on a reshape, reading a frame back, and a cluster read from a file.
+// Needs a window of the toolkit with a current context.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "viewer/ViewState.h"
+
+// Depth test, counter-clockwise front faces, back-face culling, white clear colour, the
+// whole-window viewport and the 45-degree perspective of the viewer.
+void setUpViewerGraphicsState(int width, int height);
+
+// The scene drawn into the back buffer and read back as RGBA bytes (after glFinish).
+std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height);

@@ -1,0 +1,71 @@
+// The sample generator: its kinds load as clusters of the announced size and spacing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include "cluster/Cluster.h"
+#include "platform/Platform.h"
+#include "TestFiles.h"
+
+using namespace testfiles;
+
+namespace {
+
+// build/bin, from CLUSTERLAB_BIN or else beside the folder of this test program.
+std::string binFolder()
+{
+    if (const char* bin = std::getenv("CLUSTERLAB_BIN")) return bin;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(0, path.rfind('/')) + "/../bin";
+}
+
+int generate(const std::vector<std::string>& args)
+{
+    return platform::runProgram(binFolder() + "/cluster_examples", args, "/dev/null", "generator.out");
+}
+
+double nearestDistance(const Cluster& c)
+{
+    double best = 1e300;
+    for (int i = 0; i < c.particleCount; ++i)
+        for (int j = i + 1; j < c.particleCount; ++j)
+            best = std::min(best, squaredDistance(c.positions[i], c.positions[j]));
+    return std::sqrt(best);
+}
+
+}  // namespace
+
+TEST(Examples, KindsHaveTheirSizesAndSpacing)
+{
+    const int mackay[] = {13, 55, 147, 309, 561, 923, 1415};
+    for (int shells = 1; shells <= 7; ++shells) {
+        ASSERT_EQ(generate({"ico", std::to_string(shells), "ico.txt"}), 0);
+        Cluster c("ico.txt");
+        EXPECT_EQ(c.particleCount, mackay[shells - 1]);
+        EXPECT_NEAR(nearestDistance(c), 1.0, 1e-12) << shells;
+    }
+    ASSERT_EQ(generate({"fcc", "500", "fcc.txt"}), 0);
+    Cluster fcc("fcc.txt");
+    EXPECT_EQ(fcc.particleCount, 500);
+    EXPECT_NEAR(nearestDistance(fcc), 1.0, 1e-12);
+    EXPECT_EQ(fcc.structureLabel(), "FU");
+
+    // Random clusters: the seed decides the file; no two particles closer than 0.9.
+    ASSERT_EQ(generate({"random", "400", "7", "r1.txt"}), 0);
+    ASSERT_EQ(generate({"random", "400", "7", "r2.txt"}), 0);
+    ASSERT_EQ(generate({"random", "400", "8", "r3.txt"}), 0);
+    EXPECT_EQ(readText("r1.txt"), readText("r2.txt"));
+    EXPECT_NE(readText("r1.txt"), readText("r3.txt"));
+    Cluster r("r1.txt");
+    EXPECT_EQ(r.particleCount, 400);
+    EXPECT_GE(nearestDistance(r), 0.9);
+
+    EXPECT_EQ(generate({"ico"}), 2);   // a usage error
+    EXPECT_EQ(generate({"--help"}), 0);
+    EXPECT_EQ(readText("generator.out").rfind("usage: cluster_examples", 0), 0u);
+}

@@ -1,0 +1,311 @@
+// The whole minimizer program, run in-process on small files: console trace and output
+// file compared line by line with text derived from the layouts, the ways a run ends,
+// the files of 5000 particles and more, and the fatal input errors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "minimizer/KelvixLayout.h"
+#include "minimizer/KelvixProgram.h"
+#include "tests/minimizer/TestClusters.h"
+
+namespace {
+
+const std::string kBlankSlot(70, ' ');
+
+void writeFile(const std::string& name, const std::string& text)
+{
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+std::string readFile(const std::string& name)
+{
+    std::ifstream file(name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool fileExists(const std::string& name) { return std::ifstream(name).good(); }
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun runWithInput(const std::string& standardInput)
+{
+    std::istringstream in(standardInput);
+    std::ostringstream out, err;
+    ProgramRun r;
+    r.status = runKelvix(in, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+// Every test uses file names of its own (of at most 15 characters, the program's
+// limit): the cases may run side by side in the same folder.
+
+void expectLines(const std::string& actual, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> got = lines(actual);
+    ASSERT_EQ(got.size(), expected.size()) << actual;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(got[k], expected[k]) << "line " << k + 1;
+}
+
+TEST(KelvixProgram, OneParticleWholeOutput)
+{
+    const std::string name = "one.txt";
+    writeFile(name, "3\n6.0\n0\n0.25 -0.5 1.0\nfirst trailer line\nsecond\n");
+    ProgramRun r = runWithInput(name + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    expectLines(r.out, {
+        " DAR NOMBRE ARCHIVO BASE TIPO DA000",
+        " V-> 0 PTS->   1 F*->  0.0000000000     INFO-> 5 DF=  100.00000000    ",
+        " V-> 1 PTS->   1 F*->  0.0000000000     INFO-> 0 DF=  0.0000000000    ",
+        "     2  tot.eval.f",
+        "     1  tot.eval.grad.f",
+        " TERMINA MINIMIZACION",
+    });
+    expectLines(readFile(name), {
+        "     3",
+        "  6.0",
+        "     1",
+        "  0.25000000  -0.50000000   1.00000000 ",
+        " PARTS     1 OPT*=   0.000000000     INFO=0",
+        "     2  tot.eval.f",
+        "     1  tot.eval.grad.f",
+        "second" + std::string(64, ' '),  // slot A holds the last of fewer than four lines
+        kBlankSlot, kBlankSlot, kBlankSlot, kBlankSlot,
+    });
+    EXPECT_FALSE(fileExists(name + ".kelvix-tmp"));
+}
+
+// Free-format reads: commas, blank lines inside the coordinates, the rest of each
+// line that ends a read skipped; nine tail lines into five slots, long ones cut.
+TEST(KelvixProgram, DimerAtDistanceOneWithFreeFormatAndNineTailLines)
+{
+    const std::string name = "dimer1.txt";
+    const std::string longLine = std::string(69, 'x') + "yz";  // 71 characters
+    writeFile(name,
+              "  6  header rest\n-2.5D0, ignored\n1\n0.0,0.0,\n\n0.0  1.0\r\n0.0 0.0 left over\n"
+              "t1\nt2\nt3\nt4\n" + longLine + "\nt6\nt7\nt8\nt9\n");
+    ProgramRun r = runWithInput(name + "     \n");  // trailing blanks are not part of the name
+    EXPECT_EQ(r.status, 0);
+    expectLines(r.out, {
+        " DAR NOMBRE ARCHIVO BASE TIPO DA000",
+        " V-> 0 PTS->   2 F*-> -1.0000000000     INFO-> 5 DF=  100.00000000    ",
+        " V-> 1 PTS->   2 F*-> -1.0000000000     INFO-> 0 DF=  0.0000000000    ",
+        "     2  tot.eval.f",
+        "     1  tot.eval.grad.f",
+        " TERMINA MINIMIZACION",
+    });
+    auto slot = [](const std::string& text) { return text + std::string(70 - text.size(), ' '); };
+    expectLines(readFile(name), {
+        "     6",
+        " -2.5",
+        "     1",
+        "  0.00000000   0.00000000   0.00000000 ",
+        "  1.00000000   0.00000000   0.00000000 ",
+        " PARTS     2 OPT*=  -1.000000000     INFO=0",
+        "     2  tot.eval.f",
+        "     1  tot.eval.grad.f",
+        slot("t4"), longLine.substr(0, 70), slot("t6"), slot("t7"), slot("t8"),
+    });
+}
+
+TEST(KelvixProgram, DimerAtDistance1Point2RelaxesInOnePass)
+{
+    const std::string name = "dimer12.txt";
+    writeFile(name, "6\n0.0\n1\n0.0 0.0 0.0\n1.2 0.0 0.0\n");
+    ProgramRun r = runWithInput(name + "\n");
+    EXPECT_EQ(r.status, 0);
+    expectLines(r.out, {
+        " DAR NOMBRE ARCHIVO BASE TIPO DA000",
+        " V-> 0 PTS->   2 F*->-0.55763929858     INFO-> 5 DF=  100.00000000    ",
+        " V-> 1 PTS->   2 F*-> -1.0000000000     INFO-> 0 DF= 0.44236070142    ",
+        "    12  tot.eval.f",
+        "    11  tot.eval.grad.f",
+        " TERMINA MINIMIZACION",
+    });
+    std::vector<std::string> file = lines(readFile(name));
+    ASSERT_EQ(file.size(), 13u);
+    EXPECT_EQ(file[3], "  0.10000000   0.00000000   0.00000000 ");
+    EXPECT_EQ(file[4], "  1.10000000   0.00000000   0.00000000 ");
+    EXPECT_EQ(file[5], " PARTS     2 OPT*=  -1.000000000     INFO=0");
+}
+
+TEST(KelvixProgram, FilesWithoutAWholeClusterEndQuietlyAndStayUnchanged)
+{
+    const char* contents[] = {
+        "",                           // empty
+        "114\n",                      // only the count
+        "6\n0.0\n",                   // no flag
+        "6\n0.0\n1\n",                // no coordinates
+        "6\n0.0\n1\n0 0 0\n1 1\n",    // coordinates cut short
+    };
+    int k = 0;
+    for (const char* content : contents) {
+        const std::string name = "short" + std::to_string(k++) + ".txt";
+        writeFile(name, content);
+        ProgramRun r = runWithInput(name + "\n");
+        EXPECT_EQ(r.status, 0) << content;
+        EXPECT_EQ(r.out, " DAR NOMBRE ARCHIVO BASE TIPO DA000\n TERMINA MINIMIZACION\n") << content;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(readFile(name), content);
+    }
+}
+
+TEST(KelvixProgram, EveryPassOverBudgetRunsFourPasses)
+{
+    const std::string name = "budget.txt";
+    std::vector<double> x = randomCluster(60, 4.3, 5);
+    std::string text = "180\n0.0\n1\n";
+    char line[100];
+    for (int i = 0; i < 60; ++i) {
+        std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+        text += line;
+    }
+    writeFile(name, text);
+    ProgramRun r = runWithInput(name + "\n");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> out = lines(r.out);
+    ASSERT_EQ(out.size(), 1u + 1u + 4u * 3u + 1u) << r.out;
+    for (int pass = 1; pass <= 4; ++pass) {
+        const std::string& trace = out[2 + 3 * (pass - 1)];
+        EXPECT_EQ(trace.substr(0, 21), " V-> " + std::to_string(pass) + " PTS->  60 F*->");
+        EXPECT_EQ(trace.substr(39, 9), " INFO-> 1") << trace;
+    }
+    std::vector<std::string> file = lines(readFile(name));
+    ASSERT_EQ(file.size(), 3u + 60u + 8u);
+    EXPECT_EQ(file[63].substr(0, 18), " PARTS    60 OPT*=");
+    EXPECT_EQ(file[63].substr(36), " INFO=1");
+    EXPECT_EQ(file[64], "   405  tot.eval.f");
+    EXPECT_EQ(file[65], "   404  tot.eval.grad.f");
+}
+
+TEST(KelvixProgram, RangeParameterThatDoesNotFitIsWidenedNotStarred)
+{
+    const struct {
+        const char* read;
+        const char* written;
+    } cases[] = {{"6", "  6.0"}, {"99.9", " 99.9"}, {"-9.9", " -9.9"},
+                 {"123.45", " 123.5"}, {"-10", " -10.0"}, {"99.96", " 100.0"}};
+    for (const auto& c : cases) {
+        const std::string name = "range.txt";
+        writeFile(name, std::string("3\n") + c.read + "\n1\n0 0 0\n");
+        ASSERT_EQ(runWithInput(name + "\n").status, 0);
+        EXPECT_EQ(lines(readFile(name))[1], c.written) << c.read;
+    }
+}
+
+TEST(KelvixProgram, FiveThousandParticlesWriteNumberedFilesAndLeaveTheInput)
+{
+    EXPECT_EQ(passOutputFileName("da000.txt", 4999, 1), "da000.txt");
+    EXPECT_EQ(passOutputFileName("da000.txt", 5000, 1), "da5000.012");
+    EXPECT_EQ(passOutputFileName("da000.txt", 5000, 4), "da5000.015");
+    EXPECT_EQ(passOutputFileName("da000.txt", 5100, 2), "da5100.013");
+
+    // Far apart on a grid, so the gradient meets the convergence test at once.
+    const std::string name = "big5000.txt";
+    std::string text = "15000\n0.0\n1\n";
+    char line[100];
+    for (int i = 0; i < 5000; ++i) {
+        std::snprintf(line, sizeof line, "%d.0 %d.0 %d.0\n", 10 * (i % 17), 10 * (i / 17 % 17), 10 * (i / 289));
+        text += line;
+    }
+    writeFile(name, text);
+    std::remove("da5000.012");
+    std::remove("da5000.013");
+    ProgramRun r = runWithInput(name + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(name), text);
+    EXPECT_FALSE(fileExists("da5000.013"));
+    std::vector<std::string> file = lines(readFile("da5000.012"));
+    ASSERT_EQ(file.size(), 3u + 5000u + 8u);
+    EXPECT_EQ(file[0], " 15000");
+    EXPECT_EQ(file[3], "  0.00000000   0.00000000   0.00000000 ");
+    EXPECT_EQ(file[5002], " 10.00000000  50.00000000 170.00000000 ");
+    EXPECT_EQ(file[5003].substr(0, 12), " PARTS  5000");
+}
+
+TEST(KelvixProgram, StopRuleNeedsCode1To3AndAChangeAboveTheSinglePrecisionThreshold)
+{
+    const double threshold = static_cast<double>(5e-5f);  // 4.99999987e-5
+    EXPECT_TRUE(passShouldRepeat(1, 5e-5));
+    EXPECT_FALSE(passShouldRepeat(1, threshold));
+    EXPECT_TRUE(passShouldRepeat(2, 1e-3));
+    EXPECT_TRUE(passShouldRepeat(3, 1e-3));
+    EXPECT_FALSE(passShouldRepeat(0, 1.0));
+    EXPECT_FALSE(passShouldRepeat(4, 1.0));
+}
+
+TEST(KelvixProgram, FatalInputErrorsGiveOneLineAndTouchNothing)
+{
+    const std::string bad = "badnum.txt";
+    const std::string badText = "6\n0.0\n1\n0.0 0.0 0.0\n1.2 abc 0.0\n";
+    writeFile(bad, badText);
+    const std::string badHeader = "badhdr.txt";
+    writeFile(badHeader, "6\nrho\n1\n0 0 0\n1 0 0\n");
+    const std::string tooBig = "toobig.txt";
+    writeFile(tooBig, "15303\n0.0\n1\n");
+    const std::string negative = "negative.txt";
+    writeFile(negative, "-3\n0.0\n1\n0 0 0\n");
+
+    const struct {
+        std::string input;
+        std::string err;
+    } cases[] = {
+        {"", "kelvix: falta el nombre del archivo en la entrada estandar\n"},
+        {"nosuchfile.txt\n", "kelvix: no se puede abrir el archivo >nosuchfile.txt<\n"},
+        {"a_very_long_file_name.txt\n", "kelvix: no se puede abrir el archivo >a_very_long_fil<\n"},
+        {bad + "\n", "kelvix: numero ilegible >abc< en la linea 5 del archivo >" + bad + "<\n"},
+        {badHeader + "\n", "kelvix: numero ilegible >rho< en la linea 2 del archivo >" + badHeader + "<\n"},
+        {tooBig + "\n", "kelvix: el archivo >" + tooBig +
+                            "< anuncia 15303 coordenadas, fuera del rango 0 a 15300\n"},
+        {negative + "\n", "kelvix: el archivo >" + negative +
+                              "< anuncia -3 coordenadas, fuera del rango 0 a 15300\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun r = runWithInput(c.input);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, " DAR NOMBRE ARCHIVO BASE TIPO DA000\n");
+    }
+    EXPECT_EQ(readFile(bad), badText);
+    EXPECT_EQ(readFile(tooBig), "15303\n0.0\n1\n");
+}
+
+TEST(KelvixProgram, OutputThatCannotBeWrittenIsReportedAndTheOldFileKept)
+{
+    // A folder stands where the temporary file would go, so no new file can be written.
+    const std::string name = "nowrite.txt";
+    const std::string text = "6\n0.0\n1\n0.0 0.0 0.0\n1.2 0.0 0.0\n";
+    writeFile(name, text);
+    std::filesystem::create_directory(name + ".kelvix-tmp");
+    ProgramRun r = runWithInput(name + "\n");
+    std::filesystem::remove(name + ".kelvix-tmp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelvix: no se puede escribir el archivo >" + name + "<\n");
+    EXPECT_EQ(readFile(name), text);
+    EXPECT_EQ(lines(r.out).size(), 3u);  // prompt and two trace lines, no closing line
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Files, programs and the console of the platform layer.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "platform/Platform.h"
+#include "tests/cluster/TestFiles.h"
+
+using namespace testfiles;
+using ::testing::ExitedWithCode;
+
+namespace {
+
+std::set<std::string> entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    while (const dirent* e = d != nullptr ? readdir(d) : nullptr)
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+    if (d != nullptr) closedir(d);
+    return names;
+}
+
+// Standard input of this (child) process from a file with the given text.
+void stdinFromText(const std::string& text)
+{
+    writeText("stdin.txt", text);
+    std::freopen("stdin.txt", "r", stdin);
+    std::cin.clear();
+}
+
+}  // namespace
+
+TEST(PlatformFiles, CaseInsensitiveLookup)
+{
+    mkdir("Data", 0755);
+    writeText("Data/da013.000", "x");
+    writeText("da038.000", "y");
+    EXPECT_EQ(platform::findFileCaseInsensitive("Data/DA013.000"), "Data/da013.000");
+    EXPECT_EQ(platform::findFileCaseInsensitive("DA038.000"), "da038.000");
+    EXPECT_EQ(platform::findFileCaseInsensitive("da038.000"), "da038.000");
+    EXPECT_EQ(platform::findFileCaseInsensitive("Data/none.000"), "Data/none.000");
+    EXPECT_EQ(platform::findFileCaseInsensitive("NoFolder/da013.000"), "NoFolder/da013.000");
+}
+
+TEST(PlatformFiles, AtomicFileReplacesOnlyOnCommit)
+{
+    mkdir("atomic", 0755);
+    writeText("atomic/table.dat", "old\n");
+    chmod("atomic/table.dat", 0640);
+    {
+        platform::AtomicFile f;
+        ASSERT_TRUE(f.open("atomic/table.dat"));
+        std::fputs("half", f.file());
+        f.abandon();
+    }
+    {
+        platform::AtomicFile f;   // dropped without commit: abandoned as well
+        ASSERT_TRUE(f.open("atomic/table.dat"));
+        std::fputs("half", f.file());
+    }
+    EXPECT_EQ(readText("atomic/table.dat"), "old\n");
+    EXPECT_EQ(entries("atomic"), std::set<std::string>{"table.dat"});
+
+    platform::AtomicFile f;
+    ASSERT_TRUE(f.open("atomic/table.dat"));
+    std::fputs("new\n", f.file());
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(readText("atomic/table.dat"), "new\n");
+    EXPECT_EQ(entries("atomic"), std::set<std::string>{"table.dat"});
+    struct stat st;
+    ASSERT_EQ(stat("atomic/table.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);   // the replaced file keeps its mode
+
+    platform::AtomicFile g;
+    EXPECT_FALSE(g.open("no_folder/x.dat"));
+    EXPECT_FALSE(g.commit());
+}
+
+TEST(PlatformFiles, CopyFile)
+{
+    std::string big(200000, 'q');
+    big += "end\n";
+    writeText("from.txt", big);
+    writeText("to.txt", "previous");
+    EXPECT_TRUE(platform::copyFile("from.txt", "to.txt"));
+    EXPECT_EQ(readText("to.txt"), big);
+    EXPECT_FALSE(platform::copyFile("missing.txt", "to.txt"));
+    EXPECT_EQ(readText("to.txt"), big);
+}
+
+TEST(PlatformProcess, RunProgramWithRedirections)
+{
+    writeText("in.txt", "da000.txt\nsecond line\n");
+    EXPECT_EQ(platform::runProgram("/bin/cat", {}, "in.txt", "out.txt"), 0);
+    EXPECT_EQ(readText("out.txt"), "da000.txt\nsecond line\n");
+
+    // Arguments are passed as they are, one by one (no shell splits or expands them).
+    writeText("a b.txt", "spaced\n");
+    EXPECT_EQ(platform::runProgram("cat", {"a b.txt", "in.txt"}, "/dev/null", "out2.txt"), 0);
+    EXPECT_EQ(readText("out2.txt"), "spaced\nda000.txt\nsecond line\n");
+
+    EXPECT_EQ(platform::runProgram("/bin/false", {}, "in.txt", ""), 1);
+    EXPECT_EQ(platform::runProgram("/no/such/program", {}, "in.txt", "out3.txt"), -1);
+    EXPECT_EQ(platform::runProgram("/bin/cat", {}, "missing.txt", "out4.txt"), -1);
+    EXPECT_EQ(platform::runProgram("/bin/cat", {}, "in.txt", "no_folder/out.txt"), -1);
+}
+
+TEST(PlatformProcess, CompanionProgram)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    const std::string path(self, static_cast<std::size_t>(n));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(platform::findCompanionProgram(name), path);   // beside the running program
+
+    const std::string cat = platform::findCompanionProgram("cat");   // from PATH
+    EXPECT_EQ(cat.substr(cat.size() - 4), "/cat");
+    EXPECT_EQ(platform::findCompanionProgram("no-such-program-here"), "");
+}
+
+TEST(PlatformConsoleDeathTest, WaitForKeyWithoutTerminalReturns)
+{
+    EXPECT_EXIT(
+        {
+            stdinFromNull();
+            platform::waitForKey();
+            std::exit(0);
+        },
+        ExitedWithCode(0), "");
+}
+
+TEST(PlatformConsole, WaitForKeyTakesOneKeyFromATerminalWithoutEcho)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();   // the terminal becomes this child's controlling terminal
+        const int fd = open(slave.c_str(), O_RDWR);
+        dup2(fd, STDIN_FILENO);
+        alarm(20);   // waiting for a line end instead of one key would end here
+        platform::waitForKey();
+        std::exit(0);
+    }
+    // The child switches the terminal out of line mode and waits; then a key is pressed.
+    const int probe = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    bool raw = false;
+    for (int k = 0; k < 5000 && !raw; ++k) {
+        termios t;
+        raw = tcgetattr(probe, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
+        if (!raw) usleep(1000);
+    }
+    EXPECT_TRUE(raw) << "the terminal was not put into single-key mode without echo";
+    ASSERT_EQ(write(master, "k", 1), 1);
+    pollfd echo{master, POLLIN, 0};
+    EXPECT_EQ(poll(&echo, 1, 300), 0) << "the key was echoed";
+
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    termios after;
+    ASSERT_EQ(tcgetattr(probe, &after), 0);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);   // line mode is back
+    close(probe);
+    close(master);
+}
+
+TEST(PlatformConsoleDeathTest, ReadIntAndConsoleDialog)
+{
+    writeText("exists.txt", "x");
+    EXPECT_EXIT(
+        {
+            stdinFromText("12 abc 7\n-5\n");
+            bool bad = false;
+            const auto a = platform::readInt(&bad);
+            std::fprintf(stderr, "%d %d|", a.value_or(-99), bad);
+            const auto b = platform::readInt(&bad);   // "abc": the rest of the line goes too
+            std::fprintf(stderr, "%d %d|", b.value_or(-99), bad);
+            const auto c = platform::readInt(&bad);
+            std::fprintf(stderr, "%d %d|", c.value_or(-99), bad);
+            const auto d = platform::readInt(&bad);   // end of input
+            std::fprintf(stderr, "%d %d\n", d.value_or(-99), bad);
+            std::exit(0);
+        },
+        ExitedWithCode(0), "^12 0\\|-99 1\\|-5 0\\|-99 0\n$");
+
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            // After a number the rest of its line is not an answer; a missing name is
+            // asked for again; an existing one is returned; an empty line cancels.
+            stdinFromText("5\nmissing.txt\n  exists.txt  \n\n");
+            platform::readInt();
+            const auto first = platform::openFileDialog("LJ*.*");
+            const auto second = platform::openFileDialog(nullptr);
+            const auto third = platform::openFileDialog(nullptr);   // end of input
+            std::fprintf(stderr, "%s|%s|%s\n", first.value_or("none").c_str(),
+                         second.value_or("none").c_str(), third.value_or("none").c_str());
+            std::exit(0);
+        },
+        ExitedWithCode(0), "^exists.txt\\|none\\|none\n$");
+}
+
+TEST(PlatformDialogDeathTest, ZenityIsStartedDirectlyWithTheFilter)
+{
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":99", 1);
+            setenv("PATH", (std::string(FAKE_ZENITY_DIR) + ":" + std::getenv("PATH")).c_str(), 1);
+            setenv("FAKE_ZENITY_CHOICE", "/data/run 1/LJ038.001", 1);
+            const auto chosen = platform::openFileDialog("LJ*.*");
+            const std::string args = readText("zenity_args.txt");
+            unsetenv("FAKE_ZENITY_CHOICE");
+            const auto cancelled = platform::openFileDialog(nullptr);
+            std::fprintf(stderr, "%s|%s|%s", chosen.value_or("none").c_str(),
+                         cancelled.value_or("none").c_str(), args.c_str());
+            std::exit(0);
+        },
+        ExitedWithCode(0),
+        "^/data/run 1/LJ038\\.001\\|none\\|--file-selection\n--title=Abrir archivo\n--file-filter=LJ\\*\\.\\*\n$");
+}

@@ -1,0 +1,223 @@
+// Frame comparison under a display server: every scene is drawn once in the plain form
+// (a toolkit call per shape, the model-view matrix read back per particle, probe energies
+// evaluated for the frame) and once with the cached shapes and energies, and the two
+// frames must agree pixel for pixel, the recorded eye positions bit for bit.
+// Exit status 0 when every scene agrees, 1 otherwise.
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/OffscreenHarness.h"
+#include "render/ProbeMapPoints.h"
+#include "render/Shapes.h"
+
+namespace {
+
+constexpr int kSize = 600;
+bool saveFrames = false;   // --save: also write each cached frame as scene<k>.ppm
+
+void writePpm(const std::string& name, const std::vector<unsigned char>& rgba)
+{
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
+    for (int row = kSize - 1; row >= 0; --row)
+        for (int col = 0; col < kSize; ++col) std::fwrite(&rgba[(row * kSize + col) * 4], 1, 3, f);
+    std::fclose(f);
+}
+
+// The first n points of a face-centred cubic lattice with unit neighbour distance, by
+// distance from the origin, each moved a little (a fixed pattern) so forces are not zero.
+std::string writeFcc(const std::string& name, int n, double jitter)
+{
+    struct P {
+        double x, y, z, r2;
+    };
+    std::vector<P> pts;
+    const double h = std::sqrt(2.0) / 2.0;
+    for (int i = -16; i <= 16; ++i)
+        for (int j = -16; j <= 16; ++j)
+            for (int k = -16; k <= 16; ++k) {
+                if ((i + j + k) % 2 != 0) continue;
+                const double x = i * h, y = j * h, z = k * h;
+                pts.push_back({x, y, z, x * x + y * y + z * z});
+            }
+    std::stable_sort(pts.begin(), pts.end(), [](const P& a, const P& b) { return a.r2 < b.r2; });
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    std::fprintf(f, "%5d\n%5d\n%5d\n", 3 * n, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        const double d = jitter * std::sin(1.7 * i);
+        std::fprintf(f, "%30.25f %30.25f %30.25f\n", pts[i].x + d, pts[i].y - 0.5 * d, pts[i].z + 0.3 * d);
+    }
+    std::fclose(f);
+    return name;
+}
+
+struct Scene {
+    std::string name;
+    std::function<void(ViewState&)> setUp;
+};
+
+bool sameEyes(const Cluster& a, const std::vector<float>& eyes)
+{
+    for (int i = 0; i < a.particleCount; ++i)
+        if (a.eyeX[i] != eyes[3 * i] || a.eyeY[i] != eyes[3 * i + 1] || a.eyeZ[i] != eyes[3 * i + 2])
+            return false;
+    return true;
+}
+
+std::vector<float> eyesOf(const Cluster* c)
+{
+    std::vector<float> e;
+    if (c == nullptr) return e;
+    for (int i = 0; i < c->particleCount; ++i) {
+        e.push_back(c->eyeX[i]);
+        e.push_back(c->eyeY[i]);
+        e.push_back(c->eyeZ[i]);
+    }
+    return e;
+}
+
+// Draws a frame in one form; the probe-energy range is put back first, since the shell
+// map stores a new one on every frame it draws.
+std::vector<unsigned char> frame(ViewState& v, bool cached, double rangeLow, double rangeHigh)
+{
+    shapeCaching() = cached;
+    probeMapCaching() = cached;
+    if (v.currentCluster) {
+        v.currentCluster->pot_MIN_energy = rangeLow;
+        v.currentCluster->potMaxEnergy = rangeHigh;
+    }
+    return drawAndReadFrame(v, kSize, kSize);
+}
+
+int compareScene(const Scene& s, int number)
+{
+    ViewState v;
+    v.sceneScale = 20.0f;
+    s.setUp(v);
+    const double low = v.currentCluster ? v.currentCluster->pot_MIN_energy : 0.0;
+    const double high = v.currentCluster ? v.currentCluster->potMaxEnergy : 0.0;
+
+    // Clear the recorded eye positions so each form has to write them itself.
+    auto clearEyes = [&] {
+        for (Cluster* c : {v.currentCluster.get(), v.overlayCluster.get()})
+            if (c != nullptr)
+                for (int i = 0; i < c->particleCount; ++i) c->eyeX[i] = c->eyeY[i] = c->eyeZ[i] = 0.0f;
+    };
+    clearEyes();
+    const auto plain = frame(v, false, low, high);
+    const auto plainEyes = eyesOf(v.currentCluster.get());
+    const auto plainOverlayEyes = eyesOf(v.overlayCluster.get());
+    clearEyes();
+    frame(v, true, low, high);                    // builds the shapes and the energies
+    clearEyes();
+    const auto cached = frame(v, true, low, high);
+
+    if (saveFrames) writePpm("scene" + std::to_string(number) + ".ppm", cached);
+    long differing = 0, drawn = 0;
+    for (size_t p = 0; p < plain.size(); p += 4) {
+        if (!std::equal(plain.begin() + p, plain.begin() + p + 4, cached.begin() + p)) ++differing;
+        if (plain[p] != 255 || plain[p + 1] != 255 || plain[p + 2] != 255) ++drawn;
+    }
+    const bool eyesMatch = (!v.currentCluster || sameEyes(*v.currentCluster, plainEyes)) &&
+                           (!v.overlayCluster || sameEyes(*v.overlayCluster, plainOverlayEyes));
+    const bool ok = differing == 0 && eyesMatch && drawn > 500;
+    std::printf("%-28s %s: %ld of %d pixels differ, %ld pixels drawn, eye positions %s\n",
+                s.name.c_str(), ok ? "same" : "DIFFERENT", differing, kSize * kSize, drawn,
+                eyesMatch ? "equal" : "differ");
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+std::unique_ptr<Cluster> load(const std::string& name) { return std::make_unique<Cluster>(name); }
+
+void run()
+{
+    const std::string small = writeFcc("fcc201.txt", 201, 0.03);
+    const std::string overlay = writeFcc("fcc79.txt", 79, 0.0);
+    const std::string large = writeFcc("fcc3900.txt", 3900, 0.0);
+
+    const std::vector<Scene> scenes = {
+        {"spheres, bonds, labels", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             v.rotX = 25; v.rotY = -40; v.rotZ = 10;
+             v.currentCluster->showLabels = 1;
+         }},
+        {"wire, box, force arrows", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             v.displayMode = 0; v.dsp_wire_flag = 3; v.showGradient = 1;
+             v.rotY = 30;
+             v.currentCluster->shellMin = 1;
+         }},
+        {"mode 2, flat map, overlay", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             v.overlayCluster = load(overlay);
+             v.displayMode = 2; v.flatMapMode = 1; v.currentCluster->flatMap = 1;
+             v.dsp_wire_flag = 2;
+         }},
+        {"shell map, probe sphere", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             Cluster& c = *v.currentCluster;
+             c.centre();
+             const double R = c.computeBoundingRadius();
+             v.mapRadiusLow = static_cast<float>(0.75 * R);
+             v.mapRadiusHigh = static_cast<float>(1.25 * R);
+             c.sampleShellEnergyRange(v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps,
+                                      v.mapLayers, v.mapRingPoints);
+             v.energyMapMode = 1; v.showProbeSphere = 1; v.r_sph = 2.5; v.x_sph = 1.0;
+             v.rotX = 15;
+         }},
+        {"energy grid, clipped", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             Cluster& c = *v.currentCluster;
+             c.pot_MIN_energy = -3.0;
+             c.clipX = 1;
+             v.energyMapMode = 2; v.uniformColour = 1; v.gridHalfWidth = 5.0f;
+             v.gridStepsX = v.gridStepsY = v.gridStepsZ = 20;
+             v.rotY = 20;
+         }},
+        {"large cluster, cubes", [&](ViewState& v) {
+             v.currentCluster = load(large);
+             v.sceneScale = 8.0f;
+             v.rotX = 10; v.rotY = 35;
+             v.currentCluster->setOn(5, 0);
+             v.currentCluster->setOn(17, 0);
+         }},
+        {"large wire, overlay sites", [&](ViewState& v) {
+             v.currentCluster = load(large);
+             v.overlayCluster = load(overlay);
+             v.overlayCluster->searchGrowthSites();
+             v.sceneScale = 8.0f;
+             v.displayMode = 0;
+         }},
+    };
+    int failures = 0;
+    for (size_t k = 0; k < scenes.size(); ++k) failures += compareScene(scenes[k], static_cast<int>(k));
+    std::printf("%s\n", failures == 0 ? "all frames match" : "frames differ");
+    std::fflush(stdout);
+    std::exit(failures == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    saveFrames = argc > 1 && std::string(argv[1]) == "--save";
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(kSize, kSize);
+    glutCreateWindow("Particles System");
+    setUpViewerGraphicsState(kSize, kSize);
+    glutDisplayFunc(run);
+    glutMainLoop();
+    return 1;
+}
