@@ -72,7 +72,8 @@ void LjEnergyGradientTwoSweep(int n, const double* x, double& f, double* g)
 // ---- fused sweep ---------------------------------------------------------------------
 //
 // The coordinates are copied into one array per axis, so the terms of a row (particle i
-// against j = i+1..N) can be computed four pairs at a time. The per-pair terms that
+// against j = i+1..N) can be computed several pairs at a time: two in the base SSE2
+// registers, four where the processor has AVX. The per-pair terms that
 // only depend on the pair (h*h, 2h, c*d) and the updates of g_j, which are independent
 // for each j, are done in vector lanes; the running energy and g_i then take the terms
 // one pair after the other in j order, exactly as the scalar sweeps add them. Each
@@ -83,15 +84,15 @@ void LjEnergyGradientTwoSweep(int n, const double* x, double& f, double* g)
 namespace {
 
 constexpr int kCapacityParticles = 5100;
-constexpr int kLanes = 4;  // widest lanes in use; the arrays have room for one more step
 
+// Fixed-capacity working storage of the fused sweep, made once for the whole process.
 struct FusedScratch {
-    alignas(64) double x[kCapacityParticles + kLanes];
-    alignas(64) double y[kCapacityParticles + kLanes];
-    alignas(64) double z[kCapacityParticles + kLanes];
-    alignas(64) double gx[kCapacityParticles + kLanes];
-    alignas(64) double gy[kCapacityParticles + kLanes];
-    alignas(64) double gz[kCapacityParticles + kLanes];
+    alignas(64) double x[kCapacityParticles];
+    alignas(64) double y[kCapacityParticles];
+    alignas(64) double z[kCapacityParticles];
+    alignas(64) double gx[kCapacityParticles];
+    alignas(64) double gy[kCapacityParticles];
+    alignas(64) double gz[kCapacityParticles];
 };
 
 FusedScratch scratch;
@@ -118,7 +119,6 @@ inline void addPair(const FusedScratch& s, double xi, double yi, double zi, int 
 }
 
 #if defined(__GNUC__)
-#define KELVIX_VECTOR_SWEEP 1
 // The lane helpers are always inlined, so passing lanes by value never crosses a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -148,10 +148,11 @@ inline __attribute__((always_inline)) void storeLanes(double* p, typename LaneTy
     std::memcpy(p, &v, sizeof v);
 }
 
-// All rows, W pairs per step; returns the energy. The pair terms are computed in lanes
-// and the g_j updates stored back in lanes; the running energy and g_i then take the W
-// terms one after the other in j order. The sums live in locals so that they stay in
-// registers.
+// All rows, W pairs per step, the rest of each row pair by pair; returns the energy.
+// The pair terms are computed in lanes and the g_j updates stored back in lanes; the
+// running energy and g_i then take the W terms one after the other in j order. The sums
+// live in locals so that they stay in registers. The serial energy sum (two dependent
+// additions per pair) bounds the speed; the lanes keep everything else off that path.
 template <int W>
 inline __attribute__((always_inline)) double sweepRows(FusedScratch& s, int count)
 {
@@ -162,6 +163,7 @@ inline __attribute__((always_inline)) double sweepRows(FusedScratch& s, int coun
         const double xi = s.x[i], yi = s.y[i], zi = s.z[i];
         double gxi = s.gx[i], gyi = s.gy[i], gzi = s.gz[i];
         int j = i + 1;
+#pragma GCC unroll 2
         for (; j + W <= count; j += W) {
             Lanes dx = xi - loadLanes<W>(s.x + j);
             Lanes dy = yi - loadLanes<W>(s.y + j);

@@ -1,11 +1,9 @@
 #pragma once
 // Support for programs that draw frames of the scene without the viewer around them (the
 // frame-comparison test and the drawing benchmark): the graphics state the viewer sets up
-// at start-up and on a reshape, reading a frame back, and a cluster read from a file.
+// at start-up and on a reshape, and reading a frame back.
 // Needs a window of the toolkit with a current context.
 
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "viewer/ViewState.h"

@@ -1,9 +1,5 @@
 #include "Fixtures.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,29 +38,6 @@ int reachFor(int n, double density)
     // Radius of a ball holding n sites, with room to spare.
     return static_cast<int>(std::cbrt(3.0 * n / (4.0 * 3.14159265 * density))) + 3;
 }
-
-// CTest runs every test case as a process of its own, in parallel, in one working
-// folder: each case works in a subfolder named after it, so the files that cases write
-// under the same names never meet.
-class OwnFolderPerTest : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo& info) override
-    {
-        std::string name = std::string(info.test_suite_name()) + "." + info.name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        mkdir(name.c_str(), 0755);
-        entered_ = chdir(name.c_str()) == 0;
-    }
-    void OnTestEnd(const testing::TestInfo&) override
-    {
-        if (entered_ && chdir("..") != 0) entered_ = false;
-    }
-    bool entered_ = false;
-};
-
-const bool listenerInstalled = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new OwnFolderPerTest);
-    return true;
-}();
 
 }  // namespace
 

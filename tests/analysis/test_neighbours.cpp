@@ -164,7 +164,7 @@ TEST(Neighbours, DiagnosticListsTheBondWindowInDefaultNotation)
     EXPECT_EQ(out, "\n Mas de 12 Vecinos. Particula 0 \n14(1.03333)van1");
 }
 
-TEST(Neighbours, TypeRulesForSpecialSizes)
+TEST(Neighbours, TypeRulesForParticularSizes)
 {
     // Any cluster of 924 particles is of type 1; from 3872 on there is no type.
     auto c = fixtures::load(fixtures::cubicBall(924));

@@ -38,7 +38,7 @@ class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-        dir = freshWorkFolder();
+        dir = testFolder();
         writeBestEnergyTable(path("TabPot.dat"));
     }
 

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -69,16 +68,9 @@ std::string binDir() {
     return d && *d ? d : CLUSTERLAB_BIN_DIR;
 }
 
-std::string freshWorkFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "gui";
-    for (char& c : name)
-        if (c == '/') c = '_';
-    const fs::path dir = fs::current_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
-}
+// Every test case starts in an empty folder of its own (the test support library sees
+// to it); the viewer works there too.
+std::string testFolder() { return fs::current_path().string(); }
 
 void writeBestEnergyTable(const std::string& path, const std::vector<std::pair<int, double>>& entries) {
     std::vector<double> t(1613, 0.0);

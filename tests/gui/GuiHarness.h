@@ -20,8 +20,8 @@ void writeFile(const std::string& path, const std::string& text);
 int countOf(const std::string& text, const std::string& needle);
 std::string testDataDir();          // tests/data/gui
 std::string binDir();               // build/bin
-// A fresh, empty folder for the running test (under the test's working folder).
-std::string freshWorkFolder();
+// The running test's own empty folder.
+std::string testFolder();
 // "TabPot.dat" with 1613 lines, 0 everywhere except the given entries.
 void writeBestEnergyTable(const std::string& path,
                           const std::vector<std::pair<int, double>>& entries = {});

@@ -135,8 +135,16 @@ TEST_F(ViewTest, MenuEntryTranslateXActsLikeTheCommaKey) {
     const Image screen0 = viewer->captureRoot();
     viewer->moveTo(420, 420);
     viewer->buttonDown(3);
-    Box menu;
-    for (int i = 0; i < 50 && menu.x1 < 0; ++i) menu = changedBox(screen0, viewer->captureRoot());
+    // The menu is the part of the screen that changed, once it stays the same between two
+    // captures (so it is drawn in full).
+    Box menu, previous;
+    for (int i = 0; i < 50; ++i) {
+        previous = menu;
+        menu = changedBox(screen0, viewer->captureRoot());
+        if (menu.x1 >= 0 && menu.x0 == previous.x0 && menu.y0 == previous.y0 && menu.x1 == previous.x1 &&
+            menu.y1 == previous.y1)
+            break;
+    }
     ASSERT_GE(menu.x1, 0) << "no menu appeared";
     // Ten entries and the four colour submenus, one row each.
     const double row = menu.height() / 14.0;
@@ -230,7 +238,7 @@ TEST(StartUp, FailingStepsEndTheProgramInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = freshWorkFolder() + "/" + std::to_string(&c - cases);
+        const std::string dir = testFolder() + "/" + std::to_string(&c - cases);
         std::filesystem::create_directories(dir);
         std::filesystem::copy_file(testDataDir() + "/ico13.txt", dir + "/ico13.txt");
         writeBestEnergyTable(dir + "/TabPot.dat");
