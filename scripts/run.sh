@@ -69,7 +69,13 @@ echo "No display: running the viewer on Xvfb $DISPLAY, console in $work/console.
 "$viewer" -geometry +0+0 "$cluster" </dev/null >"$work/console.txt" 2>&1 &
 viewer_pid=$!
 
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Particles System$' | head -n1 || true)
+win=""
+for _ in $(seq 300); do
+  kill -0 "$viewer_pid" 2>/dev/null || break
+  win=$(xdotool search --onlyvisible --name '^Particles System$' 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
 if [ -z "$win" ]; then
   echo "run.sh: the viewer window did not appear; its console:" >&2
   cat "$work/console.txt" >&2
