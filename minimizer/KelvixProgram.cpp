@@ -67,8 +67,19 @@ Outcome reportUnreadable(const RunState& s, const FreeFormatReader& reader, std:
     return Outcome::kFatal;
 }
 
-// Reads header, coordinates and tail lines. A file that ends inside the header or the
-// coordinates holds no cluster: the run ends quietly without output.
+// End of the file inside the header or the coordinates: the file holds no cluster and
+// the run ends quietly without output. A failing read (a folder given as the name, a
+// device error) is no end of file and is reported.
+Outcome endOfFile(const RunState& s, const std::ifstream& file, std::ostream& err)
+{
+    if (!file.bad()) return Outcome::kNoCluster;
+    err << "kelvix: no se puede leer el archivo " << quoted(s.inputName) << "\n";
+    return Outcome::kFatal;
+}
+
+// Reads header, coordinates and tail lines. A number that cannot be read ends the run
+// with a message wherever it stands, header included: a garbled file is an error, not
+// an empty cluster.
 Outcome readCluster(RunState& s, std::ostream& err)
 {
     std::ifstream file(s.inputName);
@@ -82,7 +93,7 @@ Outcome readCluster(RunState& s, std::ostream& err)
     ReadStatus status = reader.readInteger(s.coordinateCount);
     if (status == ReadStatus::kOk) status = reader.readReal(s.rangeParameter);
     if (status == ReadStatus::kOk) status = reader.readInteger(flag);
-    if (status == ReadStatus::kEndOfFile) return Outcome::kNoCluster;
+    if (status == ReadStatus::kEndOfFile) return endOfFile(s, file, err);
     if (status == ReadStatus::kUnreadable) return reportUnreadable(s, reader, err);
 
     // Checked before any coordinate is read, so nothing beyond the capacity is touched.
@@ -95,7 +106,7 @@ Outcome readCluster(RunState& s, std::ostream& err)
     s.particleCount = n / 3;
 
     status = reader.readReals(s.x.data(), n);
-    if (status == ReadStatus::kEndOfFile) return Outcome::kNoCluster;
+    if (status == ReadStatus::kEndOfFile) return endOfFile(s, file, err);
     if (status == ReadStatus::kUnreadable) return reportUnreadable(s, reader, err);
 
     // Lines 1 to 4 go to slot A (the last one stays), 5 to 8 to slots B to E.

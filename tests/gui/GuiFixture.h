@@ -14,16 +14,18 @@
 namespace gui {
 
 // Window pixel of a model point seen in the start-up view (no rotation or translation,
-// eye at distance 300, 45-degree field of view, 600 x 600), at scene scale s.
+// eye at distance 300, 45-degree vertical field of view), at scene scale s, in a window
+// of width x height pixels.
 struct Pixel {
     int x, y;
 };
-inline Pixel projectedPixel(double x, double y, double z, double s) {
+inline Pixel projectedPixel(double x, double y, double z, double s, int width = 600, int height = 600) {
     const double f = 2.414213562373095;   // 1 / tan(22.5 degrees)
+    const double aspect = static_cast<double>(width) / height;
     const double ex = s * x, ey = s * y, ez = s * z - 300.0;
-    const double wx = (f * ex / -ez + 1.0) * 300.0;
-    const double wy = (f * ey / -ez + 1.0) * 300.0;
-    return {static_cast<int>(wx), static_cast<int>(600.0 - wy)};
+    const double wx = (f / aspect * ex / -ez + 1.0) * 0.5 * width;
+    const double wy = (f * ey / -ez + 1.0) * 0.5 * height;
+    return {static_cast<int>(wx), static_cast<int>(height - wy)};
 }
 
 // Scene scale after k presses of s from the start value 5, in the viewer's own

@@ -170,6 +170,32 @@ TEST_F(WorkflowTest, PickTogglesTheParticleUnderThePointerAndTheRoundTripKeepsTh
     quitViewer();
 }
 
+// A resized window keeps the cluster round and centred (the projection follows the
+// aspect ratio) and a pick reads the new viewport and matrices at the time of the key.
+TEST_F(WorkflowTest, ResizedWindowKeepsTheProjectionAndThePicks) {
+    startOn("ico13.txt");
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(viewer->key("s"));
+    const Image square = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
+    const int red = square.count(isRed);
+
+    runTool({"xdotool", "windowsize", viewer->window(), "400", "600"}, {x.envEntry()});
+    const Image narrow = viewer->frameWhere([](const Image& i) { return i.width == 400 && isRed(i.at(200, 300)); });
+    ASSERT_EQ(narrow.width, 400);
+    ASSERT_EQ(narrow.height, 600);
+    EXPECT_TRUE(isRed(narrow.at(200, 300)));
+    const auto [cx, cy] = narrow.centroid(isRed);
+    EXPECT_NEAR(cx, 199.5, 1.0);
+    EXPECT_NEAR(cy, 299.5, 1.0);
+    EXPECT_NEAR(narrow.count(isRed), red, red * 0.2);
+
+    const std::vector<Point3> ico = particles(path("ico13.txt"));
+    const Pixel px = projectedPixel(ico[1].x, ico[1].y, ico[1].z, scaleAfterPresses(4), 400, 600);
+    ASSERT_TRUE(viewer->keyAt("t", px.x, px.y));
+    EXPECT_NE(viewer->console().find("Cto sel pto=1 V=001 capa=1 flg=0\n"), std::string::npos) << viewer->console();
+    EXPECT_NE(lastReport().find("V.On=    12"), std::string::npos) << lastReport();
+    quitViewer();
+}
+
 TEST_F(WorkflowTest, MatchingByPotentialCutsTheOverlayOutOfTheLattice) {
     // The table knows a worse 38-particle cluster, so the relaxed cut is an improvement.
     writeBestEnergyTable(path("TabPot.dat"), {{38, -173.0}});

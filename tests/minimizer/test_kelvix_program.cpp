@@ -276,6 +276,7 @@ TEST(KelvixProgram, FatalInputErrorsGiveOneLineAndTouchNothing)
         {"", "kelvix: falta el nombre del archivo en la entrada estandar\n"},
         {"nosuchfile.txt\n", "kelvix: no se puede abrir el archivo >nosuchfile.txt<\n"},
         {"a_very_long_file_name.txt\n", "kelvix: no se puede abrir el archivo >a_very_long_fil<\n"},
+        {".\n", "kelvix: no se puede leer el archivo >.<\n"},  // a folder
         {bad + "\n", "kelvix: numero ilegible >abc< en la linea 5 del archivo >" + bad + "<\n"},
         {badHeader + "\n", "kelvix: numero ilegible >rho< en la linea 2 del archivo >" + badHeader + "<\n"},
         {tooBig + "\n", "kelvix: el archivo >" + tooBig +
