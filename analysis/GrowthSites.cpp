@@ -55,6 +55,16 @@ void shellsFromInterior(Cluster& cl)
     growShellsFromCore(cl, visited);
 }
 
+// The probe passes p = 0, 1, 2 of the search: S(R0 + 0.3 * p, 6 + 2p, 28 + 8p). The
+// radius of each pass is R0 + 0.3 * p, not the repeated addition of the site map's
+// radii; the two agree in exact arithmetic and may differ in the last bit.
+template <class Visit>
+void forEachSearchPoint(double R0, Visit&& visit)
+{
+    for (int pass = 0; pass < 3; ++pass)
+        forEachSitePoint(R0 + 0.3 * pass, 6 + 2 * pass, 28 + 8 * pass, visit);
+}
+
 }  // namespace
 
 void Cluster::recordSite(double x, double y, double z)
@@ -108,7 +118,7 @@ void probePasses(Cluster& cluster)
             if (e[j] < best) best = e[j];
         pending = 0;
     };
-    forEachSiteMapPoint(cluster.boundingRadius, [&](const Point3& p) {
+    forEachSearchPoint(cluster.boundingRadius, [&](const Point3& p) {
         px[pending] = p.x;
         py[pending] = p.y;
         pz[pending] = p.z;
@@ -120,8 +130,8 @@ void probePasses(Cluster& cluster)
 
 void probePassesDirect(Cluster& cluster)
 {
-    forEachSiteMapPoint(cluster.boundingRadius,
-                        [&](const Point3& p) { cluster.recordSite(p.x, p.y, p.z); });
+    forEachSearchPoint(cluster.boundingRadius,
+                       [&](const Point3& p) { cluster.recordSite(p.x, p.y, p.z); });
 }
 
 }  // namespace growth

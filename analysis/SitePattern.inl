@@ -61,9 +61,9 @@ void forEachSitePoint(double r, int m, int q, Visit&& visit)
     }
 }
 
-// The three patterns of the growth-site search and of the overlay's site map, in this
-// order: S(R0, 6, 28), S(R0 + 0.3, 8, 36), S(R0 + 0.6, 10, 44). Each radius is the one
-// before plus 0.3, so the search and the map use the very same radii.
+// The three patterns of the overlay's site map, in this order: S(R0, 6, 28),
+// S(R0 + 0.3, 8, 36), S(R0 + 0.6, 10, 44), each radius the one before plus 0.3. The
+// growth-site search walks the same patterns with the radii R0 + 0.3 * p.
 template <class Visit>
 void forEachSiteMapPoint(double R0, Visit&& visit)
 {

@@ -3,6 +3,7 @@
 #include "cluster/BestEnergyTable.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -11,7 +12,11 @@
 
 void LeerTabla(const std::string& name, double* table, int count)
 {
-    std::ifstream in(platform::findFileCaseInsensitive(name));
+    const std::string found = platform::findFileCaseInsensitive(name);
+    // A folder of that name opens as a stream on some systems but cannot be read.
+    std::error_code ec;
+    FatalIf(std::filesystem::is_directory(found, ec), "en LeerTabla al abrir el archivo", name);
+    std::ifstream in(found);
     FatalIf(!in.is_open(), "en LeerTabla al abrir el archivo", name);
     for (int i = 0; i < count; ++i) {
         if (!in.good()) break;
@@ -21,6 +26,8 @@ void LeerTabla(const std::string& name, double* table, int count)
         // A value that cannot be read ends the reading; this entry keeps its contents.
         if (in.fail()) break;
         table[i] = value;
+        // The whole rest of the line is dropped, however long, so a long remark after a
+        // value cannot shift the later lines onto the wrong entries.
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
 }

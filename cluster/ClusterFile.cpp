@@ -6,12 +6,11 @@
 
 #include "cluster/Cluster.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -77,6 +76,12 @@ std::string readTrailerLine(std::istream& in)
         if (c == std::char_traits<char>::eof() || c == '\n') break;
         line.push_back(static_cast<char>(c));
         if (line.size() == kTrailerLineLength) {
+            // A line of exactly this length still ends here, also with a CR before its
+            // line end.
+            if (in.peek() == '\r') {
+                in.get();
+                if (in.peek() != '\n') in.unget();
+            }
             if (in.peek() == '\n') in.get();
             break;
         }
@@ -112,8 +117,9 @@ Cluster::Cluster(const std::string& name)
 
     // A name that does not exist as spelled may still name a file in another case.
     fileName = platform::findFileCaseInsensitive(name);
-    struct stat st;
-    if (::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) failOpen(name);
+    // A folder of that name opens as a stream on some systems but cannot be read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) failOpen(name);
     std::ifstream in(fileName);
     if (!in.is_open()) failOpen(name);
 
@@ -172,9 +178,15 @@ Cluster::Cluster(const std::string& name)
     if (latticePoints > 4) initialWireMode = 2;
 
     // Trailer: up to five lines; once the end of the file is met the rest stay absent.
-    for (std::optional<std::string>& slot : textLines) {
+    for (int t = 0; t < 5; ++t) {
         if (in.eof() || in.fail()) break;
-        slot = readTrailerLine(in);
+        try {
+            textLines[t] = readTrailerLine(in);
+        } catch (const std::bad_alloc&) {
+            std::printf("\nNo hay memoria Linea%d\n", t + 1);
+            platform::waitForKey();
+            std::exit(0);
+        }
     }
     in.close();
 

@@ -62,7 +62,8 @@ public:
     void SetBounds(int up, int low)
     {
         FatalIf(up < low, "Bad bounds in SetBounds", " SetBounds(up,low");
-        T* fresh = obtain(up - low + 1);
+        // The element count is formed in a wider type: bounds far apart must not wrap.
+        T* fresh = obtain(static_cast<long long>(up) - low + 1);
         FatalIf(fresh == nullptr, "Out of memory in SetBounds", " SetBounds(up,low");
         if (data_ != nullptr) {
             const int from = std::max(low_, low);
@@ -96,19 +97,19 @@ private:
         if (i < low_ || i > up_) FatalIfIndex(true, "indice ilegal  = [", i, "] Rango=", up_, low_);
     }
 
-    static T* obtain(long count)
+    static T* obtain(long long count)
     {
         T* p = new (std::nothrow) T[count]();
         if constexpr (std::is_same_v<T, Array<int>>) {
             if (p != nullptr)
-                for (long k = 0; k < count; ++k) p[k].SetBounds(12, 1);
+                for (long long k = 0; k < count; ++k) p[k].SetBounds(12, 1);
         }
         return p;
     }
 
     void allocate(int low, int up, const char* text, const char* detail)
     {
-        data_ = obtain(static_cast<long>(up) - low + 1);
+        data_ = obtain(static_cast<long long>(up) - low + 1);
         FatalIf(data_ == nullptr, text, detail);
         low_ = low;
         up_ = up;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cluster/Cluster.h"
+#include "render/BondWindow.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
@@ -57,7 +58,7 @@ void Cluster::drawBonds(float scale, float dMin, float dMax)
             const int n = neighbours[k][j] - 1;
             if (!bondEnd(*this, n) || capa[n] != capa[i]) continue;
             const double d = std::sqrt(squaredDistance(positions[i], positions[n]));
-            if (!(dMin < d && d < dMax)) continue;
+            if (!bondInWindow(d, dMin, dMax)) continue;
             if (flatMap == 0) {
                 vertex(scale, positions[i].x, positions[i].y, positions[i].z);
                 vertex(scale, positions[n].x, positions[n].y, positions[n].z);

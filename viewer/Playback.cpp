@@ -71,15 +71,16 @@ void trajectoryStep(ViewState& v)
     char name[64];
     std::snprintf(name, sizeof name, "DA%4.4d_%5.5d.K48", v.trajectoryCount, v.playbackStep);
     v.currentCluster = loadClusterFile(name);
-    if (!v.currentCluster) {
+    if (v.currentCluster) {
+        const double g = v.currentCluster->GradLj();
+        const double e = v.currentCluster->PotLj();
+        std::printf("V=%6d step=%5.5d of %5.5d pot =%14.7f |g|=%18.9f \n", v.trajectoryCount,
+                    v.playbackStep, v.lastFrame, e, g);
+        std::fflush(stdout);
+    } else {
         stopPlayback(v);
-        return;   // stopped already: no second report for passing the end
     }
-    const double g = v.currentCluster->GradLj();
-    const double e = v.currentCluster->PotLj();
-    std::printf("V=%6d step=%5.5d of %5.5d pot =%14.7f |g|=%18.9f \n", v.trajectoryCount,
-                v.playbackStep, v.lastFrame, e, g);
-    std::fflush(stdout);
+    // The step advances also after a missing frame; passing the end reports once more.
     v.playbackStep += v.playbackDirection;
     if ((v.playbackDirection == 1 && v.playbackStep > v.lastFrame) ||
         (v.playbackDirection == -1 && v.playbackStep < 0))

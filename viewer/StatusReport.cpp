@@ -5,14 +5,22 @@
 
 namespace {
 
+// Appends the whole formatted text: %f of a far-out value can be hundreds of digits
+// long, and the report must show what printf would.
 void appendf(std::string& out, const char* format, ...)
 {
-    char buffer[512];
-    va_list args;
+    va_list args, again;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (n > 0) out.append(buffer, n < static_cast<int>(sizeof buffer) ? n : sizeof buffer - 1);
+    if (n > 0) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(n) + 1);
+        std::vsnprintf(&out[at], static_cast<size_t>(n) + 1, format, again);
+        out.resize(at + static_cast<size_t>(n));
+    }
+    va_end(again);
 }
 
 }  // namespace

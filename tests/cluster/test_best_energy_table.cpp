@@ -45,13 +45,14 @@ TEST(BestEnergyTable, ReadsInLineOrderAndKeepsWhatIsNotReached)
     EXPECT_EQ(t[1612], -1613.5);
 
     struct Case {
-        const char* text;
+        std::string text;
         int changed;   // entries 0..changed-1 are read, the rest keep 9.0
     };
     const Case cases[] = {
         {"0 -1\n1 -2\n2 -3\n3 -4\n4 -5\n5 -6\n6 -7\n7 -8\n8 -9\n9 -10\n", 10},
         {"0 -1\n1 -2\n2 -3 extra words on the line\n3 -4", 4},   // no line end at the end
         {"0 -1\n1 -2\n2 ******\n3 -4\n", 2},                         // unreadable value stops
+        {"0 -1 " + std::string(200, 'x') + "\n1 -2\n", 2},           // a long remark is dropped whole
         {"", 0},
     };
     for (const Case& k : cases) {
@@ -68,6 +69,9 @@ TEST(BestEnergyTableDeathTest, FailuresAndTheKeptTable)
     std::vector<double> t(kBestEnergyCount, -1.0);
     EXPECT_EXIT(LeerTabla("nope.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
                 exactLine("***Error: en LeerTabla al abrir el archivonope.dat"));
+    mkdir("folder.dat", 0755);
+    EXPECT_EXIT(LeerTabla("folder.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
+                exactLine("***Error: en LeerTabla al abrir el archivofolder.dat"));
     EXPECT_EXIT(EscribirTabla("no_folder/TabPot.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
                 exactLine("***Error: en EscribirTabla al abrir el archivo: no_folder/TabPot.dat"));
 

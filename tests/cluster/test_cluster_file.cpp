@@ -136,6 +136,13 @@ TEST(ClusterFile, ShortFilesAndTrailers)
         ASSERT_TRUE(t.textLines[k]);
         EXPECT_EQ(*t.textLines[k], expected[k]);
     }
+
+    // A line of exactly 71 characters ends with its CR and line end: no empty slot.
+    writeText("tail71.txt", "3\n0\n0\n1 1 1\n" + std::string(71, 'y') + "\r\nB\r\n");
+    Cluster u("tail71.txt");
+    ASSERT_TRUE(u.textLines[0] && u.textLines[1]);
+    EXPECT_EQ(*u.textLines[0], std::string(71, 'y'));
+    EXPECT_EQ(*u.textLines[1], "B");
 }
 
 TEST(ClusterFile, NameIsFoundIgnoringCase)
@@ -251,6 +258,13 @@ TEST(ClusterFileDeathTest, ReadFailuresEndTheProcess)
             Cluster c("missing.txt");
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>missing.txt<"));
+    mkdir("folder.txt", 0755);
+    EXPECT_EXIT(
+        {
+            stdinFromNull();
+            Cluster c("folder.txt");
+        },
+        ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>folder.txt<"));
 }
 
 TEST(ClusterFileDeathTest, WriterFailuresKeepThePreviousFile)

@@ -230,6 +230,34 @@ TEST_F(GrowthSitesTest, HollowClusterMovesItsCentroidToTheOrigin)
     EXPECT_LT(c->bestSiteEnergy, 0.0);
 }
 
+// The search's pass p has the radius R0 + 0.3 * p (the site map instead adds 0.3 twice,
+// which differs in the last bit for many radii). With only the centre particle on and
+// every sphere inside distance 1, the outermost pass holds the lowest energy, on a slope
+// steep enough that one bit of radius changes the energy.
+TEST_F(GrowthSitesTest, OuterPassRadiusIsR0PlusTwiceThePassStep)
+{
+    std::vector<Point3> ico = icosahedron13();
+    for (Point3& p : ico) p = Point3{0.345 * p.x, 0.345 * p.y, 0.345 * p.z};
+    auto c = makeCluster("ico.txt", ico);
+    for (int i = 1; i < 13; ++i) c->setOn(i, 0);
+    c->searchGrowthSites();
+    const double r0 = c->boundingRadius;
+
+    double best = 99999.99, added = 99999.99;
+    for (int pass = 0; pass < 3; ++pass)
+        forEachSitePoint(r0 + 0.3 * pass, 6 + 2 * pass, 28 + 8 * pass, [&](const Point3& p) {
+            best = std::min(best, c->probeEnergy(p.x, p.y, p.z));
+        });
+    forEachSiteMapPoint(r0, [&](const Point3& p) {
+        added = std::min(added, c->probeEnergy(p.x, p.y, p.z));
+    });
+    ASSERT_FALSE(sameBits(best, added));   // the case tells the two radius rules apart
+    EXPECT_TRUE(sameBits(c->bestSiteEnergy, best)) << c->bestSiteEnergy << " vs " << best;
+    c->bestSiteEnergy = 99999.99;
+    growth::probePassesDirect(*c);
+    EXPECT_TRUE(sameBits(c->bestSiteEnergy, best));
+}
+
 // The batch passes and one recordSite call per point find the same energy, bit for bit.
 TEST_F(GrowthSitesTest, FastPassesEqualTheDirectPasses)
 {

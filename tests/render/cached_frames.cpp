@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,7 @@ std::string writeFcc(const std::string& name, int n, double jitter)
 struct Scene {
     std::string name;
     std::function<void(ViewState&)> setUp;
+    std::string console = "";   // what one frame writes to standard output
 };
 
 bool sameEyes(const Cluster& a, const std::vector<float>& eyes)
@@ -113,6 +116,9 @@ int compareScene(const Scene& s, int number)
             if (c != nullptr)
                 for (int i = 0; i < c->particleCount; ++i) c->eyeX[i] = c->eyeY[i] = c->eyeZ[i] = 0.0f;
     };
+    // Each form draws the frame; the console lines come once per frame, in both forms.
+    std::ostringstream console;
+    std::streambuf* const out = std::cout.rdbuf(console.rdbuf());
     clearEyes();
     const auto plain = frame(v, false, low, high);
     const auto plainEyes = eyesOf(v.currentCluster.get());
@@ -121,6 +127,9 @@ int compareScene(const Scene& s, int number)
     frame(v, true, low, high);                    // builds the shapes and the energies
     clearEyes();
     const auto cached = frame(v, true, low, high);
+    std::cout.rdbuf(out);
+    const bool consoleMatches = console.str() == s.console + s.console + s.console;
+    if (!consoleMatches) std::printf("%s: console output was\n%s", s.name.c_str(), console.str().c_str());
 
     if (saveFrames) writePpm("scene" + std::to_string(number) + ".ppm", cached);
     long differing = 0, drawn = 0;
@@ -130,7 +139,7 @@ int compareScene(const Scene& s, int number)
     }
     const bool eyesMatch = (!v.currentCluster || sameEyes(*v.currentCluster, plainEyes)) &&
                            (!v.overlayCluster || sameEyes(*v.overlayCluster, plainOverlayEyes));
-    const bool ok = differing == 0 && eyesMatch && drawn > 500;
+    const bool ok = differing == 0 && eyesMatch && drawn > 500 && consoleMatches;
     std::printf("%-28s %s: %ld of %d pixels differ, %ld pixels drawn, eye positions %s\n",
                 s.name.c_str(), ok ? "same" : "DIFFERENT", differing, kSize * kSize, drawn,
                 eyesMatch ? "equal" : "differ");
@@ -180,11 +189,12 @@ void run()
              v.currentCluster = load(small);
              Cluster& c = *v.currentCluster;
              c.pot_MIN_energy = -3.0;
+             c.potentialEnergy = -1234.56789;
              c.clipX = 1;
              v.energyMapMode = 2; v.uniformColour = 1; v.gridHalfWidth = 5.0f;
              v.gridStepsX = v.gridStepsY = v.gridStepsZ = 20;
              v.rotY = 20;
-         }},
+         }, "PotPoliedro -1234.57\npot_MIN_energy -3\n"},
         {"large cluster, cubes", [&](ViewState& v) {
              v.currentCluster = load(large);
              v.sceneScale = 8.0f;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "render/BondWindow.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "tests/render/RenderTestSupport.h"
@@ -121,6 +122,31 @@ TEST(Visibility, HalfSpaceFilters)
         c->clipY = k.cy;
         c->clipZ = k.cz;
         EXPECT_EQ(c->passesClip(k.p), k.passes) << k.cx << k.cy << k.cz;
+    }
+}
+
+// Bond lengths measured between the model positions, as drawBonds measures them: the
+// bounds are strict, also for neighbours exactly on a bound of the 0.9..1.1 window.
+TEST(Visibility, BondWindowIsStrict)
+{
+    struct Case {
+        Point3 a, b;
+        float dMin, dMax;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1.0, 0, 0}, 0.9f, 1.1f, true},
+        {{0, 0, 0}, {0.9, 0, 0}, 0.9f, 1.1f, false},
+        {{0, 0, 0}, {1.1, 0, 0}, 0.9f, 1.1f, false},
+        {{0.5, 0, 0}, {0.5, 0, 1.1}, 0.9f, 1.1f, false},
+        {{0, 0, 0}, {0.91, 0, 0}, 0.9f, 1.1f, true},
+        {{0, 0, 0}, {0.9, 0, 0}, 0.8f, 1.2f, true},
+        {{0, 0, 0}, {0.8, 0, 0}, 0.8f, 1.2f, false},
+        {{0, 0, 0}, {0, 1.2, 0}, 0.8f, 1.2f, false},
+    };
+    for (const Case& k : cases) {
+        const double d = std::sqrt(squaredDistance(k.a, k.b));
+        EXPECT_EQ(bondInWindow(d, k.dMin, k.dMax), k.inside) << d << " in " << k.dMin << ".." << k.dMax;
     }
 }
 

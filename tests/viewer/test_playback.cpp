@@ -182,6 +182,23 @@ TEST_F(Playback, MissingFrameStopsWithOneReport)
     EXPECT_EQ(view.playbackMode, 0);
     EXPECT_FALSE(view.currentCluster);
     EXPECT_EQ(out.find("Menu ="), out.rfind("Menu ="));
+    EXPECT_EQ(view.playbackStep, 2);   // the step still advances past the missing frame
+}
+
+TEST_F(Playback, MissingLastFrameAlsoReportsPassingTheEnd)
+{
+    writeFrames(38, 1);
+    loadCurrent("start.txt", gridPoints(8));
+    feedStdin("38 1\n");
+    captured([] { table3(view, 'P', 0, 0); });
+    captured([] { onIdle(); });
+    const std::string out = captured([] { onIdle(); });
+    EXPECT_EQ(out.rfind("*** File NOT Found *** =>DA0038_00001.K48\n", 0), 0u) << out;
+    EXPECT_EQ(view.playbackMode, 0);
+    EXPECT_EQ(view.playbackStep, 2);
+    const size_t first = out.find("\nMenu =");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(out.find("\nMenu =", first + 1), std::string::npos) << out;   // two reports
 }
 
 TEST_F(Playback, LoadClusterFileFindsOtherLetterCase)

@@ -63,6 +63,15 @@ TEST_F(StatusReport, ThirtyEightParticlesAgainstTheirTableEntry)
         << last;
 }
 
+TEST_F(StatusReport, FarOutProbeSphereIsPrintedInFull)
+{
+    view.r_sph = view.x_sph = view.y_sph = view.z_sph = 1e300;   // 301 digits each
+    std::vector<char> line(2048);
+    std::snprintf(line.data(), line.size(), "\nMenu = 0\nV.On=     0 r_sph=%f x_sph=%f y_sph=%f z_sph=%f"
+                  "\nselected=0,", 1e300, 1e300, 1e300, 1e300);
+    EXPECT_EQ(statusReport(view).rfind(line.data(), 0), 0u);
+}
+
 TEST_F(StatusReport, SwitchedOffParticlesLeaveTheEnergy)
 {
     loadCurrent("dimers4.txt", dimerPoints(4));
