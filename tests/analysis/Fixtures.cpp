@@ -110,29 +110,13 @@ std::vector<Point3> randomCluster(int n, double side, unsigned seed)
 
 void writeClusterFile(const std::string& name, const std::vector<Point3>& points)
 {
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    std::fprintf(f, "%zu\n0\n0\n", 3 * points.size());
-    for (const Point3& p : points) std::fprintf(f, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
-    std::fprintf(f, "fixture\n");
-    std::fclose(f);
+    testsupport::writeClusterFile(name, points, {"fixture"});
 }
 
 std::unique_ptr<Cluster> load(const std::vector<Point3>& points, const std::string& name)
 {
     writeClusterFile(name, points);
     return std::make_unique<Cluster>(name);
-}
-
-std::string readWholeFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeWholeFile(const std::string& name, const std::string& text)
-{
-    std::ofstream out(name, std::ios::binary);
-    out << text;
 }
 
 }  // namespace fixtures

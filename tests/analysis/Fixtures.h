@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cluster/Cluster.h"
+#include "tests/support/TestFiles.h"
 
 namespace fixtures {
 
@@ -29,7 +30,7 @@ void writeClusterFile(const std::string& name, const std::vector<Point3>& points
 
 std::unique_ptr<Cluster> load(const std::vector<Point3>& points, const std::string& name = "fixture.txt");
 
-std::string readWholeFile(const std::string& name);
-void writeWholeFile(const std::string& name, const std::string& text);
+using testsupport::readText;
+using testsupport::writeText;
 
 }  // namespace fixtures

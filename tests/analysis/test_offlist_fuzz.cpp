@@ -91,7 +91,7 @@ TEST(OffListFuzz, HugeNumbersAndGarbageEndNormally)
             const int n = len(gen);
             for (int i = 0; i < n; ++i) text += char(byte(gen));
         }
-        fixtures::writeWholeFile("fuzz.txt", text);
+        fixtures::writeText("fuzz.txt", text);
         c->readOffList("fuzz.txt");
         int on = 0;
         for (int i = 0; i < 13; ++i) {

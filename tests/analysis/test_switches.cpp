@@ -71,7 +71,7 @@ TEST_P(OffList, ReadsTheListedNumbers)
     const OffListCase& t = GetParam();
     auto c = fixtures::load(fixtures::icosahedron13());
     c->setOn(0, 0);   // undone by the reader, which starts from every particle on
-    fixtures::writeWholeFile("off.txt", t.text);
+    fixtures::writeText("off.txt", t.text);
     c->readOffList("off.txt");
     EXPECT_EQ(excludedNumbers(*c), t.excluded);
     EXPECT_EQ(c->onCount, 13 - static_cast<int>(t.excluded.size()));
@@ -114,11 +114,11 @@ TEST(Switches, WriteListsNamesAndContent)
     EXPECT_EQ(c->writeSwitchLists(55), 147);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\nFile (off) -> LJ147.055\nFile (on) -> LA147.055\n");
-    EXPECT_EQ(fixtures::readWholeFile("LJ147.055"), "3\n10\n\n");
+    EXPECT_EQ(fixtures::readText("LJ147.055"), "3\n10\n\n");
     std::string on;
     for (int i = 1; i <= 147; ++i)
         if (i != 3 && i != 5 && i != 10) on += std::to_string(i) + "\n";
-    EXPECT_EQ(fixtures::readWholeFile("LA147.055"), on + "\n");
+    EXPECT_EQ(fixtures::readText("LA147.055"), on + "\n");
 
     // The excluded list reads back as the same exclusions.
     auto d = fixtures::load(fixtures::fccBall(147));
@@ -133,7 +133,7 @@ TEST(Switches, WriteListsUseFiveDigitsFromAThousandAndNothingForEqualCounts)
     c->writeSwitchLists(55);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\nFile (off) -> LJ01000.00055\nFile (on) -> LA01000.00055\n");
-    EXPECT_EQ(fixtures::readWholeFile("LJ01000.00055"), "\n");
+    EXPECT_EQ(fixtures::readText("LJ01000.00055"), "\n");
 
     auto d = fixtures::load(fixtures::icosahedron13());
     testing::internal::CaptureStdout();

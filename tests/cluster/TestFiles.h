@@ -14,21 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 namespace testfiles {
 
-inline void writeText(const std::string& name, const std::string& text)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-inline std::string readText(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readText;
+using testsupport::writeText;
 
 inline std::vector<std::string> lines(const std::string& text)
 {

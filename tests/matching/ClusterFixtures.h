@@ -1,6 +1,5 @@
 #pragma once
-// Small clusters written by the tests themselves, a folder of its own for every test
-// (CTest may run the cases of one executable side by side), and console capture.
+// Small clusters written by the tests themselves, and console capture.
 
 #include <gtest/gtest.h>
 
@@ -14,21 +13,19 @@
 
 #include "cluster/Cluster.h"
 #include "cluster/Point3.h"
+#include "tests/support/TestFiles.h"
 
 namespace fixtures {
 
-// A cluster file as the viewer's readers take it: 3N, rho and the flag on lines of their
-// own, one "x y z" line per particle, then the trailer lines.
+// A cluster file as the viewer's readers take it, with one trailer line.
 inline void writeClusterFile(const std::string& name, const std::vector<Point3>& points,
                              const std::vector<std::string>& trailer = {"test cluster"})
 {
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    ASSERT_NE(f, nullptr) << name;
-    std::fprintf(f, "%5d\n%5d\n%5d\n", static_cast<int>(points.size()) * 3, 0, 0);
-    for (const Point3& p : points) std::fprintf(f, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
-    for (const std::string& line : trailer) std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
+    testsupport::writeClusterFile(name, points, trailer);
 }
+
+using testsupport::readLines;
+using testsupport::readText;
 
 inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
                                             const std::vector<Point3>& points)
@@ -111,40 +108,5 @@ inline std::vector<Point3> perturbed(std::vector<Point3> p, double amount)
     }
     return p;
 }
-
-inline std::vector<std::string> readLines(const std::string& name)
-{
-    std::ifstream in(name);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-inline std::string readText(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every test works in a folder of its own below the executable's working folder.
-class OwnFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        parent_ = std::filesystem::current_path();
-        std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : leaf)
-            if (c == '/') c = '_';
-        const std::filesystem::path own = parent_ / leaf;
-        std::filesystem::remove_all(own);
-        std::filesystem::create_directories(own);
-        std::filesystem::current_path(own);
-    }
-    void TearDown() override { std::filesystem::current_path(parent_); }
-
-private:
-    std::filesystem::path parent_;
-};
 
 }  // namespace fixtures

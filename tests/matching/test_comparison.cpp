@@ -12,7 +12,7 @@ using fixtures::makeCluster;
 
 namespace {
 
-class ComparisonTest : public fixtures::OwnFolderTest {
+class ComparisonTest : public ::testing::Test {
 protected:
     std::string compare(Cluster& a, Cluster& b, double tolerance = 0.33)
     {

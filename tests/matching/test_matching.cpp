@@ -52,7 +52,7 @@ std::vector<Point3> sitesOf(const std::vector<Point3>& lattice, const std::vecto
     return out;
 }
 
-class MatchingTest : public fixtures::OwnFolderTest,
+class MatchingTest : public ::testing::Test,
                      public ::testing::WithParamInterface<SiteSearch> {};
 
 const std::vector<int> kChosen = {17, 3, 42, 99, 60, 61, 0, 124, 85, 30};
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(BothSearches, MatchingTest,
 
 // ---- the grid against the direct scan ------------------------------------------------------
 
-class MatchingGridTest : public fixtures::OwnFolderTest {};
+class MatchingGridTest : public ::testing::Test {};
 
 // Half-integer points on an integer lattice are full of ties; points outside the lattice,
 // far away, and ones that pair with distant sites once the near ones are taken exercise

@@ -25,8 +25,8 @@ std::vector<Point3> patternPoints(double r, int m, int q)
     return out;
 }
 
-class ProbeEnergyTest : public fixtures::OwnFolderTest {};
-class GrowthSitesTest : public fixtures::OwnFolderTest {};
+class ProbeEnergyTest : public ::testing::Test {};
+class GrowthSitesTest : public ::testing::Test {};
 
 }  // namespace
 

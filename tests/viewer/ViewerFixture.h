@@ -1,7 +1,6 @@
 #pragma once
 // Drives the viewer's commands with no window: the hooks record what the commands ask
-// of the toolkit, every test works in a folder of its own, and cluster files are
-// written by the tests themselves.
+// of the toolkit, and cluster files are written by the tests themselves.
 
 #include <gtest/gtest.h>
 
@@ -14,19 +13,14 @@
 #include <vector>
 
 #include "cluster/Point3.h"
+#include "tests/support/TestFiles.h"
 #include "render/Hooks.h"
 #include "viewer/Commands.h"
 
 namespace viewertest {
 
-inline void writeClusterFile(const std::string& name, const std::vector<Point3>& points)
-{
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    ASSERT_NE(f, nullptr) << name;
-    std::fprintf(f, "%5d\n%5d\n%5d\n", static_cast<int>(points.size()) * 3, 0, 0);
-    for (const Point3& p : points) std::fprintf(f, "%.10f %.10f %.10f\n", p.x, p.y, p.z);
-    std::fclose(f);
-}
+using testsupport::readLines;
+using testsupport::writeClusterFile;
 
 // n points of a simple cubic grid with unit spacing (neighbours at distance 1).
 inline std::vector<Point3> gridPoints(int n)
@@ -45,14 +39,6 @@ inline std::vector<Point3> dimerPoints(int count)
     return p;
 }
 
-inline std::vector<std::string> readLines(const std::string& name)
-{
-    std::ifstream in(name);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Standard input for the console prompts, from a file holding the answers.
 inline void feedStdin(const std::string& answers)
 {
@@ -68,12 +54,6 @@ class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::current_path();
-        const std::filesystem::path own = folder_ / (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::create_directories(own);
-        std::filesystem::current_path(own);
-
         view = ViewState();
         savedHooks_ = hooks();
         hooks().requestRedisplay = [this] { ++redraws; };
@@ -91,7 +71,6 @@ protected:
     {
         view = ViewState();
         hooks() = savedHooks_;
-        std::filesystem::current_path(folder_);
     }
 
     // Makes name the current cluster (N on the report as at start-up).
@@ -126,9 +105,6 @@ protected:
     std::vector<bool> idleChanges;
 
     ViewerHooks savedHooks_;   // the hooks as the program has them
-
-private:
-    std::filesystem::path folder_;
 };
 
 }  // namespace viewertest

@@ -59,11 +59,10 @@ double tableEntry(int n)
 
 const double kA = 1.0 / std::sqrt(2.0);
 
-class WorkflowsTest : public fixtures::OwnFolderTest {
+class WorkflowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        OwnFolderTest::SetUp();
         {
             std::ofstream("AFILKV48.txt") << "da000.txt\n";
         }
@@ -73,7 +72,6 @@ protected:
     void TearDown() override
     {
         minimizerProgramOverride().clear();
-        OwnFolderTest::TearDown();
     }
 
     void setCurrent(const std::vector<Point3>& points)
