@@ -1,5 +1,7 @@
 #include <GL/freeglut.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "cluster/Cluster.h"
@@ -9,24 +11,87 @@
 
 namespace {
 
-// A shaded map sphere. Its radius takes one value per energy step, so the shapes are
-// built once each. A radius that is 0 in single precision gives a sphere whose vertices
-// all coincide, which covers no pixel; the cached form leaves it out.
-void mapSphere(double radius)
+// Where a map sphere lands on the screen. Most map spheres are far smaller than a pixel;
+// one whose whole screen footprint holds no pixel centre yields no fragment, so leaving
+// it out gives the same frame and saves the rasterizer its triangles. The footprint is
+// bounded from the eye-space cube around the sphere, with a margin far above the rounding
+// of the graphics library's vertex arithmetic.
+class ScreenFootprint {
+public:
+    // Takes the model-view matrix in force before the per-sphere translations.
+    ScreenFootprint()
+    {
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView_);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+    }
+
+    // True when a sphere of this radius about the translation t covers no pixel centre.
+    bool coversNoPixel(float tx, float ty, float tz, double radius) const
+    {
+        const double* m = modelView_;
+        const double e[3] = {m[0] * tx + m[4] * ty + m[8] * tz + m[12],
+                             m[1] * tx + m[5] * ty + m[9] * tz + m[13],
+                             m[2] * tx + m[6] * ty + m[10] * tz + m[14]};
+        double lowX = 1e300, highX = -1e300, lowY = 1e300, highY = -1e300;
+        for (int corner = 0; corner < 8; ++corner) {
+            const double c[3] = {e[0] + ((corner & 1) ? radius : -radius),
+                                 e[1] + ((corner & 2) ? radius : -radius),
+                                 e[2] + ((corner & 4) ? radius : -radius)};
+            const double* p = projection_;
+            const double w = p[3] * c[0] + p[7] * c[1] + p[11] * c[2] + p[15];
+            if (!(w > 1e-6)) return false;   // reaches behind the eye: draw it
+            const double x = (p[0] * c[0] + p[4] * c[1] + p[8] * c[2] + p[12]) / w;
+            const double y = (p[1] * c[0] + p[5] * c[1] + p[9] * c[2] + p[13]) / w;
+            const double wx = viewport_[0] + (x + 1.0) * 0.5 * viewport_[2];
+            const double wy = viewport_[1] + (y + 1.0) * 0.5 * viewport_[3];
+            lowX = std::min(lowX, wx);
+            highX = std::max(highX, wx);
+            lowY = std::min(lowY, wy);
+            highY = std::max(highY, wy);
+        }
+        return noCentreBetween(lowX, highX) || noCentreBetween(lowY, highY);
+    }
+
+private:
+    static bool noCentreBetween(double low, double high)
+    {
+        constexpr double margin = 0.01;   // pixels
+        const double firstCentre = std::ceil(low - margin - 0.5) + 0.5;
+        return !(firstCentre <= high + margin);
+    }
+
+    double modelView_[16];
+    double projection_[16];
+    int viewport_[4];
+};
+
+// A shaded map sphere, drawn at the translation t. Its radius takes one value per energy
+// step, so the shapes are built once each. The cached form leaves out a sphere whose
+// radius is 0 in single precision (its vertices all coincide) and one that covers no
+// pixel centre; both would draw nothing.
+void mapSphere(const ScreenFootprint& footprint, const float t[3], double radius)
 {
-    if (shapeCaching() && static_cast<float>(radius) == 0.0f) return;
+    if (shapeCaching() &&
+        (static_cast<float>(radius) == 0.0f || footprint.coversNoPixel(t[0], t[1], t[2], radius)))
+        return;
     solidSphere(radius, 10, 10);
 }
 
-void translateTo(const Cluster& c, float scale, const Point3& p, double flatRadius)
+// The translation of a map point, in the graphics library's single precision: the flat
+// map's position when the cluster is drawn flat, else the scaled 3-D position.
+void mapTranslation(const Cluster& c, float scale, const Point3& p, double flatRadius, float t[3])
 {
     if (c.flatMap == 1) {
         const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),
                                         static_cast<float>(p.z), static_cast<float>(flatRadius));
-        glTranslatef(scale * f.u, scale * f.v, 0.0f);
+        t[0] = scale * f.u;
+        t[1] = scale * f.v;
+        t[2] = 0.0f;
     } else {
-        glTranslatef(static_cast<float>(scale * p.x), static_cast<float>(scale * p.y),
-                     static_cast<float>(scale * p.z));
+        t[0] = static_cast<float>(scale * p.x);
+        t[1] = static_cast<float>(scale * p.y);
+        t[2] = static_cast<float>(scale * p.z);
     }
 }
 
@@ -51,14 +116,17 @@ void Cluster::drawShellEnergySpheres(float scale, float rLow, float rHigh, int n
 {
     const double reference = pot_MIN_energy;
     const auto& memo = shellSamplesWithEnergies(*this, rLow, rHigh, nR, nLayers, nRing);
+    const ScreenFootprint footprint;
     for (size_t k = 0; k < memo.samples.size(); ++k) {
         const ShellSample& s = memo.samples[k];
         const double w = energyShade(memo.energies[k], reference);
+        float t[3];
+        mapTranslation(*this, scale, s.p, s.sphereRadius, t);
         glPushMatrix();
-        translateTo(*this, scale, s.p, s.sphereRadius);
+        glTranslatef(t[0], t[1], t[2]);
         const float g = static_cast<float>(w);
         glColor4f(g, g, g, g);
-        mapSphere((1.0 - w) * 0.9);
+        mapSphere(footprint, t, (1.0 - w) * 0.9);
         glPopMatrix();
     }
     const EnergyRange range = finiteEnergyRange(memo.energies);
@@ -79,13 +147,16 @@ void Cluster::drawEnergyGrid(float scale, float half, int nx, int ny, int nz)
         memo.energies = probeEnergies(*this, memo.samples);
     }
     const double reference = pot_MIN_energy;
+    const ScreenFootprint footprint;
     for (size_t k = 0; k < memo.samples.size(); ++k) {
         const double w = energyShade(memo.energies[k], reference);
+        float t[3];
+        mapTranslation(*this, scale, memo.samples[k], boundingRadius, t);
         glPushMatrix();
-        translateTo(*this, scale, memo.samples[k], boundingRadius);
+        glTranslatef(t[0], t[1], t[2]);
         const float g = static_cast<float>(w);
         glColor4f(1.0f, g, g, g);
-        mapSphere((1.0 - w) * 1.4);
+        mapSphere(footprint, t, (1.0 - w) * 1.4);
         glPopMatrix();
     }
     std::cout << "PotPoliedro " << potentialEnergy << '\n';

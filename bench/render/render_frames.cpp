@@ -1,13 +1,14 @@
 // Drawing benchmark: milliseconds per frame of the display pass, plain versus cached,
 // side by side in one run, in a 600 x 600 window of the toolkit (run it under Xvfb).
 //
-//   render_frames FRAMES particles FILE MODE [FILE MODE ...] [grid FILE]
+//   render_frames FRAMES particles FILE MODE [FILE MODE ...] [grid FILE] [gridref FILE]
 //
 // "particles FILE MODE" draws the cluster in display mode MODE: plain (a toolkit call per
 // shape, the model-view matrix read back per particle) versus cached (display lists,
 // eye positions from one matrix read). "grid FILE" draws the cluster with the energy grid
 // on, as key 4 sets it up: direct (energies evaluated every frame, plain shapes) versus
-// energies kept between frames, versus both kept.
+// energies kept between frames, versus both kept; "gridref FILE" the same with the
+// shades referring to a shell sampling of the cluster.
 
 #include <GL/freeglut.h>
 
@@ -69,12 +70,20 @@ void benchParticles(const std::string& file, int mode, int frames)
     std::fflush(stdout);
 }
 
-void benchGrid(const std::string& file, int frames)
+// withReference: the shades refer to a shell sampling of the cluster (as after the shell
+// map of key 3), so most grid points lie energy units above the minimum and shrink below
+// a pixel; without it the reference is the start value 0 and most spheres are full size.
+void benchGrid(const std::string& file, int frames, bool withReference)
 {
     ViewState v;
     v.currentCluster = std::make_unique<Cluster>(file);
     Cluster& c = *v.currentCluster;
     c.centre();
+    if (withReference) {
+        const double R = c.computeBoundingRadius();
+        c.sampleShellEnergyRange(static_cast<float>(0.75 * R), static_cast<float>(1.25 * R),
+                                 v.mapRadiusSteps, v.mapLayers, v.mapRingPoints);
+    }
     v.uniformColour = 1;
     v.energyMapMode = 2;
     v.gridHalfWidth = static_cast<float>(c.shellMax + 1.1);
@@ -82,9 +91,11 @@ void benchGrid(const std::string& file, int frames)
     const double direct = msPerFrame(v, frames, false, false);
     const double energies = msPerFrame(v, frames, false, true);
     const double fast = msPerFrame(v, frames, true, true);
-    std::printf("%-22s N=%5d grid %d^3  direct %8.2f ms/frame  energies kept %8.2f ms/frame"
+    std::printf("%-22s N=%5d grid %d^3 %s  direct %8.2f ms/frame  energies kept %8.2f ms/frame"
                 "  fast %8.2f ms/frame  ratio %5.1fx\n",
-                file.c_str(), c.particleCount, v.gridStepsX + 1, direct, energies, fast, direct / fast);
+                file.c_str(), c.particleCount, v.gridStepsX + 1,
+                withReference ? "(shades after a shell sampling)" : "(start reference 0)      ",
+                direct, energies, fast, direct / fast);
     std::fflush(stdout);
 }
 
@@ -96,8 +107,8 @@ void run()
         if (what == "particles" && a + 2 < gArgc) {
             benchParticles(gArgv[a + 1], std::atoi(gArgv[a + 2]), frames);
             a += 3;
-        } else if (what == "grid" && a + 1 < gArgc) {
-            benchGrid(gArgv[a + 1], frames);
+        } else if ((what == "grid" || what == "gridref") && a + 1 < gArgc) {
+            benchGrid(gArgv[a + 1], frames, what == "gridref");
             a += 2;
         } else {
             std::fprintf(stderr, "render_frames: unexpected argument %s\n", what.c_str());
@@ -113,7 +124,7 @@ int main(int argc, char** argv)
 {
     glutInit(&argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: render_frames FRAMES particles FILE MODE ... [grid FILE]\n");
+        std::fprintf(stderr, "usage: render_frames FRAMES particles FILE MODE ... [grid FILE] [gridref FILE]\n");
         return 2;
     }
     gArgc = argc;

@@ -29,7 +29,7 @@ while [ ! -e "/tmp/.X11-unix/X$display" ] && [ $tries -lt 100 ]; do
   tries=$(( tries + 1 ))
 done
 set +e
-jobs="particles ico1415.txt 1 particles random3870.txt 1 particles fcc9483.txt 1 grid ico1415.txt"
+jobs="particles ico1415.txt 1 particles random3870.txt 1 particles fcc9483.txt 1 grid ico1415.txt gridref ico1415.txt"
 echo "== software rasterizer (llvmpipe), whole frame"
 DISPLAY=":$display" "$frames_bin" "$frames" $jobs
 status=$?

@@ -195,6 +195,29 @@ void run()
              v.gridStepsX = v.gridStepsY = v.gridStepsZ = 20;
              v.rotY = 20;
          }, "PotPoliedro -1234.57\npot_MIN_energy -3\n"},
+        // At the start-up scale most grid and shell-map spheres are far below a pixel:
+        // the cached form leaves out those that cover no pixel centre.
+        {"full energy grid at the start-up scale", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             Cluster& c = *v.currentCluster;
+             c.pot_MIN_energy = -3.0;
+             c.potentialEnergy = -1.0;
+             v.sceneScale = 5.0f;
+             v.energyMapMode = 2; v.uniformColour = 1; v.gridHalfWidth = 6.0f;
+             v.rotX = 30; v.rotY = 15;
+         }, "PotPoliedro -1\npot_MIN_energy -3\n"},
+        {"flat shell map at the start-up scale", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             Cluster& c = *v.currentCluster;
+             c.centre();
+             const double R = c.computeBoundingRadius();
+             v.mapRadiusLow = static_cast<float>(R - 0.1);
+             v.mapRadiusHigh = static_cast<float>(R + 1.5);
+             c.sampleShellEnergyRange(v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps,
+                                      v.mapLayers, v.mapRingPoints);
+             v.sceneScale = 5.0f;
+             v.energyMapMode = 1; v.flatMapMode = 1; c.flatMap = 1;
+         }},
         {"large cluster, cubes", [&](ViewState& v) {
              v.currentCluster = load(large);
              v.sceneScale = 8.0f;
