@@ -70,6 +70,25 @@ const PotentialTexts kByPotentialOrdered = {
     "Escribo cluster orden del cluster sobre la latice ",
 };
 
+// Lays the overlay onto the lattice sites of the current cluster (a copy of the overlay's
+// positions is moved, the overlay stays) and prints the outcome. matched receives, for
+// each overlay particle, the lattice site paired with it.
+int matchOverlayOntoLattice(ViewState& v, std::vector<int>& matched)
+{
+    Cluster& k = *v.currentCluster;
+    const Cluster& o = *v.overlayCluster;
+    const int m = o.particleCount;
+    v.openedCount = m;
+    std::vector<Point3> points = o.positions;
+    points.resize(m);
+    matched.assign(m, -1);
+    int success = 0;
+    k.MatchGeoPoliedro(points.data(), m, matched.data(), success);
+    std::cout << "\nComparacion " << v.currentCount << " vs " << m << " bexito->" << success
+              << '\n';
+    return success;
+}
+
 // Writes the lattice's cut: its switched-on sites in index order, or the paired sites in
 // the order of the overlay's particles.
 void writeCut(Cluster& k, const std::string& name, const char* centreName,
@@ -99,14 +118,8 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     if (t.checkSize && k.particleCount < m) return;
 
     double eOld = o.PotLj();
-    v.openedCount = m;
-    std::vector<Point3> points = o.positions;   // MatchGeoPoliedro moves the copy
-    points.resize(m);
-    std::vector<int> matched(m, -1);
-    int success = 0;
-    k.MatchGeoPoliedro(points.data(), m, matched.data(), success);
-    std::cout << "\nComparacion " << v.currentCount << " vs " << m << " bexito->" << success
-              << '\n';
+    std::vector<int> matched;
+    const int success = matchOverlayOntoLattice(v, matched);
     if (success != 1) {
         std::cout.flush();
         return;
@@ -185,14 +198,8 @@ void latticeComparison(ViewState& v)
     Cluster& o = *v.overlayCluster;
     const int m = o.particleCount;
 
-    v.openedCount = m;
-    std::vector<Point3> points = o.positions;   // MatchGeoPoliedro moves the copy
-    points.resize(m);
-    std::vector<int> matched(m, -1);
-    int success = 0;
-    k.MatchGeoPoliedro(points.data(), m, matched.data(), success);
-    std::cout << "\nComparacion " << v.currentCount << " vs " << m << " bexito->" << success
-              << '\n';
+    std::vector<int> matched;
+    const int success = matchOverlayOntoLattice(v, matched);
     if (success == 1)
         k.writeSwitchLists(m);
     else
