@@ -27,7 +27,7 @@ void* labelFontFor(int id)
     }
 }
 
-void drawShape(int mode, bool on, bool large)
+void drawShape(int mode, bool on, bool large, const EyeMatrix& eye, const ScreenView& screen)
 {
     if (mode == 0) {
         wireSphere(on ? 3.6 : 1.5, 4, 2);
@@ -35,12 +35,12 @@ void drawShape(int mode, bool on, bool large)
         if (large) {
             solidCube(on ? 3.0 : 0.4);
         } else if (on) {
-            solidSphere(2.0, 30, 30);
+            solidSphere(2.0, 30, 30, eye, screen);
         } else {
-            solidSphere(0.8, 10, 10);
+            solidSphere(0.8, 10, 10, eye, screen);
         }
     } else if (on) {
-        solidSphere(1.5, 10, 10);
+        solidSphere(1.5, 10, 10, eye, screen);
     }
 }
 
@@ -99,7 +99,11 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
     const bool large = particleCount >= kLargeCluster;
     const bool cached = shapeCaching();
     EyeMatrix base{};
-    if (cached) base.load();
+    ScreenView screen{};
+    if (cached) {
+        base.load();
+        screen.load();
+    }
 
     for (int i = 0; i < particleCount; ++i) {
         if (!inShellRange(i)) continue;
@@ -131,7 +135,7 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         }
 
         const bool on = onFlag[i] == 1;
-        drawShape(mode, on, large);
+        drawShape(mode, on, large, eye, screen);
 
         if (!gradient.empty() && showGradient == 1 && on && i < static_cast<int>(gradient.size()))
             drawArrow(gradient[i], scale / G, eye);

@@ -3,7 +3,10 @@
 #include <GL/freeglut.h>
 
 #include <map>
+#include <memory>
 #include <tuple>
+
+#include "render/SphereTriangles.h"
 
 bool& shapeCaching()
 {
@@ -65,6 +68,18 @@ void solidSphere(double radius, int slices, int stacks)
     draw({Kind::SolidSphere, radius, slices, stacks});
 }
 
+// The triangles of each solid sphere drawn so far, read back on first use.
+void solidSphere(double radius, int slices, int stacks, const EyeMatrix& eye, const ScreenView& screen)
+{
+    if (shapeCaching()) {
+        static std::map<std::tuple<double, int, int>, std::unique_ptr<SphereTriangles>> spheres;
+        auto& found = spheres[{radius, slices, stacks}];
+        if (!found) found = std::make_unique<SphereTriangles>(radius, slices, stacks);
+        if (found->draw(eye, screen)) return;
+    }
+    solidSphere(radius, slices, stacks);
+}
+
 void wireSphere(double radius, int slices, int stacks)
 {
     draw({Kind::WireSphere, radius, slices, stacks});
@@ -88,4 +103,23 @@ void EyeMatrix::translate(float x, float y, float z)
     m[13] = m[1] * x + m[5] * y + m[9] * z + m[13];
     m[14] = m[2] * x + m[6] * y + m[10] * z + m[14];
     m[15] = m[3] * x + m[7] * y + m[11] * z + m[15];
+}
+
+void ScreenView::load()
+{
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_VIEWPORT, viewport);
+    GLint cullMode = 0, front = 0, polygonMode[2] = {0, 0}, sampleBuffers = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    cullsBack = glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && front == GL_CCW;
+    bool arraysOn = false;
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_INDEX_ARRAY,
+                         GL_TEXTURE_COORD_ARRAY, GL_EDGE_FLAG_ARRAY, GL_FOG_COORD_ARRAY,
+                         GL_SECONDARY_COLOR_ARRAY})
+        arraysOn = arraysOn || glIsEnabled(array);
+    centresOnly = polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL && sampleBuffers == 0 &&
+                  !glIsEnabled(GL_POLYGON_SMOOTH) && !arraysOn;
 }

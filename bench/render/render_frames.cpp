@@ -4,8 +4,9 @@
 //   render_frames FRAMES particles FILE MODE [FILE MODE ...] [grid FILE] [gridref FILE]
 //
 // "particles FILE MODE" draws the cluster in display mode MODE: plain (a toolkit call per
-// shape, the model-view matrix read back per particle) versus cached (display lists,
-// eye positions from one matrix read). "grid FILE" draws the cluster with the energy grid
+// shape, the model-view matrix read back per particle) versus cached (display lists, of
+// each solid particle sphere only the triangles that can reach a pixel centre, eye
+// positions from one matrix read). "grid FILE" draws the cluster with the energy grid
 // on, as key 4 sets it up: direct (energies evaluated every frame, plain shapes) versus
 // energies kept between frames, versus both kept; "gridref FILE" the same with the
 // shades referring to a shell sampling of the cluster.

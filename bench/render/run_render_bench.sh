@@ -1,9 +1,10 @@
 #!/bin/sh
 # Drawing benchmark under Xvfb: generates the sample clusters and prints milliseconds per
 # frame, plain versus cached, side by side, twice: rendered by Mesa's software rasterizer
-# (whole frame, bound by its triangle throughput, which both forms share since they draw
-# the same triangles), and with Mesa's no-op driver (GALLIUM_NOOP=1: what the program and
-# the graphics library spend before the rasterizer, the part the caching removes).
+# (whole frame, bound by its triangle throughput: the cached form hands it only the
+# particle-sphere triangles that can reach a pixel centre), and with Mesa's no-op driver
+# (GALLIUM_NOOP=1: what the program and the graphics library spend before the rasterizer;
+# there the cached form also pays for choosing the triangles).
 # Usage: run_render_bench.sh RENDER_FRAMES CLUSTER_EXAMPLES [FRAMES]
 set -e
 frames_bin=$1

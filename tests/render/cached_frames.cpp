@@ -20,6 +20,7 @@
 #include "render/OffscreenHarness.h"
 #include "render/ProbeMapPoints.h"
 #include "render/Shapes.h"
+#include "render/SphereTriangles.h"
 
 namespace {
 
@@ -149,11 +150,33 @@ int compareScene(const Scene& s, int number)
 
 std::unique_ptr<Cluster> load(const std::string& name) { return std::make_unique<Cluster>(name); }
 
+// The particle spheres' triangles must be read back exactly and in full: two per step of
+// each of the stacks, in the toolkit's order (the read-back checks that itself).
+int checkSphereTriangles()
+{
+    int failures = 0;
+    const struct {
+        double radius;
+        int slices, stacks;
+    } spheres[] = {{2.0, 30, 30}, {0.8, 10, 10}, {1.5, 10, 10}};
+    for (const auto& s : spheres) {
+        const SphereTriangles triangles(s.radius, s.slices, s.stacks);
+        const bool ok = triangles.ok() && triangles.triangleCount() == 2 * s.slices * s.stacks;
+        std::printf("sphere %.1f %dx%d: %s, %d triangles read back\n", s.radius, s.slices, s.stacks,
+                    ok ? "exact" : "NOT READ BACK", triangles.triangleCount());
+        failures += ok ? 0 : 1;
+    }
+    std::fflush(stdout);
+    return failures;
+}
+
 void run()
 {
+    int failures = checkSphereTriangles();
     const std::string small = writeFcc("fcc201.txt", 201, 0.03);
     const std::string overlay = writeFcc("fcc79.txt", 79, 0.0);
     const std::string large = writeFcc("fcc3900.txt", 3900, 0.0);
+    const std::string spheres = writeFcc("fcc1415.txt", 1415, 0.02);
 
     const std::vector<Scene> scenes = {
         {"spheres, bonds, labels", [&](ViewState& v) {
@@ -218,6 +241,27 @@ void run()
              v.sceneScale = 5.0f;
              v.energyMapMode = 1; v.flatMapMode = 1; c.flatMap = 1;
          }},
+        // Particle spheres a few pixels across: the cached form hands over only the
+        // triangles that can reach a pixel centre.
+        {"1415 spheres at the start-up scale", [&](ViewState& v) {
+             v.currentCluster = load(spheres);
+             v.sceneScale = 5.0f;
+             v.rotX = 20; v.rotY = 30; v.rotZ = 7;
+             v.currentCluster->setOn(3, 0);
+         }},
+        {"big spheres, shifted", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             v.sceneScale = 8.0f;
+             v.transX = 3.3f; v.transY = -1.7f; v.transZ = -90.0f;
+             v.rotX = -35; v.rotY = 50;
+             v.currentCluster->setOn(7, 0);
+         }},
+        // Spheres that reach past the near plane are drawn whole.
+        {"spheres at the near plane", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             v.transZ = -40.0f;
+             v.rotY = 15;
+         }},
         {"large cluster, cubes", [&](ViewState& v) {
              v.currentCluster = load(large);
              v.sceneScale = 8.0f;
@@ -233,7 +277,6 @@ void run()
              v.displayMode = 0;
          }},
     };
-    int failures = 0;
     for (size_t k = 0; k < scenes.size(); ++k) failures += compareScene(scenes[k], static_cast<int>(k));
     std::printf("%s\n", failures == 0 ? "all frames match" : "frames differ");
     std::fflush(stdout);
