@@ -7,10 +7,10 @@
 # there the cached form also pays for choosing the triangles).
 # Usage: run_render_bench.sh RENDER_FRAMES CLUSTER_EXAMPLES [FRAMES]
 set -e
-frames_bin=$1
-examples_bin=$2
+here=$(cd "$(dirname "$0")" && pwd)
+frames_bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+examples_bin=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 frames=${3:-20}
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb not installed"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -18,25 +18,12 @@ cd "$work"
 "$examples_bin" random 3870 1 random3870.txt >/dev/null
 "$examples_bin" fcc 9483 fcc9483.txt >/dev/null
 
-display=$(( 100 + $$ % 400 ))
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$(( display + 1 ))
-done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-tries=0
-while [ ! -e "/tmp/.X11-unix/X$display" ] && [ $tries -lt 100 ]; do
-  sleep 0.1
-  tries=$(( tries + 1 ))
-done
-set +e
+# Each run gets a display server of its own (the test suite's Xvfb runner).
+xvfb_run="$here/../../tests/render/run_under_xvfb.sh"
 jobs="particles ico1415.txt 1 particles random3870.txt 1 particles fcc9483.txt 1 grid ico1415.txt gridref ico1415.txt"
+status=0
 echo "== software rasterizer (llvmpipe), whole frame"
-DISPLAY=":$display" "$frames_bin" "$frames" $jobs
-status=$?
+sh "$xvfb_run" "$frames_bin" "$frames" $jobs || status=1
 echo "== no-op driver (GALLIUM_NOOP=1), program and library side of a frame"
-DISPLAY=":$display" GALLIUM_NOOP=1 "$frames_bin" "$frames" $jobs
-[ $? -eq 0 ] || status=1
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
+GALLIUM_NOOP=1 sh "$xvfb_run" "$frames_bin" "$frames" $jobs || status=1
 exit $status
