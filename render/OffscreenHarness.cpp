@@ -2,21 +2,13 @@
 
 #include <GL/freeglut.h>
 
+#include "render/Scene.h"
 #include "render/SceneDraw.h"
 
 void setUpViewerGraphicsState(int width, int height)
 {
-    glEnable(GL_DEPTH_TEST);
-    glFrontFace(GL_CCW);
-    glEnable(GL_CULL_FACE);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / height, 1.0, 425.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    applyStartUpGraphicsState();
+    applyWindowProjection(width, height);
 }
 
 std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height)

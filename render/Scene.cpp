@@ -102,3 +102,22 @@ void displayScene(ViewState& v)
     drawScene(v);
     glutSwapBuffers();
 }
+
+void applyStartUpGraphicsState()
+{
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void applyWindowProjection(int width, int height)
+{
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 425.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

@@ -15,3 +15,11 @@ FlatPoint flatProject(float x, float y, float z, float R);
 const float* shellColour(int shell);
 
 void displayScene(ViewState& v);
+
+// The graphics state the viewer sets once at start-up: depth test, counter-clockwise
+// front faces, back-face culling, clear colour white.
+void applyStartUpGraphicsState();
+
+// The projection of a window of this size: the whole window as viewport (a height of 0
+// taken as 1), a 45-degree perspective from 1 to 425, then an identity model-view matrix.
+void applyWindowProjection(int width, int height);

@@ -1,7 +1,6 @@
 #include "viewer/GlutWiring.h"
 
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -157,12 +156,7 @@ void installCallbacks() {
     glutDisplayFunc(displayCallback);
 }
 
-void setUpGraphicsState() {
-    glEnable(GL_DEPTH_TEST);
-    glFrontFace(GL_CCW);
-    glEnable(GL_CULL_FACE);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-}
+void setUpGraphicsState() { applyStartUpGraphicsState(); }
 
 void runEventLoop() {
     glutMainLoop();
@@ -174,15 +168,7 @@ void runEventLoop() {
 
 // ---- callbacks -------------------------------------------------------------------------------
 
-void onReshape(int width, int height) {
-    if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 425.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
+void onReshape(int width, int height) { applyWindowProjection(width, height); }
 
 // Picking is done with keys at the pointer, so the buttons mean nothing here (the right
 // button opens the menu, which the toolkit handles itself).
