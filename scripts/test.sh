@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test (unit and GUI) with CTest.
-# The readers' random-input tests run once more in a build with the address and
-# undefined-behaviour sanitizers.
+# The tests that need no window (the readers' random-input tests among them) run once
+# more in a build with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,4 +12,4 @@ jobs=$(nproc)
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCLUSTERLAB_SANITIZE=ON \
       -DCLUSTERLAB_GUI=OFF -DCLUSTERLAB_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
-(cd build-sanitize && ctest --output-on-failure -j"$jobs" --timeout 900 -R Fuzz)
+(cd build-sanitize && ctest --output-on-failure -j"$jobs" --timeout 900)
