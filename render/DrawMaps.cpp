@@ -66,16 +66,34 @@ private:
     int viewport_[4];
 };
 
-// A shaded map sphere, drawn at the translation t. Its radius takes one value per energy
-// step, so the shapes are built once each. The cached form leaves out a sphere whose
-// radius is 0 in single precision (its vertices all coincide) and one that covers no
-// pixel centre; both would draw nothing.
-void mapSphere(const ScreenFootprint& footprint, const float t[3], double radius)
+// The model-view matrix before the per-sphere translations and the screen of the frame,
+// read once per map drawing.
+struct MapFrame {
+    ScreenFootprint footprint;
+    EyeMatrix eye;
+    ScreenView screen;
+    MapFrame()
+    {
+        eye.load();
+        screen.load();
+    }
+};
+
+// A shaded map sphere, drawn at the translation t (already applied to the model-view).
+// The cached form leaves out a sphere whose radius is 0 in single precision (its vertices
+// all coincide) and one that covers no pixel centre, and of the others hands the
+// rasterizer only the triangles that can cover one; the picture is the same.
+void mapSphere(const MapFrame& frame, const float t[3], double radius)
 {
-    if (shapeCaching() &&
-        (static_cast<float>(radius) == 0.0f || footprint.coversNoPixel(t[0], t[1], t[2], radius)))
+    if (!shapeCaching()) {
+        solidSphere(radius, 10, 10);
         return;
-    solidSphere(radius, 10, 10);
+    }
+    if (static_cast<float>(radius) == 0.0f || frame.footprint.coversNoPixel(t[0], t[1], t[2], radius))
+        return;
+    EyeMatrix eye = frame.eye;
+    eye.translate(t[0], t[1], t[2]);
+    solidSphere(radius, 10, 10, eye, frame.screen);
 }
 
 // The translation of a map point, in the graphics library's single precision: the flat
@@ -116,7 +134,7 @@ void Cluster::drawShellEnergySpheres(float scale, float rLow, float rHigh, int n
 {
     const double reference = pot_MIN_energy;
     const auto& memo = shellSamplesWithEnergies(*this, rLow, rHigh, nR, nLayers, nRing);
-    const ScreenFootprint footprint;
+    const MapFrame frame;
     for (size_t k = 0; k < memo.samples.size(); ++k) {
         const ShellSample& s = memo.samples[k];
         const double w = energyShade(memo.energies[k], reference);
@@ -126,7 +144,7 @@ void Cluster::drawShellEnergySpheres(float scale, float rLow, float rHigh, int n
         glTranslatef(t[0], t[1], t[2]);
         const float g = static_cast<float>(w);
         glColor4f(g, g, g, g);
-        mapSphere(footprint, t, (1.0 - w) * 0.9);
+        mapSphere(frame, t, (1.0 - w) * 0.9);
         glPopMatrix();
     }
     const EnergyRange range = finiteEnergyRange(memo.energies);
@@ -147,7 +165,7 @@ void Cluster::drawEnergyGrid(float scale, float half, int nx, int ny, int nz)
         memo.energies = probeEnergies(*this, memo.samples);
     }
     const double reference = pot_MIN_energy;
-    const ScreenFootprint footprint;
+    const MapFrame frame;
     for (size_t k = 0; k < memo.samples.size(); ++k) {
         const double w = energyShade(memo.energies[k], reference);
         float t[3];
@@ -156,7 +174,7 @@ void Cluster::drawEnergyGrid(float scale, float half, int nx, int ny, int nz)
         glTranslatef(t[0], t[1], t[2]);
         const float g = static_cast<float>(w);
         glColor4f(1.0f, g, g, g);
-        mapSphere(footprint, t, (1.0 - w) * 1.4);
+        mapSphere(frame, t, (1.0 - w) * 1.4);
         glPopMatrix();
     }
     std::cout << "PotPoliedro " << potentialEnergy << '\n';
