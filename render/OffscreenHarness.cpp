@@ -11,6 +11,16 @@ void setUpViewerGraphicsState(int width, int height)
     applyWindowProjection(width, height);
 }
 
+void runInViewerWindow(int size, void (*body)())
+{
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(size, size);
+    glutCreateWindow("Particles System");
+    setUpViewerGraphicsState(size, size);
+    glutDisplayFunc(body);
+    glutMainLoop();
+}
+
 std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height)
 {
     drawScene(v);

@@ -12,5 +12,10 @@
 // whole-window viewport and the 45-degree perspective of the viewer.
 void setUpViewerGraphicsState(int width, int height);
 
+// Opens a size x size window of the toolkit like the viewer's (double buffer, RGBA, depth,
+// titled "Particles System"), sets up the viewer's graphics state and runs body as the
+// window's display callback; body ends the program. The toolkit must be initialised.
+void runInViewerWindow(int size, void (*body)());
+
 // The scene drawn into the back buffer and read back as RGBA bytes (after glFinish).
 std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height);

@@ -130,11 +130,6 @@ int main(int argc, char** argv)
     }
     gArgc = argc;
     gArgv = argv;
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
-    glutInitWindowSize(kSize, kSize);
-    glutCreateWindow("Particles System");
-    setUpViewerGraphicsState(kSize, kSize);
-    glutDisplayFunc(run);
-    glutMainLoop();
+    runInViewerWindow(kSize, run);
     return 1;
 }

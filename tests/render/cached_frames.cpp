@@ -289,11 +289,6 @@ int main(int argc, char** argv)
 {
     glutInit(&argc, argv);
     saveFrames = argc > 1 && std::string(argv[1]) == "--save";
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
-    glutInitWindowSize(kSize, kSize);
-    glutCreateWindow("Particles System");
-    setUpViewerGraphicsState(kSize, kSize);
-    glutDisplayFunc(run);
-    glutMainLoop();
+    runInViewerWindow(kSize, run);
     return 1;
 }
