@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "common/Fatal.h"
 #include "platform/Platform.h"
@@ -49,4 +51,24 @@ void EscribirTabla(const std::string& name, const double* table, int count)
         std::fprintf(stderr, "en EscribirTabla no se pudo escribir el archivo: %s\n", name.c_str());
         std::fflush(stderr);
     }
+}
+
+RecordResult recordBestEnergy(const std::string& tableName, int n, double energy,
+                              const std::function<bool(std::string* why)>& writeRecord)
+{
+    RecordResult r;
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    LeerTabla(tableName, table.data(), kBestEnergyCount);
+    r.previous = table[static_cast<std::size_t>(n)];
+    if (!(std::fabs(r.previous - energy) > 5e-7 && r.previous > energy)) return r;
+    std::string why;
+    if (writeRecord && !writeRecord(&why)) {
+        r.outcome = RecordOutcome::Failed;
+        r.message = why;
+        return r;
+    }
+    table[static_cast<std::size_t>(n)] = energy;
+    EscribirTabla(tableName, table.data(), kBestEnergyCount);
+    r.outcome = RecordOutcome::Recorded;
+    return r;
 }

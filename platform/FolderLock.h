@@ -1,0 +1,39 @@
+#pragma once
+// The folder lock: one exclusive advisory lock on the file "clusterlab.lock" in a
+// folder, taken by every program of ours around the optimisation round trip and around
+// every read-compare-write of TabPot.dat, so viewers, kelvix runs and searches can share
+// one folder without losing a record.
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Name of the lock file inside the locked folder.
+constexpr const char* kFolderLockFile = "clusterlab.lock";
+
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock();                                  // releases a held lock
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock of folder ("" or "." = the current folder), blocking until it is
+    // free. When another holder has it, onWait (if given) is called once before waiting.
+    // False when the lock file cannot be opened or locked; *why then says why.
+    bool acquire(const std::string& folder, const std::function<void()>& onWait = {},
+                 std::string* why = nullptr);
+    // As acquire, but returns false at once (why = "held by another program") when the
+    // lock is taken.
+    bool tryAcquire(const std::string& folder, std::string* why = nullptr);
+    void release();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    bool take(const std::string& folder, bool wait, const std::function<void()>& onWait,
+              std::string* why);
+    int fd_ = -1;
+};
+
+}  // namespace platform

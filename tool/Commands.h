@@ -1,0 +1,13 @@
+#pragma once
+// The subcommands of clustertool. Each takes the arguments from its own name on
+// (argv[0] is the command name) and returns the process exit status: 0 success,
+// 1 a failure of the work (a bad file, a failed relaxation), 2 a usage error.
+// Data goes to standard output, progress and one-line errors to standard error.
+
+constexpr const char* kClusterToolVersion = "1.0";
+
+int infoCommand(int argc, char** argv);      // tool/InfoCommand.cpp
+int convertCommand(int argc, char** argv);   // tool/ConvertCommand.cpp
+int relaxCommand(int argc, char** argv);     // tool/RelaxCommand.cpp
+int renderCommand(int argc, char** argv);    // tool/RenderCommand.cpp
+int searchCommand(int argc, char** argv);    // tool/SearchCommand.cpp

@@ -1,0 +1,53 @@
+// clustertool: the workbench from the command line. One subcommand per task; each
+// lives in a file of its own and takes the arguments that follow its name.
+//
+//   clustertool COMMAND [ARGS...]     clustertool --help | --version
+
+#include <cstdio>
+#include <cstring>
+
+#include "tool/Commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);   // argv[0] is the command name
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"info", infoCommand, "one line per cluster file: N, energy, |g|, structure, shells"},
+    {"convert", convertCommand, "convert between cluster files, XYZ and coordinate lists"},
+    {"relax", relaxCommand, "relax many files in parallel, as kelvix does, or to convergence"},
+    {"render", renderCommand, "the viewer's first frame of a file as a PNG, no X server"},
+    {"search", searchCommand, "unattended basin-hopping search for new best clusters"},
+};
+
+void printUsage(std::FILE* f)
+{
+    std::fprintf(f, "usage: clustertool COMMAND [ARGS...]   (clustertool COMMAND --help)\n\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(f, "  %-8s %s\n", c.name, c.summary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        printUsage(stderr);
+        return 2;
+    }
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("clustertool %s\n", kClusterToolVersion);
+        return 0;
+    }
+    for (const Command& c : kCommands)
+        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "clustertool: unknown command '%s' (clustertool --help lists them)\n", argv[1]);
+    return 2;
+}
