@@ -1,0 +1,21 @@
+#pragma once
+// Relaxing a cluster file until its energy stops falling, in one command
+// (`clustertool relax --converge`).
+
+#include <string>
+
+struct ConvergeOutcome {
+    bool ok = false;
+    std::string error;          // one line when !ok
+    int particles = 0;
+    int passes = 0;             // minimisation passes it took
+    long evaluations = 0;       // energy+gradient evaluations
+    double startEnergy = 0.0;
+    double finalEnergy = 0.0;
+};
+
+// Relaxes the cluster file at path until the largest gradient component is at most
+// 1e-5 or a further pass changes the energy by no more than 1e-9, and writes the result
+// where kelvix would write it for that file, in kelvix's layout and summary. Safe to
+// call from several threads at once on different files.
+ConvergeOutcome convergeClusterFile(const std::string& path);
