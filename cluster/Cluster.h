@@ -9,6 +9,8 @@
 //   render/    drawing, probe-energy maps, shells from picked centres
 // No header of this record pulls in a graphics library.
 
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +75,7 @@ public:
     double pot_MIN_energy = 0.0;
     double potMaxEnergy = 0.0;
     std::string fileName;               // the file the cluster was read from
+    int recordsRead = 0;                // coordinate lines read whole; fewer than N: a short file
 
     // ---- reading and writing (cluster/ClusterFile.cpp) -------------------------
     // Reads the cluster file and runs the load-time analysis; ends the process with the
@@ -80,6 +83,21 @@ public:
     explicit Cluster(const std::string& fileName);
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;
+
+    // Largest particle count a cluster file may announce; a larger header is refused
+    // before anything is allocated for it.
+    static constexpr int kMaxParticles = 10000000;
+    // How tryRead's reason begins when storage for the cluster could not be obtained.
+    static constexpr const char* kNoMemoryWhy = "No hay memoria para el cluster de";
+
+    // The same reading for a program that goes on: a file that cannot be loaded (not a
+    // regular file, unreadable, empty, garbled, no particles, above kMaxParticles) gives
+    // nothing and one line in why naming the file and the reason. A UTF-8 byte-order
+    // mark before the header is skipped. The load-time analysis runs on success.
+    static std::unique_ptr<Cluster> tryRead(const std::string& name, std::string& why);
+    // The same from a stream; displayName stands for the source in the messages.
+    static std::unique_ptr<Cluster> tryRead(std::istream& in, const std::string& displayName,
+                                            std::string& why);
 
     void writeFile(const std::string& name, double cx, double cy, double cz, double radius,
                    const char* centreName, int mode, int pointNumber, int neighbourNumber,
@@ -158,4 +176,18 @@ public:
                                 int nRing);
     void drawEnergyGrid(float scale, float half, int nx, int ny, int nz);
     void drawProbeMap(float scale);
+
+private:
+    Cluster() = default;
+
+    // What stopped a read (cluster/ClusterFile.cpp). `where` tells the particle or
+    // trailer line concerned.
+    enum class ReadFault { none, header, headerValues, count, tooMany, coordinate,
+                           noMemoryPositions, noMemoryLine };
+    // Reads header, particles and trailer into this record (no analysis). With
+    // refuseBadCounts a count of 0 or less is a fault instead of reaching the bounds
+    // checks of the arrays.
+    ReadFault readRecord(std::istream& in, bool refuseBadCounts, int& where);
+    static std::string readMessage(const std::string& name, ReadFault fault, int where,
+                                   std::istream& in);
 };

@@ -6,12 +6,16 @@
 
 #include "cluster/Cluster.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
+#include <memory>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -108,36 +112,95 @@ void writeHeader(std::FILE* f, int count3, int rangeInt, int flag)
     std::fprintf(f, "%5d\n%5d\n%5d\n", count3, rangeInt, flag);
 }
 
+// A UTF-8 byte-order mark, which some editors put before the first number, is skipped.
+void skipByteOrderMark(std::istream& in)
+{
+    static const int bom[3] = {0xEF, 0xBB, 0xBF};
+    for (int k = 0; k < 3; ++k) {
+        if (in.peek() != bom[k]) return;   // anything else is left for the header read
+        in.get();
+    }
+}
+
+// Whether name is a regular file (following links); otherwise why says what it is.
+bool isRegularFile(const std::string& name, std::string& why)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(name, ec);
+    switch (st.type()) {
+    case fs::file_type::regular: return true;
+    case fs::file_type::not_found: why = "no existe"; break;
+    case fs::file_type::directory: why = "es una carpeta"; break;
+    case fs::file_type::none: why = ec ? ec.message() : "no se puede consultar"; break;
+    default: why = "no es un archivo regular"; break;
+    }
+    return false;
+}
+
+std::string openMessage(const std::string& name, const std::string& reason)
+{
+    return "Error al abrir el archivo Poliedro:>" + name + "< " + reason;
+}
+
+std::string tooManyMessage(int count)
+{
+    return "Error al leer la cabecera del archivo: anuncia " + std::to_string(count) +
+           " particulas, el maximo es " + std::to_string(Cluster::kMaxParticles);
+}
+
 }  // namespace
 
-Cluster::Cluster(const std::string& name)
+// The one-line reason of a read that tryRead refuses.
+std::string Cluster::readMessage(const std::string& name, ReadFault fault, int where, std::istream& in)
+{
+    const std::string file = " >" + name + "<";
+    switch (fault) {
+    case ReadFault::header:
+        return "Error al leer la cabecera del archivo" + file +
+               (in.eof() ? ": archivo vacio" : ": no empieza con un numero");
+    case ReadFault::headerValues: return "Error al leer la cabecera del archivo" + file + ": valores ilegibles";
+    case ReadFault::tooMany:
+        return "Error al leer la cabecera del archivo" + file + ": anuncia " + std::to_string(where) +
+               " particulas, el maximo es " + std::to_string(kMaxParticles);
+    case ReadFault::count:
+        return "Error al leer el archivo" + file + ": anuncia " + std::to_string(where) + " particulas";
+    case ReadFault::coordinate:
+        return "Error al leer el archivo" + file + ": particula " + std::to_string(where) + " ilegible";
+    case ReadFault::noMemoryPositions:
+    case ReadFault::noMemoryLine: return kNoMemoryWhy + file;
+    case ReadFault::none: break;
+    }
+    return {};
+}
+
+Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, int& where)
 {
     // Step 1 (default bounds and the display settings) is done by the member
     // initialisers of the record.
-
-    // A name that does not exist as spelled may still name a file in another case.
-    fileName = platform::findFileCaseInsensitive(name);
-    // A folder of that name opens as a stream on some systems but cannot be read.
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec)) failOpen(name);
-    std::ifstream in(fileName);
-    if (!in.is_open()) failOpen(name);
+    where = 0;
+    skipByteOrderMark(in);
 
     // Header. A first value that is not a number would otherwise go unnoticed.
     int count3 = 0;
-    if (!(in >> count3)) failRead("Error al leer la cabecera del archivo");
+    if (!(in >> count3)) return ReadFault::header;
     double rho = 0.0;
     int flag = 0;
     // A failure here leaves the stream failed, so the first coordinate read reports it.
     in >> rho >> flag;
+    const bool headerValuesBad = in.fail();
     particleCount = count3 / 3;
     rangeParameter = rho;
     rangeParameterInt = truncateToInt(rho);
     headerFlag = flag;
 
+    const int n = particleCount;
+    where = n;
+    if (n > kMaxParticles) return ReadFault::tooMany;
+    if (refuseBadCounts && n <= 0) return ReadFault::count;
+
     // Storage. A negative count ends the program here with the bad-bounds diagnostic,
     // before any buffer is sized from it.
-    const int n = particleCount;
     capa.SetBounds(n, 0);
     onFlag.SetBounds(n, 0);
     eyeX.SetBounds(n, 0);
@@ -146,7 +209,7 @@ Cluster::Cluster(const std::string& name)
     try {
         positions.assign(static_cast<std::size_t>(n), Point3{});
     } catch (const std::exception&) {
-        FatalIf(true, "Out of memory in Cluster", " positions");
+        return ReadFault::noMemoryPositions;
     }
 
     bestSiteEnergy = 99999.99;
@@ -158,22 +221,24 @@ Cluster::Cluster(const std::string& name)
 
     // Coordinate lines.
     int latticePoints = 0;
-    bool metEnd = false;
-    for (int i = 0; i < n && !metEnd; ++i) {
+    recordsRead = 0;
+    for (int i = 0; i < n; ++i) {
         double x = 0.0, y = 0.0, z = 0.0;
         in >> x >> y >> z;
         if (in.fail()) {
-            if (!in.eof()) failRead("Error al leer el archivo");
-            metEnd = true;   // a truncated record: this and later particles stay at the origin
-            break;
+            where = i + 1;
+            if (i == 0 && headerValuesBad) return ReadFault::headerValues;
+            if (!in.eof()) return ReadFault::coordinate;
+            break;   // a truncated record: this and later particles stay at the origin
         }
         // The whole rest of the line is skipped, however long it is.
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         // The three numbers were read, so the particle is kept even when its line has
         // no line end (the last line of a file).
         positions[static_cast<std::size_t>(i)] = Point3{x, y, z};
+        recordsRead = i + 1;
         if (isHalfUnit(x) && isHalfUnit(y) && isHalfUnit(z)) ++latticePoints;
-        if (in.eof()) metEnd = true;
+        if (in.eof()) break;
     }
     if (latticePoints > 4) initialWireMode = 2;
 
@@ -183,20 +248,86 @@ Cluster::Cluster(const std::string& name)
         try {
             textLines[t] = readTrailerLine(in);
         } catch (const std::bad_alloc&) {
-            std::printf("\nNo hay memoria Linea%d\n", t + 1);
-            platform::waitForKey();
-            std::exit(0);
+            where = t + 1;
+            return ReadFault::noMemoryLine;
         }
     }
-    in.close();
 
     boundingRadius = 0.0;
     classCountValid = 0;
     bondMax = 1.2;
     bondMin = 0.8;
     bondUnit = 1.0;
+    return ReadFault::none;
+}
+
+Cluster::Cluster(const std::string& name)
+{
+    // A name that does not exist as spelled may still name a file in another case.
+    fileName = platform::findFileCaseInsensitive(name);
+    // Only a regular file is opened: a folder cannot be read and a FIFO would block.
+    std::string reason;
+    if (!isRegularFile(fileName, reason)) failOpen(name);
+    std::ifstream in(fileName);
+    if (!in.is_open()) failOpen(name);
+
+    int where = 0;
+    switch (readRecord(in, false, where)) {
+    case ReadFault::none: break;
+    case ReadFault::header: failRead("Error al leer la cabecera del archivo");
+    case ReadFault::tooMany: failRead(tooManyMessage(where).c_str());
+    case ReadFault::headerValues:
+    case ReadFault::coordinate:
+    case ReadFault::count: failRead("Error al leer el archivo");
+    case ReadFault::noMemoryPositions: FatalIf(true, "Out of memory in Cluster", " positions"); break;
+    case ReadFault::noMemoryLine:
+        std::printf("\nNo hay memoria Linea%d\n", where);
+        platform::waitForKey();
+        std::exit(0);
+    }
+    in.close();
 
     analyseOnLoad();
+}
+
+std::unique_ptr<Cluster> Cluster::tryRead(const std::string& name, std::string& why)
+{
+    const std::string actual = platform::findFileCaseInsensitive(name);
+    std::string reason;
+    if (!isRegularFile(actual, reason)) {
+        why = openMessage(name, reason);
+        return nullptr;
+    }
+    std::ifstream in(actual);
+    if (!in.is_open()) {
+        why = openMessage(name, std::strerror(errno));
+        return nullptr;
+    }
+    std::unique_ptr<Cluster> c = tryRead(in, name, why);
+    if (c) c->fileName = actual;
+    return c;
+}
+
+std::unique_ptr<Cluster> Cluster::tryRead(std::istream& in, const std::string& displayName,
+                                          std::string& why)
+{
+    std::unique_ptr<Cluster> c(new (std::nothrow) Cluster());
+    if (!c) {
+        why = std::string(kNoMemoryWhy) + " >" + displayName + "<";
+        return nullptr;
+    }
+    c->fileName = displayName;
+
+    // Step 1: the file into the record.
+    int where = 0;
+    const ReadFault fault = c->readRecord(in, true, where);
+    if (fault != ReadFault::none) {
+        why = readMessage(displayName, fault, where, in);
+        return nullptr;
+    }
+    // Step 2: the load-time analysis, as for every cluster the viewer holds.
+    c->analyseOnLoad();
+    return c;
 }
 
 void Cluster::writeFile(const std::string& name, double cx, double cy, double cz, double radius,

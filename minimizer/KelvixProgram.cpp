@@ -142,12 +142,33 @@ bool replaceFile(const std::string& name, const std::string& text)
     return renamed;
 }
 
+bool allFinite(const double* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// A cluster whose energy or coordinates are not finite (coordinates near the largest
+// double overflow the pair distances) has no minimum to go to: one line, and nothing is
+// written over the file.
+bool reportNonFinite(const RunState& s, const double* x, int n, double energy, std::ostream& out,
+                     std::ostream& err)
+{
+    if (std::isfinite(energy) && allFinite(x, n)) return false;
+    out.flush();
+    err << "kelvix: energia o coordenadas no finitas en el archivo " << quoted(s.inputName)
+        << "; no se escribe nada\n";
+    return true;
+}
+
 // The passes of the minimiser, each followed by the output file and the counters.
 int relax(RunState& s, std::ostream& out, std::ostream& err)
 {
     const int n = static_cast<int>(s.coordinateCount);
     double energy = 0.0;
     LjEnergy(n, s.x.data(), energy);
+    if (reportNonFinite(s, s.x.data(), n, energy, out, err)) return kExitFatal;
     int info = 5;
     double energyChange = 100.0;
     out << traceLine(0, s.particleCount, energy, info, energyChange);
@@ -159,6 +180,7 @@ int relax(RunState& s, std::ostream& out, std::ostream& err)
                    kEps, info, kMaxEval, s.work.data(), kAcc);
         energyChange = std::fabs(previous - energy);
         out << traceLine(pass, s.particleCount, energy, info, energyChange);
+        if (reportNonFinite(s, s.x.data(), n, energy, out, err)) return kExitFatal;
 
         PassResult result;
         result.coordinateCount = n;

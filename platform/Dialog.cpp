@@ -15,13 +15,12 @@ namespace platform {
 
 namespace {
 
-std::string trimmed(const std::string& s)
+// The line as typed, without its line end (a carriage return before it included):
+// blanks at either end belong to the name.
+std::string withoutLineEnd(std::string line)
 {
-    const char* blanks = " \t\r\n";
-    const std::string::size_type first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    const std::string::size_type last = s.find_last_not_of(blanks);
-    return s.substr(first, last - first + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 // Runs zenity's file chooser and reads the chosen path from its standard output.
@@ -92,7 +91,7 @@ std::optional<std::string> consoleDialog(const char* filter)
         if (filter != nullptr && *filter != '\0') std::cout << " (" << filter << ")";
         std::cout << ", linea vacia para cancelar: " << std::flush;
         if (!std::getline(std::cin, line)) return std::nullopt;
-        const std::string name = trimmed(line);
+        const std::string name = withoutLineEnd(line);
         if (name.empty()) return std::nullopt;
         const std::string found = findFileCaseInsensitive(name);
         if (::access(found.c_str(), R_OK) == 0) return found;

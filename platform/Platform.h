@@ -30,9 +30,13 @@ void sleepMilliseconds(int milliseconds);
 // ---- programs ---------------------------------------------------------------------------
 // Runs program directly (no shell) with standard input from stdinFile and, when
 // stdoutFile is not empty, standard output to stdoutFile; waits for it. Returns its exit
-// status, or -1 when it could not be started (or the redirection files not opened).
+// status, or -1 when it could not be started (or the redirection files not opened). A
+// program killed by a signal gives 128 + the signal number, as shells report it; when
+// killedBy is given it receives that signal number (0 for a program that exited), so a
+// caller can tell "exit status 139" from "killed by signal 11".
 int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::string& stdinFile, const std::string& stdoutFile);
+               const std::string& stdinFile, const std::string& stdoutFile,
+               int* killedBy = nullptr);
 
 // The program `name` in the folder of the running executable, else the one found on
 // PATH; empty when neither exists.

@@ -20,14 +20,17 @@ namespace {
 
 // Waits for the child and turns its end into an exit status (128 + signal number
 // for a child that was killed, as shells report it).
-int waitForChild(pid_t pid)
+int waitForChild(pid_t pid, int* killedBy)
 {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        if (killedBy != nullptr) *killedBy = WTERMSIG(status);
+        return 128 + WTERMSIG(status);
+    }
     return -1;
 }
 
@@ -58,8 +61,9 @@ std::string findOnPath(const std::string& name)
 }
 
 int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::string& stdinFile, const std::string& stdoutFile)
+               const std::string& stdinFile, const std::string& stdoutFile, int* killedBy)
 {
+    if (killedBy != nullptr) *killedBy = 0;
     // The redirections are opened here, not in the child, so a missing input file is
     // reported as "could not start" before anything runs.
     int inFd = -1;
@@ -99,7 +103,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     if (inFd >= 0) ::close(inFd);
     if (outFd >= 0) ::close(outFd);
     if (rc != 0) return -1;
-    return waitForChild(pid);
+    return waitForChild(pid, killedBy);
 }
 
 std::string findCompanionProgram(const std::string& name)

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "render/Hooks.h"
@@ -320,14 +323,23 @@ void addParticleAtSelection(ViewState& v)
         qz /= (last + 1);
     }
     c.writeFileWithParticle("da000.txt", qx, qy, qz);
-    v.currentCluster.reset();
-    Cluster* fresh = new (std::nothrow) Cluster("da000.txt");
-    if (fresh == nullptr) {
+    // The cluster with the added particle replaces the current one only once it has
+    // been read whole; a work file that cannot be read back is reported and the current
+    // cluster stays.
+    std::string why;
+    std::unique_ptr<Cluster> read = Cluster::tryRead("da000.txt", why);
+    if (!read && why.rfind(Cluster::kNoMemoryWhy, 0) == 0) {
         std::printf("\n******No hay memoria para crear Cluster %d******'n", v.currentCount);
         hooks().quitProgram(0);
         return;
     }
-    v.currentCluster.reset(fresh);
+    if (!read) {
+        std::printf("%s\n", why.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    v.currentCluster = std::move(read);
+    Cluster* fresh = v.currentCluster.get();
     v.currentCount = fresh->particleCount;
     v.pt = fresh->PotLj();
     v.selected = -1;

@@ -18,8 +18,21 @@ std::string statusReport(ViewState& v);   // refreshes pt, |g|, T, V.On; returns
 void printStatus(ViewState& v);           // prints statusReport and flushes
 
 // ---- file opening -----------------------------------------------------------------------------
-std::unique_ptr<Cluster> openClusterDialog(ViewState& v);
-std::unique_ptr<Cluster> loadClusterFile(const std::string& name);
+// Every load while the viewer runs goes through here: the cluster read and analysed, or
+// nothing with one line in why that names the file and the reason.
+std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string& why);
+
+// What a chosen file that cannot be loaded does: while the viewer runs it is reported
+// and the dialog gives nothing, as for a cancel; the first cluster at start-up ends the
+// program with the cluster file's diagnostics.
+enum class BadFile { report, endProgram };
+// The file-open dialog; a confirmed file becomes a new Cluster and sets the view's
+// opening settings. A cancel (or a file reported as bad) gives nothing and changes nothing.
+std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad = BadFile::report);
+
+// Playback's load: a file that does not exist prints "*** File NOT Found *** =>name"
+// (missing, when given, is then set); one that cannot be loaded prints its reason.
+std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing = nullptr);
 
 // ---- edit-mode tables ---------------------------------------------------------------------------
 void table0(ViewState& v, int key, int x, int y);

@@ -6,6 +6,10 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "viewer/Commands.h"
@@ -40,6 +44,21 @@ void stopPlayback(ViewState& v)
     printStatus(v);
 }
 
+// One step's file becomes the current cluster (the previous one is released). A missing
+// file leaves no current cluster; a file that cannot be loaded is reported and the
+// current cluster stays. False when the step's file was not loaded.
+bool loadStep(ViewState& v, const char* name)
+{
+    bool missing = false;
+    std::unique_ptr<Cluster> next = loadClusterFile(name, &missing);
+    if (!next) {
+        if (missing) v.currentCluster.reset();
+        return false;
+    }
+    v.currentCluster = std::move(next);
+    return true;
+}
+
 void sequenceStep(ViewState& v)
 {
     char name[64];
@@ -51,8 +70,7 @@ void sequenceStep(ViewState& v)
         v.currentCluster->readOffList(name);
     } else {
         std::snprintf(name, sizeof name, "DA%3.3d.000", v.playbackStep);
-        v.currentCluster = loadClusterFile(name);   // the previous cluster is released
-        if (!v.currentCluster) {
+        if (!loadStep(v, name)) {
             v.playbackMode = 0;
             callSetIdleActive(false);
         }
@@ -70,8 +88,7 @@ void trajectoryStep(ViewState& v)
 {
     char name[64];
     std::snprintf(name, sizeof name, "DA%4.4d_%5.5d.K48", v.trajectoryCount, v.playbackStep);
-    v.currentCluster = loadClusterFile(name);
-    if (v.currentCluster) {
+    if (loadStep(v, name)) {
         const double g = v.currentCluster->GradLj();
         const double e = v.currentCluster->PotLj();
         std::printf("V=%6d step=%5.5d of %5.5d pot =%14.7f |g|=%18.9f \n", v.trajectoryCount,
@@ -114,18 +131,25 @@ void promptTrajectory(ViewState& v)
     }
 }
 
-std::unique_ptr<Cluster> loadClusterFile(const std::string& name)
+std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing)
 {
+    if (missing != nullptr) *missing = false;
     // Writers name their files in lower case (da013.000), playback asks for DA013.000.
     const std::string actual = platform::findFileCaseInsensitive(name);
-    std::FILE* probe = std::fopen(actual.c_str(), "r");
-    if (!probe) {
+    std::error_code ec;
+    if (!std::filesystem::exists(actual, ec)) {
         std::printf("*** File NOT Found *** =>%s\n", name.c_str());
         std::fflush(stdout);
+        if (missing != nullptr) *missing = true;
         return nullptr;
     }
-    std::fclose(probe);
-    return std::make_unique<Cluster>(actual);
+    std::string why;
+    std::unique_ptr<Cluster> c = tryLoadClusterFile(actual, why);
+    if (!c) {
+        std::printf("%s\n", why.c_str());
+        std::fflush(stdout);
+    }
+    return c;
 }
 
 void onIdle()

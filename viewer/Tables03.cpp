@@ -2,7 +2,9 @@
 // table 0 without the keys % ( 8 5 6 7 and with its own # 3 P W.
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "render/Picking.h"
 #include "render/ProbeSphere.h"
@@ -262,9 +264,12 @@ void commonKey(ViewState& v, int key, int x, int y)
         if (v.showProbeSphere == 1) applyProbeSphere(v);
         break;
     case 'o':
-        // The previous cluster is released; a cancelled dialog leaves none.
-        v.currentCluster = openClusterDialog(v);
-        if (v.currentCluster) v.currentCount = v.currentCluster->particleCount;
+        // The opened cluster replaces (and releases) the current one; a cancelled
+        // dialog or a file that cannot be loaded leaves the current cluster as it was.
+        if (std::unique_ptr<Cluster> opened = openClusterDialog(v)) {
+            v.currentCluster = std::move(opened);
+            v.currentCount = v.currentCluster->particleCount;
+        }
         break;
     case 'p': v.displayMode = cycled(v.displayMode); break;
     case 'r': resetView(v); break;

@@ -2,6 +2,8 @@
 // ranges of a shell) and edit mode 2 (the overlay cluster against the current one).
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "render/Picking.h"
 #include "viewer/Commands.h"
@@ -312,9 +314,12 @@ void table2Key(ViewState& v, int key, int x, int y)
     case 'P': reanalyse(v, true); break;
     case 'p': reanalyse(v, false); break;
     case 'o':
-        // The previous overlay is released; a cancelled dialog leaves none.
-        v.overlayCluster = openClusterDialog(v);
-        v.centreCount = 0;
+        // The opened cluster replaces (and releases) the overlay; a cancelled dialog or
+        // a file that cannot be loaded leaves the overlay as it was.
+        if (std::unique_ptr<Cluster> opened = openClusterDialog(v)) {
+            v.overlayCluster = std::move(opened);
+            v.centreCount = 0;
+        }
         break;
     case 'w': saveBothClusters(v); break;
     case 'M': matchingDistanceReport(v); break;

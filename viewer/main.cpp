@@ -29,11 +29,11 @@ bool initDialogFramework() { return true; }
 // the dialog. A named file goes through the same opening path as a picked one, so the
 // view takes the same settings from it.
 std::unique_ptr<Cluster> openFirstCluster(ViewState& v, const std::string& file) {
-    if (file.empty()) return openClusterDialog(v);
+    if (file.empty()) return openClusterDialog(v, BadFile::endProgram);
     ViewerHooks& h = hooks();
     auto dialog = h.chooseFile;
     h.chooseFile = [&file](const char*) { return std::optional<std::string>(file); };
-    std::unique_ptr<Cluster> c = openClusterDialog(v);
+    std::unique_ptr<Cluster> c = openClusterDialog(v, BadFile::endProgram);
     h.chooseFile = dialog;
     return c;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
@@ -127,8 +128,12 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
 
     writeCut(k, kWorkFile, t.overlayOrder ? "Lat" : "noLat", t, matched);
     copyWorkFile(kWorkFile, "da000.tx0");
-    runMinimizer("ZPASONUL.TXT");
-    Cluster relaxed(kWorkFile);
+    // A failed run or a work file that is not the whole cut ends the workflow here: the
+    // table and the record files stay untouched.
+    if (runMinimizer("ZPASONUL.TXT") == MinimizerRun::failed) return;
+    const std::unique_ptr<Cluster> readBack = readBackWorkFile(kWorkFile, k.onCount);
+    if (!readBack) return;
+    Cluster& relaxed = *readBack;
     const double eNew = relaxed.PotLj();
 
     if (m < kBestEnergyCount) {

@@ -14,25 +14,49 @@ std::string programOverride;
 
 std::string& minimizerProgramOverride() { return programOverride; }
 
-bool runMinimizer(const std::string& stdoutFile)
+MinimizerRun runMinimizer(const std::string& stdoutFile)
 {
     std::string program = programOverride;
     if (program.empty()) program = platform::findCompanionProgram("kelvix");
 
     std::cout.flush();
     std::fflush(stdout);
+    int signal = 0;
     const int status = program.empty()
                            ? -1
-                           : platform::runProgram(program, {}, "AFILKV48.txt", stdoutFile);
-    // The minimizer's exit status is not examined: whatever it left in the work file is
-    // what the workflow reads back. Only a minimizer that never ran is reported.
+                           : platform::runProgram(program, {}, "AFILKV48.txt", stdoutFile, &signal);
     if (status == -1) {
         std::printf("*** kelvix could not be started (%s); da000.txt is read back as written\n",
                     program.empty() ? "not found beside clusterlab or on PATH" : program.c_str());
         std::fflush(stdout);
-        return false;
+        return MinimizerRun::notStarted;
     }
-    return true;
+    if (status == 0) return MinimizerRun::finished;
+    // Whatever a failed run left in the work file is not a relaxed cluster.
+    if (signal != 0) std::printf("kelvix failed: killed by signal %d\n", signal);
+    else std::printf("kelvix failed: exit status %d\n", status);
+    std::fflush(stdout);
+    return MinimizerRun::failed;
+}
+
+std::unique_ptr<Cluster> readBackWorkFile(const std::string& name, int expected)
+{
+    std::string why;
+    std::unique_ptr<Cluster> c = Cluster::tryRead(name, why);
+    if (c && c->particleCount != expected) {
+        why = name + " holds " + std::to_string(c->particleCount) + " particles, not " +
+              std::to_string(expected);
+        c.reset();
+    } else if (c && c->recordsRead != expected) {
+        why = name + " is cut short: " + std::to_string(c->recordsRead) + " of " +
+              std::to_string(expected) + " particle lines";
+        c.reset();
+    }
+    if (!c) {
+        std::printf("*** no relaxed cluster read back: %s\n", why.c_str());
+        std::fflush(stdout);
+    }
+    return c;
 }
 
 bool copyWorkFile(const std::string& from, const std::string& to,

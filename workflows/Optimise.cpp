@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <new>
+#include <string>
+#include <utility>
 
 #include "cluster/BestEnergyTable.h"
 #include "workflows/Minimizer.h"
@@ -30,6 +31,16 @@ void printWatchBlock(const char* name, double pt, double best)
     for (int i = 0; i < 4; ++i) std::printf("*******************************************\n");
 }
 
+bool switchedOnPositionsFinite(const Cluster& c)
+{
+    for (int i = 0; i < c.particleCount; ++i) {
+        const Point3& p = c.positions[static_cast<std::size_t>(i)];
+        if (c.onFlag[i] == 1 && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+            return false;
+    }
+    return true;
+}
+
 // Compares the relaxed cluster with the table (re-read from the file first) and records
 // it when it is a new best for its size.
 void recordIfBest(ViewState& v, int n)
@@ -47,11 +58,36 @@ void recordIfBest(ViewState& v, int n)
     EscribirTabla("TabPot.dat", v.bestEnergy.data(), kBestEnergyCount);
 }
 
+// Whether kelvix can take the switched-on particles; otherwise one line says why and
+// nothing is written. kelvix holds at most kMinimizerMaxCoordinates coordinates, and a
+// cluster whose energy is not finite (coordinates near the largest double) has no
+// minimum to go to.
+bool canRelax(Cluster& c)
+{
+    const char* why = nullptr;
+    char detail[160];
+    if (c.onCount <= 0) {
+        why = "no particle is switched on";
+    } else if (c.onCount > kMinimizerMaxCoordinates / 3) {
+        std::snprintf(detail, sizeof detail, "%d particles are switched on, kelvix takes at most %d",
+                      c.onCount, kMinimizerMaxCoordinates / 3);
+        why = detail;
+    } else if (!std::isfinite(c.PotLj()) || !switchedOnPositionsFinite(c)) {
+        why = "the energy of the cluster is not finite";
+    }
+    if (why == nullptr) return true;
+    std::printf("*** nothing to relax: %s\n", why);
+    std::fflush(stdout);
+    return false;
+}
+
 }  // namespace
 
 void optimiseCurrentCluster(ViewState& v)
 {
     if (!v.currentCluster) return;
+    if (!canRelax(*v.currentCluster)) return;
+    const int sent = v.currentCluster->onCount;
 
     const double cx = v.x_sph, cy = v.y_sph, cz = v.z_sph;
     v.r_sph = 7.5;
@@ -61,21 +97,13 @@ void optimiseCurrentCluster(ViewState& v)
 
     copyWorkFile(kWorkFile, "da000.txA", "Null.da0");
     std::printf("Minimizaci\xC3\xB3n\n");
-    runMinimizer("");
-
-    // The previous cluster is released before the relaxed one is read, so a large
-    // cluster is never held twice. Should even the record itself not be obtainable, the
-    // viewer goes on without a current cluster rather than with a dangling one.
-    v.currentCluster.reset();
-    v.currentCluster.reset(new (std::nothrow) Cluster(kWorkFile));
+    // A failed run or a work file that does not hold the cluster that was sent leaves
+    // the current cluster as it was, and nothing is recorded.
+    if (runMinimizer("") == MinimizerRun::failed) return;
+    std::unique_ptr<Cluster> relaxed = readBackWorkFile(kWorkFile, sent);
+    if (!relaxed) return;
+    v.currentCluster = std::move(relaxed);   // the previous cluster is released
     copyWorkFile(kWorkFile, "da000.txB", "Null.da3");
-    if (!v.currentCluster) {
-        v.currentCount = 0;
-        v.pt = 0.0;
-        std::printf("No hay memoria para el cluster de %s\n", kWorkFile);
-        std::fflush(stdout);
-        return;
-    }
 
     Cluster& c = *v.currentCluster;
     const int n = c.particleCount;

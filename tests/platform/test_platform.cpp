@@ -115,6 +115,29 @@ TEST(PlatformProcess, RunProgramWithRedirections)
     EXPECT_EQ(platform::runProgram("/bin/cat", {}, "in.txt", "no_folder/out.txt"), -1);
 }
 
+// An exit status of 139 and a program killed by signal 11 give the same number; the
+// signal itself tells them apart.
+TEST(PlatformProcess, RunProgramTellsAnExitFromASignal)
+{
+    struct Case {
+        const char* script;
+        int status;
+        int signal;
+    };
+    const Case cases[] = {
+        {"exit 0", 0, 0},
+        {"exit 139", 139, 0},
+        {"kill -SEGV $$", 139, 11},
+        {"kill -KILL $$", 137, 9},
+    };
+    for (const Case& c : cases) {
+        int signal = -1;
+        EXPECT_EQ(platform::runProgram("/bin/sh", {"-c", c.script}, "/dev/null", "", &signal), c.status)
+            << c.script;
+        EXPECT_EQ(signal, c.signal) << c.script;
+    }
+}
+
 TEST(PlatformProcess, CompanionProgram)
 {
     char self[4096];
@@ -203,8 +226,9 @@ TEST(PlatformConsoleDeathTest, ReadIntAndConsoleDialog)
         {
             unsetenv("DISPLAY");
             // After a number the rest of its line is not an answer; a missing name is
-            // asked for again; an existing one is returned; an empty line cancels.
-            stdinFromText("5\nmissing.txt\n  exists.txt  \n\n");
+            // asked for again (blanks around a name are part of it, so the padded name
+            // is missing too); an existing one is returned; an empty line cancels.
+            stdinFromText("5\nmissing.txt\n  exists.txt  \nexists.txt\n\n");
             platform::readInt();
             const auto first = platform::openFileDialog("LJ*.*");
             const auto second = platform::openFileDialog(nullptr);
@@ -214,6 +238,21 @@ TEST(PlatformConsoleDeathTest, ReadIntAndConsoleDialog)
             std::exit(0);
         },
         ExitedWithCode(0), "^exists.txt\\|none\\|none\n$");
+}
+
+// The console prompt takes the name as typed, without its line end: blanks are kept.
+TEST(PlatformConsoleDeathTest, ConsoleDialogKeepsBlanksInTheName)
+{
+    writeText(" padded name.txt ", "x");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            stdinFromText(" padded name.txt \r\n");
+            const auto chosen = platform::openFileDialog(nullptr);
+            std::fprintf(stderr, "[%s]\n", chosen.value_or("none").c_str());
+            std::exit(0);
+        },
+        ExitedWithCode(0), "^\\[ padded name.txt \\]\n$");
 }
 
 TEST(PlatformDialogDeathTest, ZenityIsStartedDirectlyWithTheFilter)

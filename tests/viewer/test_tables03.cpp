@@ -279,11 +279,14 @@ TEST_F(GeneralTables, OpenKeyReplacesTheCurrentCluster)
     EXPECT_EQ(view.showGradient, 0);
     EXPECT_EQ(view.centreCount, 0);
     EXPECT_EQ(lastFilter, "");
-    // A cancelled dialog leaves no current cluster; the cluster keys then do nothing.
+    // A cancelled dialog leaves the current cluster as it was.
+    const Cluster* opened = view.currentCluster.get();
     nextPath.reset();
     table3(view, 'o', 0, 0);
-    EXPECT_FALSE(view.currentCluster);
+    EXPECT_EQ(view.currentCluster.get(), opened);
     EXPECT_EQ(view.currentCount, 12);
+    // With no current cluster the cluster keys do nothing.
+    view.currentCluster.reset();
     for (char key : {'1', '2', '3', '4', 'B', 'C', 'D', 'E', 'F', 'I', 'O', 'T', 'W', 'b'}) table3(view, key, 0, 0);
     EXPECT_EQ(view.energyMapMode, 0);
 }

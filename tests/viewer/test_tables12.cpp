@@ -285,7 +285,7 @@ TEST_F(OverlayTable, SaveWritesTheOverlayWholeAndTheCutSwitchedOn)
     EXPECT_EQ(cut[16].rfind("Centro de Latice ", 0), 0u) << cut[16];
 }
 
-TEST_F(OverlayTable, OpenReplacesTheOverlayAndCancelLeavesNone)
+TEST_F(OverlayTable, OpenReplacesTheOverlayAndCancelKeepsIt)
 {
     loadOverlay("b.txt", gridPoints(8));
     writeClusterFile("other.txt", gridPoints(12));
@@ -296,9 +296,10 @@ TEST_F(OverlayTable, OpenReplacesTheOverlayAndCancelLeavesNone)
     EXPECT_EQ(view.overlayCluster->particleCount, 12);
     EXPECT_EQ(view.openedCount, 12);
     EXPECT_EQ(view.centreCount, 0);
+    const Cluster* opened = view.overlayCluster.get();
     nextPath.reset();
     table2(view, 'o', 0, 0);
-    EXPECT_FALSE(view.overlayCluster);
+    EXPECT_EQ(view.overlayCluster.get(), opened);
 }
 
 }  // namespace
