@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -192,6 +194,85 @@ TEST_F(WorkflowsTest, MissingMinimizerIsReported)
     EXPECT_NEAR(tableEntry(13), v.pt, 1e-13);
 }
 
+// A cluster kelvix cannot take is refused before anything is written: one line, no work
+// file, no minimizer run, the cluster and the view settings as they were.
+TEST_F(WorkflowsTest, NothingToRelaxIsSaidBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"every particle off",
+         [this] {
+             setCurrent(fixtures::icosahedron13());
+             for (int i = 0; i < 13; ++i) v.currentCluster->setOn(i, 0);
+         },
+         "*** nothing to relax: no particle is switched on\n"},
+        {"more than kelvix holds",
+         [this] { setCurrent(fixtures::cubicGrid(20, 16, 16)); },
+         "*** nothing to relax: 5120 particles are switched on, kelvix takes at most 5100\n"},
+        {"two particles at one place",
+         [this] {
+             std::vector<Point3> p = fixtures::icosahedron13();
+             p[5] = p[4];
+             setCurrent(p);
+         },
+         "*** nothing to relax: the energy of the cluster is not finite\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const Cluster* before = v.currentCluster.get();
+        v.r_sph = 2.0;
+        const std::string out = console([&] { optimiseCurrentCluster(v); });
+        EXPECT_TRUE(contains(out, c.line)) << out;
+        EXPECT_FALSE(contains(out, "Minimizaci")) << out;
+        EXPECT_FALSE(std::filesystem::exists("da000.txt"));
+        EXPECT_EQ(v.currentCluster.get(), before);
+        EXPECT_EQ(v.r_sph, 2.0);
+    }
+}
+
+// A minimizer that fails, or leaves the work file without the whole cluster that was
+// sent, leaves the current cluster as it was and records nothing.
+TEST_F(WorkflowsTest, FailedRelaxationKeepsTheClusterAndRecordsNothing)
+{
+    const struct {
+        const char* mode;
+        const char* line;
+    } cases[] = {
+        {"exit1", "kelvix failed: exit status 1\n"},
+        {"segv", "kelvix failed: killed by signal 11\n"},
+        {"truncate", "*** no relaxed cluster read back: da000.txt is cut short: 6 of 13 particle lines\n"},
+        {"fewer", "*** no relaxed cluster read back: da000.txt holds 1 particles, not 13\n"},
+        {"empty", "*** no relaxed cluster read back: Error al leer la cabecera del archivo >da000.txt<: "
+                  "archivo vacio\n"},
+        {"garble", "*** no relaxed cluster read back: Error al leer la cabecera del archivo >da000.txt<: "
+                   "no empieza con un numero\n"},
+        {"remove", "*** no relaxed cluster read back: Error al abrir el archivo Poliedro:>da000.txt< "
+                   "no existe\n"},
+    };
+    minimizerProgramOverride() = FAKE_KELVIX;
+    setCurrent(fixtures::perturbed(fixtures::icosahedron13(), 0.05));
+    const Cluster* before = v.currentCluster.get();
+    v.currentCount = 13;
+    const std::string table = readText("TabPot.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::ofstream("fake_kelvix.mode") << c.mode;
+        const std::string out = console([&] { optimiseCurrentCluster(v); });
+        EXPECT_TRUE(contains(out, c.line)) << out;
+        EXPECT_FALSE(contains(out, "Vertices=")) << out;
+        EXPECT_EQ(v.currentCluster.get(), before);
+        EXPECT_EQ(v.currentCount, 13);
+        EXPECT_FALSE(std::filesystem::exists("da013.000"));
+        EXPECT_FALSE(std::filesystem::exists("da000.txB"));
+        EXPECT_EQ(readText("TabPot.dat"), table);
+    }
+}
+
 // Clusters beyond the table's sizes: the energy line only, no table, no view reset.
 TEST_F(WorkflowsTest, LargeClusterTouchesNeitherTableNorView)
 {
@@ -266,6 +347,34 @@ TEST_F(WorkflowsTest, MatchingByPotentialRecordsTheRelaxedCut)
         EXPECT_NEAR(cut.positions[j].y, lattice.positions[number - 1].y, 1e-12) << j;
     }
     EXPECT_EQ(readLines("LJ300.038").size(), 300u - 38u + 1u);
+}
+
+// The matching workflows read the relaxed cut back the same way: a failed minimizer or
+// a work file without the whole cut ends the workflow before any record or table write.
+TEST_F(WorkflowsTest, MatchingStopsWhenTheRelaxedCutIsNotReadBack)
+{
+    const struct {
+        const char* mode;
+        const char* line;
+    } cases[] = {
+        {"segv", "kelvix failed: killed by signal 11\n"},
+        {"truncate", "*** no relaxed cluster read back: da000.txt is cut short: 19 of 38 particle lines\n"},
+    };
+    minimizerProgramOverride() = FAKE_KELVIX;
+    const std::string table = readText("TabPot.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        setCurrent(latticeSites());
+        setOverlay(overlayCluster());
+        std::ofstream("fake_kelvix.mode") << c.mode;
+        const std::string out = console([&] { matchingByPotential(v); });
+        EXPECT_TRUE(contains(out, "\nComparacion 300 vs 38 bexito->1\n")) << out;
+        EXPECT_TRUE(contains(out, c.line)) << out;
+        EXPECT_FALSE(contains(out, "Old Potential")) << out;
+        EXPECT_FALSE(std::filesystem::exists("da038.000"));
+        EXPECT_FALSE(std::filesystem::exists("LA300.038"));
+        EXPECT_EQ(readText("TabPot.dat"), table);
+    }
 }
 
 TEST_F(WorkflowsTest, OrderedMatchingWritesTheCutInOverlayOrder)
