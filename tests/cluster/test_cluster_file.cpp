@@ -1,7 +1,12 @@
 // Reading cluster files into a Cluster and the two writers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <sstream>
 
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
@@ -299,4 +304,118 @@ TEST(ClusterFileDeathTest, WriterFailuresKeepThePreviousFile)
     EXPECT_EXIT(c.writeFile("keep.txt", 0, 0, 0, 0, nullptr, 1, 0, 0, bad, 2), ExitedWithCode(1),
                 exactLine("***Error: indice ilegal  = [40] Rango=39 ,0"));
     EXPECT_EQ(readText("keep.txt"), "previous contents\n");
+}
+
+// The reading that goes on after a bad file: nothing, and one line naming the file and
+// the reason (the fatal reader's wording where it has one).
+TEST(ClusterFile, TryReadRefusesWhatCannotBeLoaded)
+{
+    mkdir("folder", 0755);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    alarm(20);   // a FIFO that were opened would block: end the test instead of hanging
+    writeText("empty.txt", "");
+    writeText("blank.txt", " \n\n");
+    writeText("garbled.txt", "hello 0 0\n1 2 3\n");
+    writeText("zero.txt", "0\n0\n0\n");
+    writeText("negative.txt", "-3\n0\n0\n1 2 3\n");
+    writeText("huge.txt", "2147483646\n0\n0\n1 2 3\n");
+    writeText("coordinate.txt", "6\n0\n0\n1 2 3\n4 x 6\n");
+    writeText("range.txt", "6\n******\n0\n1 2 3\n4 5 6\n");
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"missing.txt", "Error al abrir el archivo Poliedro:>missing.txt< no existe"},
+        {"folder", "Error al abrir el archivo Poliedro:>folder< es una carpeta"},
+        {"fifo", "Error al abrir el archivo Poliedro:>fifo< no es un archivo regular"},
+        {"/dev/null", "Error al abrir el archivo Poliedro:>/dev/null< no es un archivo regular"},
+        {"empty.txt", "Error al leer la cabecera del archivo >empty.txt<: archivo vacio"},
+        {"blank.txt", "Error al leer la cabecera del archivo >blank.txt<: archivo vacio"},
+        {"garbled.txt", "Error al leer la cabecera del archivo >garbled.txt<: no empieza con un numero"},
+        {"zero.txt", "Error al leer el archivo >zero.txt<: anuncia 0 particulas"},
+        {"negative.txt", "Error al leer el archivo >negative.txt<: anuncia -1 particulas"},
+        {"huge.txt", "Error al leer la cabecera del archivo >huge.txt<: anuncia 715827882 particulas, "
+                     "el maximo es 10000000"},
+        {"coordinate.txt", "Error al leer el archivo >coordinate.txt<: particula 2 ilegible"},
+        {"range.txt", "Error al leer la cabecera del archivo >range.txt<: valores ilegibles"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(Cluster::tryRead(c.name, why), nullptr) << c.name;
+        EXPECT_EQ(why, c.why);
+    }
+    alarm(0);
+}
+
+TEST(ClusterFile, TryReadLoadsLikeTheConstructor)
+{
+    // A UTF-8 byte-order mark before the header is skipped; the rest reads as without it.
+    const std::string text = clusterText(9, {"0 0 0", "1 0 0", "0 1 0"}, "tail\n");
+    writeText("plain.txt", text);
+    writeText("marked.txt", "\xEF\xBB\xBF" + text);
+    std::string why;
+    const std::unique_ptr<Cluster> marked = Cluster::tryRead("MARKED.TXT", why);
+    ASSERT_TRUE(marked) << why;
+    const Cluster plain("plain.txt");
+    EXPECT_EQ(Cluster("marked.txt").particleCount, 3);
+    EXPECT_EQ(marked->particleCount, 3);
+    EXPECT_EQ(marked->fileName, "marked.txt");
+    EXPECT_EQ(marked->positions[2].y, 1.0);
+    ASSERT_TRUE(marked->textLines[0]);
+    EXPECT_EQ(*marked->textLines[0], "tail");
+    // The load-time analysis ran: neighbours and shells as for the constructor's cluster.
+    EXPECT_EQ(marked->neighboursBuilt, plain.neighboursBuilt);
+    EXPECT_EQ(marked->neighbourCount[1], plain.neighbourCount[1]);
+    EXPECT_EQ(marked->capa[2], plain.capa[2]);
+    EXPECT_EQ(marked->recordsRead, 3);
+
+    // A short file still loads (its missing particles at the origin); recordsRead tells.
+    writeText("short.txt", "12\n0\n0\n1 2 3\n4 5 6\n");
+    const std::unique_ptr<Cluster> s = Cluster::tryRead("short.txt", why);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->particleCount, 4);
+    EXPECT_EQ(s->recordsRead, 2);
+
+    // From a stream, under the name the caller gives.
+    std::istringstream in(text);
+    const std::unique_ptr<Cluster> m = Cluster::tryRead(in, "memory.xyz", why);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->particleCount, 3);
+    EXPECT_EQ(m->fileName, "memory.xyz");
+    std::istringstream bad("abc");
+    EXPECT_FALSE(Cluster::tryRead(bad, "memory.xyz", why));
+    EXPECT_EQ(why, "Error al leer la cabecera del archivo >memory.xyz<: no empieza con un numero");
+}
+
+// A gigabyte of address space; the sanitizers need far more for their own bookkeeping.
+void limitAddressSpace()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
+// At start-up the reader's fatal behaviour holds; a FIFO is refused without being
+// opened, and a count above the ceiling is refused before anything is allocated (the
+// child's address space is too small to hold even one array of that size).
+TEST(ClusterFileDeathTest, NonRegularFilesAndHugeCountsEndTheProcessAtOnce)
+{
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    EXPECT_EXIT(
+        {
+            stdinFromNull();
+            alarm(20);
+            Cluster c("fifo");
+        },
+        ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>fifo<"));
+    writeText("huge.txt", "2147483646\n0\n0\n1 2 3\n");
+    EXPECT_EXIT(
+        {
+            limitAddressSpace();
+            alarm(20);
+            Cluster c("huge.txt");
+        },
+        ExitedWithCode(1),
+        exactLine("Error al leer la cabecera del archivo: anuncia 715827882 particulas, el maximo es 10000000"));
 }

@@ -121,6 +121,30 @@ int loadInChild(const std::string& name, std::string& err)
     return status;
 }
 
+// The non-fatal read of `name` in a child process: exit status 0 when it loaded, 2 when
+// it was refused; the reason goes to standard error.
+int tryReadInChild(const std::string& name, std::string& err)
+{
+    const std::string errName = "fuzz_why.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        const int errFd = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
+        alarm(60);
+        std::string why;
+        const bool loaded = Cluster::tryRead(name, why) != nullptr;
+        std::fputs(why.c_str(), stderr);
+        std::exit(loaded ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    err = readText(errName);
+    return status;
+}
+
 std::string printable(const std::string& s)
 {
     std::string out;
@@ -156,4 +180,27 @@ TEST(ClusterFileFuzz, MalformedFilesLoadOrFailCleanly)
     // The mutations must exercise both outcomes.
     EXPECT_GT(loaded, 30);
     EXPECT_GT(refused, 30);
+}
+
+// The reading that goes on after a bad file agrees with the fatal one: it loads exactly
+// the files the constructor loads, and refuses the others with one line naming the file,
+// never ending the process.
+TEST(ClusterFileFuzz, TryReadRefusesWhatTheConstructorRefuses)
+{
+    std::mt19937 rng(20261222u);
+    for (int k = 0; k < 150; ++k) {
+        const std::string text = mutate(baseFile(rng), rng);
+        writeText("fuzz.txt", text);
+        std::string err, why;
+        const int fatal = loadInChild("fuzz.txt", err);
+        const int status = tryReadInChild("fuzz.txt", why);
+        ASSERT_TRUE(WIFEXITED(status)) << "case " << k << ": status " << status << "\ninput: " << printable(text);
+        const bool loaded = WEXITSTATUS(status) == 0;
+        EXPECT_EQ(loaded, WIFEXITED(fatal) && WEXITSTATUS(fatal) == 0)
+            << "case " << k << "\ninput: " << printable(text) << "\nwhy: " << why << "\nstderr: " << err;
+        if (!loaded) {
+            EXPECT_NE(why.find(">fuzz.txt<"), std::string::npos) << why;
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        }
+    }
 }
