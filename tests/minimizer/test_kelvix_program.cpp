@@ -294,6 +294,23 @@ TEST(KelvixProgram, FatalInputErrorsGiveOneLineAndTouchNothing)
     EXPECT_EQ(readFile(tooBig), "15303\n0.0\n1\n");
 }
 
+// Coordinates near the largest double overflow the pair distances: the gradient and then
+// the energy of the first pass are not finite. The run says so in one line, ends with
+// status 1 and leaves the file as it was.
+TEST(KelvixProgram, NonFiniteEnergyOrCoordinatesWriteNothing)
+{
+    const std::string name = "nonfinite.txt";
+    const std::string text = "9\n0.0\n1\n1e308 0 0\n-1e308 0 0\n0 1 0\n";
+    writeFile(name, text);
+    const ProgramRun r = runWithInput(name + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelvix: energia o coordenadas no finitas en el archivo >" + name +
+                         "<; no se escribe nada\n");
+    EXPECT_EQ(r.out.find("tot.eval.f"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(kClosingLine), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(name), text);
+}
+
 TEST(KelvixProgram, OutputThatCannotBeWrittenIsReportedAndTheOldFileKept)
 {
     // A folder stands where the temporary file would go, so no new file can be written.
