@@ -298,7 +298,7 @@ bool Viewer::start(const std::vector<std::string>& args, std::string* why) {
     o.stdinFd = fds[0];
     o.stdoutPath = workDir_ + "/console.out";
     o.stderrPath = workDir_ + "/console.err";
-    std::vector<std::string> argv = {binDir() + "/clusterlab"};
+    std::vector<std::string> argv = {program_.empty() ? binDir() + "/clusterlab" : program_};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = spawn(argv, o);
     ::close(fds[0]);

@@ -96,6 +96,10 @@ public:
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
 
+    // The viewer program to start instead of the build's clusterlab (a copy placed beside
+    // a stand-in kelvix, which it then runs).
+    void useProgram(const std::string& path) { program_ = path; }
+
     // Starts clusterlab with these arguments in the working folder and waits until its
     // window is shown and its first frame is drawn. False (with a reason) otherwise.
     bool start(const std::vector<std::string>& args, std::string* why);
@@ -140,6 +144,7 @@ private:
 
     const XServer& x_;
     std::string workDir_;
+    std::string program_;
     pid_t pid_ = -1;
     int stdinWrite_ = -1;
     std::string window_;

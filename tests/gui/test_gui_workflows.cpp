@@ -8,6 +8,8 @@
 // the face-centred cubic block of 172 sites (unit nearest-neighbour distance) around the
 // same hole, so the 38-particle cluster fits onto its sites.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -123,6 +125,73 @@ TEST_F(WorkflowTest, OptimisationRoundTripRecordsANewBestOnce) {
     EXPECT_EQ(countOf(viewer->console(), "*** new LJ da038.000"), 1);
     EXPECT_EQ(readFile(path("da038.000")), record);
     EXPECT_EQ(readFile(path("TabPot.dat")), table);
+    quitViewer();
+}
+
+// Key u with a kelvix that crashes, fails or cuts the work file short: a copy of the
+// viewer runs the failing stand-in placed beside it. Each time one line says what went
+// wrong, the viewer goes on with its cluster, and nothing is recorded.
+TEST_F(WorkflowTest, FailingMinimizerLeavesTheClusterAndRecordsNothing) {
+    const std::string bin = path("bin");
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file(binDir() + "/clusterlab", bin + "/clusterlab");
+    std::filesystem::copy_file(FAKE_KELVIX, bin + "/kelvix");
+    copyFixture("lj38_perturbed.txt");
+    viewer = std::make_unique<Viewer>(x, dir);
+    viewer->useProgram(bin + "/clusterlab");
+    std::string why;
+    ASSERT_TRUE(viewer->start({"-geometry", "+0+0", "lj38_perturbed.txt"}, &why)) << why;
+    const std::string table = readFile(path("TabPot.dat"));
+
+    const struct {
+        const char* mode;
+        const char* line;
+    } cases[] = {
+        {"segv", "kelvix failed: killed by signal 11\n"},
+        {"exit1", "kelvix failed: exit status 1\n"},
+        {"truncate", "*** no relaxed cluster read back: da000.txt is cut short: 19 of 38 particle lines\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        writeFile(path("fake_kelvix.mode"), c.mode);
+        ASSERT_TRUE(viewer->key("u")) << viewer->console() << viewer->errors();
+        EXPECT_EQ(countOf(viewer->console(), c.line), 1) << viewer->console();
+        EXPECT_TRUE(viewer->running());
+        EXPECT_NE(lastReport().find("V.On=    38"), std::string::npos) << lastReport();
+    }
+    const std::string c = viewer->console();
+    EXPECT_EQ(c.find("Vertices="), std::string::npos) << c;
+    EXPECT_EQ(c.find("WATCH"), std::string::npos) << c;
+    EXPECT_FALSE(std::filesystem::exists(path("da038.000")));
+    EXPECT_EQ(readFile(path("TabPot.dat")), table);
+    // Every report shows the cluster that was opened.
+    EXPECT_EQ(countOf(c, "V=    38 T="), countOf(c, "|g|="));
+    quitViewer();
+}
+
+// Key o with the console's open prompt (no desktop dialog here): a FIFO, a folder and a
+// garbled file are each reported, the viewer keeps its cluster and goes on.
+TEST_F(WorkflowTest, OpenKeyWithABadFileKeepsTheViewerAndItsCluster) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(path("folder"));
+    writeFile(path("garbled.txt"), "@@@\n");
+    startOn("ico13.txt");
+    const struct {
+        const char* typed;
+        const char* line;
+    } cases[] = {
+        {"fifo", "Error al abrir el archivo Poliedro:>fifo< no es un archivo regular\n"},
+        {"folder", "Error al abrir el archivo Poliedro:>folder< es una carpeta\n"},
+        {"garbled.txt", "Error al leer la cabecera del archivo >garbled.txt<: no empieza con un numero\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        viewer->typeLine(k.typed);
+        ASSERT_TRUE(viewer->key("o")) << viewer->console() << viewer->errors();
+        EXPECT_EQ(countOf(viewer->console(), k.line), 1) << viewer->console();
+        EXPECT_NE(lastReport().find("V.On=    13"), std::string::npos) << lastReport();
+    }
+    EXPECT_TRUE(viewer->running());
     quitViewer();
 }
 

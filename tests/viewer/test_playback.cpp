@@ -81,6 +81,40 @@ TEST_F(Playback, MissingSequenceFileStopsPlayback)
     EXPECT_EQ(idleChanges, (std::vector<bool>{true, false}));
 }
 
+// A step's file that exists but cannot be loaded is reported and stops the playback;
+// unlike a missing file it leaves the cluster of the last step shown.
+TEST_F(Playback, UnreadableStepFileStopsPlaybackAndKeepsTheCluster)
+{
+    const struct {
+        bool trajectory;   // key P of table 3, else of table 0
+        const char* answers;
+        const char* file;
+    } cases[] = {
+        {false, "14 16\n", "da015.000"},
+        {true, "38 2\n", "DA0038_00001.K48"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        view = ViewState();
+        writeSequenceFiles();
+        writeClusterFile("DA0038_00000.K48", gridPoints(38));
+        testsupport::writeText(c.file, "garbled\n");
+        loadCurrent("start.txt", gridPoints(8));
+        feedStdin(c.answers);
+        const bool trajectory = c.trajectory;
+        captured([&] { (trajectory ? table3 : table0)(view, 'P', 0, 0); });
+        std::vector<int> counts;
+        const std::string out = captured([&] { counts = shownCounts(3); });
+        const int first = trajectory ? 38 : 14;
+        EXPECT_EQ(counts, (std::vector<int>{first, first, first}));
+        EXPECT_NE(out.find("Error al leer la cabecera del archivo >"), std::string::npos) << out;
+        EXPECT_NE(out.find("<: no empieza con un numero\n"), std::string::npos) << out;
+        EXPECT_EQ(view.playbackMode, 0);
+        EXPECT_EQ(pauses.size(), 2u);
+        pauses.clear();
+    }
+}
+
 TEST_F(Playback, WithoutClusterIdleWaitsForOne)
 {
     writeSequenceFiles();

@@ -1,6 +1,11 @@
 // Edit modes 0 and 3, the view reset and the file-open dialog.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "ViewerFixture.h"
 #include "viewer/EditCommands.h"
@@ -289,6 +294,72 @@ TEST_F(GeneralTables, OpenKeyReplacesTheCurrentCluster)
     view.currentCluster.reset();
     for (char key : {'1', '2', '3', '4', 'B', 'C', 'D', 'E', 'F', 'I', 'O', 'T', 'W', 'b'}) table3(view, key, 0, 0);
     EXPECT_EQ(view.energyMapMode, 0);
+}
+
+// Key o while the viewer runs (modes 0 and 3 on the current cluster, mode 2 on the
+// overlay): a file that cannot be loaded is reported with its name and reason, and the
+// cluster that was there stays with the view's opening settings untouched. A UTF-8
+// byte-order mark is no fault: such a file opens.
+TEST_F(GeneralTables, OpenKeyReportsABadFileAndKeepsTheCluster)
+{
+    mkdir("folder", 0755);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    alarm(30);   // a FIFO that were opened would block: end the test instead of hanging
+    testsupport::writeText("empty.txt", "");
+    testsupport::writeText("garbled.txt", "@@@ not a cluster\n");
+    testsupport::writeText("zero.txt", "    0\n    0\n    0\n");
+    testsupport::writeText("huge.txt", "2147483646 0 0\n1 2 3\n");
+    writeClusterFile("plain.txt", gridPoints(5));
+    testsupport::writeText("marked.txt", "\xEF\xBB\xBF" + testsupport::readText("plain.txt"));
+    const struct {
+        const char* file;
+        const char* reason;   // empty: the file opens
+    } cases[] = {
+        {"folder", "Error al abrir el archivo Poliedro:>folder< es una carpeta"},
+        {"fifo", "Error al abrir el archivo Poliedro:>fifo< no es un archivo regular"},
+        {"/dev/null", "Error al abrir el archivo Poliedro:>/dev/null< no es un archivo regular"},
+        {"missing.txt", "Error al abrir el archivo Poliedro:>missing.txt< no existe"},
+        {"empty.txt", "Error al leer la cabecera del archivo >empty.txt<: archivo vacio"},
+        {"garbled.txt", "Error al leer la cabecera del archivo >garbled.txt<: no empieza con un numero"},
+        {"zero.txt", "Error al leer el archivo >zero.txt<: anuncia 0 particulas"},
+        {"huge.txt", "Error al leer la cabecera del archivo >huge.txt<: anuncia 715827882 particulas, "
+                     "el maximo es 10000000"},
+        {"marked.txt", ""},
+    };
+    const struct {
+        const char* name;
+        void (*table)(ViewState&, int, int, int);
+        std::unique_ptr<Cluster> ViewState::*slot;
+    } modes[] = {
+        {"table 0", table0, &ViewState::currentCluster},
+        {"table 3", table3, &ViewState::currentCluster},
+        {"table 2", table2, &ViewState::overlayCluster},
+    };
+    for (const auto& m : modes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(m.name) + " " + c.file);
+            loadCurrent("a.txt", gridPoints(8));
+            loadOverlay("b.txt", gridPoints(27));
+            const Cluster* before = (view.*m.slot).get();
+            view.displayMode = 3;
+            view.openedCount = 27;
+            nextPath = c.file;
+            const std::string out = captured([&] { m.table(view, 'o', 0, 0); });
+            ASSERT_TRUE(view.*m.slot);
+            if (*c.reason == '\0') {
+                EXPECT_EQ(out, "");
+                EXPECT_EQ((view.*m.slot)->particleCount, 5);
+                EXPECT_EQ(view.openedCount, 5);
+                continue;
+            }
+            EXPECT_EQ(out, std::string(c.reason) + "\n");
+            EXPECT_EQ((view.*m.slot).get(), before);
+            EXPECT_EQ(view.currentCount, 8);
+            EXPECT_EQ(view.displayMode, 3);
+            EXPECT_EQ(view.openedCount, 27);
+        }
+    }
+    alarm(0);
 }
 
 TEST_F(GeneralTables, CancelledDialogChangesNothing)
