@@ -143,10 +143,18 @@ std::string openMessage(const std::string& name, const std::string& reason)
     return "Error al abrir el archivo Poliedro:>" + name + "< " + reason;
 }
 
+// "anuncia N particulas, el maximo es M"; a count of -1 stands for one beyond the int
+// range, more than INT_MAX / 3 particles.
+std::string tooManyText(int count)
+{
+    const std::string announced =
+        count < 0 ? "mas de " + std::to_string(INT_MAX / 3) : std::to_string(count);
+    return "anuncia " + announced + " particulas, el maximo es " + std::to_string(Cluster::kMaxParticles);
+}
+
 std::string tooManyMessage(int count)
 {
-    return "Error al leer la cabecera del archivo: anuncia " + std::to_string(count) +
-           " particulas, el maximo es " + std::to_string(Cluster::kMaxParticles);
+    return "Error al leer la cabecera del archivo: " + tooManyText(count);
 }
 
 }  // namespace
@@ -161,8 +169,7 @@ std::string Cluster::readMessage(const std::string& name, ReadFault fault, int w
                (in.eof() ? ": archivo vacio" : ": no empieza con un numero");
     case ReadFault::headerValues: return "Error al leer la cabecera del archivo" + file + ": valores ilegibles";
     case ReadFault::tooMany:
-        return "Error al leer la cabecera del archivo" + file + ": anuncia " + std::to_string(where) +
-               " particulas, el maximo es " + std::to_string(kMaxParticles);
+        return "Error al leer la cabecera del archivo" + file + ": " + tooManyText(where);
     case ReadFault::count:
         return "Error al leer el archivo" + file + ": anuncia " + std::to_string(where) + " particulas";
     case ReadFault::coordinate:
@@ -183,7 +190,15 @@ Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, i
 
     // Header. A first value that is not a number would otherwise go unnoticed.
     int count3 = 0;
-    if (!(in >> count3)) return ReadFault::header;
+    if (!(in >> count3)) {
+        // A number too large for an int is held at the int's largest value: more
+        // particles than the ceiling, whatever its exact value.
+        if (count3 == INT_MAX) {
+            where = -1;
+            return ReadFault::tooMany;
+        }
+        return ReadFault::header;
+    }
     double rho = 0.0;
     int flag = 0;
     // A failure here leaves the stream failed, so the first coordinate read reports it.

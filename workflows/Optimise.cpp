@@ -60,8 +60,8 @@ void recordIfBest(ViewState& v, int n)
 
 // Whether kelvix can take the switched-on particles; otherwise one line says why and
 // nothing is written. kelvix holds at most kMinimizerMaxCoordinates coordinates, and a
-// cluster whose energy is not finite (coordinates near the largest double) has no
-// minimum to go to.
+// cluster whose energy is not finite (two particles at one place) has no minimum to go
+// to.
 bool canRelax(Cluster& c)
 {
     const char* why = nullptr;

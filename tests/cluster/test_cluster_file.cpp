@@ -319,6 +319,7 @@ TEST(ClusterFile, TryReadRefusesWhatCannotBeLoaded)
     writeText("zero.txt", "0\n0\n0\n");
     writeText("negative.txt", "-3\n0\n0\n1 2 3\n");
     writeText("huge.txt", "2147483646\n0\n0\n1 2 3\n");
+    writeText("huger.txt", "99999999999\n0\n0\n1 2 3\n");
     writeText("coordinate.txt", "6\n0\n0\n1 2 3\n4 x 6\n");
     writeText("range.txt", "6\n******\n0\n1 2 3\n4 5 6\n");
     const struct {
@@ -336,6 +337,8 @@ TEST(ClusterFile, TryReadRefusesWhatCannotBeLoaded)
         {"negative.txt", "Error al leer el archivo >negative.txt<: anuncia -1 particulas"},
         {"huge.txt", "Error al leer la cabecera del archivo >huge.txt<: anuncia 715827882 particulas, "
                      "el maximo es 10000000"},
+        {"huger.txt", "Error al leer la cabecera del archivo >huger.txt<: anuncia mas de 715827882 "
+                      "particulas, el maximo es 10000000"},
         {"coordinate.txt", "Error al leer el archivo >coordinate.txt<: particula 2 ilegible"},
         {"range.txt", "Error al leer la cabecera del archivo >range.txt<: valores ilegibles"},
     };

@@ -21,6 +21,8 @@ const std::set<std::string> kAllowedFailures = {
     "Error al leer el archivo\n",
     "Error al leer la cabecera del archivo\n",
     "***Error: Bad bounds in SetBounds SetBounds(up,low\n",   // a count of zero or less
+    // A count beyond the int range, refused before anything is allocated.
+    "Error al leer la cabecera del archivo: anuncia mas de 715827882 particulas, el maximo es 10000000\n",
 };
 
 std::string baseFile(std::mt19937& rng)

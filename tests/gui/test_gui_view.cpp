@@ -1,6 +1,8 @@
 // The viewer as a user meets it: start-up, the picture of a cluster, the keys that
 // change what is drawn, the pop-up menu and the quit key, in a real window under Xvfb.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -227,6 +229,13 @@ TEST(StartUp, FailingStepsEndTheProgramInOrder) {
          "clusterlab: unknown option -x\nusage: clusterlab", false, false},
         {"missing cluster file", {"missing.txt"}, nullptr, noDisplay,
          "Error al abrir el archivo Poliedro:>missing.txt<\n", false, false},
+        {"FIFO as cluster file", {"fifo"},
+         [](const std::string& d) { ::mkfifo((d + "/fifo").c_str(), 0644); }, noDisplay,
+         "Error al abrir el archivo Poliedro:>fifo<\n", false, false},
+        {"count above the ceiling", {"huge.txt"},
+         [](const std::string& d) { writeFile(d + "/huge.txt", "2147483646\n0\n0\n1 2 3\n"); }, noDisplay,
+         "Error al leer la cabecera del archivo: anuncia 715827882 particulas, el maximo es 10000000\n",
+         false, false},
         {"minimizer input not writable", {"ico13.txt"},
          [](const std::string& d) { std::filesystem::create_directory(d + "/AFILKV48.txt"); }, noDisplay,
          "Error al abrir el archivo AFILKV48.txt\n", false, false},
