@@ -362,6 +362,33 @@ TEST_F(GeneralTables, OpenKeyReportsABadFileAndKeepsTheCluster)
     alarm(0);
 }
 
+// The first cluster at start-up keeps the reader's fatal behaviour: the same bad files
+// that key o reports end the program with status 1.
+using StartUpDialogDeathTest = ViewerTest;
+TEST_F(StartUpDialogDeathTest, BadFirstFileEndsTheProgram)
+{
+    testsupport::writeText("garbled.txt", "@@@\n");
+    testsupport::writeText("zero.txt", "0 0 0\n");
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"garbled.txt", "^Error al leer la cabecera del archivo\n$"},
+        {"zero.txt", "^\\*\\*\\*Error: Bad bounds in SetBounds"},
+        {"/dev/null", "^Error al abrir el archivo Poliedro:>/dev/null<\n$"},
+    };
+    for (const auto& c : cases) {
+        nextPath = c.file;
+        EXPECT_EXIT(
+            {
+                std::freopen("/dev/null", "r", stdin);
+                openClusterDialog(view, BadFile::endProgram);
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.file;
+    }
+}
+
 TEST_F(GeneralTables, CancelledDialogChangesNothing)
 {
     view.displayMode = 3;
