@@ -91,7 +91,9 @@ private:
 // ---- the viewer ------------------------------------------------------------------------------------
 class Viewer {
 public:
-    Viewer(const XServer& x, std::string workDir);
+    // consoleName names the files the viewer's output goes to (name.out, name.err), so
+    // two viewers can share one working folder.
+    Viewer(const XServer& x, std::string workDir, std::string consoleName = "console");
     ~Viewer();                            // ends a viewer that is still running
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
@@ -140,6 +142,7 @@ private:
 
     const XServer& x_;
     std::string workDir_;
+    std::string consoleName_;
     pid_t pid_ = -1;
     int stdinWrite_ = -1;
     std::string window_;
