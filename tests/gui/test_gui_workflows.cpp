@@ -275,6 +275,8 @@ TEST_F(WorkflowTest, TwoViewersInOneFolderTakeTurnsAndKeepTheirClusters) {
     std::filesystem::copy_file(binDir() + "/clusterlab", bin + "/clusterlab");
     std::filesystem::copy_file(SLOW_KELVIX, bin + "/kelvix");
     ::setenv("CLUSTERLAB_BIN", bin.c_str(), 1);
+    // Long enough for the second key to arrive on a busy machine while the first runs.
+    ::setenv("SLOW_KELVIX_MS", "5000", 1);
     const std::string table = "# best energies\n" + readFile(path("TabPot.dat"));
     writeFile(path("TabPot.dat"), table);
     copyFixture("lj38_perturbed.txt");
