@@ -2,65 +2,242 @@
 
 #include "cluster/BestEnergyTable.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 #include "common/Fatal.h"
+#include "platform/FolderLock.h"
 #include "platform/Platform.h"
 
+namespace {
+
+// Problems listed one by one at start-up; the rest are only counted.
+constexpr int kListedProblems = 10;
+// Characters of a bad line shown in its report.
+constexpr std::size_t kShownText = 60;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+// "size energy [anything]": an integer, blanks, a finite real ending at a blank or at the
+// end of the line. Anything after the energy is a remark and is not read.
+bool parseLine(const std::string& line, long& size, double& value)
+{
+    const char* p = line.c_str();
+    char* end = nullptr;
+    errno = 0;
+    size = std::strtol(p, &end, 10);
+    if (end == p || errno != 0 || !isBlank(*end)) return false;
+    p = end;
+    value = std::strtod(p, &end);
+    if (end == p || (*end != '\0' && !isBlank(*end))) return false;
+    return std::isfinite(value);
+}
+
+bool onlyBlanks(const std::string& line)
+{
+    for (char c : line)
+        if (!isBlank(c)) return false;
+    return true;
+}
+
+std::string shown(std::string text)
+{
+    if (text.size() > kShownText) text = text.substr(0, kShownText) + "...";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return text;
+}
+
+// Writes the table through platform::AtomicFile; false with *why on any failure, the
+// previous file then whole.
+bool writeTable(const std::string& name, const double* table, int count, bool* opened, std::string* why)
+{
+    platform::AtomicFile out;
+    *opened = out.open(name);
+    if (!*opened) {
+        *why = std::strerror(out.lastError() != 0 ? out.lastError() : EIO);
+        return false;
+    }
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i)
+        ok = std::fprintf(out.file(), "%4d  %22.14f\n", i, table[i]) > 0;
+    const int writeErrno = errno;
+    if (ok && out.commit()) return true;
+    *why = std::strerror(out.lastError() != 0 ? out.lastError() : (writeErrno != 0 ? writeErrno : EIO));
+    out.abandon();
+    return false;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return a == b;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string energyText(double e)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14f", e);
+    return text;
+}
+
+}  // namespace
+
 void LeerTabla(const std::string& name, double* table, int count)
+{
+    LeerTabla(name, table, count, nullptr);
+}
+
+void LeerTabla(const std::string& name, double* table, int count, TableReadReport* report)
 {
     const std::string found = platform::findFileCaseInsensitive(name);
     // A folder of that name opens as a stream on some systems but cannot be read.
     std::error_code ec;
     FatalIf(std::filesystem::is_directory(found, ec), "en LeerTabla al abrir el archivo", name);
-    std::ifstream in(found);
+    std::ifstream in(found, std::ios::binary);
     FatalIf(!in.is_open(), "en LeerTabla al abrir el archivo", name);
-    for (int i = 0; i < count; ++i) {
-        if (!in.good()) break;
-        int index = 0;
+
+    for (int i = 0; i < count; ++i) table[i] = 0.0;
+    std::vector<char> seen(static_cast<std::size_t>(count > 0 ? count : 0), 0);
+    auto problem = [&](TableLineProblem::Kind kind, int line, long size, const std::string& text) {
+        if (report) report->problems.push_back({kind, line, size, text});
+    };
+
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (onlyBlanks(line)) continue;
+        long size = 0;
         double value = 0.0;
-        in >> index >> value;   // the index column is not used: entries go in line order
-        // A value that cannot be read ends the reading; this entry keeps its contents.
-        if (in.fail()) break;
-        table[i] = value;
-        // The whole rest of the line is dropped, however long, so a long remark after a
-        // value cannot shift the later lines onto the wrong entries.
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        if (!parseLine(line, size, value)) {
+            problem(TableLineProblem::Kind::Unreadable, number, 0, line);
+        } else if (size < 0 || size >= count) {
+            problem(TableLineProblem::Kind::OutOfRange, number, size, line);
+        } else if (seen[static_cast<std::size_t>(size)]) {
+            // A best-energy table keeps the lower of two energies of one size.
+            if (value < table[size]) table[size] = value;
+            problem(TableLineProblem::Kind::Duplicate, number, size, line);
+        } else {
+            seen[static_cast<std::size_t>(size)] = 1;
+            table[size] = value;
+        }
     }
+}
+
+std::string describeTableProblems(const std::string& name, const TableReadReport& report)
+{
+    std::string out;
+    char line[512];
+    int listed = 0;
+    for (const TableLineProblem& p : report.problems) {
+        if (listed++ == kListedProblems) break;
+        const std::string text = shown(p.text);
+        switch (p.kind) {
+        case TableLineProblem::Kind::Unreadable:
+            std::snprintf(line, sizeof line, "en LeerTabla la linea %d del archivo %s no se pudo leer: %s\n",
+                          p.line, name.c_str(), text.c_str());
+            break;
+        case TableLineProblem::Kind::OutOfRange:
+            std::snprintf(line, sizeof line,
+                          "en LeerTabla la linea %d del archivo %s nombra el tamano %ld, fuera de 0 a %d: %s\n",
+                          p.line, name.c_str(), p.size, kBestEnergyCount - 1, text.c_str());
+            break;
+        case TableLineProblem::Kind::Duplicate:
+            std::snprintf(line, sizeof line,
+                          "en LeerTabla la linea %d del archivo %s repite el tamano %ld, vale el menor valor: %s\n",
+                          p.line, name.c_str(), p.size, text.c_str());
+            break;
+        }
+        out += line;
+    }
+    if (!report.problems.empty()) {
+        std::snprintf(line, sizeof line,
+                      "en LeerTabla %d lineas del archivo %s no dan valor; al grabar un record la tabla "
+                      "anterior queda en %s~\n",
+                      static_cast<int>(report.problems.size()), name.c_str(), name.c_str());
+        out += line;
+    }
+    return out;
 }
 
 void EscribirTabla(const std::string& name, const double* table, int count)
 {
     // The table is written to a temporary file beside the target and renamed over it
     // only when every line was written, so a full disk or an interrupted write keeps the
-    // previous table whole.
-    platform::AtomicFile out;
-    FatalIf(!out.open(name), "en EscribirTabla al abrir el archivo: ", name);
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i)
-        ok = std::fprintf(out.file(), "%4d  %22.14f\n", i, table[i]) > 0;
-    if (ok) ok = out.commit();
-    else out.abandon();
-    if (!ok) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "en EscribirTabla no se pudo escribir el archivo: %s\n", name.c_str());
-        std::fflush(stderr);
-    }
+    // previous table whole. A read-only table would refuse a plain open for writing, so
+    // it is not replaced either.
+    FatalIf(platform::isReadOnlyFile(platform::resolveLinks(name)), "en EscribirTabla al abrir el archivo: ", name);
+    bool opened = false;
+    std::string why;
+    if (writeTable(name, table, count, &opened, &why)) return;
+    FatalIf(!opened, "en EscribirTabla al abrir el archivo: ", name);
+    std::fflush(stdout);
+    std::fprintf(stderr, "en EscribirTabla no se pudo escribir el archivo: %s\n", name.c_str());
+    std::fflush(stderr);
 }
 
 RecordResult recordBestEnergy(const std::string& tableName, int n, double energy,
                               const std::function<bool(std::string* why)>& writeRecord)
 {
     RecordResult r;
+    const std::string found = platform::findFileCaseInsensitive(tableName);
+    const std::string target = platform::resolveLinks(found);
+
+    // A table shared through a link is updated by the programs of every folder that
+    // links to it, so the lock of the folder that holds it is taken too.
+    platform::FolderLock sharedLock;
+    if (!sameFolder(folderOf(found), folderOf(target))) {
+        std::string why;
+        if (!sharedLock.acquire(folderOf(target), {}, &why)) {
+            r.outcome = RecordOutcome::Failed;
+            r.message = "en EscribirTabla no se pudo bloquear la tabla compartida " + target + ": " + why;
+            return r;
+        }
+    }
+
     std::vector<double> table(kBestEnergyCount, 0.0);
-    LeerTabla(tableName, table.data(), kBestEnergyCount);
+    TableReadReport report;
+    LeerTabla(found, table.data(), kBestEnergyCount, &report);
     r.previous = table[static_cast<std::size_t>(n)];
     if (!(std::fabs(r.previous - energy) > 5e-7 && r.previous > energy)) return r;
+
+    if (platform::isReadOnlyFile(target)) {
+        r.outcome = RecordOutcome::Failed;
+        r.message = "en EscribirTabla el archivo " + tableName + " es de solo lectura: no se graba el record " +
+                    energyText(energy) + " de " + std::to_string(n) + " particulas";
+        return r;
+    }
+    // The lines that gave no entry would vanish from the rewritten table: the file as it
+    // stands is kept beside it first.
+    if (!report.problems.empty()) {
+        const std::string kept = target + "~";
+        if (!platform::copyFile(target, kept)) {
+            r.outcome = RecordOutcome::Failed;
+            r.message = "en EscribirTabla no se pudo guardar la tabla anterior en " + kept +
+                        ": no se graba el record " + energyText(energy) + " de " + std::to_string(n) +
+                        " particulas";
+            return r;
+        }
+        r.note = "en EscribirTabla la tabla anterior, con lineas que no se pudieron leer, queda en " + kept;
+    }
+
     std::string why;
     if (writeRecord && !writeRecord(&why)) {
         r.outcome = RecordOutcome::Failed;
@@ -68,7 +245,14 @@ RecordResult recordBestEnergy(const std::string& tableName, int n, double energy
         return r;
     }
     table[static_cast<std::size_t>(n)] = energy;
-    EscribirTabla(tableName, table.data(), kBestEnergyCount);
+    bool opened = false;
+    if (!writeTable(found, table.data(), kBestEnergyCount, &opened, &why)) {
+        r.outcome = RecordOutcome::Failed;
+        r.message = "en EscribirTabla no se pudo escribir el archivo: " + tableName + " (" + why +
+                    "); la tabla sigue con " + energyText(r.previous) + " para " + std::to_string(n) +
+                    " particulas";
+        return r;
+    }
     r.outcome = RecordOutcome::Recorded;
     return r;
 }

@@ -3,13 +3,39 @@
 // lowest energy found so far (negative) or 0 for no record.
 
 #include <string>
+#include <vector>
 
 constexpr int kBestEnergyCount = 1613;
 
-// Fills table[0..count-1] from the file in line order; fatal when it cannot be opened.
+// A line of the table file that gave no entry: its text could not be read as a size and
+// an energy, it names a size outside the table, or it repeats a size already read.
+struct TableLineProblem {
+    enum class Kind { Unreadable, OutOfRange, Duplicate };
+    Kind kind = Kind::Unreadable;
+    int line = 0;          // 1-based line number in the file
+    long size = 0;         // the size it names (OutOfRange, Duplicate)
+    std::string text;      // the line as it stands, without its line end
+};
+
+struct TableReadReport {
+    std::vector<TableLineProblem> problems;
+};
+
+// Fills table[0..count-1] from the file: each line "size energy" gives the entry of the
+// size it names, whatever its place in the file; sizes the file does not name are 0 (no
+// record). Of two lines naming one size the lower energy counts. Lines that give no
+// entry are skipped and, when report is given, listed there. Fatal when the file cannot
+// be opened.
 void LeerTabla(const std::string& name, double* table, int count);
+void LeerTabla(const std::string& name, double* table, int count, TableReadReport* report);
+
+// The console lines that report the problems of a table read (empty when there were
+// none), each ending with a line end; at most a few lines are listed one by one.
+std::string describeTableProblems(const std::string& name, const TableReadReport& report);
 
 // Writes table[0..count-1]; the file is replaced only when the whole table was written.
+// Fatal when the file cannot be written at all (its folder is missing or not writable,
+// or the file itself is read-only).
 void EscribirTabla(const std::string& name, const double* table, int count);
 
 // ---- recording a new best energy (shared by the viewer and clustertool) --------------
@@ -21,13 +47,20 @@ struct RecordResult {
     RecordOutcome outcome = RecordOutcome::NotBetter;
     double previous = 0.0;     // the table's entry for n as re-read from the file
     std::string message;       // for Failed: one line saying what went wrong
+    std::string note;          // for Recorded: one line to show as well, or empty (the
+                               // previous table was kept aside because it had lines
+                               // that could not be read)
 };
 
 // Records `energy` as the best of size n (0 < n < kBestEnergyCount) when it beats the
-// table. The caller holds the folder lock of the table's folder (platform/FolderLock.h).
+// table. The caller holds the folder lock of the table's folder (platform/FolderLock.h);
+// a table that is a link into another folder is locked there as well, here.
 // Re-reads tableName; when |B - energy| > 5e-7 and B > energy (B its entry for n), calls
 // writeRecord (which writes the record file "da%03d.000" and returns false with *why
-// set on failure), then writes the table with entry n = energy. Prints nothing: the
-// caller announces a Recorded result only after this returns.
+// set on failure), then writes the table with entry n = energy. A read-only table, a
+// record file or a table that cannot be written give Failed and leave the table as it
+// was. A table with lines that gave no entry is first copied to its name + "~", so no
+// text the file held is lost. Prints nothing: the caller announces a Recorded result
+// only after this returns.
 RecordResult recordBestEnergy(const std::string& tableName, int n, double energy,
                               const std::function<bool(std::string* why)>& writeRecord);

@@ -102,6 +102,11 @@ public:
     void writeFile(const std::string& name, double cx, double cy, double cz, double radius,
                    const char* centreName, int mode, int pointNumber, int neighbourNumber,
                    const int* indexList = nullptr, int indexCount = 0);
+    // As writeFile, but a file that cannot be written is not fatal: false, with one line
+    // in *why ("Error al abrir el archivo <name>: <reason>"), the previous file untouched.
+    bool writeFileReporting(const std::string& name, double cx, double cy, double cz, double radius,
+                            const char* centreName, int mode, int pointNumber, int neighbourNumber,
+                            const int* indexList = nullptr, int indexCount = 0, std::string* why = nullptr);
     void writeFileWithParticle(const std::string& name, double x, double y, double z);
 
     // ---- energy (cluster/Energy.cpp) ------------------------------------------

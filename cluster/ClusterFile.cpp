@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -349,13 +350,31 @@ void Cluster::writeFile(const std::string& name, double cx, double cy, double cz
                         const char* centreName, int mode, int pointNumber, int neighbourNumber,
                         const int* indexList, int indexCount)
 {
+    if (!writeFileReporting(name, cx, cy, cz, radius, centreName, mode, pointNumber, neighbourNumber,
+                            indexList, indexCount)) {
+        platform::AtomicFile none;
+        failWrite(name, none);
+    }
+}
+
+bool Cluster::writeFileReporting(const std::string& name, double cx, double cy, double cz, double radius,
+                                 const char* centreName, int mode, int pointNumber, int neighbourNumber,
+                                 const int* indexList, int indexCount, std::string* why)
+{
     // Listed indices are checked before anything is written, so a bad list leaves no
     // partial file behind.
     if (indexList != nullptr)
         for (int k = 0; k < indexCount; ++k) listedPosition(positions, indexList[k]);
 
+    // The temporary is removed when the file is left unwritten, so the previous file,
+    // if any, stays as it was.
     platform::AtomicFile out;
-    if (!out.open(name)) failWrite(name, out);
+    auto failed = [&]() {
+        if (why) *why = "Error al abrir el archivo " + name + ": " +
+                        std::strerror(out.lastError() != 0 ? out.lastError() : EIO);
+        return false;
+    };
+    if (!out.open(name)) return failed();
     std::FILE* f = out.file();
 
     writeHeader(f, 3 * (mode == 1 ? particleCount : onCount), rangeParameterInt, headerFlag);
@@ -371,7 +390,8 @@ void Cluster::writeFile(const std::string& name, double cx, double cy, double cz
         std::fprintf(f, "Centro de %s %14.6f %14.6f %14.6f\n", centreName, cx, cy, cz);
         std::fprintf(f, "Radio=>%12.6f pto donde=>%d vecinos=>%d\n", radius, pointNumber, neighbourNumber);
     }
-    if (!out.commit()) failWrite(name, out);
+    if (!out.commit()) return failed();
+    return true;
 }
 
 void Cluster::writeFileWithParticle(const std::string& name, double x, double y, double z)

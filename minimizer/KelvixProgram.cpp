@@ -13,10 +13,7 @@
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/LjObjective.h"
 #include "minimizer/MinimiseCg.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+#include "minimizer/ReplaceFile.h"
 
 namespace {
 
@@ -118,30 +115,6 @@ Outcome readCluster(RunState& s, std::ostream& err)
     return Outcome::kRead;
 }
 
-// Replaces the file by writing a temporary file beside it and renaming it over the old
-// one, so an interrupted run leaves the last complete pass on disk.
-bool replaceFile(const std::string& name, const std::string& text)
-{
-    const std::string temporary = name + ".kelvix-tmp";
-    {
-        std::ofstream file(temporary, std::ios::out | std::ios::trunc);
-        if (!file) return false;
-        file << text;
-        file.close();
-        if (!file) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-#if defined(_WIN32)
-    bool renamed = MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    bool renamed = std::rename(temporary.c_str(), name.c_str()) == 0;
-#endif
-    if (!renamed) std::remove(temporary.c_str());
-    return renamed;
-}
-
 bool allFinite(const double* v, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -192,7 +165,9 @@ int relax(RunState& s, std::ostream& out, std::ostream& err)
         result.evalGradF = totEvalGradF;
         result.tailSlots = s.tailSlots;
         const std::string outputName = passOutputFileName(s.inputName, s.particleCount, pass);
-        if (!replaceFile(outputName, outputFileText(result))) {
+        // Each pass replaces the file whole, so an interrupted run leaves the last
+        // complete pass on disk.
+        if (!replaceFileWhole(outputName, outputFileText(result))) {
             out.flush();
             err << "kelvix: no se puede escribir el archivo " << quoted(outputName) << "\n";
             return kExitFatal;

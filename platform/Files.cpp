@@ -92,18 +92,54 @@ std::string findFileCaseInsensitive(const std::string& name)
     return best.empty() ? name : folder + best;
 }
 
+std::string resolveLinks(const std::string& path)
+{
+    std::string current = path;
+    // 40 steps, the limit the system itself allows a chain of links.
+    for (int step = 0; step < 40; ++step) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t got = ::readlink(current.c_str(), &target[0], target.size());
+        if (got <= 0 || static_cast<std::size_t>(got) >= target.size()) return path;
+        target.resize(static_cast<std::size_t>(got));
+        if (target[0] != '/') {
+            std::string folder, base;
+            splitPath(current, folder, base);
+            target = folder + target;
+        }
+        current = target;
+    }
+    return path;
+}
+
+bool isReadOnlyFile(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 AtomicFile::~AtomicFile() { abandon(); }
 
-bool AtomicFile::open(const std::string& target)
+bool AtomicFile::open(const std::string& name)
 {
     abandon();
+    error_ = 0;
+    const std::string target = resolveLinks(name);
     std::string folder, base;
     splitPath(target, folder, base);
-    if (base.empty()) return false;
+    if (base.empty()) {
+        error_ = EISDIR;
+        return false;
+    }
 
     std::string pattern = folder + "." + base + ".tmpXXXXXX";
     const int fd = ::mkstemp(&pattern[0]);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
 
     // mkstemp makes the file private (0600); the replaced file keeps the mode of the
     // file it replaces, a new one gets the usual mode of a created file.
@@ -113,6 +149,7 @@ bool AtomicFile::open(const std::string& target)
 
     file_ = ::fdopen(fd, "w");
     if (file_ == nullptr) {
+        error_ = errno;
         ::close(fd);
         ::unlink(pattern.c_str());
         return false;
@@ -125,11 +162,16 @@ bool AtomicFile::open(const std::string& target)
 bool AtomicFile::commit()
 {
     if (file_ == nullptr) return false;
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = ok && ::fsync(::fileno(file_)) == 0;
-    ok = (std::fclose(file_) == 0) && ok;
+    // The first failure's errno is kept: the later steps only clean up.
+    auto failed = [this](bool stepOk) {
+        if (!stepOk && error_ == 0) error_ = errno != 0 ? errno : EIO;
+        return !stepOk;
+    };
+    bool ok = !failed(std::fflush(file_) == 0 && !std::ferror(file_));
+    ok = ok && !failed(::fsync(::fileno(file_)) == 0);
+    ok = !failed(std::fclose(file_) == 0) && ok;
     file_ = nullptr;
-    ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    ok = ok && !failed(::rename(temp_.c_str(), target_.c_str()) == 0);
     if (!ok) ::unlink(temp_.c_str());
     temp_.clear();
     target_.clear();

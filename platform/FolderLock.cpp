@@ -10,12 +10,16 @@ namespace platform {
 
 namespace {
 
-// Open-file-description locks belong to the open file, not to the process, so two
-// threads of one program (search walkers, parallel relaxations) exclude each other as
-// two programs do, and closing another descriptor of the same file does not drop the
-// lock. Where the system lacks them the classic per-process record lock is used. Both
-// kinds are carried over NFS by the network lock manager, which is what a shared
-// network folder relies on.
+// The lock is an fcntl record lock on an open file description (F_OFD_SETLK), chosen
+// for the three ways a folder is shared:
+// - threads: OFD locks belong to the open file, not to the process, so two threads of
+//   one program (search walkers, parallel relaxations) exclude each other as two
+//   programs do, and closing another descriptor of the same file does not drop it;
+// - programs: the system drops the lock when its holder ends, even by a crash or kill,
+//   so a dead holder never blocks the folder;
+// - NFS: fcntl locks are carried to the server by the network lock manager, while
+//   flock locks were once local to each client (and are now only emulated with fcntl).
+// Where the system lacks OFD locks the classic per-process fcntl lock is used.
 int lockCommand(bool wait)
 {
 #ifdef F_OFD_SETLKW

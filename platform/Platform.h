@@ -50,8 +50,20 @@ bool copyFile(const std::string& from, const std::string& to);
 // ignoring letter case; otherwise `name` unchanged (so the caller's open fails as usual).
 std::string findFileCaseInsensitive(const std::string& name);
 
+// The file a path finally names: symbolic links are followed (relative links from the
+// folder of the link) until a name that is not a link, which need not exist yet. The
+// path itself when it is no link or the links go round in a circle.
+std::string resolveLinks(const std::string& path);
+
+// True when the file exists and cannot be replaced by this program: it is not writable
+// for us, or no one has write permission on it (which also holds back the superuser, so
+// a table the user made read-only stays untouched).
+bool isReadOnlyFile(const std::string& path);
+
 // Writes a file by writing a temporary file in the same folder and renaming it over the
-// target on commit, so a failed or interrupted write keeps the previous file whole.
+// target on commit, so a failed or interrupted write keeps the previous file whole. A
+// target that is a symbolic link is written through to the file it names (temporary and
+// rename in that file's folder), so a file shared by several folders stays shared.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -63,8 +75,11 @@ public:
     std::FILE* file() const { return file_; }
     bool commit();                           // flush, close, rename; false on any failure
     void abandon();                          // close and remove the temporary
+    // errno of the last failed open or commit (0 when none failed).
+    int lastError() const { return error_; }
 
 private:
+    int error_ = 0;
     std::string target_;
     std::string temp_;
     std::FILE* file_ = nullptr;

@@ -78,11 +78,16 @@ void saveSwitchedOn(Cluster& c, Table t)
 {
     char name[64];
     std::snprintf(name, sizeof name, t == Table::zero ? "da%3.3d.018" : "da%3.3d.015", c.onCount);
-    std::printf("%s%s\n",
-                t == Table::zero ? "File of the particles on in new position ->" : "File with particles on =>",
-                name);
+    // The file's name line announces a file that exists: it is printed once the file is
+    // written. A file that cannot be written is reported and the viewer goes on.
+    std::string why;
+    if (c.writeFileReporting(name, 0, 0, 0, 0, "noLat", 0, 1, 0, nullptr, 0, &why))
+        std::printf("%s%s\n",
+                    t == Table::zero ? "File of the particles on in new position ->" : "File with particles on =>",
+                    name);
+    else
+        std::printf("%s\n", why.c_str());
     std::fflush(stdout);
-    c.writeFile(name, 0, 0, 0, 0, "noLat", 0, 1, 0, nullptr, 0);
 }
 
 // Key 7: the current cluster takes over the shells and neighbour lists of another file.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "render/Picking.h"
@@ -183,21 +184,27 @@ void reanalyse(ViewState& v, bool pairwise)
 }
 
 // Key w: the overlay in its new position (all particles), then the switched-on part of
-// the current cluster as the cut of the lattice.
+// the current cluster as the cut of the lattice. Each name line follows its written file;
+// a file that cannot be written is reported instead and the viewer goes on.
 void saveBothClusters(ViewState& v)
 {
     char name[64];
+    std::string why;
     if (Cluster* o = v.overlayCluster.get()) {
         std::snprintf(name, sizeof name, "da%3.3d.000", o->particleCount);
-        std::printf("File in new position =>%s\n", name);
+        if (o->writeFileReporting(name, 0, 0, 0, 0, nullptr, 1, 1, 0, nullptr, 0, &why))
+            std::printf("File in new position =>%s\n", name);
+        else
+            std::printf("%s\n", why.c_str());
         std::fflush(stdout);
-        o->writeFile(name, 0, 0, 0, 0, nullptr, 1, 1, 0, nullptr, 0);
     }
     if (Cluster* k = v.currentCluster.get()) {
         std::snprintf(name, sizeof name, "da%3.3d.015", k->onCount);
-        std::printf("Escribo cluster inicial (corte) de la latice ->%s\n", name);
+        if (k->writeFileReporting(name, 0, 0, 0, 0, "Latice", 0, 1, 0, nullptr, 0, &why))
+            std::printf("Escribo cluster inicial (corte) de la latice ->%s\n", name);
+        else
+            std::printf("%s\n", why.c_str());
         std::fflush(stdout);
-        k->writeFile(name, 0, 0, 0, 0, "Latice", 0, 1, 0, nullptr, 0);
     }
 }
 

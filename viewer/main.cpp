@@ -78,8 +78,12 @@ int main(int argc, char** argv) {
 
     writeMinimizerInput();
 
+    // Lines of the table that give no entry are reported once, here; the later re-reads
+    // of the workflows say nothing of them.
     view.bestEnergy.assign(kBestEnergyCount, 0.0);
-    LeerTabla("TabPot.dat", view.bestEnergy.data(), kBestEnergyCount);
+    TableReadReport tableReport;
+    LeerTabla("TabPot.dat", view.bestEnergy.data(), kBestEnergyCount, &tableReport);
+    std::fputs(describeTableProblems("TabPot.dat", tableReport).c_str(), stdout);
 
     printStatus(view);
 

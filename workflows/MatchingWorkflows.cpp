@@ -7,9 +7,11 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
+#include "workflows/FolderRecords.h"
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
@@ -91,23 +93,21 @@ int matchOverlayOntoLattice(ViewState& v, std::vector<int>& matched)
 }
 
 // Writes the lattice's cut: its switched-on sites in index order, or the paired sites in
-// the order of the overlay's particles.
-void writeCut(Cluster& k, const std::string& name, const char* centreName,
-              const PotentialTexts& t, const std::vector<int>& matched)
+// the order of the overlay's particles. False, with *why, when the file cannot be
+// written.
+bool writeCut(Cluster& k, const std::string& name, const char* centreName,
+              const PotentialTexts& t, const std::vector<int>& matched, std::string* why)
 {
     const int m = static_cast<int>(matched.size());
     if (t.overlayOrder)
-        k.writeFile(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 0, 0, matched.data(), m);
-    else
-        k.writeFile(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 1, 0);
+        return k.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 0, 0, matched.data(), m, why);
+    return k.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 1, 0, nullptr, 0, why);
 }
 
-// Re-reads the table before every use: the file, not the copy in memory, is the
-// reference at the moment of a comparison.
-void reloadTable(ViewState& v)
+void printLine(const std::string& line)
 {
-    v.bestEnergy.resize(kBestEnergyCount, 0.0);
-    LeerTabla("TabPot.dat", v.bestEnergy.data(), kBestEnergyCount);
+    std::cout << line << '\n';
+    std::cout.flush();
 }
 
 void matchByPotential(ViewState& v, const PotentialTexts& t)
@@ -126,7 +126,16 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
         return;
     }
 
-    writeCut(k, kWorkFile, t.overlayOrder ? "Lat" : "noLat", t, matched);
+    // From the work file to the table the folder lock is held, as in the round trip of
+    // key u: no other program of ours in this folder touches da000.txt or TabPot.dat
+    // meanwhile.
+    platform::FolderLock lock;
+    if (!lockFolderForRoundTrip(lock)) return;
+    std::string why;
+    if (!writeCut(k, kWorkFile, t.overlayOrder ? "Lat" : "noLat", t, matched, &why)) {
+        printLine(why);
+        return;
+    }
     copyWorkFile(kWorkFile, "da000.tx0");
     // A failed run or a work file that is not the whole cut ends the workflow here: the
     // table and the record files stay untouched.
@@ -136,8 +145,9 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     Cluster& relaxed = *readBack;
     const double eNew = relaxed.PotLj();
 
+    // The file, not the copy in memory, is the reference at the moment of a comparison.
     if (m < kBestEnergyCount) {
-        reloadTable(v);
+        reloadBestEnergy(v);
         if (v.bestEnergy[m] < 0.0) eOld = v.bestEnergy[m];
     }
     const double values[3] = {eOld, eNew, eOld - eNew};
@@ -153,17 +163,20 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     std::cout << kStars;
     std::cout << t.accepted << v.currentCount << " vs " << m << " bexito->" << 1 << '\n';
     k.writeSwitchLists(m);
-    std::cout << t.relaxedFile << name0 << '\n';
-    relaxed.writeFile(name0, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
+    // The two cluster files and the table are written before their names are shown; a
+    // write that fails is reported in one line and the rest is not announced.
     const std::string name15 = countedName("da%3.3d.015", m);
-    std::cout << t.initialFile << v.currentCount << " ->" << name15 << '\n';
-    writeCut(k, name15, "Lat", t, matched);
-    std::cout << "\n***************************************************" << '\n';
-    if (m < kBestEnergyCount) {
-        reloadTable(v);
-        v.bestEnergy[m] = eNew;
-        EscribirTabla("TabPot.dat", v.bestEnergy.data(), kBestEnergyCount);
+    if (!relaxed.writeFileReporting(name0, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0, nullptr, 0, &why) ||
+        !writeCut(k, name15, "Lat", t, matched, &why)) {
+        printLine(why);
+        return;
     }
+    if (m < kBestEnergyCount &&
+        recordInTable(v, m, eNew, nullptr).outcome == RecordOutcome::Failed)
+        return;
+    std::cout << t.relaxedFile << name0 << '\n';
+    std::cout << t.initialFile << v.currentCount << " ->" << name15 << '\n';
+    std::cout << "\n***************************************************" << '\n';
     std::cout.flush();
 }
 

@@ -11,15 +11,13 @@
 #include <utility>
 
 #include "cluster/BestEnergyTable.h"
+#include "workflows/FolderRecords.h"
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
 namespace {
 
 constexpr const char* kWorkFile = "da000.txt";
-
-// Energies closer than this count as the same minimum.
-constexpr double kSameEnergy = 5e-7;
 
 void printWatchBlock(const char* name, double pt, double best)
 {
@@ -41,21 +39,19 @@ bool switchedOnPositionsFinite(const Cluster& c)
     return true;
 }
 
-// Compares the relaxed cluster with the table (re-read from the file first) and records
-// it when it is a new best for its size.
+// Compares the relaxed cluster with the table (re-read from the file first, under the
+// folder lock) and records it when it is a new best for its size. The WATCH block is
+// printed only once the record file and the table are written; a failed write prints
+// its one line instead and the table stays as it was.
 void recordIfBest(ViewState& v, int n)
 {
-    v.bestEnergy.resize(kBestEnergyCount, 0.0);
-    LeerTabla("TabPot.dat", v.bestEnergy.data(), kBestEnergyCount);
-    const double best = v.bestEnergy[n];
-    if (!(std::fabs(best - v.pt) > kSameEnergy && best > v.pt)) return;
-
     char name[32];
     std::snprintf(name, sizeof name, "da%3.3d.000", n);
-    printWatchBlock(name, v.pt, best);
-    v.currentCluster->writeFile(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
-    v.bestEnergy[n] = v.pt;
-    EscribirTabla("TabPot.dat", v.bestEnergy.data(), kBestEnergyCount);
+    Cluster& c = *v.currentCluster;
+    const RecordResult r = recordInTable(v, n, v.pt, [&](std::string* why) {
+        return c.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0, nullptr, 0, why);
+    });
+    if (r.outcome == RecordOutcome::Recorded) printWatchBlock(name, v.pt, r.previous);
 }
 
 // Whether kelvix can take the switched-on particles; otherwise one line says why and
@@ -88,6 +84,15 @@ void optimiseCurrentCluster(ViewState& v)
     if (!v.currentCluster) return;
     if (!canRelax(*v.currentCluster)) return;
     const int sent = v.currentCluster->onCount;
+
+    // The whole round trip holds the folder lock, so a second viewer (or a search) in
+    // this folder can neither overwrite da000.txt while kelvix works on it nor lose a
+    // record between our reading and our writing of TabPot.dat. It is an fcntl lock on an
+    // open file description (platform/FolderLock.cpp): it excludes threads of one
+    // program as well as separate programs, goes over NFS through the lock manager, and
+    // is dropped by the system when its holder ends, even by a crash.
+    platform::FolderLock lock;
+    if (!lockFolderForRoundTrip(lock)) return;
 
     const double cx = v.x_sph, cy = v.y_sph, cz = v.z_sph;
     v.r_sph = 7.5;

@@ -1,9 +1,18 @@
 // The best-energy table file: layout, read order, failures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
+#include "platform/FolderLock.h"
 #include "TestFiles.h"
 
 using namespace testfiles;
@@ -33,35 +42,93 @@ TEST(BestEnergyTable, LayoutAndRoundTrip)
     EXPECT_EQ(back[1000], -1234567.12345678894781);
 }
 
-TEST(BestEnergyTable, ReadsInLineOrderAndKeepsWhatIsNotReached)
+// Every line that can be read gives the entry of the size in its first column; sizes no
+// line names are 0; the lines that give nothing are listed with their line numbers.
+TEST(BestEnergyTable, EachLineGoesToTheSizeItNames)
 {
-    // Numbered 1..1613: the first line still goes to entry 0.
-    std::string numbered;
-    for (int i = 1; i <= 1613; ++i) numbered += std::to_string(i) + "  -" + std::to_string(i) + ".5\n";
-    writeText("numbered.dat", numbered);
-    std::vector<double> t(kBestEnergyCount, 9.0);
-    LeerTabla("numbered.dat", t.data(), kBestEnergyCount);
-    EXPECT_EQ(t[0], -1.5);
-    EXPECT_EQ(t[1612], -1613.5);
-
-    struct Case {
-        std::string text;
-        int changed;   // entries 0..changed-1 are read, the rest keep 9.0
+    using Kind = TableLineProblem::Kind;
+    struct Problem {
+        int line;
+        Kind kind;
     };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::map<int, double> entries;   // every other entry is 0
+        std::vector<Problem> problems;
+    };
+    std::string numbered;   // 1..1613 instead of 0..1612: the last line names no size
+    std::map<int, double> numberedEntries;
+    for (int i = 1; i <= 1613; ++i) {
+        numbered += std::to_string(i) + "  -" + std::to_string(i) + ".5\n";
+        if (i < 1613) numberedEntries[i] = -i - 0.5;
+    }
     const Case cases[] = {
-        {"0 -1\n1 -2\n2 -3\n3 -4\n4 -5\n5 -6\n6 -7\n7 -8\n8 -9\n9 -10\n", 10},
-        {"0 -1\n1 -2\n2 -3 extra words on the line\n3 -4", 4},   // no line end at the end
-        {"0 -1\n1 -2\n2 ******\n3 -4\n", 2},                         // unreadable value stops
-        {"0 -1 " + std::string(200, 'x') + "\n1 -2\n", 2},           // a long remark is dropped whole
-        {"", 0},
+        {"ten lines", "0 -1\n1 -2\n2 -3\n3 -4\n4 -5\n5 -6\n6 -7\n7 -8\n8 -9\n9 -10\n",
+         {{0, -1}, {1, -2}, {2, -3}, {3, -4}, {4, -5}, {5, -6}, {6, -7}, {7, -8}, {8, -9}, {9, -10}}, {}},
+        {"remark and no last line end", "0 -1\n1 -2\n2 -3 extra words on the line\n3 -4",
+         {{0, -1}, {1, -2}, {2, -3}, {3, -4}}, {}},
+        {"long remark", "0 -1 " + std::string(200, 'x') + "\n1 -2\n", {{0, -1}, {1, -2}}, {}},
+        {"empty file", "", {}, {}},
+        {"text for a value", "4 -5\n5 abc\n6 -7\n7 -8\n", {{4, -5}, {6, -7}, {7, -8}}, {{2, Kind::Unreadable}}},
+        {"stars for a value", "0 -1\n1 -2\n2 ******\n3 -4\n", {{0, -1}, {1, -2}, {3, -4}}, {{3, Kind::Unreadable}}},
+        {"nan and inf", "5 nan\n6 -inf\n7 -8\n", {{7, -8}}, {{1, Kind::Unreadable}, {2, Kind::Unreadable}}},
+        {"comment first", "# size energy\n38 -173.928427\n", {{38, -173.928427}}, {{1, Kind::Unreadable}}},
+        {"number glued to text", "12 -3,5\n13 -44.326801\n", {{13, -44.326801}}, {{1, Kind::Unreadable}}},
+        {"missing line", "0 -1\n1 -2\n3 -4\n4 -5\n", {{0, -1}, {1, -2}, {3, -4}, {4, -5}}, {}},
+        {"shuffled sizes", "38 -173.9\n13 -44.3\n0 0\n", {{38, -173.9}, {13, -44.3}}, {}},
+        {"numbered from 1", numbered, numberedEntries, {{1613, Kind::OutOfRange}}},
+        {"negative size", "-1 -5\n2 -3\n", {{2, -3}}, {{1, Kind::OutOfRange}}},
+        {"duplicate size keeps the lower", "13 -40\n13 -44.3\n14 -47\n14 -46\n",
+         {{13, -44.3}, {14, -47}}, {{2, Kind::Duplicate}, {4, Kind::Duplicate}}},
+        {"blank lines, CR line ends, byte-order mark", "\xEF\xBB\xBF" "0 -1\r\n\n   \n2 -3\r\n", {{0, -1}, {2, -3}}, {}},
     };
     for (const Case& k : cases) {
         writeText("part.dat", k.text);
         std::vector<double> p(kBestEnergyCount, 9.0);
-        LeerTabla("part.dat", p.data(), kBestEnergyCount);
-        for (int i = 0; i < k.changed; ++i) EXPECT_EQ(p[i], -(i + 1.0)) << k.text << " entry " << i;
-        for (int i = k.changed; i < kBestEnergyCount; ++i) ASSERT_EQ(p[i], 9.0) << k.text << " entry " << i;
+        TableReadReport report;
+        LeerTabla("part.dat", p.data(), kBestEnergyCount, &report);
+        for (int i = 0; i < kBestEnergyCount; ++i) {
+            const auto it = k.entries.find(i);
+            ASSERT_EQ(p[i], it == k.entries.end() ? 0.0 : it->second) << k.what << ": entry " << i;
+        }
+        ASSERT_EQ(report.problems.size(), k.problems.size()) << k.what;
+        for (std::size_t j = 0; j < k.problems.size(); ++j) {
+            EXPECT_EQ(report.problems[j].line, k.problems[j].line) << k.what;
+            EXPECT_EQ(report.problems[j].kind, k.problems[j].kind) << k.what;
+        }
+        // The quiet form reads the same entries.
+        std::vector<double> q(kBestEnergyCount, 9.0);
+        LeerTabla("part.dat", q.data(), kBestEnergyCount);
+        EXPECT_EQ(q, p) << k.what;
     }
+}
+
+// The start-up report: one line per bad line, at most ten, then one summary line.
+TEST(BestEnergyTable, ProblemsAreDescribedWithTheirLineNumbers)
+{
+    writeText("TabPot.dat", "# sizes\n5 abc\n1700 -2\n13 -40\n13 -44\n");
+    std::vector<double> t(kBestEnergyCount, 0.0);
+    TableReadReport report;
+    LeerTabla("TabPot.dat", t.data(), kBestEnergyCount, &report);
+    EXPECT_EQ(describeTableProblems("TabPot.dat", report),
+              "en LeerTabla la linea 1 del archivo TabPot.dat no se pudo leer: # sizes\n"
+              "en LeerTabla la linea 2 del archivo TabPot.dat no se pudo leer: 5 abc\n"
+              "en LeerTabla la linea 3 del archivo TabPot.dat nombra el tamano 1700, fuera de 0 a 1612: 1700 -2\n"
+              "en LeerTabla la linea 5 del archivo TabPot.dat repite el tamano 13, vale el menor valor: 13 -44\n"
+              "en LeerTabla 4 lineas del archivo TabPot.dat no dan valor; al grabar un record la tabla anterior "
+              "queda en TabPot.dat~\n");
+    EXPECT_EQ(describeTableProblems("TabPot.dat", TableReadReport()), "");
+
+    std::string many;
+    for (int i = 0; i < 30; ++i) many += "bad line\n";
+    writeText("many.dat", many);
+    TableReadReport manyReport;
+    LeerTabla("many.dat", t.data(), kBestEnergyCount, &manyReport);
+    const std::vector<std::string> shown = lines(describeTableProblems("many.dat", manyReport));
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown.back(), "en LeerTabla 30 lineas del archivo many.dat no dan valor; al grabar un record la "
+                            "tabla anterior queda en many.dat~");
 }
 
 TEST(BestEnergyTableDeathTest, FailuresAndTheKeptTable)
@@ -74,6 +141,12 @@ TEST(BestEnergyTableDeathTest, FailuresAndTheKeptTable)
                 exactLine("***Error: en LeerTabla al abrir el archivofolder.dat"));
     EXPECT_EXIT(EscribirTabla("no_folder/TabPot.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
                 exactLine("***Error: en EscribirTabla al abrir el archivo: no_folder/TabPot.dat"));
+    // A read-only table refuses to be opened for writing, as a plain open would.
+    writeText("readonly.dat", "0 -2.5\n");
+    chmod("readonly.dat", 0444);
+    EXPECT_EXIT(EscribirTabla("readonly.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
+                exactLine("***Error: en EscribirTabla al abrir el archivo: readonly.dat"));
+    EXPECT_EQ(readText("readonly.dat"), "0 -2.5\n");
 
     // The disk fills up after a few lines: one line on standard error, the call
     // returns, and the previous table is still whole.
@@ -86,4 +159,153 @@ TEST(BestEnergyTableDeathTest, FailuresAndTheKeptTable)
         },
         ExitedWithCode(0), exactLine("en EscribirTabla no se pudo escribir el archivo: kept.dat"));
     EXPECT_EQ(readText("kept.dat"), "0 -2.5\n");
+}
+
+// ---- recording a new best energy ----------------------------------------------------------
+
+namespace {
+
+std::string tableText(const std::map<int, double>& entries)
+{
+    std::string text;
+    char line[64];
+    for (int i = 0; i < kBestEnergyCount; ++i) {
+        const auto it = entries.find(i);
+        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, it == entries.end() ? 0.0 : it->second);
+        text += line;
+    }
+    return text;
+}
+
+// The record file the callback writes, standing for the viewer's "da%03d.000".
+bool writeRecordFile(std::string*)
+{
+    writeText("record.txt", "record\n");
+    return true;
+}
+
+}  // namespace
+
+TEST(RecordBestEnergy, RecordsOnlyAnEnergyBetterByMoreThanTheTolerance)
+{
+    struct Case {
+        double entry, energy;
+        RecordOutcome outcome;
+    };
+    const Case cases[] = {
+        {0.0, -1.0, RecordOutcome::Recorded},           // no record yet
+        {2.5, -0.5, RecordOutcome::Recorded},           // a positive entry is no record either
+        {-44.0, -44.3, RecordOutcome::Recorded},
+        {-44.3, -44.3000006, RecordOutcome::Recorded},
+        {-44.3, -44.3000004, RecordOutcome::NotBetter},  // the same minimum
+        {-44.3, -44.2, RecordOutcome::NotBetter},
+    };
+    for (const Case& c : cases) {
+        const std::string before = tableText({{13, c.entry}, {38, -173.928427}});
+        writeText("TabPot.dat", before);
+        std::remove("record.txt");
+        const RecordResult r = recordBestEnergy("TabPot.dat", 13, c.energy, writeRecordFile);
+        EXPECT_EQ(r.outcome, c.outcome) << c.entry << " vs " << c.energy;
+        EXPECT_EQ(r.previous, c.entry);
+        EXPECT_EQ(r.note, "");
+        const bool recorded = c.outcome == RecordOutcome::Recorded;
+        EXPECT_EQ(readText("TabPot.dat"), recorded ? tableText({{13, c.energy}, {38, -173.928427}}) : before);
+        EXPECT_EQ(readText("record.txt"), recorded ? "record\n" : "");
+    }
+}
+
+// Nothing is recorded when the record file or the table cannot be written, or the table
+// is read-only: the table stays as it was, and one line says why.
+TEST(RecordBestEnergy, FailuresLeaveTheTableAsItWas)
+{
+    const std::string before = tableText({{13, -40.0}});
+    writeText("TabPot.dat", before);
+    RecordResult r = recordBestEnergy("TabPot.dat", 13, -44.0, [](std::string* why) {
+        *why = "Error al abrir el archivo da013.000: Is a directory";
+        return false;
+    });
+    EXPECT_EQ(r.outcome, RecordOutcome::Failed);
+    EXPECT_EQ(r.message, "Error al abrir el archivo da013.000: Is a directory");
+    EXPECT_EQ(readText("TabPot.dat"), before);
+
+    // Read-only: the record file is not even written (the superuser included).
+    chmod("TabPot.dat", 0444);
+    bool called = false;
+    r = recordBestEnergy("TabPot.dat", 13, -44.0, [&](std::string*) { return called = true; });
+    EXPECT_EQ(r.outcome, RecordOutcome::Failed);
+    EXPECT_EQ(r.message, "en EscribirTabla el archivo TabPot.dat es de solo lectura: no se graba el record "
+                         "-44.00000000000000 de 13 particulas");
+    EXPECT_FALSE(called);
+    EXPECT_EQ(readText("TabPot.dat"), before);
+    struct stat st;
+    ASSERT_EQ(stat("TabPot.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    chmod("TabPot.dat", 0644);
+
+    // The disk fills up while the table is written: the record file was written, the
+    // table is whole and unchanged.
+    EXPECT_EXIT(
+        {
+            limitFileSize(4000);
+            const RecordResult full = recordBestEnergy("TabPot.dat", 13, -44.0, writeRecordFile);
+            std::fprintf(stderr, "%s\n", full.message.c_str());
+            std::exit(full.outcome == RecordOutcome::Failed ? 3 : 4);
+        },
+        ExitedWithCode(3),
+        exactLine("en EscribirTabla no se pudo escribir el archivo: TabPot.dat (File too large); la tabla "
+                  "sigue con -40.00000000000000 para 13 particulas"));
+    EXPECT_EQ(readText("TabPot.dat"), before);
+    EXPECT_EQ(readText("record.txt"), "record\n");
+}
+
+// A table with lines that gave no entry: the rewrite keeps every record the file held,
+// and the file as it was is kept as TabPot.dat~ (once: the rewritten table reads clean).
+TEST(RecordBestEnergy, TableWithUnreadableLinesIsKeptAside)
+{
+    std::string old = "# best energies\n" + tableText({{5, -9.1}, {13, -44.326801}, {1612, -1.0}});
+    const std::size_t five = old.find("\n   5  ") + 1;
+    old.replace(five, old.find('\n', five) - five, "   5  abc");
+    writeText("TabPot.dat", old);
+    RecordResult r = recordBestEnergy("TabPot.dat", 38, -173.9, nullptr);
+    EXPECT_EQ(r.outcome, RecordOutcome::Recorded);
+    EXPECT_EQ(r.note, "en EscribirTabla la tabla anterior, con lineas que no se pudieron leer, queda en TabPot.dat~");
+    EXPECT_EQ(readText("TabPot.dat~"), old);
+    EXPECT_EQ(readText("TabPot.dat"), tableText({{13, -44.326801}, {38, -173.9}, {1612, -1.0}}));
+
+    r = recordBestEnergy("TabPot.dat", 38, -173.928427, nullptr);
+    EXPECT_EQ(r.outcome, RecordOutcome::Recorded);
+    EXPECT_EQ(r.note, "");
+    EXPECT_EQ(readText("TabPot.dat~"), old);
+}
+
+// A table shared through a link: the target is updated in its own folder, the link stays
+// a link, and the lock of the target's folder is waited for.
+TEST(RecordBestEnergy, LinkedTableIsWrittenThroughUnderItsFolderLock)
+{
+    mkdir("shared", 0755);
+    writeText("shared/TabPot.dat", tableText({{13, -40.0}}));
+    ASSERT_EQ(symlink("shared/TabPot.dat", "TabPot.dat"), 0);
+
+    platform::FolderLock other;
+    ASSERT_TRUE(other.acquire("shared"));
+    RecordResult r;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        r = recordBestEnergy("TabPot.dat", 13, -44.326801, nullptr);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(readText("shared/TabPot.dat"), tableText({{13, -40.0}}));
+    other.release();
+    writer.join();
+
+    EXPECT_EQ(r.outcome, RecordOutcome::Recorded);
+    struct stat st;
+    ASSERT_EQ(lstat("TabPot.dat", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readText("shared/TabPot.dat"), tableText({{13, -44.326801}}));
+    for (const char* folder : {".", "shared"})
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }

@@ -272,7 +272,8 @@ XServer::~XServer() { killAndReap(pid_); }
 
 // ---- the viewer ---------------------------------------------------------------------------------------------
 
-Viewer::Viewer(const XServer& x, std::string workDir) : x_(x), workDir_(std::move(workDir)) {}
+Viewer::Viewer(const XServer& x, std::string workDir, std::string consoleName)
+    : x_(x), workDir_(std::move(workDir)), consoleName_(std::move(consoleName)) {}
 
 Viewer::~Viewer() {
     if (stdinWrite_ >= 0) ::close(stdinWrite_);
@@ -296,15 +297,15 @@ bool Viewer::start(const std::vector<std::string>& args, std::string* why) {
     o.workDir = workDir_;
     o.env = {x_.envEntry(), "PATH=" + emptyBin};
     o.stdinFd = fds[0];
-    o.stdoutPath = workDir_ + "/console.out";
-    o.stderrPath = workDir_ + "/console.err";
-    std::vector<std::string> argv = {program_.empty() ? binDir() + "/clusterlab" : program_};
+    o.stdoutPath = workDir_ + "/" + consoleName_ + ".out";
+    o.stderrPath = workDir_ + "/" + consoleName_ + ".err";
+    std::vector<std::string> argv = {binDir() + "/clusterlab"};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = spawn(argv, o);
     ::close(fds[0]);
 
     // xdotool waits for the window itself; the viewer is watched meanwhile.
-    const std::string found = workDir_ + "/window.id";
+    const std::string found = workDir_ + "/" + consoleName_ + ".window";
     SpawnOptions so;
     so.env = env();
     so.stdoutPath = found;
@@ -336,8 +337,8 @@ bool Viewer::start(const std::vector<std::string>& args, std::string* why) {
     return true;
 }
 
-std::string Viewer::console() const { return readFile(workDir_ + "/console.out"); }
-std::string Viewer::errors() const { return readFile(workDir_ + "/console.err"); }
+std::string Viewer::console() const { return readFile(workDir_ + "/" + consoleName_ + ".out"); }
+std::string Viewer::errors() const { return readFile(workDir_ + "/" + consoleName_ + ".err"); }
 int Viewer::reports() const { return countOf(console(), "|g|="); }
 
 bool Viewer::running() {

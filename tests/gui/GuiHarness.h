@@ -91,14 +91,12 @@ private:
 // ---- the viewer ------------------------------------------------------------------------------------
 class Viewer {
 public:
-    Viewer(const XServer& x, std::string workDir);
+    // consoleName names the files the viewer's output goes to (name.out, name.err), so
+    // two viewers can share one working folder.
+    Viewer(const XServer& x, std::string workDir, std::string consoleName = "console");
     ~Viewer();                            // ends a viewer that is still running
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
-
-    // The viewer program to start instead of the build's clusterlab (a copy placed beside
-    // a stand-in kelvix, which it then runs).
-    void useProgram(const std::string& path) { program_ = path; }
 
     // Starts clusterlab with these arguments in the working folder and waits until its
     // window is shown and its first frame is drawn. False (with a reason) otherwise.
@@ -144,7 +142,7 @@ private:
 
     const XServer& x_;
     std::string workDir_;
-    std::string program_;
+    std::string consoleName_;
     pid_t pid_ = -1;
     int stdinWrite_ = -1;
     std::string window_;

@@ -8,6 +8,7 @@
 // the face-centred cubic block of 172 sites (unit nearest-neighbour distance) around the
 // same hole, so the 38-particle cluster fits onto its sites.
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -136,11 +137,8 @@ TEST_F(WorkflowTest, FailingMinimizerLeavesTheClusterAndRecordsNothing) {
     std::filesystem::create_directory(bin);
     std::filesystem::copy_file(binDir() + "/clusterlab", bin + "/clusterlab");
     std::filesystem::copy_file(FAKE_KELVIX, bin + "/kelvix");
-    copyFixture("lj38_perturbed.txt");
-    viewer = std::make_unique<Viewer>(x, dir);
-    viewer->useProgram(bin + "/clusterlab");
-    std::string why;
-    ASSERT_TRUE(viewer->start({"-geometry", "+0+0", "lj38_perturbed.txt"}, &why)) << why;
+    ::setenv("CLUSTERLAB_BIN", bin.c_str(), 1);   // the harness starts the copy
+    startOn("lj38_perturbed.txt");
     const std::string table = readFile(path("TabPot.dat"));
 
     const struct {
@@ -326,6 +324,72 @@ TEST_F(WorkflowTest, MatchingByPotentialCutsTheOverlayOutOfTheLattice) {
     ASSERT_TRUE(best.has_value());
     EXPECT_NEAR(*best, kLj38, 1e-5);
     quitViewer();
+}
+
+// Two viewers in one folder, each pressing u while the other's kelvix (a slow one,
+// beside a copy of the viewer) still runs: the second says it waits for the other
+// relaxation, each gets back its own cluster, and both records reach the table. The
+// table starts with a comment line: it is reported at start-up, kept aside in
+// TabPot.dat~ by the first record, and loses none of its records.
+TEST_F(WorkflowTest, TwoViewersInOneFolderTakeTurnsAndKeepTheirClusters) {
+#ifndef SLOW_KELVIX
+    GTEST_SKIP() << "kelvix is not built";
+#else
+    const std::string bin = path("slowbin");
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file(binDir() + "/clusterlab", bin + "/clusterlab");
+    std::filesystem::copy_file(SLOW_KELVIX, bin + "/kelvix");
+    ::setenv("CLUSTERLAB_BIN", bin.c_str(), 1);
+    // Long enough for the second key to arrive on a busy machine while the first runs.
+    ::setenv("SLOW_KELVIX_MS", "5000", 1);
+    const std::string table = "# best energies\n" + readFile(path("TabPot.dat"));
+    writeFile(path("TabPot.dat"), table);
+    copyFixture("lj38_perturbed.txt");
+    copyFixture("ico13.txt");
+
+    XServer x2;
+    ASSERT_TRUE(x2.ok());
+    Viewer a(x, dir, "console_a"), b(x2, dir, "console_b");
+    std::string why;
+    ASSERT_TRUE(a.start({"-geometry", "+0+0", "lj38_perturbed.txt"}, &why)) << why;
+    ASSERT_TRUE(b.start({"-geometry", "+0+0", "ico13.txt"}, &why)) << why;
+    const std::string reported = "en LeerTabla la linea 1 del archivo TabPot.dat no se pudo leer: # best energies\n";
+    EXPECT_NE(a.console().find(reported), std::string::npos) << a.console();
+
+    runTool({"xdotool", "key", "--window", a.window(), "u"}, {x.envEntry()});
+    ASSERT_TRUE(a.waitFor("Minimizaci")) << a.console();
+    runTool({"xdotool", "key", "--window", b.window(), "u"}, {x2.envEntry()});
+    const std::string waits = "*** another relaxation is running in this folder (clusterlab.lock): waiting for it to end\n";
+    ASSERT_TRUE(b.waitFor(waits)) << b.console();
+    ASSERT_TRUE(a.waitFor("Vertices=38 ")) << a.console() << a.errors();
+    ASSERT_TRUE(b.waitFor("Vertices=13 ")) << b.console() << b.errors();
+    const std::string ca = a.console(), cb = b.console();
+    EXPECT_EQ(countOf(ca, "Vertices="), 1) << ca;
+    EXPECT_EQ(countOf(cb, "Vertices="), 1) << cb;
+    EXPECT_LT(cb.find(waits), cb.find("Minimizaci")) << cb;
+    EXPECT_NE(ca.find("*** new LJ da038.000 newPt="), std::string::npos) << ca;
+    EXPECT_NE(cb.find("*** new LJ da013.000 newPt="), std::string::npos) << cb;
+    const std::string keptAside = "en EscribirTabla la tabla anterior, con lineas que no se pudieron leer, queda en TabPot.dat~\n";
+    EXPECT_NE(ca.find(keptAside), std::string::npos) << ca;
+    EXPECT_EQ(cb.find(keptAside), std::string::npos) << cb;
+
+    // Both records and both record files; the old table kept aside as it was.
+    EXPECT_EQ(firstHeaderValue(path("da038.000")), 114);
+    EXPECT_EQ(firstHeaderValue(path("da013.000")), 39);
+    const std::optional<double> e38 = bestEnergyEntry(path("TabPot.dat"), 38);
+    const std::optional<double> e13 = bestEnergyEntry(path("TabPot.dat"), 13);
+    ASSERT_TRUE(e38 && e13);
+    EXPECT_NEAR(*e38, kLj38, 1e-5);
+    EXPECT_NEAR(*e13, -44.326801, 1e-5);
+    EXPECT_EQ(lines(readFile(path("TabPot.dat"))).size(), 1613u);
+    EXPECT_EQ(readFile(path("TabPot.dat~")), table);
+
+    for (Viewer* v : {&a, &b}) {
+        const std::optional<int> status = v->quit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << v->errors();
+    }
+#endif
 }
 
 }  // namespace

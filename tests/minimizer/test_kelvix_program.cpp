@@ -3,6 +3,11 @@
 // the files of 5000 particles and more, and the fatal input errors.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +60,39 @@ ProgramRun runWithInput(const std::string& standardInput)
     r.status = runKelvix(in, out, err);
     r.out = out.str();
     r.err = err.str();
+    return r;
+}
+
+// runWithInput in a child process whose files cannot grow beyond `bytes`; the results
+// come back through a pipe, which the limit does not touch.
+ProgramRun runWithFileSizeLimit(const std::string& standardInput, rlim_t bytes)
+{
+    int fds[2];
+    ProgramRun r;
+    if (::pipe(fds) != 0) return r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const ProgramRun c = runWithInput(standardInput);
+        const std::string packed = std::to_string(c.status) + '\0' + c.out + '\0' + c.err;
+        const bool sent = ::write(fds[1], packed.data(), packed.size()) == static_cast<ssize_t>(packed.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string packed;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) packed.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::size_t a = packed.find('\0'), b = a == std::string::npos ? a : packed.find('\0', a + 1);
+    if (b == std::string::npos) return r;
+    r.status = std::stoi(packed.substr(0, a));
+    r.out = packed.substr(a + 1, b - a - 1);
+    r.err = packed.substr(b + 1);
     return r;
 }
 
@@ -313,17 +351,31 @@ TEST(KelvixProgram, NonFiniteEnergyOrCoordinatesWriteNothing)
 
 TEST(KelvixProgram, OutputThatCannotBeWrittenIsReportedAndTheOldFileKept)
 {
-    // A folder stands where the temporary file would go, so no new file can be written.
+    // Files may grow to no more than 40 bytes (a full disk as far as kelvix can tell),
+    // so the output file cannot be written, while the input stays readable.
     const std::string name = "nowrite.txt";
     const std::string text = "6\n0.0\n1\n0.0 0.0 0.0\n1.2 0.0 0.0\n";
     writeFile(name, text);
-    std::filesystem::create_directory(name + ".kelvix-tmp");
-    ProgramRun r = runWithInput(name + "\n");
-    std::filesystem::remove(name + ".kelvix-tmp");
+    ProgramRun r = runWithFileSizeLimit(name + "\n", 40);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kelvix: no se puede escribir el archivo >" + name + "<\n");
     EXPECT_EQ(readFile(name), text);
     EXPECT_EQ(lines(r.out).size(), 3u);  // prompt and two trace lines, no closing line
+}
+
+// The temporary output file has a name of its own: whatever stands beside the file
+// under a fixed name cannot stop the run, and nothing is left behind.
+TEST(KelvixProgram, TemporaryNameIsUniqueAndRemoved)
+{
+    const std::string name = "uniqtemp.txt";
+    writeFile(name, "6\n0.0\n1\n0.0 0.0 0.0\n1.2 0.0 0.0\n");
+    std::filesystem::create_directory(name + ".kelvix-tmp");
+    const ProgramRun r = runWithInput(name + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(name).find(" PARTS     2 OPT*="), std::string::npos) << readFile(name);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().find(".uniqtemp.txt"), std::string::npos) << entry.path();
+    std::filesystem::remove(name + ".kelvix-tmp");
 }
 
 }  // namespace

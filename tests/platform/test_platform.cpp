@@ -86,6 +86,45 @@ TEST(PlatformFiles, AtomicFileReplacesOnlyOnCommit)
     EXPECT_FALSE(g.commit());
 }
 
+// A link is written through to the file it names, in that file's folder: relative links
+// from the link's folder, chains of links, and a link to a file not made yet.
+TEST(PlatformFiles, AtomicFileWritesThroughLinks)
+{
+    mkdir("shared", 0755);
+    mkdir("work", 0755);
+    writeText("shared/table.dat", "old\n");
+    ASSERT_EQ(symlink("../shared/table.dat", "work/TabPot.dat"), 0);   // relative to work/
+    ASSERT_EQ(symlink("work/TabPot.dat", "chain.dat"), 0);
+    ASSERT_EQ(symlink("shared/later.dat", "dangling.dat"), 0);
+    EXPECT_EQ(platform::resolveLinks("chain.dat"), "work/../shared/table.dat");
+    EXPECT_EQ(platform::resolveLinks("shared/table.dat"), "shared/table.dat");
+
+    const struct {
+        const char* written;
+        const char* target;
+    } cases[] = {{"work/TabPot.dat", "shared/table.dat"}, {"chain.dat", "shared/table.dat"},
+                 {"dangling.dat", "shared/later.dat"}};
+    for (const auto& c : cases) {
+        platform::AtomicFile f;
+        ASSERT_TRUE(f.open(c.written)) << c.written;
+        std::fprintf(f.file(), "through %s\n", c.written);
+        ASSERT_TRUE(f.commit()) << c.written;
+        EXPECT_EQ(readText(c.target), std::string("through ") + c.written + "\n");
+        struct stat st;
+        ASSERT_EQ(lstat(c.written, &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.written << " is no longer a link";
+    }
+    EXPECT_EQ(entries("work"), std::set<std::string>{"TabPot.dat"});
+    EXPECT_EQ(entries("shared"), (std::set<std::string>{"later.dat", "table.dat"}));
+
+    // Read-only: no write permission for anyone (the superuser too), or none for us.
+    writeText("ro.dat", "x");
+    chmod("ro.dat", 0444);
+    EXPECT_TRUE(platform::isReadOnlyFile("ro.dat"));
+    EXPECT_FALSE(platform::isReadOnlyFile("chain.dat"));
+    EXPECT_FALSE(platform::isReadOnlyFile("missing.dat"));
+}
+
 TEST(PlatformFiles, CopyFile)
 {
     std::string big(200000, 'q');

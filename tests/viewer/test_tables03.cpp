@@ -117,6 +117,23 @@ TEST_F(GeneralTables, SaveSwitchedOnParticlesNamedAfterTheirCount)
     EXPECT_EQ(captured([] { table0(view, 'W', 0, 0); }), "");
 }
 
+// A file that cannot be written (a folder stands in its place) is reported in one line,
+// its name line is not printed, and the viewer goes on.
+TEST_F(GeneralTables, SaveThatCannotBeWrittenIsReportedNotAnnounced)
+{
+    struct Case { void (*table)(ViewState&, int, int, int); const char* name; };
+    const Case cases[] = {{table0, "da035.018"}, {table3, "da035.015"}};
+    for (const Case& c : cases) {
+        loadCurrent("grid38.txt", gridPoints(38));
+        for (int i : {3, 17, 30}) view.currentCluster->setOn(i, 0);
+        std::filesystem::create_directory(c.name);
+        EXPECT_EQ(captured([&] { c.table(view, 'W', 0, 0); }),
+                  std::string("Error al abrir el archivo ") + c.name + ": Is a directory\n");
+        EXPECT_TRUE(std::filesystem::is_directory(c.name));
+        EXPECT_FALSE(quitStatus.has_value());
+    }
+}
+
 TEST_F(GeneralTables, ResetViewPutsBackTheResetValues)
 {
     loadCurrent("a.txt", gridPoints(27));

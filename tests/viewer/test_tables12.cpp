@@ -285,6 +285,20 @@ TEST_F(OverlayTable, SaveWritesTheOverlayWholeAndTheCutSwitchedOn)
     EXPECT_EQ(cut[16].rfind("Centro de Latice ", 0), 0u) << cut[16];
 }
 
+// Each name line follows its written file: the one that cannot be written is reported
+// instead, the other is still written and announced.
+TEST_F(OverlayTable, SaveReportsTheFileThatCannotBeWritten)
+{
+    loadOverlay("lattice.txt", gridPoints(40));
+    loadCurrent("cut.txt", gridPoints(14));
+    std::filesystem::create_directory("da040.000");
+    const std::string out = captured([] { table2(view, 'w', 0, 0); });
+    EXPECT_EQ(out,
+              "Error al abrir el archivo da040.000: Is a directory\n"
+              "Escribo cluster inicial (corte) de la latice ->da014.015\n");
+    EXPECT_EQ(readLines("da014.015")[0], "   42");
+}
+
 TEST_F(OverlayTable, OpenReplacesTheOverlayAndCancelKeepsIt)
 {
     loadOverlay("b.txt", gridPoints(8));

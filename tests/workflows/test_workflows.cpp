@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,8 +14,10 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/matching/ClusterFixtures.h"
+#include "platform/FolderLock.h"
 #include "viewer/ViewState.h"
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
@@ -173,6 +177,77 @@ TEST_F(WorkflowsTest, SwitchedOffParticlesDoNotComeBack)
     EXPECT_EQ(v.currentCluster->onCount, 10);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(v.currentCluster->onFlag[i], 1);
     EXPECT_EQ(v.currentCount, 10);
+}
+
+// A new best is announced only once the record file and the table are written. When a
+// write cannot be done (the record file's name is taken by a folder, the table is
+// read-only) one line says so, the table and the memory copy stay as the file holds it.
+TEST_F(WorkflowsTest, RecordIsAnnouncedOnlyOnceWritten)
+{
+    NEED_KELVIX();
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        const char* line;     // printed instead of (or beside) the WATCH block
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"record file cannot be written", [] { std::filesystem::create_directory("da013.000"); },
+         "Error al abrir el archivo da013.000: Is a directory\n", false},
+        {"read-only table", [] { std::filesystem::permissions("TabPot.dat", std::filesystem::perms::owner_read); },
+         "en EscribirTabla el archivo TabPot.dat es de solo lectura: no se graba el record -44.32680", false},
+        {"table with an unreadable line",
+         [] {
+             std::string table = readText("TabPot.dat");
+             table.insert(0, "# sizes and energies\n");
+             std::ofstream("TabPot.dat") << table;
+         },
+         "en EscribirTabla la tabla anterior, con lineas que no se pudieron leer, queda en TabPot.dat~\n", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("da013.000");
+        std::filesystem::remove("TabPot.dat");
+        writeTable({{12, -37.967592}});
+        c.prepare();
+        const std::string table = readText("TabPot.dat");
+        setCurrent(fixtures::perturbed(fixtures::icosahedron13(), 0.05));
+        const std::string out = console([&] { optimiseCurrentCluster(v); });
+        EXPECT_TRUE(contains(out, c.line)) << c.what << "\n" << out;
+        EXPECT_EQ(contains(out, "*** new LJ da013.000 newPt="), c.recorded) << c.what << "\n" << out;
+        ASSERT_TRUE(v.currentCluster) << c.what;
+        if (c.recorded) {
+            EXPECT_EQ(readText("TabPot.dat~"), table);
+            EXPECT_NEAR(tableEntry(13), v.pt, 1e-13) << c.what;
+            EXPECT_NEAR(tableEntry(12), -37.967592, 1e-13) << c.what;   // kept in the rewrite
+            EXPECT_EQ(v.bestEnergy[13], v.pt) << c.what;
+        } else {
+            EXPECT_EQ(readText("TabPot.dat"), table) << c.what;
+            EXPECT_EQ(v.bestEnergy[13], 0.0) << c.what;
+            EXPECT_EQ(v.bestEnergy[12], -37.967592) << c.what;
+        }
+        std::filesystem::permissions("TabPot.dat", std::filesystem::perms::owner_all);
+    }
+}
+
+// While another program holds the folder lock, the round trip says that it waits and
+// starts once the lock is free.
+TEST_F(WorkflowsTest, RoundTripWaitsForTheFolderLock)
+{
+    NEED_KELVIX();
+    platform::FolderLock other;
+    ASSERT_TRUE(other.acquire(""));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.release();
+    });
+    setCurrent(fixtures::icosahedron13());
+    const std::string out = console([&] { optimiseCurrentCluster(v); });
+    releaser.join();
+    const std::size_t waited =
+        out.find("*** another relaxation is running in this folder (clusterlab.lock): waiting for it to end\n");
+    ASSERT_NE(waited, std::string::npos) << out;
+    EXPECT_LT(waited, out.find("Minimizaci"));
+    EXPECT_TRUE(contains(out, "Vertices=13 ")) << out;
 }
 
 // Without a minimizer the round trip says so and reads back the file it wrote.
@@ -402,6 +477,23 @@ TEST_F(WorkflowsTest, OrderedMatchingWritesTheCutInOverlayOrder)
     }
     EXPECT_TRUE(std::filesystem::exists("LA300.038"));
     EXPECT_LT(tableEntry(38), -173.9);
+}
+
+// The accepted cut's file lines follow the written files and table: a record file that
+// cannot be written is reported instead and the table keeps its entry.
+TEST_F(WorkflowsTest, AcceptedCutIsAnnouncedOnlyOnceWritten)
+{
+    NEED_KELVIX();
+    std::filesystem::create_directory("da038.000");
+    const std::string table = readText("TabPot.dat");
+    setCurrent(latticeSites());
+    setOverlay(overlayCluster());
+    const std::string out = console([&] { matchingByPotential(v); });
+    EXPECT_TRUE(contains(out, "Matching by potential 300 vs 38 bexito->1\n")) << out;
+    EXPECT_TRUE(contains(out, "Error al abrir el archivo da038.000: Is a directory\n")) << out;
+    EXPECT_FALSE(contains(out, "File of the mathcing opt cluster =>")) << out;
+    EXPECT_EQ(readText("TabPot.dat"), table);
+    EXPECT_EQ(v.bestEnergy[38], 0.0);
 }
 
 TEST_F(WorkflowsTest, CutWorseThanTheTableRecordsNothing)

@@ -1,0 +1,107 @@
+// The folder lock between threads of one program, between programs, and after a holder
+// was killed.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/FolderLock.h"
+
+namespace {
+
+// A child process that takes the lock of folder, reports through the pipe and then waits
+// to be killed.
+pid_t holdInChild(const std::string& folder)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        platform::FolderLock lock;
+        const char ok = lock.acquire(folder) ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    const bool taken = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+    ::close(ready[0]);
+    return taken ? pid : -1;
+}
+
+}  // namespace
+
+TEST(FolderLock, ThreadsOfOneProgramExcludeEachOther)
+{
+    platform::FolderLock first;
+    ASSERT_TRUE(first.acquire(""));
+    EXPECT_TRUE(first.held());
+
+    std::string why;
+    bool tried = true;
+    std::thread([&] {
+        platform::FolderLock second;
+        tried = second.tryAcquire(".", &why);
+    }).join();
+    EXPECT_FALSE(tried);
+    EXPECT_EQ(why, "./clusterlab.lock: held by another program");
+
+    // A blocking acquire waits, says so once, and goes on when the holder lets go.
+    std::atomic<int> waits{0};
+    std::atomic<bool> got{false};
+    std::thread waiter([&] {
+        platform::FolderLock second;
+        got = second.acquire(".", [&] { ++waits; });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(got);
+    first.release();
+    EXPECT_FALSE(first.held());
+    waiter.join();
+    EXPECT_TRUE(got);
+    EXPECT_EQ(waits, 1);
+}
+
+TEST(FolderLock, ProgramsExcludeEachOtherAndAKilledHolderFreesIt)
+{
+    mkdir("work", 0755);
+    const pid_t holder = holdInChild("work");
+    ASSERT_GT(holder, 0);
+
+    platform::FolderLock lock;
+    std::string why;
+    EXPECT_FALSE(lock.tryAcquire("work/", &why));
+    EXPECT_EQ(why, "work/clusterlab.lock: held by another program");
+    // Another folder has a lock of its own.
+    EXPECT_TRUE(lock.tryAcquire("."));
+    lock.release();
+
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(holder, SIGKILL);
+    });
+    bool waited = false;
+    EXPECT_TRUE(lock.acquire("work", [&] { waited = true; }));
+    EXPECT_TRUE(waited);
+    killer.join();
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(FolderLock, FolderThatCannotHoldTheLockFileIsReported)
+{
+    platform::FolderLock lock;
+    std::string why;
+    EXPECT_FALSE(lock.acquire("no/such/folder", {}, &why));
+    EXPECT_EQ(why, "no/such/folder/clusterlab.lock: No such file or directory");
+    EXPECT_FALSE(lock.held());
+}

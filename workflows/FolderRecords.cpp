@@ -1,0 +1,48 @@
+// The folder lock around the workflows that run kelvix, and recording under it.
+
+#include "workflows/FolderRecords.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+constexpr const char* kTable = "TabPot.dat";
+}
+
+bool lockFolderForRoundTrip(platform::FolderLock& lock)
+{
+    std::string why;
+    const bool taken = lock.acquire(
+        "",
+        [] {
+            std::cout.flush();
+            std::printf("*** another relaxation is running in this folder (%s): waiting for it to end\n",
+                        platform::kFolderLockFile);
+            std::fflush(stdout);
+        },
+        &why);
+    if (!taken) {
+        std::cout.flush();
+        std::printf("*** the folder lock could not be taken (%s): nothing is relaxed\n", why.c_str());
+        std::fflush(stdout);
+    }
+    return taken;
+}
+
+void reloadBestEnergy(ViewState& v)
+{
+    v.bestEnergy.resize(kBestEnergyCount, 0.0);
+    LeerTabla(kTable, v.bestEnergy.data(), kBestEnergyCount);
+}
+
+RecordResult recordInTable(ViewState& v, int n, double energy,
+                           const std::function<bool(std::string* why)>& writeRecord)
+{
+    const RecordResult r = recordBestEnergy(kTable, n, energy, writeRecord);
+    reloadBestEnergy(v);
+    std::cout.flush();
+    if (r.outcome == RecordOutcome::Failed) std::printf("%s\n", r.message.c_str());
+    if (!r.note.empty()) std::printf("%s\n", r.note.c_str());
+    std::fflush(stdout);
+    return r;
+}

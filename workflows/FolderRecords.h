@@ -1,0 +1,28 @@
+#pragma once
+// What the workflows that run kelvix share with every other program of ours working in
+// the same folder: the folder lock around a round trip, and recording a new best energy
+// in TabPot.dat under it.
+
+#include <functional>
+#include <string>
+
+#include "cluster/BestEnergyTable.h"
+#include "platform/FolderLock.h"
+#include "viewer/ViewState.h"
+
+// Takes the lock of the current folder for a round trip (work file written, kelvix run,
+// read back, compared, recorded). When another viewer, search or relaxation holds it,
+// prints that this one waits, then waits. False, with one line printed, when the lock
+// file cannot be used; the caller then does nothing.
+bool lockFolderForRoundTrip(platform::FolderLock& lock);
+
+// Under the folder lock: records energy for size n through recordBestEnergy (which
+// re-reads the table and records only a better energy, writing the record file through
+// writeRecord first), then reloads v.bestEnergy from the file, so the memory copy holds
+// what the file holds whatever the outcome. A failure and the note about a table kept
+// aside are printed here, one line each; announcing a recorded result is the caller's.
+RecordResult recordInTable(ViewState& v, int n, double energy,
+                           const std::function<bool(std::string* why)>& writeRecord);
+
+// v.bestEnergy from TabPot.dat (all kBestEnergyCount entries).
+void reloadBestEnergy(ViewState& v);
