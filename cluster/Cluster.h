@@ -81,6 +81,8 @@ public:
     // Reads the cluster file and runs the load-time analysis; ends the process with the
     // cluster file's diagnostics when the file cannot be opened or read.
     explicit Cluster(const std::string& fileName);
+    // The same from cluster-file text in a stream; name is kept as the file name.
+    Cluster(std::istream& in, const std::string& name);
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;
 
@@ -193,6 +195,8 @@ private:
     // refuseBadCounts a count of 0 or less is a fault instead of reaching the bounds
     // checks of the arrays.
     ReadFault readRecord(std::istream& in, bool refuseBadCounts, int& where);
+    // readRecord with the cluster file's fatal diagnostics for every fault.
+    void readOrEnd(std::istream& in);
     static std::string readMessage(const std::string& name, ReadFault fault, int where,
                                    std::istream& in);
 };

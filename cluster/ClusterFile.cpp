@@ -286,7 +286,21 @@ Cluster::Cluster(const std::string& name)
     if (!isRegularFile(fileName, reason)) failOpen(name);
     std::ifstream in(fileName);
     if (!in.is_open()) failOpen(name);
+    readOrEnd(in);
+    in.close();
+    analyseOnLoad();
+}
 
+Cluster::Cluster(std::istream& in, const std::string& name)
+{
+    // Cluster-file text made in memory is read exactly as a file of that text would be.
+    fileName = name;
+    readOrEnd(in);
+    analyseOnLoad();
+}
+
+void Cluster::readOrEnd(std::istream& in)
+{
     int where = 0;
     switch (readRecord(in, false, where)) {
     case ReadFault::none: break;
@@ -301,9 +315,6 @@ Cluster::Cluster(const std::string& name)
         platform::waitForKey();
         std::exit(0);
     }
-    in.close();
-
-    analyseOnLoad();
 }
 
 std::unique_ptr<Cluster> Cluster::tryRead(const std::string& name, std::string& why)

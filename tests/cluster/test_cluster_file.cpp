@@ -385,6 +385,11 @@ TEST(ClusterFile, TryReadLoadsLikeTheConstructor)
     ASSERT_TRUE(m);
     EXPECT_EQ(m->particleCount, 3);
     EXPECT_EQ(m->fileName, "memory.xyz");
+    std::istringstream again(text);
+    const Cluster fromStream(again, "memory.txt");
+    EXPECT_EQ(fromStream.particleCount, 3);
+    EXPECT_EQ(fromStream.fileName, "memory.txt");
+    EXPECT_EQ(fromStream.capa[2], plain.capa[2]);
     std::istringstream bad("abc");
     EXPECT_FALSE(Cluster::tryRead(bad, "memory.xyz", why));
     EXPECT_EQ(why, "Error al leer la cabecera del archivo >memory.xyz<: no empieza con un numero");
@@ -412,6 +417,12 @@ TEST(ClusterFileDeathTest, NonRegularFilesAndHugeCountsEndTheProcessAtOnce)
             Cluster c("fifo");
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>fifo<"));
+    EXPECT_EXIT(
+        {
+            std::istringstream in("abc");
+            Cluster c(in, "memory.txt");
+        },
+        ExitedWithCode(1), exactLine("Error al leer la cabecera del archivo"));
     writeText("huge.txt", "2147483646\n0\n0\n1 2 3\n");
     EXPECT_EXIT(
         {
