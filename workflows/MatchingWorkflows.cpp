@@ -139,7 +139,7 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     copyWorkFile(kWorkFile, "da000.tx0");
     // A failed run or a work file that is not the whole cut ends the workflow here: the
     // table and the record files stay untouched.
-    if (runMinimizer("ZPASONUL.TXT") == MinimizerRun::failed) return;
+    if (runMinimizer("ZPASONUL.TXT") != MinimizerRun::finished) return;
     const std::unique_ptr<Cluster> readBack = readBackWorkFile(kWorkFile, k.onCount);
     if (!readBack) return;
     Cluster& relaxed = *readBack;

@@ -26,7 +26,7 @@ MinimizerRun runMinimizer(const std::string& stdoutFile)
                            ? -1
                            : platform::runProgram(program, {}, "AFILKV48.txt", stdoutFile, &signal);
     if (status == -1) {
-        std::printf("*** kelvix could not be started (%s); da000.txt is read back as written\n",
+        std::printf("*** kelvix could not be started (%s); nothing is relaxed\n",
                     program.empty() ? "not found beside clusterlab or on PATH" : program.c_str());
         std::fflush(stdout);
         return MinimizerRun::notStarted;

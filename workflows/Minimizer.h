@@ -17,15 +17,15 @@ constexpr int kMinimizerMaxCoordinates = 15300;
 enum class MinimizerRun {
     finished,     // it ran and exited with status 0
     failed,       // it ran and exited non-zero or was killed: its work file is not trusted
-    notStarted,   // it could not be started: the work file is as the viewer wrote it
+    notStarted,   // it could not be started: the work file holds the unrelaxed cluster
 };
 
 // Runs the minimizer directly (no shell) with standard input from "AFILKV48.txt" and
 // standard output to stdoutFile (empty: the viewer's console), and waits for it. The
 // console is flushed first so the minimizer's trace follows what was printed before.
 // A failed run prints one line ("kelvix failed: exit status 1", "kelvix failed: killed
-// by signal 11"); one that cannot be started prints one line saying so, and its caller
-// goes on and reloads the work file as it was written.
+// by signal 11"); one that cannot be started prints one line saying so. Either way the
+// caller keeps its cluster and records nothing: only a finished run is read back.
 MinimizerRun runMinimizer(const std::string& stdoutFile);
 
 // Reads back the work file the minimizer rewrote. Unless it holds a whole cluster of

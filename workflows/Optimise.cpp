@@ -104,7 +104,7 @@ void optimiseCurrentCluster(ViewState& v)
     std::printf("Minimizaci\xC3\xB3n\n");
     // A failed run or a work file that does not hold the cluster that was sent leaves
     // the current cluster as it was, and nothing is recorded.
-    if (runMinimizer("") == MinimizerRun::failed) return;
+    if (runMinimizer("") != MinimizerRun::finished) return;
     std::unique_ptr<Cluster> relaxed = readBackWorkFile(kWorkFile, sent);
     if (!relaxed) return;
     v.currentCluster = std::move(relaxed);   // the previous cluster is released

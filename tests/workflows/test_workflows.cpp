@@ -250,23 +250,22 @@ TEST_F(WorkflowsTest, RoundTripWaitsForTheFolderLock)
     EXPECT_TRUE(contains(out, "Vertices=13 ")) << out;
 }
 
-// Without a minimizer the round trip says so and reads back the file it wrote.
+// Without a minimizer the round trip says so, keeps the cluster as it was and records
+// nothing: an unrelaxed cluster must not become a record.
 TEST_F(WorkflowsTest, MissingMinimizerIsReported)
 {
     minimizerProgramOverride() = "/nonexistent/folder/kelvix";
     const std::vector<Point3> start = fixtures::perturbed(fixtures::icosahedron13(), 0.05);
     setCurrent(start);
-    v.bestEnergy[13] = -1000.0;   // the file, not this copy, is the reference
+    const Cluster* before = v.currentCluster.get();
     const std::string out = console([&] { optimiseCurrentCluster(v); });
     EXPECT_TRUE(contains(out, "Minimizaci\xC3\xB3n\n*** kelvix could not be started "
-                              "(/nonexistent/folder/kelvix); da000.txt is read back as written\n"
-                              "Vertices=13 "))
+                              "(/nonexistent/folder/kelvix); nothing is relaxed\n"))
         << out;
-    ASSERT_TRUE(v.currentCluster);
-    ASSERT_EQ(v.currentCluster->particleCount, 13);
-    // The record file and the table still follow the (unrelaxed) energy.
-    EXPECT_TRUE(std::filesystem::exists("da013.000"));
-    EXPECT_NEAR(tableEntry(13), v.pt, 1e-13);
+    EXPECT_FALSE(contains(out, "Vertices=")) << out;
+    ASSERT_EQ(v.currentCluster.get(), before);
+    EXPECT_FALSE(std::filesystem::exists("da013.000"));
+    EXPECT_EQ(tableEntry(13), 0.0);
 }
 
 // A cluster kelvix cannot take is refused before anything is written: one line, no work
@@ -351,7 +350,8 @@ TEST_F(WorkflowsTest, FailedRelaxationKeepsTheClusterAndRecordsNothing)
 // Clusters beyond the table's sizes: the energy line only, no table, no view reset.
 TEST_F(WorkflowsTest, LargeClusterTouchesNeitherTableNorView)
 {
-    minimizerProgramOverride() = "/nonexistent/folder/kelvix";
+    NEED_KELVIX();
+    minimizerProgramOverride() = builtKelvix();
     setCurrent(fixtures::cubicGrid(20, 10, 10));
     v.x_sph = 0.25;
     const std::string table = readText("TabPot.dat");
