@@ -44,6 +44,22 @@ void drawShape(int mode, bool on, bool large, const EyeMatrix& eye, const Screen
     }
 }
 
+// The same shapes lit by the light the display pass set up. The spheres are drawn whole,
+// with the toolkit's normals (the triangle choice of the flat form carries none); the
+// wire spheres of mode 0 stay flat.
+void drawShadedShape(int mode, bool on, bool large, const EyeMatrix& eye, const ScreenView& screen)
+{
+    if (mode == 0 || (mode != 1 && !on)) {
+        drawShape(mode, on, large, eye, screen);
+        return;
+    }
+    glEnable(GL_LIGHTING);
+    if (mode == 1 && large) solidCube(on ? 3.0 : 0.4);
+    else if (mode == 1) solidSphere(on ? 2.0 : 0.8, on ? 30 : 10, on ? 30 : 10);
+    else solidSphere(1.5, 10, 10);
+    glDisable(GL_LIGHTING);
+}
+
 void line(float x, float y, float z)
 {
     glBegin(GL_LINES);
@@ -89,7 +105,7 @@ void drawLabel(const Cluster& c, int i, float scale)
 
 }  // namespace
 
-void Cluster::drawParticles(float scale, int showGradient, int mode, int uniformColour)
+void Cluster::drawParticles(float scale, int showGradient, int mode, int uniformColour, int shaded)
 {
     double G = 1.0;
     if (showGradient == 1) {
@@ -135,7 +151,8 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         }
 
         const bool on = onFlag[i] == 1;
-        drawShape(mode, on, large, eye, screen);
+        if (shaded == 1) drawShadedShape(mode, on, large, eye, screen);
+        else drawShape(mode, on, large, eye, screen);
 
         if (!gradient.empty() && showGradient == 1 && on && i < static_cast<int>(gradient.size()))
             drawArrow(gradient[i], scale / G, eye);
