@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -459,8 +460,12 @@ MenuBox Viewer::openMenu(int x, int y) {
         moveTo(x, y);
         buttonDown(3);
         settledChange(*this, screen0);
-        moveTo(x - 20, y);   // left of the menu, which opens to the right of the pointer
+        // Released off its entries the menu may stay open for a click; a click of the
+        // left button beside it (the menu opens to the right of the pointer) closes it
+        // and changes nothing in the view.
+        moveTo(x - 20, y);
         buttonUp(3);
+        click(1);
         menuShown_ = true;
         frameWhere([&](const Image&) { return changedBox(screen0, captureRoot()).x1 < 0; }, 30);
     }
@@ -469,16 +474,23 @@ MenuBox Viewer::openMenu(int x, int y) {
     buttonDown(3);
     m.box = settledChange(*this, screen0);
     if (!m.found()) return m;
-    // The entry under the pointer is drawn on white: the first row's band, read down a
-    // column just inside the menu's right edge, where the short first label has no text.
-    moveToScreen(m.box.x0 + m.box.width() / 2, m.box.y0 + 3);
+    // The entry under the pointer is drawn on white. Its band, read along a column just
+    // inside the menu's right edge (where short labels leave no text), gives the row
+    // height and, counted back from it, where the first row starts.
+    const int probeY = m.box.y0 + static_cast<int>(0.3 * m.box.height());
+    moveToScreen(m.box.x0 + m.box.width() / 2, probeY);
     const int column = m.box.x1 - 4;
     for (int i = 0; i < 30 && m.row == 0; ++i) {
         const Image screen = captureRoot();
-        int y1 = m.box.y0;
-        while (y1 <= m.box.y1 && isWhite(screen.at(column, y1))) ++y1;
-        if (y1 - m.box.y0 > 8) m.row = y1 - m.box.y0;
-        else sleepMs(50);
+        int top = probeY, bottom = probeY;
+        while (top > m.box.y0 && isWhite(screen.at(column, top - 1))) --top;
+        while (bottom < m.box.y1 && isWhite(screen.at(column, bottom + 1))) ++bottom;
+        if (isWhite(screen.at(column, probeY)) && bottom - top + 1 > 8) {
+            m.row = bottom - top + 1;
+            m.top = top - std::floor((top - m.box.y0) / m.row + 0.5) * m.row;
+        } else {
+            sleepMs(50);
+        }
     }
     return m;
 }

@@ -86,8 +86,9 @@ Box changedBox(const Image& a, const Image& b);
 struct MenuBox {
     Box box;
     double row = 0;
+    double top = 0;     // where the first row starts
     bool found() const { return box.x1 >= 0; }
-    int rowCentreY(int k) const { return box.y0 + static_cast<int>((k + 0.5) * row); }
+    int rowCentreY(int k) const { return static_cast<int>(top + (k + 0.5) * row); }
 };
 
 // ---- the X server ----------------------------------------------------------------------------------
@@ -156,7 +157,8 @@ public:
     // open with the button held. The toolkit draws a menu wrongly the first time it shows
     // it under Xvfb (the top rows cut off, submenus black), so the menu is opened and
     // closed once before, when that has not happened yet. The row height is read from
-    // the highlight of the first entry.
+    // the highlight of the first entry. x must leave room for a click 20 pixels to the
+    // left of the menu.
     MenuBox openMenu(int x, int y);
     // Chooses entry k (0 the first) of the open menu: moves there and releases.
     void chooseMenuRow(const MenuBox& m, int k) const;
