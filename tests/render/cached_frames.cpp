@@ -276,6 +276,23 @@ void run()
              v.sceneScale = 8.0f;
              v.displayMode = 0;
          }},
+        // Lit solid shapes: whole spheres with their normals in both forms, wire spheres
+        // and bonds flat.
+        {"shaded spheres, overlay", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             v.overlayCluster = load(overlay);
+             v.shadedSpheres = 1;
+             v.rotX = 25; v.rotY = -40;
+             v.currentCluster->setOn(3, 0);
+         }},
+        {"shaded cubes and small spheres", [&](ViewState& v) {
+             v.currentCluster = load(large);
+             v.overlayCluster = load(overlay);
+             v.shadedSpheres = 1;
+             v.sceneScale = 8.0f;
+             v.rotX = 10; v.rotY = 35;
+             v.currentCluster->setOn(5, 0);
+         }},
     };
     for (size_t k = 0; k < scenes.size(); ++k) failures += compareScene(scenes[k], static_cast<int>(k));
     std::printf("%s\n", failures == 0 ? "all frames match" : "frames differ");
