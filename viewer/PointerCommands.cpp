@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "render/FlatMapRadius.h"
+#include "render/Scene.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
 #include "viewer/HookCalls.h"
@@ -113,7 +115,23 @@ void pointerMotion(ViewState& v, int x, int y)
 
 namespace {
 
-// The particle positions turned as the display pass turns them: rotX about x, then rotY
+// Where the display pass puts a particle before the scene's rotations and scale: its
+// position, or in the flat shell map its place on the map. A place the map cannot give
+// (no finite value) is left out.
+bool placeOf(const Cluster& c, int i, Point3& out)
+{
+    const Point3& p = c.positions[i];
+    if (c.flatMap == 1) {
+        const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),
+                                        static_cast<float>(p.z), flatMapRadius(c.capa[i]));
+        out = {f.u, f.v, 0.0};
+    } else {
+        out = p;
+    }
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+}
+
+// The particle places turned as the display pass turns them: rotX about x, then rotY
 // about y, then rotZ about z, applied to the point in the reverse order (as glRotatef
 // composes them).
 std::vector<Point3> turnedPositions(const Cluster& c, const ViewState& v)
@@ -124,7 +142,9 @@ std::vector<Point3> turnedPositions(const Cluster& c, const ViewState& v)
     const double cz = std::cos(v.rotZ * deg), sz = std::sin(v.rotZ * deg);
     std::vector<Point3> out;
     out.reserve(c.positions.size());
-    for (const Point3& p : c.positions) {
+    for (int i = 0; i < c.particleCount; ++i) {
+        Point3 p;
+        if (!placeOf(c, i, p)) continue;
         const double x1 = cz * p.x - sz * p.y, y1 = sz * p.x + cz * p.y, z1 = p.z;   // about z
         const double x2 = cy * x1 + sy * z1, z2 = -sy * x1 + cy * z1;               // about y
         const double y3 = cx * y1 - sx * z2, z3 = sx * y1 + cx * z2;                // about x
@@ -158,12 +178,13 @@ bool fitsAt(const FitFrame& f, double s)
 bool fitToWindow(ViewState& v, int width, int height)
 {
     const Cluster* c = v.currentCluster ? v.currentCluster.get() : v.overlayCluster.get();
-    if (c == nullptr || c->positions.empty()) return false;
+    if (c == nullptr || c->particleCount == 0) return false;
     if (height <= 0) height = 1;
     if (width <= 0) width = 1;
 
     FitFrame f;
     f.q = turnedPositions(*c, v);
+    if (f.q.empty()) return false;
     Point3 low = f.q[0], high = f.q[0];
     for (const Point3& p : f.q) {
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};

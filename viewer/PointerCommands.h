@@ -27,8 +27,9 @@ void pointerMotion(ViewState& v, int x, int y);
 // none) fill about 80 % of a window of this size in the current rotation: every
 // particle, with room for the largest particle shape, lies inside the middle 80 % of the
 // width and of the height, and inside the depth range. Its centre stays 300 units in
-// front of the eye, as in the start-up view. False, with nothing changed, when there is
-// no cluster or all its particles lie on one point.
+// front of the eye, as in the start-up view. A cluster drawn as the flat shell map is
+// fitted by its places on the map. False, with nothing changed, when there is no cluster
+// or all its particles lie on one point.
 bool fitToWindow(ViewState& v, int width, int height);
 
 // The reshape of the window: remembers its size (a height of 0 taken as 1) and, after the

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ViewerFixture.h"
+#include "render/Scene.h"
 #include "viewer/PointerCommands.h"
 
 namespace viewertest {
@@ -273,7 +274,7 @@ struct Placed {
     double largest = 0, nearest = 1e300, farthest = 0;
     bool inside = true;
 };
-Placed place(const Cluster& c, const ViewState& v, int width, int height)
+Placed place(const std::vector<Point3>& points, const ViewState& v, int width, int height)
 {
     const double deg = 3.14159265358979323846 / 180.0;
     auto rot = [&](double a, int axis, Point3 p) {
@@ -284,7 +285,7 @@ Placed place(const Cluster& c, const ViewState& v, int width, int height)
     };
     const double f = 1.0 / std::tan(22.5 * deg), aspect = static_cast<double>(width) / height;
     Placed out;
-    for (const Point3& p0 : c.positions) {
+    for (const Point3& p0 : points) {
         const Point3 s{v.sceneScale * p0.x, v.sceneScale * p0.y, v.sceneScale * p0.z};
         const Point3 q = rot(v.rotX, 0, rot(v.rotY, 1, rot(v.rotZ, 2, s)));
         const Point3 e{q.x + v.transX, q.y + v.transY, q.z + v.transZ};
@@ -321,7 +322,7 @@ TEST_F(Pointer, FitPutsEveryParticleInsideTheWindow)
         view.rotY = c.rotY;
         view.rotZ = c.rotZ;
         ASSERT_TRUE(fitToWindow(view, c.width, c.height));
-        const Placed p = place(*view.currentCluster, view, c.width, c.height);
+        const Placed p = place(view.currentCluster->positions, view, c.width, c.height);
         EXPECT_TRUE(p.inside);
         // The widest particle centre reaches close to 80 % of the half window, with room
         // for the particle shapes; the rotation is left as it was.
@@ -332,6 +333,26 @@ TEST_F(Pointer, FitPutsEveryParticleInsideTheWindow)
         EXPECT_EQ(view.rotX, c.rotX);
         EXPECT_EQ(view.rotY, c.rotY);
     }
+}
+
+TEST_F(Pointer, FitFramesTheFlatShellMapByItsPlaces)
+{
+    loadCurrent("fcc.txt", fccBlob(300, {0, 0, 0}));
+    Cluster& c = *view.currentCluster;
+    c.flatMap = 1;
+    std::vector<Point3> onMap;
+    for (int i = 0; i < c.particleCount; ++i) {
+        const Point3& p = c.positions[i];
+        const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),
+                                        static_cast<float>(p.z), static_cast<float>(c.capa[i]));
+        if (std::isfinite(f.u) && std::isfinite(f.v)) onMap.push_back({f.u, f.v, 0.0});
+    }
+    ASSERT_GT(onMap.size(), 200u);
+    ASSERT_TRUE(fitToWindow(view, 600, 600));
+    const Placed p = place(onMap, view, 600, 600);
+    EXPECT_TRUE(p.inside);
+    EXPECT_GT(p.largest, 0.7);
+    EXPECT_LT(p.largest, 0.8);
 }
 
 TEST_F(Pointer, FitNeedsAClusterWithExtent)
@@ -346,7 +367,7 @@ TEST_F(Pointer, FitNeedsAClusterWithExtent)
     view.currentCluster.reset();
     loadOverlay("overlay.txt", icosahedron13());
     EXPECT_TRUE(fitToWindow(view, 600, 600));
-    EXPECT_TRUE(place(*view.overlayCluster, view, 600, 600).inside);
+    EXPECT_TRUE(place(view.overlayCluster->positions, view, 600, 600).inside);
 }
 
 TEST_F(Pointer, StartUpFitWaitsForTheFirstReshapeAndHappensOnce)
