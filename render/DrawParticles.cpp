@@ -1,11 +1,15 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "cluster/Cluster.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
+#include "render/SphereTriangles.h"
 
 namespace {
 
@@ -44,9 +48,25 @@ void drawShape(int mode, bool on, bool large, const EyeMatrix& eye, const Screen
     }
 }
 
-// The same shapes lit by the light the display pass set up. The spheres are drawn whole,
-// with the toolkit's normals (the triangle choice of the flat form carries none); the
-// wire spheres of mode 0 stay flat.
+// A lit solid sphere: in the cached form the triangles that can reach a pixel centre,
+// each corner with the toolkit's normal; otherwise (or when the normals could not be
+// read back) the whole sphere. Either way the same picture.
+void litSphere(double radius, int slices, int stacks, const EyeMatrix& eye, const ScreenView& screen)
+{
+    if (shapeCaching()) {
+        static std::map<std::tuple<double, int, int>, std::unique_ptr<SphereTriangles>> spheres;
+        auto& found = spheres[{radius, slices, stacks}];
+        if (!found) {
+            found = std::make_unique<SphereTriangles>(radius, slices, stacks);
+            found->readNormals();
+        }
+        if (found->draw(eye, screen, true)) return;
+    }
+    solidSphere(radius, slices, stacks);
+}
+
+// The same shapes lit by the light the display pass set up; the wire spheres of mode 0
+// stay flat.
 void drawShadedShape(int mode, bool on, bool large, const EyeMatrix& eye, const ScreenView& screen)
 {
     if (mode == 0 || (mode != 1 && !on)) {
@@ -55,8 +75,8 @@ void drawShadedShape(int mode, bool on, bool large, const EyeMatrix& eye, const 
     }
     glEnable(GL_LIGHTING);
     if (mode == 1 && large) solidCube(on ? 3.0 : 0.4);
-    else if (mode == 1) solidSphere(on ? 2.0 : 0.8, on ? 30 : 10, on ? 30 : 10);
-    else solidSphere(1.5, 10, 10);
+    else if (mode == 1) litSphere(on ? 2.0 : 0.8, on ? 30 : 10, on ? 30 : 10, eye, screen);
+    else litSphere(1.5, 10, 10, eye, screen);
     glDisable(GL_LIGHTING);
 }
 

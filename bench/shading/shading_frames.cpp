@@ -4,10 +4,11 @@
 //
 //   shading_frames FRAMES FILE MODE [FILE MODE ...]
 //
-// Both forms draw the way the viewer does (cached shapes). The flat form hands the
-// rasterizer only the sphere triangles that can cover a pixel centre; the lit form draws
-// whole spheres with their normals. The two forms take turns over three rounds and the
-// best round of each counts, so a slow moment of the machine does not favour either.
+// Both forms draw the way the viewer does (cached shapes): the rasterizer gets only the
+// sphere triangles that can cover a pixel centre, in the lit form with the toolkit's
+// normals at their corners, and the lit form adds the lighting of every vertex. The two
+// forms take turns over three rounds and the best round of each counts, so a slow moment
+// of the machine does not favour either.
 
 #include <GL/freeglut.h>
 

@@ -160,10 +160,13 @@ int checkSphereTriangles()
         int slices, stacks;
     } spheres[] = {{2.0, 30, 30}, {0.8, 10, 10}, {1.5, 10, 10}};
     for (const auto& s : spheres) {
-        const SphereTriangles triangles(s.radius, s.slices, s.stacks);
-        const bool ok = triangles.ok() && triangles.triangleCount() == 2 * s.slices * s.stacks;
-        std::printf("sphere %.1f %dx%d: %s, %d triangles read back\n", s.radius, s.slices, s.stacks,
-                    ok ? "exact" : "NOT READ BACK", triangles.triangleCount());
+        SphereTriangles triangles(s.radius, s.slices, s.stacks);
+        // The lit form needs the toolkit's normals too.
+        const bool normals = triangles.readNormals();
+        const bool ok = triangles.ok() && triangles.triangleCount() == 2 * s.slices * s.stacks && normals;
+        std::printf("sphere %.1f %dx%d: %s, %d triangles read back, normals %s\n", s.radius, s.slices,
+                    s.stacks, ok ? "exact" : "NOT READ BACK", triangles.triangleCount(),
+                    normals ? "exact" : "not read back");
         failures += ok ? 0 : 1;
     }
     std::fflush(stdout);
