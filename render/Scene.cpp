@@ -89,11 +89,14 @@ static void drawOverlay(ViewState& v, Cluster& o)
 static void beginShading()
 {
     glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
-    const GLfloat atEye[4] = {0.0f, 0.0f, 0.0f, 1.0f};   // model-view is the identity here
+    const GLfloat atEye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
     const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    glPushMatrix();
+    glLoadIdentity();   // the light's position is taken in eye coordinates
     glLightfv(GL_LIGHT0, GL_POSITION, atEye);
+    glPopMatrix();
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT0, GL_AMBIENT, none);
     glLightfv(GL_LIGHT0, GL_SPECULAR, none);
