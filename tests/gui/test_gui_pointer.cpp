@@ -161,14 +161,21 @@ TEST_F(PointerTest, MiddleOrShiftDragMovesThePictureWithThePointer) {
     const auto [cx1, cy1] = moved.centroid(isNotWhite);
     EXPECT_NEAR(cx1 - cx0, 40.0, 1.5);
     EXPECT_NEAR(cy1 - cy0, -25.0, 1.5);
+    // The centre particle (red, index 0) is picked where it now shows.
+    const auto [rx, ry] = moved.centroid(isRed);
+    ASSERT_GE(rx, 0);
+    ASSERT_TRUE(viewer->keyAt("t", static_cast<int>(rx + 0.5), static_cast<int>(ry + 0.5)));
+    EXPECT_NE(viewer->console().find("Cto sel pto=1 V=000 capa=0"), std::string::npos) << viewer->console();
+    const Image picked = frameOtherThan(moved);   // switched off: drawn small
 
     reports = viewer->reports();
     viewer->drag(1, 340, 275, 300, 300, 4, "shift");
     ASSERT_TRUE(viewer->waitFor("|g|=", reports + 1));
-    const Image back = frameOtherThan(moved);
+    const Image back = frameOtherThan(picked);
+    const auto [px, py] = picked.centroid(isNotWhite);
     const auto [cx2, cy2] = back.centroid(isNotWhite);
-    EXPECT_NEAR(cx2, cx0, 1.0);
-    EXPECT_NEAR(cy2, cy0, 1.0);
+    EXPECT_NEAR(cx2 - px, -40.0, 1.5);
+    EXPECT_NEAR(cy2 - py, 25.0, 1.5);
     quitViewer();
 }
 
