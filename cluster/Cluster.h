@@ -175,7 +175,8 @@ public:
     int passesClip(const Point3& p) const;      // the half-space filter of clipX/Y/Z
 
     // ---- drawing (render/, needs a graphics context) ------------------------------
-    void drawParticles(float scale, int showGradient, int mode, int uniformColour);
+    // shaded 1: the solid shapes (modes 1 and 2) are lit; the display pass sets up the light.
+    void drawParticles(float scale, int showGradient, int mode, int uniformColour, int shaded = 0);
     void drawBonds(float scale, float dMin, float dMax);
     void drawLatticeBox(float scale);
     void sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing);

@@ -1,11 +1,15 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "cluster/Cluster.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
+#include "render/SphereTriangles.h"
 
 namespace {
 
@@ -42,6 +46,38 @@ void drawShape(int mode, bool on, bool large, const EyeMatrix& eye, const Screen
     } else if (on) {
         solidSphere(1.5, 10, 10, eye, screen);
     }
+}
+
+// A lit solid sphere: in the cached form the triangles that can reach a pixel centre,
+// each corner with the toolkit's normal; otherwise (or when the normals could not be
+// read back) the whole sphere. Either way the same picture.
+void litSphere(double radius, int slices, int stacks, const EyeMatrix& eye, const ScreenView& screen)
+{
+    if (shapeCaching()) {
+        static std::map<std::tuple<double, int, int>, std::unique_ptr<SphereTriangles>> spheres;
+        auto& found = spheres[{radius, slices, stacks}];
+        if (!found) {
+            found = std::make_unique<SphereTriangles>(radius, slices, stacks);
+            found->readNormals();
+        }
+        if (found->draw(eye, screen, true)) return;
+    }
+    solidSphere(radius, slices, stacks);
+}
+
+// The same shapes lit by the light the display pass set up; the wire spheres of mode 0
+// stay flat.
+void drawShadedShape(int mode, bool on, bool large, const EyeMatrix& eye, const ScreenView& screen)
+{
+    if (mode == 0 || (mode != 1 && !on)) {
+        drawShape(mode, on, large, eye, screen);
+        return;
+    }
+    glEnable(GL_LIGHTING);
+    if (mode == 1 && large) solidCube(on ? 3.0 : 0.4);
+    else if (mode == 1) litSphere(on ? 2.0 : 0.8, on ? 30 : 10, on ? 30 : 10, eye, screen);
+    else litSphere(1.5, 10, 10, eye, screen);
+    glDisable(GL_LIGHTING);
 }
 
 void line(float x, float y, float z)
@@ -89,7 +125,7 @@ void drawLabel(const Cluster& c, int i, float scale)
 
 }  // namespace
 
-void Cluster::drawParticles(float scale, int showGradient, int mode, int uniformColour)
+void Cluster::drawParticles(float scale, int showGradient, int mode, int uniformColour, int shaded)
 {
     double G = 1.0;
     if (showGradient == 1) {
@@ -135,7 +171,8 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         }
 
         const bool on = onFlag[i] == 1;
-        drawShape(mode, on, large, eye, screen);
+        if (shaded == 1) drawShadedShape(mode, on, large, eye, screen);
+        else drawShape(mode, on, large, eye, screen);
 
         if (!gradient.empty() && showGradient == 1 && on && i < static_cast<int>(gradient.size()))
             drawArrow(gradient[i], scale / G, eye);

@@ -53,7 +53,7 @@ static void drawProbeSphere(const ViewState& v)
 static void drawCurrent(ViewState& v, Cluster& c)
 {
     const float s = v.sceneScale;
-    if (v.displayMode < 3) c.drawParticles(s, v.showGradient, v.displayMode, v.uniformColour);
+    if (v.displayMode < 3) c.drawParticles(s, v.showGradient, v.displayMode, v.uniformColour, v.shadedSpheres);
     switch (v.dsp_wire_flag) {
     case 1: c.drawBonds(s, 0.9f, 1.1f); break;
     case 2: c.drawBonds(s, 0.8f, 1.2f); break;
@@ -77,15 +77,43 @@ static void drawCurrent(ViewState& v, Cluster& c)
 static void drawOverlay(ViewState& v, Cluster& o)
 {
     const float s = v.sceneScale;
-    o.drawParticles(s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour);
+    o.drawParticles(s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour, v.shadedSpheres);
     if (v.uniformColour != 1) o.drawBonds(s, 0.9f, 1.1f);
     o.drawProbeMap(s);
+}
+
+// "Shaded spheres": one light at the eye, and the shapes' own colours as their material,
+// so a sphere's middle shows its base colour and its rim a third of it. Set for one frame
+// (the particle drawing switches the lighting on around each solid shape) and taken back
+// at its end, so the flat picture's state is untouched.
+static void beginShading()
+{
+    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+    const GLfloat atEye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    glPushMatrix();
+    glLoadIdentity();   // the light's position is taken in eye coordinates
+    glLightfv(GL_LIGHT0, GL_POSITION, atEye);
+    glPopMatrix();
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glEnable(GL_LIGHT0);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    const GLfloat noSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, noSpecular);
 }
 
 void drawScene(ViewState& v)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
+    const bool shaded = v.shadedSpheres == 1;
+    if (shaded) beginShading();
     glPushMatrix();
     glTranslatef(v.transX, v.transY, v.transZ);
     glRotatef(v.rotX, 1.0f, 0.0f, 0.0f);
@@ -95,6 +123,7 @@ void drawScene(ViewState& v)
     if (v.currentCluster) drawCurrent(v, *v.currentCluster);
     if (v.overlayCluster) drawOverlay(v, *v.overlayCluster);
     glPopMatrix();
+    if (shaded) glPopAttrib();
 }
 
 void displayScene(ViewState& v)

@@ -219,6 +219,192 @@ bool SphereTriangles::reproduces(const std::vector<float>& vertices, const std::
     return true;
 }
 
+// ---- normals -------------------------------------------------------------------------------
+
+namespace {
+
+// Lit feedback of a drawing: per triangle, the three corners' window positions and lit
+// colours (GL_3D_COLOR), under the given projection and an identity model-view, with
+// the lights and material that setUpLights makes (called with an identity model-view).
+std::vector<float> litFeedbackOf(const std::function<void()>& drawIt, const std::function<void()>& setUpLights,
+                                 const double projection[16], const double modelView[16], const int viewport[4],
+                                 size_t capacity)
+{
+    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    setUpLights();
+    glPopMatrix();
+    glEnable(GL_LIGHTING);
+    std::vector<float> buffer(capacity);
+    glPushAttrib(GL_VIEWPORT_BIT | GL_POLYGON_BIT | GL_TRANSFORM_BIT);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixd(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadMatrixd(modelView);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    drawIt();
+    const GLint written = glRenderMode(GL_RENDER);
+    static GLfloat parked[1];
+    glFeedbackBuffer(1, GL_3D, parked);
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+    glPopAttrib();
+    if (written < 0) return {};
+    buffer.resize(static_cast<size_t>(written));
+    return buffer;
+}
+
+// Three directional lights along +x, +y, +z (sign +1) or their opposites, each lighting
+// one colour channel, nothing else: a corner's lit colour is then max(0, sign * n) per
+// component of its normal n, exactly (the products with 1 and 0 round nothing).
+void axisLights(float sign)
+{
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glDisable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    for (int axis = 0; axis < 3; ++axis) {
+        const GLenum light = GL_LIGHT0 + axis;
+        GLfloat direction[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        GLfloat colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        direction[axis] = sign;
+        colour[axis] = 1.0f;
+        glLightfv(light, GL_POSITION, direction);
+        glLightfv(light, GL_DIFFUSE, colour);
+        glLightfv(light, GL_AMBIENT, black);
+        glLightfv(light, GL_SPECULAR, black);
+        glEnable(light);
+    }
+}
+
+// A light like the viewer's: at the eye, with ambient light, on a coloured material.
+void checkLight()
+{
+    const GLfloat atEye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    const GLfloat material[4] = {0.95f, 0.38f, 0.38f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, atEye);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glDisable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    glEnable(GL_LIGHT0);
+}
+
+constexpr size_t kLitTriangle = 2 + 3 * 7;   // token, count, three corners of x y z r g b a
+
+}  // namespace
+
+bool SphereTriangles::readNormals()
+{
+    if (normalsRead_ != 0) return normalsRead_ == 1;
+    normalsRead_ = -1;
+    if (!ok_) return false;
+    const size_t capacity = kLitTriangle * (triangles_.size() / 3) + 1024;
+    const int viewport[4] = {0, 0, 600, 600};
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double projection[16] = {0.5 / radius_, 0, 0, 0, 0, 0.5 / radius_, 0, 0, 0, 0, 0.5 / radius_, 0,
+                                   0, 0, 0, 1};
+    auto sphere = [&] { glutSolidSphere(radius_, slices_, stacks_); };
+    std::vector<float> lit[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        const float sign = pass == 0 ? 1.0f : -1.0f;
+        lit[pass] = litFeedbackOf(sphere, [sign] { axisLights(sign); }, projection, identity, viewport, capacity);
+        if (lit[pass].size() != kLitTriangle * (triangles_.size() / 3)) return false;
+    }
+    std::vector<float> normals(vertices_.size(), 0.0f);
+    std::vector<char> seen(vertices_.size() / 3, 0);
+    for (size_t k = 0; k < triangles_.size(); ++k) {
+        const size_t at = (k / 3) * kLitTriangle + 2 + (k % 3) * 7 + 3;   // the corner's red
+        if (lit[0][(k / 3) * kLitTriangle] != static_cast<float>(GL_POLYGON_TOKEN)) return false;
+        float n[3];
+        for (int a = 0; a < 3; ++a) {
+            const float plus = lit[0][at + a], minus = lit[1][at + a];
+            if (plus != 0.0f && minus != 0.0f) return false;
+            n[a] = plus - minus;
+        }
+        const size_t v = triangles_[k];
+        if (seen[v] && (normals[3 * v] != n[0] || normals[3 * v + 1] != n[1] || normals[3 * v + 2] != n[2]))
+            return false;   // one vertex with two normals: not a copy the arrays can make
+        seen[v] = 1;
+        std::copy(n, n + 3, &normals[3 * v]);
+    }
+    normals_ = std::move(normals);
+    if (!reproducesLit()) {
+        normals_.clear();
+        return false;
+    }
+    normalsRead_ = 1;
+    return true;
+}
+
+// The lit copies must give the toolkit's lit feedback bit for bit, under a light like the
+// viewer's and viewer-like views.
+bool SphereTriangles::reproducesLit()
+{
+    const size_t capacity = kLitTriangle * (triangles_.size() / 3) + 1024;
+    const int viewport[4] = {0, 0, 600, 600};
+    auto sphere = [&] { glutSolidSphere(radius_, slices_, stacks_); };
+    std::vector<float> corners, normals;
+    for (unsigned short v : triangles_) {
+        corners.insert(corners.end(), &vertices_[3 * v], &vertices_[3 * v] + 3);
+        normals.insert(normals.end(), &normals_[3 * v], &normals_[3 * v] + 3);
+    }
+    auto copy = [&] {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, corners.data());
+        glNormalPointer(GL_FLOAT, 0, normals.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles_.size()));
+        glPopClientAttrib();
+    };
+    const float views[2][7] = {{0.37f, -0.61f, -6.0f * static_cast<float>(radius_), 23.0f, 1.0f, 0.3f, 0.2f},
+                               {13.456f, -7.7f, -280.0f, -141.0f, 0.2f, 1.0f, -0.7f}};
+    for (const auto& view : views) {
+        double projection[16], modelView[16];
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPerspective(45.0, 1.0, 1.0, 425.0);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(view[0], view[1], view[2]);
+        glRotatef(view[3], view[4], view[5], view[6]);
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glPopMatrix();
+        const auto expected = litFeedbackOf(sphere, checkLight, projection, modelView, viewport, capacity);
+        if (expected.empty() || expected != litFeedbackOf(copy, checkLight, projection, modelView, viewport, capacity))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 struct Corner {
     double x, y;
@@ -226,9 +412,9 @@ struct Corner {
 };
 }  // namespace
 
-bool SphereTriangles::draw(const EyeMatrix& eye, const ScreenView& screen)
+bool SphereTriangles::draw(const EyeMatrix& eye, const ScreenView& screen, bool withNormals)
 {
-    if (!ok_ || !screen.centresOnly) return false;
+    if (!ok_ || !screen.centresOnly || (withNormals && normalsRead_ != 1)) return false;
     // Clip coordinates = projection * model-view * vertex, composed here in double. The
     // particles of a frame differ only in their translations, so the part that does not
     // depend on the translation is worked out per vertex once for all spheres that share it.
@@ -360,6 +546,7 @@ bool SphereTriangles::draw(const EyeMatrix& eye, const ScreenView& screen)
     }
 
     kept_.resize(9 * candidateCount);
+    if (withNormals) keptNormals_.resize(9 * candidateCount);
     size_t keptCount = 0;
     const double reach = 1.5 * kMargin;
     for (size_t n = 0; n < candidateCount; ++n) {
@@ -405,12 +592,23 @@ bool SphereTriangles::draw(const EyeMatrix& eye, const ScreenView& screen)
         std::copy_n(&vertices_[3 * i], 3, out);
         std::copy_n(&vertices_[3 * j], 3, out + 3);
         std::copy_n(&vertices_[3 * k], 3, out + 6);
+        if (withNormals) {
+            float* normal = &keptNormals_[keptCount];
+            std::copy_n(&normals_[3 * i], 3, normal);
+            std::copy_n(&normals_[3 * j], 3, normal + 3);
+            std::copy_n(&normals_[3 * k], 3, normal + 6);
+        }
         keptCount += covers ? 9 : 0;
     }
     if (keptCount == 0) return true;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, kept_.data());
+    if (withNormals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, keptNormals_.data());
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(keptCount / 3));
+    if (withNormals) glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     return true;
 }

@@ -27,17 +27,26 @@ public:
     // yield a fragment on this screen. False (nothing drawn) when the sphere reaches out
     // of the depth range or behind the eye, when the triangles were not read back, or when
     // the screen's state does not let a pixel centre decide: then the whole sphere has to
-    // be drawn.
-    bool draw(const EyeMatrix& eye, const ScreenView& screen);
+    // be drawn. withNormals: each corner also carries the toolkit's normal, for a lit
+    // picture (false when those were not read back).
+    bool draw(const EyeMatrix& eye, const ScreenView& screen, bool withNormals = false);
+
+    // Reads the toolkit's normals of the vertices back, once; true when they were read
+    // exactly, so lit copies of the triangles give the toolkit's lit colours.
+    bool readNormals();
 
 private:
     bool reproduces(const std::vector<float>& vertices, const std::vector<unsigned short>& triangles);
+    bool reproducesLit();
 
     double radius_;
     int slices_, stacks_;
     bool ok_ = false;
     std::vector<float> vertices_;               // the distinct vertices, x y z each
     std::vector<unsigned short> triangles_;     // three vertex numbers per triangle, drawing order
+    int normalsRead_ = 0;                       // 0 not yet tried, 1 read exactly, -1 failed
+    std::vector<float> normals_;                // per distinct vertex, x y z
+    std::vector<float> keptNormals_;            // the normals of the corners drawn
     // Per-frame scratch: the translation-free part of the clip coordinates per vertex
     // (x y z w) and the matrix it was worked out for; per vertex its window x and y and
     // the numbers of the first and last pixel centre within the margin; the triangles looked at

@@ -9,7 +9,8 @@
 
 // ---- toolkit callbacks ------------------------------------------------------------------
 void onKey(int key, int x, int y);
-void onSpecialKey(int key);
+// shift: the key came with Shift held (the arrows then turn by kShiftArrowDegrees).
+void onSpecialKey(int key, bool shift = false);
 void onMenu(int value);
 void onIdle();
 

@@ -11,6 +11,7 @@
 #include "render/Picking.h"
 #include "render/Scene.h"
 #include "viewer/Commands.h"
+#include "viewer/PointerCommands.h"
 
 // ---- command line ------------------------------------------------------------------------
 
@@ -25,7 +26,7 @@ bool isToolkitFlag(const std::string& a) {
 }  // namespace
 
 const char* usageLine() {
-    return "usage: clusterlab [-display DISPLAY] [-geometry WxH+X+Y] [CLUSTER-FILE]";
+    return "usage: clusterlab [-display DISPLAY] [-geometry WxH+X+Y] [--fit] [CLUSTER-FILE]";
 }
 
 // The toolkit's options and their values go to glutInit at window set-up; the one other
@@ -41,6 +42,8 @@ CommandLine splitCommandLine(int argc, const char* const* argv) {
             optionsEnded = true;
         } else if (!optionsEnded && (a == "-h" || a == "--help")) {
             cl.showUsage = true;
+        } else if (!optionsEnded && a == "--fit") {
+            cl.fit = true;
         } else if (!optionsEnded && isToolkitOptionWithValue(a)) {
             if (i + 1 >= argc) {
                 cl.error = "clusterlab: option " + a + " needs a value";
@@ -79,8 +82,22 @@ void toolkitFatalError(const char* fmt, va_list ap) {
 }
 
 void keyboardCallback(unsigned char key, int x, int y) { onKey(key, x, y); }
-void specialCallback(int key, int, int) { onSpecialKey(key); }
+void specialCallback(int key, int, int) { onSpecialKey(key, (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0); }
 void displayCallback() { displayScene(view); }
+void motionCallback(int x, int y) { pointerMotion(view, x, y); }
+
+// The toolkit reports the wheel as buttons 3 (up) and 4 (down), each step as a press
+// and a release.
+PointerButton pointerButtonOf(int button) {
+    switch (button) {
+    case GLUT_LEFT_BUTTON: return PointerButton::left;
+    case GLUT_MIDDLE_BUTTON: return PointerButton::middle;
+    case GLUT_RIGHT_BUTTON: return PointerButton::right;
+    case 3: return PointerButton::wheelUp;
+    case 4: return PointerButton::wheelDown;
+    default: return PointerButton::other;
+    }
+}
 
 constexpr unsigned kDisplayMode = GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH;
 static_assert(kDisplayMode == 18, "double-buffered RGBA with a depth buffer");
@@ -144,6 +161,8 @@ void buildMenus() {
         const std::string label = "Menu " + std::to_string(s);
         glutAddSubMenu(label.c_str(), submenus[s]);
     }
+    glutAddMenuEntry("Fit to window", kMenuFitToWindow);
+    glutAddMenuEntry("Shaded spheres", kMenuShadedSpheres);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
 
@@ -154,6 +173,7 @@ void installCallbacks() {
     glutMouseFunc(onMouse);
     glutReshapeFunc(onReshape);
     glutDisplayFunc(displayCallback);
+    glutMotionFunc(motionCallback);   // drags of the pointer (an addition after the six)
 }
 
 void setUpGraphicsState() { applyStartUpGraphicsState(); }
@@ -168,8 +188,14 @@ void runEventLoop() {
 
 // ---- callbacks -------------------------------------------------------------------------------
 
-void onReshape(int width, int height) { applyWindowProjection(width, height); }
+void onReshape(int width, int height) {
+    applyWindowProjection(width, height);
+    windowResized(view, width, height);
+}
 
-// Picking is done with keys at the pointer, so the buttons mean nothing here (the right
-// button opens the menu, which the toolkit handles itself).
-void onMouse(int, int, int, int) {}
+// Drags and the wheel (the right button opens the menu, which the toolkit handles
+// itself). Picking stays with the keys at the pointer.
+void onMouse(int button, int state, int x, int y) {
+    pointerButton(view, pointerButtonOf(button), state == GLUT_DOWN,
+                  (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0, x, y);
+}

@@ -15,6 +15,7 @@ struct CommandLine {
     std::vector<std::string> toolkitArgs;   // argv[0] first, then the toolkit's options
     std::string clusterFile;                // empty: ask with the file-open dialog
     bool showUsage = false;                 // -h / --help
+    bool fit = false;                       // --fit: fit the cluster to the window at start
     std::string error;                      // not empty: the line that explains the misuse
 };
 

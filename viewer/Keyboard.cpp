@@ -3,6 +3,7 @@
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
 #include "viewer/HookCalls.h"
+#include "viewer/PointerCommands.h"
 #include "workflows/Workflows.h"
 
 namespace {
@@ -63,13 +64,17 @@ void onKey(int key, int x, int y)
     printStatus(view);
 }
 
-void onSpecialKey(int key)
+void onSpecialKey(int key, bool shift)
 {
+    // The toolkit reports Shift, Ctrl, Alt and Super pressed alone as special keys: they
+    // are not commands, so they neither redraw nor print a report.
+    if (key >= 112 && key <= 119) return;
+    const float step = shift ? kShiftArrowDegrees : view.rotStep;
     switch (key) {
-    case 100: turnDown(view.rotY, view.rotStep); break;   // left arrow
-    case 101: turnDown(view.rotX, view.rotStep); break;   // up arrow
-    case 102: turnUp(view.rotY, view.rotStep); break;     // right arrow
-    case 103: turnUp(view.rotX, view.rotStep); break;     // down arrow
+    case 100: turnDown(view.rotY, step); break;   // left arrow
+    case 101: turnDown(view.rotX, step); break;   // up arrow
+    case 102: turnUp(view.rotY, step); break;     // right arrow
+    case 103: turnUp(view.rotX, step); break;     // down arrow
     default: break;
     }
     callRedisplay();
@@ -82,5 +87,17 @@ void onMenu(int value)
         onKey(kMenuKeys[value], 0, 0);
         return;
     }
-    view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
+    switch (value) {
+    case kMenuFitToWindow:
+        fitToWindow(view, view.windowWidth, view.windowHeight);
+        break;
+    case kMenuShadedSpheres:
+        toggleShadedSpheres(view);
+        break;
+    default:
+        view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
+        return;
+    }
+    callRedisplay();
+    printStatus(view);
 }

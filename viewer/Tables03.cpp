@@ -44,15 +44,11 @@ enum class Table { zero, three };
 int toggled(int value) { return (value + 1) % 2; }
 int cycled(int value) { return (value + 1) % 4; }
 
-// Probe-energy shell spheres around the centred cluster (key 3). Table 0 sizes the
-// radii to the cluster's extent in steps; table 3 samples from just inside the surface
-// out to two and a half radii.
-void sampleShellSpheres(ViewState& v, Cluster& c, Table t)
+// Radii of the probe-energy shell spheres around a cluster of bounding radius r (key 3).
+// Table 0 sizes them to the cluster's extent in steps; table 3 samples from just inside
+// the surface out to two and a half radii.
+void shellSphereRadii(double r, Table t, double& low, double& high)
 {
-    c.centre();
-    if (t == Table::three) v.uniformColour = 1;
-    const double r = c.computeBoundingRadius();
-    double low, high;
     if (t == Table::zero) {
         low = r - 0.1;
         high = r + 0.5;
@@ -67,10 +63,32 @@ void sampleShellSpheres(ViewState& v, Cluster& c, Table t)
         low = r - 0.5;
         high = 2.5 * r;
     }
+}
+
+// Probe-energy shell spheres around the centred cluster (key 3).
+void sampleShellSpheres(ViewState& v, Cluster& c, Table t)
+{
+    c.centre();
+    if (t == Table::three) v.uniformColour = 1;
+    double low, high;
+    shellSphereRadii(c.computeBoundingRadius(), t, low, high);
     v.mapRadiusLow = static_cast<float>(low);
     v.mapRadiusHigh = static_cast<float>(high);
     c.sampleShellEnergyRange(v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps, v.mapLayers,
                              v.mapRingPoints);
+}
+
+// The grid's shades refer to the range of the last shell sampling. A cluster that has
+// had none still holds the start values (0, 0), against which nearly every grid point
+// of a large cluster would be a full-size sphere; it gets the range that key 3 samples
+// for it (table 0's radii), without changing the shell map's own settings.
+void sampleGridReference(const ViewState& v, Cluster& c)
+{
+    if (c.pot_MIN_energy != 0.0 || c.potMaxEnergy != 0.0) return;
+    double low, high;
+    shellSphereRadii(c.computeBoundingRadius(), Table::zero, low, high);
+    c.sampleShellEnergyRange(static_cast<float>(low), static_cast<float>(high), v.mapRadiusSteps,
+                             v.mapLayers, v.mapRingPoints);
 }
 
 // Key W: the switched-on particles, named after their count.
@@ -204,6 +222,7 @@ void commonKey(ViewState& v, int key, int x, int y)
             v.uniformColour = 1;
             v.energyMapMode = v.energyMapMode == 0 ? 2 : 0;
             v.gridHalfWidth = static_cast<float>(c->shellMax + 1.1);
+            if (v.energyMapMode == 2) sampleGridReference(v, *c);
         }
         break;
     case 'A': v.selected = -1; break;

@@ -79,6 +79,17 @@ struct ViewState {
     int playbackDirection = 0, trajectoryCount = 0, lastFrame = 0;
 
     int windowId = 0;
+
+    // ---- pointer, fit and shading (additions; all off at start) --------------------------
+    // The window size of the last reshape, which the fit and the pointer moves work in.
+    int windowWidth = 600, windowHeight = 600;
+    int fitPending = 0;         // 1: fit the cluster to the window at the first reshape
+    int shadedSpheres = 0;      // 1: solid particle shapes lit by one light at the eye
+    // A drag of the pointer: 0 none, 1 turning (left button), 2 moving (middle button or
+    // Shift + left); the last pointer position; whether it has changed the view yet.
+    int dragMode = 0;
+    int dragX = 0, dragY = 0;
+    int dragMoved = 0;
 };
 
 extern ViewState view;

@@ -2,10 +2,12 @@
 // minimizer's input file, reads the best-energy table and prints the status report
 // before the window opens; from then on everything happens in the toolkit's callbacks.
 //
-//   clusterlab [toolkit options] [CLUSTER-FILE]
+//   clusterlab [toolkit options] [--fit] [CLUSTER-FILE]
 //
 // With a CLUSTER-FILE the file is opened at once in place of the file-open dialog, so
-// the viewer can be started from scripts with no one at the console.
+// the viewer can be started from scripts with no one at the console. With --fit the
+// first picture shows the cluster filling about 80 % of the window instead of the
+// start-up view's scale.
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
 
     printStatus(view);
 
+    view.fitPending = cl.fit ? 1 : 0;   // applied at the first reshape, to the real size
     initToolkitAndWindow(cl, view);
     installToolkitHooks(view);
     buildMenus();

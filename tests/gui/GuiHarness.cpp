@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +244,19 @@ Image parsePpm(const std::string& data) {
 
 }  // namespace
 
+Box changedBox(const Image& a, const Image& b) {
+    Box box;
+    for (int y = 0; y < a.height && y < b.height; ++y)
+        for (int x = 0; x < a.width && x < b.width; ++x)
+            if (!(a.at(x, y) == b.at(x, y))) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+    return box;
+}
+
 // ---- the X server -----------------------------------------------------------------------------------------
 
 XServer::XServer() {
@@ -411,6 +426,80 @@ void Viewer::buttonDown(int button) const {
 }
 
 void Viewer::buttonUp(int button) const { runTool({"xdotool", "mouseup", std::to_string(button)}, env()); }
+
+void Viewer::drag(int button, int x0, int y0, int x1, int y1, int steps, const std::string& holdKey) const {
+    moveTo(x0, y0);
+    if (!holdKey.empty()) runTool({"xdotool", "keydown", holdKey}, env());
+    buttonDown(button);
+    for (int i = 1; i <= steps; ++i)
+        moveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    buttonUp(button);
+    if (!holdKey.empty()) runTool({"xdotool", "keyup", holdKey}, env());
+}
+
+void Viewer::click(int button) const { runTool({"xdotool", "click", std::to_string(button)}, env()); }
+
+namespace {
+
+// The menu is what changed on the screen, once it stays the same between two captures
+// (so it is drawn in full).
+Box settledChange(const Viewer& v, const Image& before) {
+    Box box, previous;
+    for (int i = 0; i < 50; ++i) {
+        previous = box;
+        box = changedBox(before, v.captureRoot());
+        if (box.x1 >= 0 && box == previous) break;
+    }
+    return box;
+}
+
+}  // namespace
+
+MenuBox Viewer::openMenu(int x, int y) {
+    const Image screen0 = captureRoot();
+    if (!menuShown_) {
+        moveTo(x, y);
+        buttonDown(3);
+        settledChange(*this, screen0);
+        // Released off its entries the menu may stay open for a click; a click of the
+        // left button beside it (the menu opens to the right of the pointer) closes it
+        // and changes nothing in the view.
+        moveTo(x - 20, y);
+        buttonUp(3);
+        click(1);
+        menuShown_ = true;
+        frameWhere([&](const Image&) { return changedBox(screen0, captureRoot()).x1 < 0; }, 30);
+    }
+    MenuBox m;
+    moveTo(x, y);
+    buttonDown(3);
+    m.box = settledChange(*this, screen0);
+    if (!m.found()) return m;
+    // The entry under the pointer is drawn on white. Its band, read along a column just
+    // inside the menu's right edge (where short labels leave no text), gives the row
+    // height and, counted back from it, where the first row starts.
+    const int probeY = m.box.y0 + static_cast<int>(0.3 * m.box.height());
+    moveToScreen(m.box.x0 + m.box.width() / 2, probeY);
+    const int column = m.box.x1 - 4;
+    for (int i = 0; i < 30 && m.row == 0; ++i) {
+        const Image screen = captureRoot();
+        int top = probeY, bottom = probeY;
+        while (top > m.box.y0 && isWhite(screen.at(column, top - 1))) --top;
+        while (bottom < m.box.y1 && isWhite(screen.at(column, bottom + 1))) ++bottom;
+        if (isWhite(screen.at(column, probeY)) && bottom - top + 1 > 8) {
+            m.row = bottom - top + 1;
+            m.top = top - std::floor((top - m.box.y0) / m.row + 0.5) * m.row;
+        } else {
+            sleepMs(50);
+        }
+    }
+    return m;
+}
+
+void Viewer::chooseMenuRow(const MenuBox& m, int k) const {
+    moveToScreen(m.box.x0 + m.box.width() / 2, m.rowCentreY(k));
+    buttonUp(3);
+}
 
 std::optional<int> Viewer::quit() {
     runTool({"xdotool", "key", "--window", window_, "q"}, env());

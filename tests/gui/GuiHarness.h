@@ -72,6 +72,25 @@ bool isBondGrey(Rgb c);     // the bond colour (0.2, 0.2, 0.2)
 bool isBoxBlue(Rgb c);      // the lattice-box colour (0, 0.63, 0.95)
 bool isNotWhite(Rgb c);
 
+// The bounding box of the pixels that differ between two captures of the same size.
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+    bool operator==(const Box& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+Box changedBox(const Image& a, const Image& b);
+
+// The right-button menu, open on the screen: its box in screen pixels and the height of
+// one entry's row. Not found: x1 < 0.
+struct MenuBox {
+    Box box;
+    double row = 0;
+    double top = 0;     // where the first row starts
+    bool found() const { return box.x1 >= 0; }
+    int rowCentreY(int k) const { return static_cast<int>(top + (k + 0.5) * row); }
+};
+
 // ---- the X server ----------------------------------------------------------------------------------
 class XServer {
 public:
@@ -130,6 +149,21 @@ public:
     void moveToScreen(int x, int y) const;
     void buttonDown(int button) const;
     void buttonUp(int button) const;
+    // A drag with a button from one window pixel to another in `steps` motions, with a
+    // key (for example "shift") held down throughout when one is named.
+    void drag(int button, int x0, int y0, int x1, int y1, int steps, const std::string& holdKey = "") const;
+    // One click of a button (4 and 5 are the wheel's up and down) at the pointer.
+    void click(int button) const;
+
+    // Opens the right-button menu with the pointer at window pixel (x, y) and leaves it
+    // open with the button held. The toolkit draws a menu wrongly the first time it shows
+    // it under Xvfb (the top rows cut off, submenus black), so the menu is opened and
+    // closed once before, when that has not happened yet. The row height is read from
+    // the highlight of the first entry. x must leave room for a click 20 pixels to the
+    // left of the menu.
+    MenuBox openMenu(int x, int y);
+    // Chooses entry k (0 the first) of the open menu: moves there and releases.
+    void chooseMenuRow(const MenuBox& m, int k) const;
 
     // Key q: the exit status of the program (nothing when it did not end).
     std::optional<int> quit();
@@ -147,6 +181,7 @@ private:
     int stdinWrite_ = -1;
     std::string window_;
     std::optional<int> status_;
+    bool menuShown_ = false;
 };
 
 }  // namespace gui

@@ -47,6 +47,29 @@ TEST(CommandLine, SplitsToolkitOptionsFromTheClusterFile) {
     }
 }
 
+TEST(CommandLine, FitIsAnOptionOfOurOwnOffUnlessGiven) {
+    struct Case {
+        std::vector<const char*> args;
+        bool fit;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"a.txt"}, false, "a.txt"},
+        {{"--fit", "a.txt"}, true, "a.txt"},
+        {{"a.txt", "-display", ":2", "--fit"}, true, "a.txt"},
+        {{"--", "--fit"}, false, "--fit"},   // after "--" it names a file
+    };
+    for (const Case& c : cases) {
+        const CommandLine cl = split(c.args);
+        EXPECT_EQ(cl.error, "");
+        EXPECT_EQ(cl.fit, c.fit) << c.args.back();
+        EXPECT_EQ(cl.clusterFile, c.file);
+        // The toolkit never sees it.
+        for (const std::string& a : cl.toolkitArgs) EXPECT_NE(a, "--fit");
+    }
+    EXPECT_NE(std::string(usageLine()).find("[--fit]"), std::string::npos);
+}
+
 TEST(CommandLine, MisuseIsExplainedInOneLine) {
     struct Case {
         std::vector<const char*> args;

@@ -107,25 +107,6 @@ TEST_F(ViewTest, DisplayWireAndFrameKeysChangeThePicture) {
     quitViewer();
 }
 
-// The bounding box of the pixels that differ between two screen captures.
-struct Box {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-    int width() const { return x1 - x0 + 1; }
-    int height() const { return y1 - y0 + 1; }
-};
-Box changedBox(const Image& a, const Image& b) {
-    Box box;
-    for (int y = 0; y < a.height && y < b.height; ++y)
-        for (int x = 0; x < a.width && x < b.width; ++x)
-            if (!(a.at(x, y) == b.at(x, y))) {
-                box.x0 = std::min(box.x0, x);
-                box.y0 = std::min(box.y0, y);
-                box.x1 = std::max(box.x1, x);
-                box.y1 = std::max(box.y1, y);
-            }
-    return box;
-}
-
 TEST_F(ViewTest, MenuEntryTranslateXActsLikeTheCommaKey) {
     startOn("ico13.txt");
     const Image before = viewer->frameWhere([](const Image& i) { return isRed(i.at(kCentreX, kCentreY)); });
@@ -135,25 +116,14 @@ TEST_F(ViewTest, MenuEntryTranslateXActsLikeTheCommaKey) {
     // Right button down over the window opens the main menu at the pointer; releasing
     // it over an entry chooses that entry.
     const Image screen0 = viewer->captureRoot();
-    viewer->moveTo(420, 420);
-    viewer->buttonDown(3);
-    // The menu is the part of the screen that changed, once it stays the same between two
-    // captures (so it is drawn in full).
-    Box menu, previous;
-    for (int i = 0; i < 50; ++i) {
-        previous = menu;
-        menu = changedBox(screen0, viewer->captureRoot());
-        if (menu.x1 >= 0 && menu.x0 == previous.x0 && menu.y0 == previous.y0 && menu.x1 == previous.x1 &&
-            menu.y1 == previous.y1)
-            break;
-    }
+    const MenuBox opened = viewer->openMenu(420, 420);
+    const Box& menu = opened.box;
     ASSERT_GE(menu.x1, 0) << "no menu appeared";
-    // Ten entries and the four colour submenus, one row each.
-    const double row = menu.height() / 14.0;
+    // The ten entries come first, one row each.
+    const double row = opened.row;
     ASSERT_GT(row, 8.0);
     const int reportsBefore = viewer->reports();
-    viewer->moveToScreen(menu.x0 + menu.width() / 2, menu.y0 + static_cast<int>(3.5 * row));
-    viewer->buttonUp(3);
+    viewer->chooseMenuRow(opened, 3);
     ASSERT_TRUE(viewer->waitFor("===>>> key=, <======")) << viewer->console();
     ASSERT_TRUE(viewer->waitFor("|g|=", reportsBefore + 1));
 

@@ -160,10 +160,13 @@ int checkSphereTriangles()
         int slices, stacks;
     } spheres[] = {{2.0, 30, 30}, {0.8, 10, 10}, {1.5, 10, 10}};
     for (const auto& s : spheres) {
-        const SphereTriangles triangles(s.radius, s.slices, s.stacks);
-        const bool ok = triangles.ok() && triangles.triangleCount() == 2 * s.slices * s.stacks;
-        std::printf("sphere %.1f %dx%d: %s, %d triangles read back\n", s.radius, s.slices, s.stacks,
-                    ok ? "exact" : "NOT READ BACK", triangles.triangleCount());
+        SphereTriangles triangles(s.radius, s.slices, s.stacks);
+        // The lit form needs the toolkit's normals too.
+        const bool normals = triangles.readNormals();
+        const bool ok = triangles.ok() && triangles.triangleCount() == 2 * s.slices * s.stacks && normals;
+        std::printf("sphere %.1f %dx%d: %s, %d triangles read back, normals %s\n", s.radius, s.slices,
+                    s.stacks, ok ? "exact" : "NOT READ BACK", triangles.triangleCount(),
+                    normals ? "exact" : "not read back");
         failures += ok ? 0 : 1;
     }
     std::fflush(stdout);
@@ -275,6 +278,23 @@ void run()
              v.overlayCluster->searchGrowthSites();
              v.sceneScale = 8.0f;
              v.displayMode = 0;
+         }},
+        // Lit solid shapes: whole spheres with their normals in both forms, wire spheres
+        // and bonds flat.
+        {"shaded spheres, overlay", [&](ViewState& v) {
+             v.currentCluster = load(small);
+             v.overlayCluster = load(overlay);
+             v.shadedSpheres = 1;
+             v.rotX = 25; v.rotY = -40;
+             v.currentCluster->setOn(3, 0);
+         }},
+        {"shaded cubes and small spheres", [&](ViewState& v) {
+             v.currentCluster = load(large);
+             v.overlayCluster = load(overlay);
+             v.shadedSpheres = 1;
+             v.sceneScale = 8.0f;
+             v.rotX = 10; v.rotY = 35;
+             v.currentCluster->setOn(5, 0);
          }},
     };
     for (size_t k = 0; k < scenes.size(); ++k) failures += compareScene(scenes[k], static_cast<int>(k));

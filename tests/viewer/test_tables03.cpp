@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ViewerFixture.h"
+#include "render/ProbeMapPoints.h"
 #include "viewer/EditCommands.h"
 
 namespace viewertest {
@@ -220,6 +221,57 @@ TEST_F(GeneralTables, GridMapKeyTogglesAndSizesTheGrid)
     EXPECT_FLOAT_EQ(view.gridHalfWidth, 4.1f);
     table3(view, '4', 0, 0);
     EXPECT_EQ(view.energyMapMode, 0);
+}
+
+// A simple cubic block of n x n x n particles with unit spacing.
+std::vector<Point3> cubicBlock(int n)
+{
+    std::vector<Point3> p;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k) p.push_back({double(i), double(j), double(k)});
+    return p;
+}
+
+// Share of the grid's points drawn at full size (shade 0) against a reference energy.
+double fullSizeShare(const Cluster& c, float half, double reference)
+{
+    const std::vector<double> e = probeEnergies(c, energyGridPoints(c, half, 32, 32, 32));
+    int full = 0;
+    for (double E : e) full += energyShade(E, reference) == 0.0;
+    return static_cast<double>(full) / e.size();
+}
+
+TEST_F(GeneralTables, GridMapKeyGivesAClusterWithoutRangeTheShellMapReference)
+{
+    // The reference that key 3 samples for this lattice of 2197 particles.
+    loadCurrent("lattice.txt", cubicBlock(13));
+    table0(view, '3', 0, 0);
+    const double shellReference = view.currentCluster->pot_MIN_energy;
+    ASSERT_LT(shellReference, -1.0);
+
+    // Key 4 first: the range is sampled the same way; the shell map's radii stay unset.
+    view = ViewState();
+    loadCurrent("lattice.txt", cubicBlock(13));
+    const Cluster& c = *view.currentCluster;
+    ASSERT_EQ(c.pot_MIN_energy, 0.0);
+    table0(view, '4', 0, 0);
+    ASSERT_EQ(view.energyMapMode, 2);
+    EXPECT_EQ(c.pot_MIN_energy, shellReference);
+    EXPECT_EQ(view.mapRadiusLow, 0.0f);
+    EXPECT_EQ(view.mapRadiusHigh, 0.0f);
+    // Against it only the points near the best binding energy are full size; against the
+    // start value 0 every point away from the lattice would be.
+    EXPECT_LT(fullSizeShare(c, view.gridHalfWidth, c.pot_MIN_energy), 0.05);
+    EXPECT_GT(fullSizeShare(c, view.gridHalfWidth, 0.0), 0.3);
+
+    // A range that a shell sampling left is kept, by either table's key 4.
+    view.energyMapMode = 0;
+    view.currentCluster->pot_MIN_energy = -2.5;
+    view.currentCluster->potMaxEnergy = 1.5;
+    table3(view, '4', 0, 0);
+    EXPECT_EQ(c.pot_MIN_energy, -2.5);
+    EXPECT_EQ(c.potMaxEnergy, 1.5);
 }
 
 TEST_F(GeneralTables, ShellKeysActOnTheShellMax)

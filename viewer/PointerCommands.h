@@ -1,0 +1,44 @@
+#pragma once
+// The pointer, the fit and the shading switch: plain commands over ViewState with no
+// graphics call, so tests drive them without a window. The toolkit wiring only turns its
+// events into these calls.
+//
+// - Left drag turns the scene (rotX, rotY: the state the arrow keys turn), half a degree
+//   per pixel: dragging right turns like the right arrow, dragging down like the down arrow.
+// - Middle drag, or Shift + left drag, moves the scene (transX, transY: the state of the
+//   keys , ; . :) so that its origin follows the pointer.
+// - The wheel zooms in the steps of s (up) and S (down).
+// A drag redraws on every motion and prints one status report when its button comes up
+// (none when it changed nothing); every wheel step prints one, as its key does.
+
+#include "viewer/ViewState.h"
+
+enum class PointerButton { left, middle, right, wheelUp, wheelDown, other };
+
+// Degrees of turn per pixel of a left drag.
+constexpr float kDragDegreesPerPixel = 0.5f;
+// Degrees of turn of an arrow key pressed with Shift.
+constexpr float kShiftArrowDegrees = 15.0f;
+
+void pointerButton(ViewState& v, PointerButton b, bool down, bool shift, int x, int y);
+void pointerMotion(ViewState& v, int x, int y);
+
+// The scale and translations that make the current cluster (the overlay when there is
+// none) fill about 80 % of a window of this size in the current rotation: every
+// particle, with room for the largest particle shape, lies inside the middle 80 % of the
+// width and of the height, and inside the depth range. Its centre stays 300 units in
+// front of the eye, as in the start-up view. A cluster drawn as the flat shell map is
+// fitted by its places on the map. False, with nothing changed, when there is no cluster
+// or all its particles lie on one point.
+bool fitToWindow(ViewState& v, int width, int height);
+
+// The reshape of the window: remembers its size (a height of 0 taken as 1) and, after the
+// option --fit, fits the cluster to it once.
+void windowResized(ViewState& v, int width, int height);
+
+// Menu entry "Shaded spheres": switches the lighting of the solid particle shapes.
+void toggleShadedSpheres(ViewState& v);
+
+// The menu entries after the colour submenus, and their values.
+constexpr int kMenuFitToWindow = 100;
+constexpr int kMenuShadedSpheres = 101;
