@@ -9,6 +9,7 @@
 //   render/    drawing, probe-energy maps, shells from picked centres
 // No header of this record pulls in a graphics library.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ public:
     // Reads the cluster file and runs the load-time analysis; ends the process with the
     // cluster file's diagnostics when the file cannot be opened or read.
     explicit Cluster(const std::string& fileName);
+    // The same from cluster-file text in a stream; name is kept as the file name.
+    Cluster(std::istream& in, const std::string& name);
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;
 
@@ -85,6 +88,7 @@ public:
                    const char* centreName, int mode, int pointNumber, int neighbourNumber,
                    const int* indexList = nullptr, int indexCount = 0);
     void writeFileWithParticle(const std::string& name, double x, double y, double z);
+    void readFrom(std::istream& in);            // header, coordinates, trailer, analysis
 
     // ---- energy (cluster/Energy.cpp) ------------------------------------------
     double PotLj();

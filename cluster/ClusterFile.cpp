@@ -122,7 +122,19 @@ Cluster::Cluster(const std::string& name)
     if (std::filesystem::is_directory(fileName, ec)) failOpen(name);
     std::ifstream in(fileName);
     if (!in.is_open()) failOpen(name);
+    readFrom(in);
+}
 
+Cluster::Cluster(std::istream& in, const std::string& name)
+{
+    // Cluster-file text made in memory (an XYZ file or a coordinate list turned into the
+    // viewer's layout) is read exactly as a file of that text would be.
+    fileName = name;
+    readFrom(in);
+}
+
+void Cluster::readFrom(std::istream& in)
+{
     // Header. A first value that is not a number would otherwise go unnoticed.
     int count3 = 0;
     if (!(in >> count3)) failRead("Error al leer la cabecera del archivo");
@@ -188,7 +200,6 @@ Cluster::Cluster(const std::string& name)
             std::exit(0);
         }
     }
-    in.close();
 
     boundingRadius = 0.0;
     classCountValid = 0;

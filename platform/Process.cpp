@@ -60,6 +60,13 @@ std::string findOnPath(const std::string& name)
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& stdinFile, const std::string& stdoutFile)
 {
+    return runProgramIn(std::string(), program, args, stdinFile, stdoutFile);
+}
+
+int runProgramIn(const std::string& folder, const std::string& program,
+                 const std::vector<std::string>& args, const std::string& stdinFile,
+                 const std::string& stdoutFile)
+{
     // The redirections are opened here, not in the child, so a missing input file is
     // reported as "could not start" before anything runs.
     int inFd = -1;
@@ -85,6 +92,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_init(&actions);
     if (inFd >= 0) posix_spawn_file_actions_adddup2(&actions, inFd, STDIN_FILENO);
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     // Whatever this program has buffered appears before the child's own output.
     std::cout.flush();
