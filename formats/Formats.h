@@ -106,4 +106,15 @@ double ljMaxGradientNorm(const std::vector<Point3>& positions);
 // A Cluster read from cluster-file text in memory, as the viewer reads a file.
 std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name);
 
+// ---- opening files in the viewer ----------------------------------------------------------
+// Whether the file at path is an XYZ file (by extension or content) or a coordinate list
+// (by content): files the cluster-file reader does not take. False for a file that
+// cannot be read, which the cluster-file reader then reports as usual.
+bool isXyzOrList(const std::string& path);
+
+// The cluster of an XYZ file (its last frame) or a coordinate list, in sigma units, as a
+// Cluster read through the viewer's reader from the viewer's layout; nothing, with *why
+// holding one line, for a bad file.
+std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why);
+
 }  // namespace formats

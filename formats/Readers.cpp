@@ -439,3 +439,21 @@ bool readStructureFile(const std::string& path, const ReadOptions& options, Stru
 }
 
 }  // namespace formats
+
+namespace formats {
+
+bool isXyzOrList(const std::string& path)
+{
+    if (formatFromExtension(path) == FileFormat::Xyz) return true;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string t = text.str();
+    if (t.empty() || looksBinary(t)) return false;
+    return formatFromContent(t) != FileFormat::Cluster;
+}
+
+}  // namespace formats

@@ -112,3 +112,14 @@ std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::str
 }
 
 }  // namespace formats
+
+namespace formats {
+
+std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why)
+{
+    Structure s;
+    if (!readStructureFile(path, ReadOptions{}, &s, why)) return nullptr;
+    return clusterFromText(clusterTextOf(s), path);
+}
+
+}  // namespace formats

@@ -21,6 +21,13 @@ void printStatus(ViewState& v);           // prints statusReport and flushes
 std::unique_ptr<Cluster> openClusterDialog(ViewState& v);
 std::unique_ptr<Cluster> loadClusterFile(const std::string& name);
 
+// ---- export ---------------------------------------------------------------------------------------
+// Menu entry "Export XYZ": the switched-on particles of the current cluster to
+// "da%03d.xyz" (their count) in sigma units; prints the name and returns it (empty when
+// there is nothing to write or the write failed, which prints one line saying why).
+std::string exportXyz(ViewState& v);
+constexpr int kMenuExportXyz = 111;       // its value in the right-button menu
+
 // ---- edit-mode tables ---------------------------------------------------------------------------
 void table0(ViewState& v, int key, int x, int y);
 void table1(ViewState& v, int key, int x, int y);

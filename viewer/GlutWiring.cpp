@@ -144,6 +144,7 @@ void buildMenus() {
         const std::string label = "Menu " + std::to_string(s);
         glutAddSubMenu(label.c_str(), submenus[s]);
     }
+    glutAddMenuEntry("Export XYZ", kMenuExportXyz);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
 
