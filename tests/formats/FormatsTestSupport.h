@@ -89,7 +89,7 @@ inline std::string listText(const std::vector<Point3>& p)
     return out;
 }
 
-struct Run {
+struct ToolRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -102,10 +102,10 @@ struct Run {
 };
 
 // Runs program with args in the current folder; stdin from stdinFile (or /dev/null).
-inline Run runProgram(const std::string& program, const std::vector<std::string>& args,
+inline ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& stdinFile = "/dev/null")
 {
-    Run r;
+    ToolRun r;
     char outName[] = "/tmp/clustertool-test-out-XXXXXX";
     char errName[] = "/tmp/clustertool-test-err-XXXXXX";
     const int outFd = ::mkstemp(outName);
@@ -138,10 +138,10 @@ inline Run runProgram(const std::string& program, const std::vector<std::string>
 
 inline std::string binary(const std::string& name) { return std::string(CLUSTERLAB_BIN_DIR) + "/" + name; }
 
-inline Run clustertool(const std::vector<std::string>& args) { return runProgram(binary("clustertool"), args); }
+inline ToolRun clustertool(const std::vector<std::string>& args) { return runProgram(binary("clustertool"), args); }
 
 // kelvix run on the file `name` of the current folder, as the viewer runs it.
-inline Run kelvixOn(const std::string& name)
+inline ToolRun kelvixOn(const std::string& name)
 {
     writeText("kelvix-stdin.txt", name + "\n");
     return runProgram(binary("kelvix"), {}, "kelvix-stdin.txt");
