@@ -1,0 +1,155 @@
+// clustertool relax: known minima from known geometry, kelvix's own results byte for
+// byte under a pool of parallel runs, a bad file among good ones, and new best energies
+// recorded as the viewer records them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "cluster/BestEnergyTable.h"
+#include "cluster/Cluster.h"
+#include "formats/Formats.h"
+#include "FormatsTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace formatstest;
+
+double energyOf(const std::string& path)
+{
+    formats::Structure s;
+    std::string why;
+    EXPECT_TRUE(formats::readStructureFile(path, {}, &s, &why)) << why;
+    return s.frames.empty() ? 0.0 : formats::ljEnergy(s.last().positions);
+}
+
+// The 13-particle icosahedron and the 38-particle truncated octahedron, written in sigma
+// units as bare coordinate lists, relax to the known minima of their sizes.
+TEST(Relax, KnownMinimaFromKnownGeometryInSigmaUnits)
+{
+    const struct {
+        const char* name;
+        std::vector<Point3> sigmaPoints;
+        double minimum;
+    } cases[] = {
+        {"LJ13", scaled(icosahedron13(1.0), kSigmaPerRmin * 1.02), -44.326801},
+        {"LJ38", scaled(truncatedOctahedron38(1.0), kSigmaPerRmin * 0.98), -173.928427},
+    };
+    for (const auto& c : cases) {
+        writeText(c.name, listText(c.sigmaPoints));
+        const ToolRun r = clustertool({"relax", c.name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");   // no progress bar when standard error is no terminal
+        EXPECT_NEAR(energyOf(c.name), c.minimum, 5e-7) << c.name;
+        // Written back as a list in sigma units: the pair minimum sits at 2^(1/6).
+        formats::Structure s;
+        std::string why;
+        formats::ReadOptions raw;
+        raw.units = formats::Units{formats::LengthUnit::Rmin};
+        ASSERT_TRUE(formats::readStructureFile(c.name, raw, &s, &why)) << why;
+        EXPECT_EQ(s.format, formats::FileFormat::List);
+        const std::vector<Point3>& p = s.last().positions;
+        double nearest = 1e9;
+        for (std::size_t j = 1; j < p.size(); ++j) nearest = std::min(nearest, std::sqrt(squaredDistance(p[0], p[j])));
+        // (the compressed core of a relaxed cluster sits some 4% inside it)
+        EXPECT_NEAR(nearest, kSigmaPerRmin, 0.06) << c.name;
+        // The summary line: file, N, start and final energy.
+        std::istringstream table(r.out);
+        std::string header, file;
+        std::getline(table, header);
+        int n = 0;
+        double start = 0, final = 0;
+        table >> file >> n >> start >> final;
+        EXPECT_EQ(file, c.name);
+        EXPECT_EQ(n, static_cast<int>(c.sigmaPoints.size()));
+        EXPECT_GT(start, final);
+        EXPECT_NEAR(final, c.minimum, 5e-7);
+    }
+}
+
+// 200 small clusters relaxed by a pool of parallel runs come out exactly as 200 kelvix
+// runs on the same files leave them.
+TEST(Relax, ParallelRunsEqualKelvixRunsByteForByte)
+{
+    fs::create_directory("work");
+    fs::create_directory("reference");
+    std::vector<std::string> args{"relax", "-j", "8"};
+    for (int k = 0; k < 200; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        const std::string text = formats::clusterFileText(randomCluster(4 + k % 27, 100 + k), 0, 0,
+                                                          {"cluster " + std::to_string(k)});
+        writeText("work/" + name, text);
+        writeText("reference/" + name, text);
+        args.push_back("work/" + name);
+    }
+    const ToolRun r = clustertool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    fs::current_path("reference");
+    for (int k = 0; k < 200; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        ASSERT_EQ(kelvixOn(name).status, 0);
+        EXPECT_EQ(readText("../work/" + name), readText(name)) << name;
+    }
+    fs::current_path("..");
+    // Nothing else is left in the folder: the work folders are gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator("work"), fs::directory_iterator()), 200);
+}
+
+TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
+{
+    writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));
+    writeText("bad.xyz", "3\nc\nAr 0 0 0\nAr 1 x 0\nAr 0 1 0\n");
+    writeText("traj.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 0 0 0\n");
+    writeText("c.xyz", "2\nc\nAr 0 0 0\nAr 1.3 0 0\n");
+    const std::string bad = readText("bad.xyz");
+    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "-j2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "clustertool relax: bad.xyz: line 4: atom 2 has a coordinate that is not a finite number\n"
+              "clustertool relax: missing.txt: no such file\n"
+              "clustertool relax: traj.xyz: holds 2 frames; take one with clustertool convert --frame\n");
+    EXPECT_EQ(readText("bad.xyz"), bad);
+    EXPECT_NEAR(energyOf("a.txt"), -44.326801, 5e-7);
+    EXPECT_NEAR(energyOf("c.xyz"), -1.0, 1e-9);
+    EXPECT_NE(r.out.find("bad.xyz"), std::string::npos);
+    EXPECT_NE(r.out.find("failed"), std::string::npos);
+}
+
+// With a table, a new best energy gives the record file and the table line the viewer's
+// round trip writes; a second run finds nothing better.
+TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
+{
+    fs::create_directory("runs");
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    table[38] = -173.0;
+    table[13] = -50.0;   // out of reach: nothing recorded for 13
+    EscribirTabla("TabPot.dat", table.data(), kBestEnergyCount);
+    writeText("runs/to38.txt", formats::clusterFileText(truncatedOctahedron38(0.99)));
+    writeText("runs/ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    const ToolRun r = clustertool({"relax", "runs/to38.txt", "runs/ico13.txt", "--table", "TabPot.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Cluster relaxed("runs/to38.txt");
+    const double pt = relaxed.PotLj();
+    relaxed.writeFile("expected.000", 0, 0, 0, 0, nullptr, 1, 1, 0);
+    EXPECT_EQ(readText("da038.000"), readText("expected.000"));
+    EXPECT_FALSE(fs::exists("da013.000"));
+    std::vector<double> after(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", after.data(), kBestEnergyCount);
+    char written[64];
+    std::snprintf(written, sizeof written, "%.14f", pt);   // the table's 14 decimals
+    EXPECT_EQ(after[38], std::stod(written));
+    EXPECT_EQ(after[13], -50.0);
+    EXPECT_TRUE(fs::exists("clusterlab.lock"));
+    EXPECT_NE(r.out.find("new best ./da038.000: N=38"), std::string::npos) << r.out;
+
+    const ToolRun again = clustertool({"relax", "runs/to38.txt", "--table", "TabPot.dat"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out.find("new best"), std::string::npos) << again.out;
+}
+
+}  // namespace
