@@ -299,7 +299,7 @@ void recordBest(const std::string& table, Job* job)
     }
     char name[32];
     std::snprintf(name, sizeof name, "da%3.3d.000", n);
-    const std::string recordPath = folder + "/" + name;
+    const std::string recordPath = folder == "." ? std::string(name) : folder + "/" + name;
     const RecordResult r = recordBestEnergy(table, n, pt, [&](std::string*) {
         c->writeFile(recordPath, 0, 0, 0, 0, nullptr, 1, 1, 0);
         return true;

@@ -145,7 +145,7 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     EXPECT_EQ(after[38], std::stod(written));
     EXPECT_EQ(after[13], -50.0);
     EXPECT_TRUE(fs::exists("clusterlab.lock"));
-    EXPECT_NE(r.out.find("new best ./da038.000: N=38"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("new best da038.000: N=38"), std::string::npos) << r.out;
 
     const ToolRun again = clustertool({"relax", "runs/to38.txt", "--table", "TabPot.dat"});
     EXPECT_EQ(again.status, 0);
