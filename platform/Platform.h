@@ -34,11 +34,12 @@ void sleepMilliseconds(int milliseconds);
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& stdinFile, const std::string& stdoutFile);
 
-// As runProgram, with the program started in folder (its working directory); the
-// redirection files are named as seen from the caller's working directory.
+// As runProgram, with the program started in folder (its working directory) and, when
+// stderrFile is not empty, its standard error going there; the redirection files are
+// named as seen from the caller's working directory.
 int runProgramIn(const std::string& folder, const std::string& program,
                  const std::vector<std::string>& args, const std::string& stdinFile,
-                 const std::string& stdoutFile);
+                 const std::string& stdoutFile, const std::string& stderrFile = std::string());
 
 // The program `name` in the folder of the running executable, else the one found on
 // PATH; empty when neither exists.

@@ -182,15 +182,21 @@ bool runKelvixOn(const Settings& st, const std::string& folder, const std::strin
         job->error = job->path + ": cannot write kelvix's input in " + work.path();
         return false;
     }
-    const int status = platform::runProgramIn(work.path(), st.kelvix, {}, work.file("stdin"), work.file("trace"));
-    std::string trace;
+    const int status = platform::runProgramIn(work.path(), st.kelvix, {}, work.file("stdin"), work.file("trace"),
+                                              work.file("errors"));
+    std::string trace, errors;
     readWhole(work.file("trace"), &trace);
+    readWhole(work.file("errors"), &errors);
     if (status == -1) {
         job->error = job->path + ": kelvix could not be started (" + st.kelvix + ")";
         return false;
     }
     if (status != 0 || !readTrace(trace, job)) {
-        job->error = job->path + ": kelvix relaxed nothing (exit status " + std::to_string(status) + ")";
+        // kelvix's own one-line report, naming the file the user gave.
+        std::string said = errors.substr(0, errors.find('\n'));
+        const std::string copy = std::string(">") + kWorkName + "<";
+        for (std::size_t at; (at = said.find(copy)) != std::string::npos;) said.replace(at, copy.size(), ">" + job->path + "<");
+        job->error = job->path + ": " + (said.empty() ? "kelvix relaxed nothing (exit status " + std::to_string(status) + ")" : said);
         return false;
     }
     if (n < kKelvixPassFiles) return readWhole(work.file(kWorkName), relaxed);
@@ -313,9 +319,8 @@ void recordBest(const std::string& table, Job* job)
     }
 }
 
-void relaxOne(const Settings& st, Job* job)
+void relaxSteps(const Settings& st, Job* job)
 {
-    const auto start = std::chrono::steady_clock::now();
     formats::Structure s;
     if (!formats::readStructureFile(job->path, st.read, &s, &job->error)) return;
     job->n = static_cast<int>(s.last().positions.size());
@@ -331,6 +336,12 @@ void relaxOne(const Settings& st, Job* job)
     }
     job->ok = st.converge ? relaxConverged(s, job) : relaxPlain(st, s, job);
     if (job->ok && !st.table.empty()) recordBest(st.table, job);
+}
+
+void relaxOne(const Settings& st, Job* job)
+{
+    const auto start = std::chrono::steady_clock::now();
+    relaxSteps(st, job);
     job->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
