@@ -3,6 +3,11 @@
 // recorded as the viewer records them.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -155,6 +160,43 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     const ToolRun again = clustertool({"relax", "runs/to38.txt", "--table", "TabPot.dat"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out.find("new best"), std::string::npos) << again.out;
+}
+
+// On a terminal the progress bar counts the files on standard error; the data stays
+// on standard output.
+TEST(Relax, ProgressBarOnlyOnATerminal)
+{
+    writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));
+    writeText("b.txt", formats::clusterFileText(icosahedron13(0.95)));
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string program = binary("clustertool");
+    std::vector<std::string> args{program, "relax", "-j", "1", "a.txt", "b.txt"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out, 1);
+    posix_spawn_file_actions_adddup2(&fa, slave, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out);
+    ::close(slave);
+    std::string terminal;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) terminal.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(terminal.find("] 0/2"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("\r[####################                    ] 1/2"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("] 2/2\r\n"), std::string::npos) << terminal;   // the terminal turns \n into \r\n
+    EXPECT_EQ(terminal.find("file"), std::string::npos);
+    EXPECT_NE(readText("out.txt").find("a.txt"), std::string::npos);
 }
 
 }  // namespace
