@@ -360,7 +360,14 @@ FileFormat formatFromContent(const std::string& text)
     if (first >= lines.size()) return FileFormat::Cluster;
     const std::vector<std::string> head = tokens(lines[first]);
     if (head.size() == 1 && isIntegerLiteral(head[0])) {
-        if (first + 2 < lines.size() && tokens(lines[first + 2]).size() >= 4) return FileFormat::Xyz;
+        // An atom line: a symbol (or an atomic number) and three numbers. A cluster file's
+        // third line holds its flag alone, or a coordinate line with text after it.
+        if (first + 2 < lines.size()) {
+            const std::vector<std::string> atom = tokens(lines[first + 2]);
+            if (atom.size() >= 4 && (!isNumber(atom[0]) || isIntegerLiteral(atom[0])) && isNumber(atom[1]) &&
+                isNumber(atom[2]) && isNumber(atom[3]))
+                return FileFormat::Xyz;
+        }
         return FileFormat::Cluster;
     }
     if (head.size() == 3 && isNumber(head[0]) && isNumber(head[1]) && isNumber(head[2])) {

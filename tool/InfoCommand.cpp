@@ -2,6 +2,7 @@
 // shows for it (N, energy, largest gradient norm, structure type and label) and the
 // class counts and shells of the load-time analysis.
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ std::string jsonString(const std::string& s)
         else out += static_cast<char>(c);
     }
     return out + "\"";
+}
+
+// Coinciding particles give a non-finite energy, which JSON writes as null.
+std::string jsonNumber(double v)
+{
+    if (!std::isfinite(v)) return "null";
+    char num[40];
+    std::snprintf(num, sizeof num, "%.17g", v);
+    return num;
 }
 
 struct Info {
@@ -91,11 +101,10 @@ void printLine(const Info& r)
 
 std::string jsonObject(const Info& r)
 {
-    char num[160];
     std::string o = "{\"file\": " + jsonString(r.name) + ", \"format\": \"" + r.format + "\"";
-    std::snprintf(num, sizeof num, ", \"frames\": %d, \"n\": %d, \"energy\": %.17g, \"gradient_norm\": %.17g, \"type\": %d",
-                  r.frames, r.n, r.energy, r.gradientNorm, r.type);
-    o += num;
+    o += ", \"frames\": " + std::to_string(r.frames) + ", \"n\": " + std::to_string(r.n);
+    o += ", \"energy\": " + jsonNumber(r.energy) + ", \"gradient_norm\": " + jsonNumber(r.gradientNorm);
+    o += ", \"type\": " + std::to_string(r.type);
     o += ", \"label\": " + jsonString(r.label) + ", \"classes\": [";
     for (int k = 0; k < 7; ++k) o += (k ? ", " : "") + std::to_string(r.classes[k]);
     o += "], \"shell_max\": " + std::to_string(r.shellMax) + ", \"shells\": [";

@@ -62,6 +62,8 @@ TEST(FormatsDetect, ByExtensionThenContent)
         {"6 0 1\n0.0 0.0 0.0\n1.0 0.0 0.0\n", FileFormat::Cluster},      // one-line header
         {"2\ncomment\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Xyz},
         {"2\n\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Xyz},                   // empty comment
+        {"2\nc\n18 0 0 0\n18 1 0 0\n", FileFormat::Xyz},                  // atomic numbers
+        {"  6\n0 0\n0.5 0 0 abc\n1 0 0\n", FileFormat::Cluster},         // text after x y z
         {"0.1 0.2 0.3\n1.1 0.2 0.3\n", FileFormat::List},
         {"0 0 0\n1 0 0\n0 1 0\n", FileFormat::List},                      // integers, no header
         {"3 0 1\n0 0 0\n1 0 0\n0 1 0\n", FileFormat::List},               // 3/3 = 1 != 3 lines
