@@ -271,7 +271,9 @@ bool relaxConverged(const formats::Structure& s, Job* job)
     const ConvergeOutcome r = convergeClusterFile(target);
     if (!r.ok) {
         job->error = r.error.empty() ? job->path + ": relaxing to convergence failed" : r.error;
-        if (work) job->error = job->path + ": " + job->error;
+        // A message about the work copy names the user's file instead.
+        for (std::size_t at; work && (at = job->error.find(target)) != std::string::npos;)
+            job->error.replace(at, target.size(), job->path);
         return false;
     }
     job->startEnergy = r.startEnergy;
