@@ -167,8 +167,9 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
     if (!(in >> flag)) return fail("the header's flag is not an integer");
     if (!std::isfinite(rho)) return fail("the header's range parameter is not finite");
 
+    // Positions are stored as they are read, so a count far beyond the file's lines
+    // takes no storage before the short file is found.
     Frame frame;
-    frame.positions.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         in >> std::ws;
         const std::streamoff at = in.tellg();
@@ -184,7 +185,7 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
             return fail("particle " + std::to_string(i + 1) + " has a coordinate that is not finite");
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        frame.positions[static_cast<std::size_t>(i)] = Point3{x, y, z};
+        frame.positions.push_back(Point3{x, y, z});
     }
     out->trailer.clear();
     for (int t = 0; t < kTrailerLines; ++t) {

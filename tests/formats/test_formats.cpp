@@ -212,6 +212,7 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
         {"c-range", "    6\n****\n    1\n0 0 0\n1 0 0\n", FileFormat::Cluster, "range parameter is not a number"},
         {"c-nan", "    6\n    0\n    1\n0 0 0\n1 nan 0\n", FileFormat::Cluster, "line 5: particle 2 has no three numbers"},
         {"c-huge", "99999999999\n0\n0\n0 0 0\n", FileFormat::Cluster, "more particles than a reader takes"},
+        {"c-big", "29999997\n0\n0\n0 0 0\n", FileFormat::Cluster, "announces 9999999 particles but the file ends after 1"},
     };
     for (const auto& c : cases) {
         ReadOptions ro;
