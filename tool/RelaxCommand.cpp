@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -225,8 +226,13 @@ bool writeBack(const formats::Structure& s, const std::string& path, const std::
 
 bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
 {
+    // kelvix rewrites its file in place: the file keeps its permissions, and a symbolic
+    // link keeps pointing at the file that now holds the result. The work folder sits
+    // beside the file that is replaced, so the rename stays on one file system.
+    char resolved[PATH_MAX];
+    const std::string target = ::realpath(job->path.c_str(), resolved) ? std::string(resolved) : job->path;
     const std::string folder = folderOf(job->path);
-    WorkFolder work(folder);
+    WorkFolder work(job->n < kKelvixPassFiles ? folderOf(target) : folder);
     std::string relaxed;
     std::vector<std::string> passFiles;
     if (!runKelvixOn(st, folder, formats::clusterTextOf(s), job->n, job, &relaxed, &passFiles, work)) {
@@ -236,7 +242,9 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     job->resultText = relaxed;
     if (s.format != formats::FileFormat::Cluster) return writeBack(s, job->path, relaxed, &job->error);
     if (passFiles.empty()) {
-        if (std::rename(work.file(kWorkName).c_str(), job->path.c_str()) != 0) {
+        struct stat sb;
+        if (::stat(target.c_str(), &sb) == 0) ::chmod(work.file(kWorkName).c_str(), sb.st_mode & 07777);
+        if (std::rename(work.file(kWorkName).c_str(), target.c_str()) != 0) {
             job->error = job->path + ": the relaxed file cannot replace it";
             return false;
         }

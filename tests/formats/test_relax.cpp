@@ -101,6 +101,7 @@ TEST(Relax, ParallelRunsEqualKelvixRunsByteForByte)
     }
     fs::current_path("..");
     // Nothing else is left in the folder: the work folders are gone.
+    EXPECT_EQ(fs::status("work/c0.txt").permissions(), fs::status("reference/c0.txt").permissions());
     EXPECT_EQ(std::distance(fs::directory_iterator("work"), fs::directory_iterator()), 200);
 }
 
@@ -112,9 +113,13 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     writeText("c.xyz", "2\nc\nAr 0 0 0\nAr 1.3 0 0\n");
     // The viewer's reader takes a few characters after x y z; kelvix does not.
     writeText("odd.txt", "    6\n    0\n    0\n0 0 0 abc\n1.1 0 0\n");
+    fs::create_directory("real");
+    writeText("real/linked.txt", formats::clusterFileText(icosahedron13(0.97)));
+    fs::create_symlink("real/linked.txt", "link.txt");
+    fs::permissions("real/linked.txt", fs::perms::owner_read | fs::perms::owner_write);
     const std::string bad = readText("bad.xyz");
     const std::string odd = readText("odd.txt");
-    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "odd.txt", "-j2"});
+    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "odd.txt", "link.txt", "-j2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "clustertool relax: bad.xyz: line 4: atom 2 has a coordinate that is not a finite number\n"
@@ -125,6 +130,9 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     EXPECT_EQ(readText("odd.txt"), odd);
     EXPECT_NEAR(energyOf("a.txt"), -44.326801, 5e-7);
     EXPECT_NEAR(energyOf("c.xyz"), -1.0, 1e-9);
+    EXPECT_TRUE(fs::is_symlink("link.txt"));   // the link still leads to the relaxed file
+    EXPECT_NEAR(energyOf("real/linked.txt"), -44.326801, 5e-7);
+    EXPECT_EQ(fs::status("real/linked.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(r.out.find("bad.xyz"), std::string::npos);
     EXPECT_NE(r.out.find("failed"), std::string::npos);
 }
