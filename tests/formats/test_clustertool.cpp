@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -261,6 +262,46 @@ TEST(ClusterTool, MenuEntryExportsTheSwitchedOnParticlesInSigma)
     std::snprintf(energy, sizeof energy, "energy=%.10f units=sigma", e);
     EXPECT_NE(s.last().comment.find(energy), std::string::npos) << s.last().comment;
     view = ViewState();
+}
+
+// ASE reads the XYZ files we write and computes the same energy with its own
+// Lennard-Jones code in sigma units; we read the extended XYZ it writes back (with
+// forces and per-atom energies after the positions). Skipped where ASE is not installed.
+TEST(ClusterTool, AseReadsOurXyzAndWeReadAses)
+{
+    const std::string python = "/usr/bin/python3";
+    writeText("probe.py", "import ase.io, ase.calculators.lj\n");
+    if (::access(python.c_str(), X_OK) != 0 || runProgram(python, {"probe.py"}).status != 0)
+        GTEST_SKIP() << "no ASE for " << python;
+    const std::vector<Point3> p = randomCluster(25, 9);
+    writeText("ours.txt", formats::clusterFileText(p));
+    ASSERT_EQ(clustertool({"convert", "ours.txt", "ours.xyz"}).status, 0);
+    writeText("through_ase.py",
+              "import ase.io\n"
+              "from ase.calculators.lj import LennardJones\n"
+              "a = ase.io.read('ours.xyz')\n"
+              "a.calc = LennardJones(sigma=1.0, epsilon=1.0, rc=1000.0, smooth=False)\n"
+              "print('%d %s %.12f %.12f' % (len(a), a.get_chemical_symbols()[0], a.info['energy'],\n"
+              "                              a.get_potential_energy()))\n"
+              "ase.io.write('ase.extxyz', [a, a], format='extxyz')\n");
+    const ToolRun ase = runProgram(python, {"through_ase.py"});
+    ASSERT_EQ(ase.status, 0) << ase.err;
+    std::istringstream in(ase.out);
+    int n = 0;
+    std::string symbol;
+    double written = 0, computed = 0;
+    in >> n >> symbol >> written >> computed;
+    const double e = formats::ljEnergy(p);
+    EXPECT_EQ(n, 25);
+    EXPECT_EQ(symbol, "Ar");
+    EXPECT_NEAR(written, e, 1e-9);
+    EXPECT_NEAR(computed, e, 1e-9 * std::fabs(e));
+
+    formats::Structure back;
+    std::string why;
+    ASSERT_TRUE(formats::readStructureFile("ase.extxyz", {}, &back, &why)) << why;
+    EXPECT_EQ(back.frames.size(), 2u);
+    EXPECT_NEAR(formats::ljEnergy(back.last().positions), e, 1e-6 * std::fabs(e));   // ASE writes 8 decimals
 }
 
 }  // namespace
