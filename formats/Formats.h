@@ -38,6 +38,7 @@ Units defaultUnits(FileFormat f);
 struct Frame {
     std::vector<Point3> positions;   // in our unit
     std::string comment;             // XYZ comment line; empty for the other formats
+    std::string element;             // XYZ: the first atom's symbol; empty otherwise
 };
 
 struct Structure {

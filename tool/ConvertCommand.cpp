@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "  --in-units U, --out-units U   units of one side only\n"
     "  --frame K              frame of a trajectory to take (1 = first, -1 = last; default:\n"
     "                         every frame into XYZ, the last one into the other formats)\n"
-    "  --element E            element symbol written to XYZ (default Ar)\n";
+    "  --element E            element symbol written to XYZ (default: an XYZ input's own,\n"
+    "                         else Ar)\n";
 
 struct Options {
     std::string in, out;
@@ -33,7 +34,7 @@ struct Options {
     std::optional<formats::Units> both, inUnits, outUnits;
     bool frameGiven = false;
     long frame = -1;
-    std::string element = "Ar";
+    std::string element;   // empty: an XYZ input's own, else Ar
 };
 
 // 0 parsed, 1 help shown, 2 usage error.
@@ -156,7 +157,8 @@ int convertCommand(int argc, char** argv)
     switch (o.to) {
     case formats::FileFormat::Xyz:
         for (const formats::Frame& f : frames)
-            text += formats::xyzText(f.positions, outUnits, formats::ljEnergy(f.positions), o.element);
+            text += formats::xyzText(f.positions, outUnits, formats::ljEnergy(f.positions),
+                                     !o.element.empty() ? o.element : !f.element.empty() ? f.element : "Ar");
         break;
     case formats::FileFormat::List:
         text = formats::coordinateListText(frames.back().positions, outUnits);

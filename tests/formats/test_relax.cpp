@@ -110,7 +110,7 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));
     writeText("bad.xyz", "3\nc\nAr 0 0 0\nAr 1 x 0\nAr 0 1 0\n");
     writeText("traj.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 0 0 0\n");
-    writeText("c.xyz", "2\nc\nAr 0 0 0\nAr 1.3 0 0\n");
+    writeText("c.xyz", "2\nc\nNe 0 0 0\nNe 1.3 0 0\n");
     // The viewer's reader takes a few characters after x y z; kelvix does not.
     writeText("odd.txt", "    6\n    0\n    0\n0 0 0 abc\n1.1 0 0\n");
     fs::create_directory("real");
@@ -130,6 +130,7 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     EXPECT_EQ(readText("odd.txt"), odd);
     EXPECT_NEAR(energyOf("a.txt"), -44.326801, 5e-7);
     EXPECT_NEAR(energyOf("c.xyz"), -1.0, 1e-9);
+    EXPECT_NE(readText("c.xyz").find("\nNe "), std::string::npos);   // its element stays
     EXPECT_TRUE(fs::is_symlink("link.txt"));   // the link still leads to the relaxed file
     EXPECT_NEAR(energyOf("real/linked.txt"), -44.326801, 5e-7);
     EXPECT_EQ(fs::status("real/linked.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
