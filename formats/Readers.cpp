@@ -218,8 +218,8 @@ bool positionColumn(const std::string& comment, std::size_t* column, std::string
         while (end < comment.size() && !std::isspace(static_cast<unsigned char>(comment[end]))) ++end;
     }
     std::vector<std::string> parts;
-    std::stringstream spec(comment.substr(start, end - start));
-    for (std::string p; std::getline(spec, p, ':');) parts.push_back(p);
+    std::stringstream columns(comment.substr(start, end - start));
+    for (std::string p; std::getline(columns, p, ':');) parts.push_back(p);
     if (parts.size() % 3 != 0) {
         *what = "Properties= needs name:type:count triples";
         return false;
