@@ -17,8 +17,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: clustertool info [--json] [--format F] [--units U] FILE...\n"
     "  One line per file: name, N, energy E, largest gradient norm |g|, structure type T\n"
-    "  and label, the particles in each class 0..6, the last shell and the particles per\n"
-    "  shell (0 first; a trailing +K counts particles in no shell).\n"
+    "  and label (as the viewer's status report shows them), the particles in each class\n"
+    "  0..6 (up to 9999 particles), the last shell and the particles per shell (0 first;\n"
+    "  a trailing +K counts particles in no shell).\n"
     "  --json         a JSON array of one object per file instead\n"
     "  --format F     cluster, xyz, extxyz or list (default: by extension, then content)\n"
     "  --units U      rmin, sigma, angstrom or angstrom:SIGMA (default: sigma for XYZ and\n"
@@ -76,8 +77,14 @@ Info describe(const std::string& path, const formats::Structure& s)
     r.gradientNorm = formats::ljMaxGradientNorm(c->positions);
     r.type = c->structureType();
     r.label = c->structureLabel();
-    if (c->classCountValid)
-        for (int k = 0; k < 7; ++k) r.classes[k] = c->classCount[k];
+    // The class of every particle, as the neighbour build left it; the viewer counts
+    // them only below its energy limit, but the classes exist up to the size from which
+    // the load-time analysis stops classifying.
+    if (c->particleClass.lowBound() == 1 && c->particleClass.upBound() == r.n && c->particleCount < 10000)
+        for (int m = 1; m <= r.n; ++m) {
+            const int k = c->particleClass[m];
+            if (k >= 0 && k <= 6) ++r.classes[k];
+        }
     r.shellMax = c->shellMax;
     r.perShell.assign(static_cast<std::size_t>(r.shellMax < 0 ? 0 : r.shellMax) + 1, 0);
     for (int i = 0; i < r.n; ++i) {
