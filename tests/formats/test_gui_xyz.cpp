@@ -52,6 +52,21 @@ TEST_F(XyzViewerTest, XyzAndListShowWhatTheClusterFileShows) {
     }
 }
 
+// Key o asks for a file; with no desktop dialog the viewer reads the path on its console.
+TEST_F(XyzViewerTest, OpenDialogTakesAnXyzFile) {
+    copyFixture("lj38_relaxed.txt");
+    formats::Structure s;
+    std::string why;
+    ASSERT_TRUE(formats::readStructureFile(path("lj38_relaxed.txt"), {}, &s, &why)) << why;
+    startOn("ico13.txt");
+    ASSERT_NE(lastReport().find("V=    13 T=1"), std::string::npos) << lastReport();
+    writeFile(path("lj38.xyz"), formats::xyzText(s.last().positions, formats::Units{}, 0.0));
+    viewer->typeLine(path("lj38.xyz"));
+    ASSERT_TRUE(viewer->key("o"));
+    EXPECT_NE(lastReport().find("V=    38 T=3 pot =  -173.9284"), std::string::npos) << lastReport() << viewer->errors();
+    quitViewer();
+}
+
 TEST_F(XyzViewerTest, BadXyzFileOpensNothingAndSaysWhyInOneLine) {
     writeFile(path("bad.xyz"), "13\nc\nAr 0 0 0\n");
     viewer = std::make_unique<Viewer>(x, dir);
