@@ -75,6 +75,24 @@ TEST(Relax, KnownMinimaFromKnownGeometryInSigmaUnits)
     }
 }
 
+// An argon XYZ file in angstrom is relaxed in our unit and written back in angstrom.
+TEST(Relax, ArgonXyzInAngstromComesBackInAngstrom)
+{
+    formats::Units angstrom;
+    angstrom.unit = formats::LengthUnit::Angstrom;
+    writeText("ar13.xyz", formats::xyzText(icosahedron13(1.03), angstrom, 0.0));
+    const ToolRun r = clustertool({"relax", "ar13.xyz", "--units", "angstrom"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    formats::Structure s;
+    std::string why;
+    formats::ReadOptions ro;
+    ro.units = angstrom;
+    ASSERT_TRUE(formats::readStructureFile("ar13.xyz", ro, &s, &why)) << why;
+    EXPECT_NEAR(formats::ljEnergy(s.last().positions), -44.326801, 5e-7);
+    EXPECT_NE(s.last().comment.find("energy=-44.3268014"), std::string::npos) << s.last().comment;
+    EXPECT_NE(s.last().comment.find("units=angstrom:3.405"), std::string::npos) << s.last().comment;
+}
+
 // 200 small clusters relaxed by a pool of parallel runs come out exactly as 200 kelvix
 // runs on the same files leave them.
 TEST(Relax, ParallelRunsEqualKelvixRunsByteForByte)
