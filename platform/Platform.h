@@ -38,6 +38,14 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& stdinFile, const std::string& stdoutFile,
                int* killedBy = nullptr);
 
+// As runProgram, with the program started in folder (its working directory) and, when
+// stderrFile is not empty, its standard error going there; the redirection files are
+// named as seen from the caller's working directory.
+int runProgramIn(const std::string& folder, const std::string& program,
+                 const std::vector<std::string>& args, const std::string& stdinFile,
+                 const std::string& stdoutFile, const std::string& stderrFile = std::string(),
+                 int* killedBy = nullptr);
+
 // The program `name` in the folder of the running executable, else the one found on
 // PATH; empty when neither exists.
 std::string findCompanionProgram(const std::string& name);

@@ -63,6 +63,13 @@ std::string findOnPath(const std::string& name)
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& stdinFile, const std::string& stdoutFile, int* killedBy)
 {
+    return runProgramIn(std::string(), program, args, stdinFile, stdoutFile, std::string(), killedBy);
+}
+
+int runProgramIn(const std::string& folder, const std::string& program,
+                 const std::vector<std::string>& args, const std::string& stdinFile,
+                 const std::string& stdoutFile, const std::string& stderrFile, int* killedBy)
+{
     if (killedBy != nullptr) *killedBy = 0;
     // The redirections are opened here, not in the child, so a missing input file is
     // reported as "could not start" before anything runs.
@@ -80,6 +87,16 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
         }
     }
 
+    int errFd = -1;
+    if (!stderrFile.empty()) {
+        errFd = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (errFd < 0) {
+            if (inFd >= 0) ::close(inFd);
+            if (outFd >= 0) ::close(outFd);
+            return -1;
+        }
+    }
+
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -89,6 +106,8 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_init(&actions);
     if (inFd >= 0) posix_spawn_file_actions_adddup2(&actions, inFd, STDIN_FILENO);
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     // Whatever this program has buffered appears before the child's own output.
     std::cout.flush();
@@ -102,6 +121,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_destroy(&actions);
     if (inFd >= 0) ::close(inFd);
     if (outFd >= 0) ::close(outFd);
+    if (errFd >= 0) ::close(errFd);
     if (rc != 0) return -1;
     return waitForChild(pid, killedBy);
 }

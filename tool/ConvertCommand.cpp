@@ -1,9 +1,181 @@
+// clustertool convert: a cluster from one format and unit into another, written
+// atomically (a failed conversion leaves no file and keeps an old one whole).
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "formats/Formats.h"
 #include "tool/Commands.h"
+#include "tool/ToolOptions.h"
 
-int convertCommand(int, char**)
+namespace {
+
+constexpr const char* kUsage =
+    "usage: clustertool convert IN OUT [options]\n"
+    "  Formats: cluster (our cluster file, in our unit: pair minimum at 1), xyz / extxyz\n"
+    "  (count, comment, 'symbol x y z' lines; frames), list (three numbers a line).\n"
+    "  IN's format comes from its extension (.xyz, .extxyz) or its content; OUT's from its\n"
+    "  extension (.xyz, .extxyz), else cluster.\n"
+    "  --from F, --to F       force IN's or OUT's format\n"
+    "  --units U              units of the XYZ or list side(s): rmin, sigma, angstrom or\n"
+    "                         angstrom:SIGMA (default sigma; sigma of argon 3.405 A)\n"
+    "  --in-units U, --out-units U   units of one side only\n"
+    "  --frame K              frame of a trajectory to take (1 = first, -1 = last; default:\n"
+    "                         every frame into XYZ, the last one into the other formats)\n"
+    "  --element E            element symbol written to XYZ (default: an XYZ input's own,\n"
+    "                         else Ar)\n";
+
+struct Options {
+    std::string in, out;
+    formats::FileFormat from = formats::FileFormat::Auto;
+    formats::FileFormat to = formats::FileFormat::Auto;
+    std::optional<formats::Units> both, inUnits, outUnits;
+    bool frameGiven = false;
+    long frame = -1;
+    std::string element;   // empty: an XYZ input's own, else Ar
+};
+
+// 0 parsed, 1 help shown, 2 usage error.
+int parse(int argc, char** argv, Options* o)
 {
-    std::fprintf(stderr, "clustertool convert: not built yet\n");
-    return 1;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (tool::helpOrVersion(arg, kUsage)) return 1;
+        std::string value, why;
+        bool missing = false;
+        auto needs = [&](const char* opt) {
+            tool::errorLine("convert", std::string(opt) + " needs a value");
+            return 2;
+        };
+        if (tool::optionValue("--from", argc, argv, i, &value, &missing) ||
+            tool::optionValue("--format", argc, argv, i, &value, &missing)) {
+            if (missing) return needs("--from");
+            if (!formats::parseFormat(value, &o->from, &why)) { tool::errorLine("convert", why); return 2; }
+        } else if (tool::optionValue("--to", argc, argv, i, &value, &missing)) {
+            if (missing) return needs("--to");
+            if (!formats::parseFormat(value, &o->to, &why)) { tool::errorLine("convert", why); return 2; }
+        } else if (tool::optionValue("--units", argc, argv, i, &value, &missing) ||
+                   tool::optionValue("--in-units", argc, argv, i, &value, &missing) ||
+                   tool::optionValue("--out-units", argc, argv, i, &value, &missing)) {
+            if (missing) return needs("--units");
+            formats::Units u;
+            if (!formats::parseUnits(value, &u, &why)) { tool::errorLine("convert", why); return 2; }
+            if (arg.rfind("--in-units", 0) == 0) o->inUnits = u;
+            else if (arg.rfind("--out-units", 0) == 0) o->outUnits = u;
+            else o->both = u;
+        } else if (tool::optionValue("--frame", argc, argv, i, &value, &missing)) {
+            if (missing) return needs("--frame");
+            char* end = nullptr;
+            o->frame = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || o->frame == 0) {
+                tool::errorLine("convert", "--frame takes a frame number (1 = first, -1 = last)");
+                return 2;
+            }
+            o->frameGiven = true;
+        } else if (tool::optionValue("--element", argc, argv, i, &value, &missing)) {
+            if (missing || value.empty() || value.find_first_of(" \t\n") != std::string::npos)
+                return needs("--element");
+            o->element = value;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            tool::errorLine("convert", "unknown option '" + arg + "' (clustertool convert --help)");
+            return 2;
+        } else {
+            names.push_back(arg);
+        }
+    }
+    if (names.size() != 2) {
+        tool::errorLine("convert", "needs IN and OUT (clustertool convert --help)");
+        return 2;
+    }
+    o->in = names[0];
+    o->out = names[1];
+    if (o->to == formats::FileFormat::Auto) {
+        o->to = formats::formatFromExtension(o->out);
+        if (o->to == formats::FileFormat::Auto) o->to = formats::FileFormat::Cluster;
+    }
+    return 0;
+}
+
+// --units applies to the sides that are not our cluster files.
+std::optional<formats::Units> sideUnits(const Options& o, bool input, formats::FileFormat f)
+{
+    const std::optional<formats::Units>& own = input ? o.inUnits : o.outUnits;
+    if (own) return own;
+    if (f != formats::FileFormat::Cluster) return o.both;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int convertCommand(int argc, char** argv)
+{
+    Options o;
+    const int parsed = parse(argc, argv, &o);
+    if (parsed == 1) return 0;
+    if (parsed != 0) return 2;
+
+    formats::ReadOptions read;
+    read.format = o.from;
+    if (read.format == formats::FileFormat::Auto) {
+        // The format decides whether --units applies to the input, so find it first.
+        formats::Structure probe;
+        std::string why;
+        if (!formats::readStructureFile(o.in, read, &probe, &why)) {
+            tool::errorLine("convert", why);
+            return 1;
+        }
+        read.format = probe.format;
+    }
+    read.units = sideUnits(o, true, read.format);
+    formats::Structure s;
+    std::string why;
+    if (!formats::readStructureFile(o.in, read, &s, &why)) {
+        tool::errorLine("convert", why);
+        return 1;
+    }
+
+    const long count = static_cast<long>(s.frames.size());
+    std::vector<formats::Frame> frames;
+    if (o.frameGiven) {
+        const long k = o.frame > 0 ? o.frame - 1 : count + o.frame;
+        if (k < 0 || k >= count) {
+            tool::errorLine("convert", o.in + ": has " + std::to_string(count) + " frame(s), no frame " + std::to_string(o.frame));
+            return 1;
+        }
+        frames.push_back(s.frames[static_cast<std::size_t>(k)]);
+    } else if (o.to == formats::FileFormat::Xyz) {
+        frames = s.frames;
+    } else {
+        frames.push_back(s.last());
+    }
+
+    const formats::Units outUnits = sideUnits(o, false, o.to).value_or(formats::defaultUnits(o.to));
+    std::string text;
+    switch (o.to) {
+    case formats::FileFormat::Xyz:
+        for (const formats::Frame& f : frames)
+            text += formats::xyzText(f.positions, outUnits, formats::ljEnergy(f.positions),
+                                     !o.element.empty() ? o.element : !f.element.empty() ? f.element : "Ar");
+        break;
+    case formats::FileFormat::List:
+        text = formats::coordinateListText(frames.back().positions, outUnits);
+        break;
+    default: {
+        // Our cluster file is always in our unit; header and trailer of a cluster file
+        // go along unchanged.
+        const bool sameFrame = s.format == formats::FileFormat::Cluster;
+        text = formats::clusterFileText(frames.back().positions, sameFrame ? s.rangeParameterInt : 0,
+                                        sameFrame ? s.headerFlag : 0,
+                                        sameFrame ? s.trailer : std::vector<std::string>{});
+        break;
+    }
+    }
+    if (!formats::writeFileAtomically(o.out, text, &why)) {
+        tool::errorLine("convert", why);
+        return 1;
+    }
+    return 0;
 }

@@ -1,9 +1,169 @@
+// clustertool info: one line per cluster file with what the viewer's status report
+// shows for it (N, energy, largest gradient norm, structure type and label) and the
+// class counts and shells of the load-time analysis.
+
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "cluster/Cluster.h"
+#include "formats/Formats.h"
 #include "tool/Commands.h"
+#include "tool/ToolOptions.h"
 
-int infoCommand(int, char**)
+namespace {
+
+constexpr const char* kUsage =
+    "usage: clustertool info [--json] [--format F] [--units U] FILE...\n"
+    "  One line per file: name, N, energy E, largest gradient norm |g|, structure type T\n"
+    "  and label (as the viewer's status report shows them), the particles in each class\n"
+    "  0..6 (up to 9999 particles), the last shell and the particles per shell (0 first;\n"
+    "  a trailing +K counts particles in no shell).\n"
+    "  --json         a JSON array of one object per file instead\n"
+    "  --format F     cluster, xyz, extxyz or list (default: by extension, then content)\n"
+    "  --units U      rmin, sigma, angstrom or angstrom:SIGMA (default: sigma for XYZ and\n"
+    "                 lists, rmin for cluster files)\n"
+    "  Several XYZ frames: the last one is described.\n";
+
+// Only the kernel's text needs escaping: file names may hold quotes or backslashes.
+std::string jsonString(const std::string& s)
 {
-    std::fprintf(stderr, "clustertool info: not built yet\n");
-    return 1;
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
+        else if (c < 0x20) { char b[8]; std::snprintf(b, sizeof b, "\\u%04x", c); out += b; }
+        else out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
+// Coinciding particles give a non-finite energy, which JSON writes as null.
+std::string jsonNumber(double v)
+{
+    if (!std::isfinite(v)) return "null";
+    char num[40];
+    std::snprintf(num, sizeof num, "%.17g", v);
+    return num;
+}
+
+struct Info {
+    std::string name;
+    std::string format;
+    int frames = 0;
+    int n = 0;
+    double energy = 0.0;
+    double gradientNorm = 0.0;
+    int type = 0;
+    std::string label;
+    int classes[7] = {0, 0, 0, 0, 0, 0, 0};
+    int shellMax = 0;
+    std::vector<int> perShell;   // 0..shellMax
+    int unshelled = 0;
+};
+
+// The viewer's numbers: the cluster made as the viewer makes it from the same file,
+// its energy and gradient norm in the viewer's pair orders (also above the viewer's
+// size limit, where its report shows none) and its analysis.
+Info describe(const std::string& path, const formats::Structure& s)
+{
+    Info r;
+    r.name = path;
+    r.format = formats::formatName(s.format);
+    r.frames = static_cast<int>(s.frames.size());
+    std::unique_ptr<Cluster> c = formats::clusterFromText(formats::clusterTextOf(s), path);
+    r.n = c->particleCount;
+    r.energy = formats::ljEnergy(c->positions);
+    r.gradientNorm = formats::ljMaxGradientNorm(c->positions);
+    r.type = c->structureType();
+    r.label = c->structureLabel();
+    // The class of every particle, as the neighbour build left it; the viewer counts
+    // them only below its energy limit, but the classes exist up to the size from which
+    // the load-time analysis stops classifying.
+    if (c->particleClass.lowBound() == 1 && c->particleClass.upBound() == r.n && c->particleCount < 10000)
+        for (int m = 1; m <= r.n; ++m) {
+            const int k = c->particleClass[m];
+            if (k >= 0 && k <= 6) ++r.classes[k];
+        }
+    r.shellMax = c->shellMax;
+    r.perShell.assign(static_cast<std::size_t>(r.shellMax < 0 ? 0 : r.shellMax) + 1, 0);
+    for (int i = 0; i < r.n; ++i) {
+        const int shell = c->capa[i];
+        if (shell >= 0 && shell <= r.shellMax) ++r.perShell[static_cast<std::size_t>(shell)];
+        else ++r.unshelled;
+    }
+    return r;
+}
+
+void printLine(const Info& r)
+{
+    std::string shells;
+    for (std::size_t k = 0; k < r.perShell.size(); ++k) shells += (k ? "," : "") + std::to_string(r.perShell[k]);
+    if (r.unshelled) shells += "+" + std::to_string(r.unshelled);
+    std::printf("%s  N=%d  E=%.7f  |g|=%.14g  T=%d %s  classes=%d/%d/%d/%d/%d/%d/%d  shells=%d [%s]\n",
+                r.name.c_str(), r.n, r.energy, r.gradientNorm, r.type, r.label.empty() ? "-" : r.label.c_str(),
+                r.classes[0], r.classes[1], r.classes[2], r.classes[3], r.classes[4], r.classes[5],
+                r.classes[6], r.shellMax, shells.c_str());
+}
+
+std::string jsonObject(const Info& r)
+{
+    std::string o = "{\"file\": " + jsonString(r.name) + ", \"format\": \"" + r.format + "\"";
+    o += ", \"frames\": " + std::to_string(r.frames) + ", \"n\": " + std::to_string(r.n);
+    o += ", \"energy\": " + jsonNumber(r.energy) + ", \"gradient_norm\": " + jsonNumber(r.gradientNorm);
+    o += ", \"type\": " + std::to_string(r.type);
+    o += ", \"label\": " + jsonString(r.label) + ", \"classes\": [";
+    for (int k = 0; k < 7; ++k) o += (k ? ", " : "") + std::to_string(r.classes[k]);
+    o += "], \"shell_max\": " + std::to_string(r.shellMax) + ", \"shells\": [";
+    for (std::size_t k = 0; k < r.perShell.size(); ++k) o += (k ? ", " : "") + std::to_string(r.perShell[k]);
+    o += "], \"unshelled\": " + std::to_string(r.unshelled) + "}";
+    return o;
+}
+
+}  // namespace
+
+int infoCommand(int argc, char** argv)
+{
+    formats::ReadOptions read;
+    bool json = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (tool::helpOrVersion(arg, kUsage)) return 0;
+        const int taken = tool::inputOption("info", argc, argv, i, &read);
+        if (taken < 0) return 2;
+        if (taken > 0) continue;
+        if (arg == "--json") json = true;
+        else if (arg.size() > 1 && arg[0] == '-') {
+            tool::errorLine("info", "unknown option '" + arg + "' (clustertool info --help)");
+            return 2;
+        } else files.push_back(arg);
+    }
+    if (files.empty()) {
+        tool::errorLine("info", "no file given (clustertool info --help)");
+        return 2;
+    }
+
+    bool failed = false;
+    std::vector<std::string> objects;
+    for (const std::string& path : files) {
+        formats::Structure s;
+        std::string why;
+        if (!formats::readStructureFile(path, read, &s, &why)) {
+            tool::errorLine("info", why);
+            failed = true;
+            if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");
+            continue;
+        }
+        const Info r = describe(path, s);
+        if (json) objects.push_back(jsonObject(r));
+        else printLine(r);
+        std::fflush(stdout);
+    }
+    if (json) {
+        std::printf("[");
+        for (std::size_t k = 0; k < objects.size(); ++k) std::printf("%s\n  %s", k ? "," : "", objects[k].c_str());
+        std::printf("%s]\n", objects.empty() ? "" : "\n");
+    }
+    return failed ? 1 : 0;
 }

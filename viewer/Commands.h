@@ -35,6 +35,13 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad = BadFile
 // (missing, when given, is then set); one that cannot be loaded prints its reason.
 std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing = nullptr);
 
+// ---- export ---------------------------------------------------------------------------------------
+// Menu entry "Export XYZ": the switched-on particles of the current cluster to
+// "da%03d.xyz" (their count) in sigma units; prints the name and returns it (empty when
+// there is nothing to write or the write failed, which prints one line saying why).
+std::string exportXyz(ViewState& v);
+constexpr int kMenuExportXyz = 111;       // its value in the right-button menu
+
 // ---- edit-mode tables ---------------------------------------------------------------------------
 void table0(ViewState& v, int key, int x, int y);
 void table1(ViewState& v, int key, int x, int y);

@@ -163,6 +163,7 @@ void buildMenus() {
     }
     glutAddMenuEntry("Fit to window", kMenuFitToWindow);
     glutAddMenuEntry("Shaded spheres", kMenuShadedSpheres);
+    glutAddMenuEntry("Export XYZ", kMenuExportXyz);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
 

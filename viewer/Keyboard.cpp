@@ -94,6 +94,9 @@ void onMenu(int value)
     case kMenuShadedSpheres:
         toggleShadedSpheres(view);
         break;
+    case kMenuExportXyz:
+        exportXyz(view);   // prints the name it wrote
+        return;
     default:
         view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
         return;

@@ -1,0 +1,121 @@
+#pragma once
+// Reading and writing clusters in the formats the field uses: our cluster files, XYZ
+// and extended XYZ, and bare coordinate lists (three numbers a line). Readers turn every
+// format into positions in our unit (pair minimum at 1) and report a bad file in one
+// line instead of ending the program; writers produce the whole text, which the caller
+// writes atomically, so a failed conversion leaves nothing behind.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cluster/Point3.h"
+#include "formats/Units.h"
+
+class Cluster;
+
+namespace formats {
+
+enum class FileFormat { Auto, Cluster, Xyz, List };
+
+// "cluster", "xyz", "extxyz" (the same reader and writer) or "list".
+bool parseFormat(const std::string& text, FileFormat* out, std::string* why);
+const char* formatName(FileFormat f);
+
+// Xyz for the extensions .xyz and .extxyz (any letter case), Auto otherwise.
+FileFormat formatFromExtension(const std::string& path);
+
+// Guess from the text: a single count on the first line with "symbol x y z" from the
+// third line on is XYZ; three numbers on the first line are a coordinate list unless
+// they are a one-line cluster header (3N, range, flag) whose count matches the lines
+// that follow; everything else is left to the cluster-file reader.
+FileFormat formatFromContent(const std::string& text);
+
+// Default units of a format: sigma for XYZ and lists, rmin for our cluster files.
+Units defaultUnits(FileFormat f);
+
+struct Frame {
+    std::vector<Point3> positions;   // in our unit
+    std::string comment;             // XYZ comment line; empty for the other formats
+    std::string element;             // XYZ: the first atom's symbol; empty otherwise
+};
+
+struct Structure {
+    FileFormat format = FileFormat::Auto;   // the format that was read
+    Units units;                             // the units the file's coordinates were in
+    std::vector<Frame> frames;               // at least one after a successful read
+    // Cluster files only: the text as read, so a cluster made from it is exactly the one
+    // the viewer makes from the file, and the header and trailer that go with it.
+    std::string clusterText;
+    int rangeParameterInt = 0;
+    int headerFlag = 0;
+    std::vector<std::string> trailer;
+
+    const Frame& last() const { return frames.back(); }
+};
+
+struct ReadOptions {
+    FileFormat format = FileFormat::Auto;   // Auto: by extension, then by content
+    std::optional<Units> units;             // unset: the format's default
+};
+
+// The largest particle count a reader accepts; larger counts are reported, not read.
+constexpr long long kMaxParticles = 10000000;
+
+// Reads text (displayName names it in messages and chooses the format by extension).
+// False with *why holding one line ("NAME: line 4: ...") when the text is not a valid
+// cluster in the chosen format.
+bool readStructureText(const std::string& text, const std::string& displayName,
+                       const ReadOptions& options, Structure* out, std::string* why);
+
+// The same for a file; a file that cannot be read is reported the same way.
+bool readStructureFile(const std::string& path, const ReadOptions& options, Structure* out,
+                       std::string* why);
+
+// ---- writers ---------------------------------------------------------------------------
+// Our cluster file in the viewer's layout: 3N, range and flag each "%5d" on a line of
+// its own, one "%30.25f %30.25f %30.25f" line per particle, then the trailer lines.
+std::string clusterFileText(const std::vector<Point3>& positions, int rangeParameterInt = 0,
+                            int headerFlag = 0, const std::vector<std::string>& trailer = {});
+
+// Cluster-file text for a frame of a structure: the text as read for a cluster file
+// (the last frame being its only one), the viewer's layout otherwise.
+std::string clusterTextOf(const Structure& s);
+
+// One XYZ frame: the count, a comment line in extended-XYZ form holding the energy and
+// the units, then "Ar x y z" lines in the given units (sigma unless asked otherwise).
+std::string xyzText(const std::vector<Point3>& positions, const Units& units, double energy,
+                    const std::string& element = "Ar");
+
+// A bare coordinate list: "x y z" lines in the given units.
+std::string coordinateListText(const std::vector<Point3>& positions, const Units& units);
+
+// Writes text to path through a temporary file in the same folder renamed over it, so a
+// failure keeps the previous file whole. False with *why set on failure.
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why);
+
+// ---- energy ----------------------------------------------------------------------------
+// Lennard-Jones energy of all particles, pairs visited as the viewer's energy visits
+// them (i ascending, j ascending), so it gives the viewer's number to the last bit, with
+// no size limit and without printing.
+double ljEnergy(const std::vector<Point3>& positions);
+
+// Largest per-particle gradient norm, pairs visited as the viewer's gradient visits them.
+double ljMaxGradientNorm(const std::vector<Point3>& positions);
+
+// A Cluster read from cluster-file text in memory, as the viewer reads a file.
+std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name);
+
+// ---- opening files in the viewer ----------------------------------------------------------
+// Whether the file at path is an XYZ file (by extension or content) or a coordinate list
+// (by content): files the cluster-file reader does not take. False for a file that
+// cannot be read, which the cluster-file reader then reports as usual.
+bool isXyzOrList(const std::string& path);
+
+// The cluster of an XYZ file (its last frame) or a coordinate list, in sigma units, as a
+// Cluster read through the viewer's reader from the viewer's layout; nothing, with *why
+// holding one line, for a bad file.
+std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why);
+
+}  // namespace formats

@@ -1,0 +1,473 @@
+// The readers: cluster-file text checked as the viewer's reader takes it, XYZ and
+// extended XYZ frames, bare coordinate lists; choosing among them by extension or content.
+
+#include "formats/Formats.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace formats {
+
+namespace {
+
+constexpr std::size_t kTrailerLineLength = 71;
+constexpr int kTrailerLines = 5;
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> tokens(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string t; in >> t;) out.push_back(t);
+    return out;
+}
+
+bool isBlank(const std::string& line)
+{
+    return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// A finite real written as the whole token.
+bool parseReal(const std::string& t, double* v)
+{
+    if (t.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double d = std::strtod(t.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(d)) return false;
+    *v = d;
+    return true;
+}
+
+bool isIntegerLiteral(const std::string& t)
+{
+    std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    if (i >= t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    return true;
+}
+
+bool parseCount(const std::string& t, long long* v)
+{
+    if (!isIntegerLiteral(t)) return false;
+    errno = 0;
+    const long long n = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno != 0) *v = LLONG_MAX; else *v = n;
+    return true;
+}
+
+bool isNumber(const std::string& t)
+{
+    double v;
+    return parseReal(t, &v);
+}
+
+// Control characters other than white space mean the file is not text.
+bool looksBinary(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7f)
+            return true;
+    return false;
+}
+
+std::string shown(const std::string& s)
+{
+    return s.size() > 40 ? s.substr(0, 40) + "..." : s;
+}
+
+struct Failure {
+    std::string name;
+    std::string* why;
+    bool operator()(const std::string& what) const
+    {
+        if (why) *why = name + ": " + what;
+        return false;
+    }
+    bool at(std::size_t line, const std::string& what) const
+    {
+        return (*this)("line " + std::to_string(line) + ": " + what);
+    }
+};
+
+// ---- cluster files ---------------------------------------------------------------------
+
+// One trailer line as the viewer keeps it: at most 71 characters, a longer line
+// continuing in the next slot, a CR before the line end dropped.
+std::string readTrailerLine(std::istream& in)
+{
+    std::string line;
+    for (;;) {
+        const int c = in.get();
+        if (c == std::char_traits<char>::eof() || c == '\n') break;
+        line.push_back(static_cast<char>(c));
+        if (line.size() == kTrailerLineLength) {
+            if (in.peek() == '\r') {
+                in.get();
+                if (in.peek() != '\n') in.unget();
+            }
+            if (in.peek() == '\n') in.get();
+            break;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::size_t lineAt(const std::string& text, std::streamoff pos)
+{
+    if (pos < 0) pos = static_cast<std::streamoff>(text.size());
+    const auto end = text.begin() + std::min<std::streamoff>(pos, static_cast<std::streamoff>(text.size()));
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
+}
+
+// The viewer's reader takes the header and the coordinates by whitespace-separated
+// extraction; the same extraction here finds every fault it would meet, and also the
+// ones it lets pass (a short file, a count of no particles), before a Cluster is made.
+bool readCluster(const std::string& text, const Failure& fail, Structure* out)
+{
+    std::istringstream in(text);
+    long long count3 = 0;
+    {
+        std::string first;
+        if (!(in >> first)) return fail("empty file");
+        if (!parseCount(first, &count3))
+            return fail("the first value '" + shown(first) + "' is not a particle count (3N)");
+    }
+    if (count3 < 3) return fail("the header's count " + std::to_string(count3) + " gives no particles");
+    if (count3 / 3 > kMaxParticles)
+        return fail("the header's count " + std::to_string(count3) + " is more particles than a reader takes");
+    const int n = static_cast<int>(count3 / 3);
+    double rho = 0.0;
+    int flag = 0;
+    if (!(in >> rho)) return fail("the header's range parameter is not a number");
+    if (!(in >> flag)) return fail("the header's flag is not an integer");
+    if (!std::isfinite(rho)) return fail("the header's range parameter is not finite");
+
+    // Positions are stored as they are read, so a count far beyond the file's lines
+    // takes no storage before the short file is found.
+    Frame frame;
+    for (int i = 0; i < n; ++i) {
+        in >> std::ws;
+        const std::streamoff at = in.tellg();
+        double x = 0.0, y = 0.0, z = 0.0;
+        in >> x >> y >> z;
+        if (in.fail()) {
+            if (in.eof())
+                return fail("the header announces " + std::to_string(n) + " particles but the file ends after " +
+                            std::to_string(i));
+            return fail(std::string("line ") + std::to_string(lineAt(text, at)) +
+                        ": particle " + std::to_string(i + 1) + " has no three numbers x y z");
+        }
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+            return fail("particle " + std::to_string(i + 1) + " has a coordinate that is not finite");
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        frame.positions.push_back(Point3{x, y, z});
+    }
+    out->trailer.clear();
+    for (int t = 0; t < kTrailerLines; ++t) {
+        if (in.eof() || in.fail()) break;
+        out->trailer.push_back(readTrailerLine(in));
+    }
+    out->rangeParameterInt = rho >= 2147483647.0 ? INT_MAX : rho <= -2147483648.0 ? INT_MIN : static_cast<int>(rho);
+    out->headerFlag = flag;
+    out->clusterText = text;
+    out->frames.push_back(std::move(frame));
+    return true;
+}
+
+// ---- XYZ -------------------------------------------------------------------------------
+
+// The column of x in an atom line: from "Properties=name:type:count:..." of an extended
+// XYZ comment line the columns before "pos", else 1 (after the symbol).
+bool positionColumn(const std::string& comment, std::size_t* column, std::string* what)
+{
+    *column = 1;
+    const std::size_t at = comment.find("Properties=");
+    if (at == std::string::npos) return true;
+    std::size_t start = at + 11;
+    std::size_t end = start;
+    if (start < comment.size() && comment[start] == '"') {
+        end = comment.find('"', start + 1);
+        if (end == std::string::npos) end = comment.size();
+        ++start;
+    } else {
+        while (end < comment.size() && !std::isspace(static_cast<unsigned char>(comment[end]))) ++end;
+    }
+    std::vector<std::string> parts;
+    std::stringstream columns(comment.substr(start, end - start));
+    for (std::string p; std::getline(columns, p, ':');) parts.push_back(p);
+    if (parts.size() % 3 != 0) {
+        *what = "Properties= needs name:type:count triples";
+        return false;
+    }
+    std::size_t col = 0;
+    for (std::size_t k = 0; k < parts.size(); k += 3) {
+        long long width = 0;
+        if (!parseCount(parts[k + 2], &width) || width < 1 || width > 1000) {
+            *what = "Properties= column count '" + shown(parts[k + 2]) + "' is not a small positive number";
+            return false;
+        }
+        if (parts[k] == "pos") {
+            if (width != 3) {
+                *what = "Properties= gives pos " + std::to_string(width) + " columns instead of 3";
+                return false;
+            }
+            *column = col;
+            return true;
+        }
+        col += static_cast<std::size_t>(width);
+    }
+    *what = "Properties= names no pos columns";
+    return false;
+}
+
+bool readXyz(const std::string& text, const Failure& fail, Structure* out)
+{
+    const std::vector<std::string> lines = splitLines(text);
+    std::size_t li = 0;
+    while (true) {
+        while (li < lines.size() && isBlank(lines[li])) ++li;
+        if (li >= lines.size()) break;
+        const std::size_t countLine = li + 1;
+        const std::vector<std::string> head = tokens(lines[li]);
+        long long count = 0;
+        const std::string frameName = out->frames.empty() ? "" : " of frame " + std::to_string(out->frames.size() + 1);
+        if (head.size() != 1 || !parseCount(head[0], &count))
+            return fail.at(countLine, "expected the atom count" + frameName + ", found '" + shown(lines[li]) + "'");
+        if (count < 1) return fail.at(countLine, "an atom count of " + head[0] + " holds no atoms");
+        if (count > kMaxParticles)
+            return fail.at(countLine, "an atom count of " + head[0] + " is more atoms than a reader takes");
+        if (static_cast<long long>(lines.size() - li - 2) < count || li + 1 >= lines.size())
+            return fail.at(countLine, "the count " + head[0] + " announces more atoms than the file holds (" +
+                                          std::to_string(lines.size() > li + 2 ? lines.size() - li - 2 : 0) +
+                                          " lines follow the comment)");
+        Frame frame;
+        frame.comment = lines[li + 1];
+        std::size_t col = 1;
+        std::string what;
+        if (!positionColumn(frame.comment, &col, &what)) return fail.at(li + 2, what);
+        frame.positions.reserve(static_cast<std::size_t>(count));
+        for (long long a = 0; a < count; ++a) {
+            const std::size_t l = li + 2 + static_cast<std::size_t>(a);
+            const std::vector<std::string> t = tokens(lines[l]);
+            if (t.size() < col + 3)
+                return fail.at(l + 1, "atom " + std::to_string(a + 1) + " needs " + std::to_string(col + 3) +
+                                          " columns, found " + std::to_string(t.size()));
+            Point3 p;
+            if (!parseReal(t[col], &p.x) || !parseReal(t[col + 1], &p.y) || !parseReal(t[col + 2], &p.z))
+                return fail.at(l + 1, "atom " + std::to_string(a + 1) + " has a coordinate that is not a finite number");
+            if (a == 0 && col > 0) frame.element = t[0];
+            frame.positions.push_back(p);
+        }
+        out->frames.push_back(std::move(frame));
+        li += 2 + static_cast<std::size_t>(count);
+    }
+    if (out->frames.empty()) return fail("empty file");
+    return true;
+}
+
+// ---- bare coordinate lists -------------------------------------------------------------
+
+bool readList(const std::string& text, const Failure& fail, Structure* out)
+{
+    const std::vector<std::string> lines = splitLines(text);
+    Frame frame;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (isBlank(lines[l])) continue;
+        const std::vector<std::string> t = tokens(lines[l]);
+        if (t.size() != 3)
+            return fail.at(l + 1, "expected three numbers x y z, found " + std::to_string(t.size()) + " columns");
+        Point3 p;
+        if (!parseReal(t[0], &p.x) || !parseReal(t[1], &p.y) || !parseReal(t[2], &p.z))
+            return fail.at(l + 1, "a coordinate is not a finite number: '" + shown(lines[l]) + "'");
+        if (static_cast<long long>(frame.positions.size()) >= kMaxParticles)
+            return fail("more particles than a reader takes");
+        frame.positions.push_back(p);
+    }
+    if (frame.positions.empty()) return fail("empty file");
+    out->frames.push_back(std::move(frame));
+    return true;
+}
+
+std::string lowerExtension(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace
+
+bool parseFormat(const std::string& text, FileFormat* out, std::string* why)
+{
+    if (text == "cluster") *out = FileFormat::Cluster;
+    else if (text == "xyz" || text == "extxyz") *out = FileFormat::Xyz;
+    else if (text == "list") *out = FileFormat::List;
+    else {
+        if (why) *why = "unknown format '" + text + "' (cluster, xyz, extxyz or list)";
+        return false;
+    }
+    return true;
+}
+
+const char* formatName(FileFormat f)
+{
+    switch (f) {
+    case FileFormat::Cluster: return "cluster";
+    case FileFormat::Xyz: return "xyz";
+    case FileFormat::List: return "list";
+    case FileFormat::Auto: break;
+    }
+    return "auto";
+}
+
+FileFormat formatFromExtension(const std::string& path)
+{
+    const std::string ext = lowerExtension(path);
+    return ext == ".xyz" || ext == ".extxyz" ? FileFormat::Xyz : FileFormat::Auto;
+}
+
+FileFormat formatFromContent(const std::string& text)
+{
+    const std::vector<std::string> lines = splitLines(text.substr(0, std::min<std::size_t>(text.size(), 1 << 16)));
+    std::size_t first = 0;
+    while (first < lines.size() && isBlank(lines[first])) ++first;
+    if (first >= lines.size()) return FileFormat::Cluster;
+    const std::vector<std::string> head = tokens(lines[first]);
+    if (head.size() == 1 && isIntegerLiteral(head[0])) {
+        // An atom line: a symbol (or an atomic number) and three numbers. A cluster file's
+        // third line holds its flag alone, or a coordinate line with text after it.
+        if (first + 2 < lines.size()) {
+            const std::vector<std::string> atom = tokens(lines[first + 2]);
+            if (atom.size() >= 4 && (!isNumber(atom[0]) || isIntegerLiteral(atom[0])) && isNumber(atom[1]) &&
+                isNumber(atom[2]) && isNumber(atom[3]))
+                return FileFormat::Xyz;
+        }
+        return FileFormat::Cluster;
+    }
+    if (head.size() == 3 && isNumber(head[0]) && isNumber(head[1]) && isNumber(head[2])) {
+        if (isIntegerLiteral(head[0]) && isIntegerLiteral(head[2])) {
+            // A one-line cluster header: 3N over the coordinate lines that follow.
+            const std::vector<std::string> all = splitLines(text);
+            long long following = 0;
+            for (std::size_t l = first + 1; l < all.size(); ++l) {
+                const std::vector<std::string> t = tokens(all[l]);
+                if (t.size() < 3 || !isNumber(t[0]) || !isNumber(t[1]) || !isNumber(t[2])) break;
+                ++following;
+            }
+            // A cluster file may hold fewer coordinate lines than its header announces
+            // (the viewer loads it with the rest at the origin), never more. A header
+            // announcing no particle is a cluster file only with no coordinate lines
+            // after it: a list of integer lattice points may start at "0 0 0".
+            long long count3 = 0;
+            if (parseCount(head[0], &count3) && count3 / 3 >= following && (count3 >= 3 || following == 0))
+                return FileFormat::Cluster;
+        }
+        return FileFormat::List;
+    }
+    return FileFormat::Cluster;
+}
+
+Units defaultUnits(FileFormat f)
+{
+    Units u;
+    u.unit = f == FileFormat::Cluster ? LengthUnit::Rmin : LengthUnit::Sigma;
+    return u;
+}
+
+bool readStructureText(const std::string& text, const std::string& displayName,
+                       const ReadOptions& options, Structure* out, std::string* why)
+{
+    const Failure fail{displayName, why};
+    *out = Structure{};
+    if (text.empty()) return fail("empty file");
+    if (looksBinary(text)) return fail("binary data, not a cluster file, XYZ or coordinate list");
+
+    FileFormat f = options.format;
+    if (f == FileFormat::Auto) f = formatFromExtension(displayName);
+    if (f == FileFormat::Auto) f = formatFromContent(text);
+    out->format = f;
+    out->units = options.units ? *options.units : defaultUnits(f);
+
+    bool ok = false;
+    switch (f) {
+    case FileFormat::Cluster: ok = readCluster(text, fail, out); break;
+    case FileFormat::Xyz: ok = readXyz(text, fail, out); break;
+    default: ok = readList(text, fail, out); break;
+    }
+    if (!ok) {
+        out->frames.clear();
+        return false;
+    }
+    const double k = rminPerUnit(out->units);
+    if (k != 1.0) {
+        for (Frame& fr : out->frames)
+            for (Point3& p : fr.positions) p = Point3{p.x * k, p.y * k, p.z * k};
+        // Text as read would hold the unconverted numbers: a cluster made from the
+        // structure uses the viewer's layout of the converted positions instead.
+        out->clusterText.clear();
+    }
+    return true;
+}
+
+bool readStructureFile(const std::string& path, const ReadOptions& options, Structure* out,
+                       std::string* why)
+{
+    const Failure fail{path, why};
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return fail("no such file");
+    if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot be opened for reading");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return fail("cannot be read");
+    return readStructureText(text.str(), path, options, out, why);
+}
+
+}  // namespace formats
+
+namespace formats {
+
+bool isXyzOrList(const std::string& path)
+{
+    if (formatFromExtension(path) == FileFormat::Xyz) return true;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string t = text.str();
+    if (t.empty() || looksBinary(t)) return false;
+    return formatFromContent(t) != FileFormat::Cluster;
+}
+
+}  // namespace formats

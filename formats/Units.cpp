@@ -1,0 +1,67 @@
+#include "formats/Units.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace formats {
+
+namespace {
+
+// sigma / rmin = 2^(-1/6)
+const double kSigmaInRmin = std::pow(2.0, -1.0 / 6.0);
+
+}  // namespace
+
+bool parseUnits(const std::string& text, Units* out, std::string* why)
+{
+    Units u;
+    if (text == "rmin") {
+        u.unit = LengthUnit::Rmin;
+    } else if (text == "sigma") {
+        u.unit = LengthUnit::Sigma;
+    } else if (text == "angstrom") {
+        u.unit = LengthUnit::Angstrom;
+    } else if (text.rfind("angstrom:", 0) == 0) {
+        const std::string value = text.substr(9);
+        char* end = nullptr;
+        errno = 0;
+        const double s = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(s) || s <= 0.0) {
+            if (why) *why = "units '" + text + "': sigma must be a positive number of angstrom";
+            return false;
+        }
+        u.unit = LengthUnit::Angstrom;
+        u.sigmaAngstrom = s;
+    } else {
+        if (why) *why = "unknown units '" + text + "' (rmin, sigma, angstrom or angstrom:SIGMA)";
+        return false;
+    }
+    *out = u;
+    return true;
+}
+
+std::string unitsName(const Units& u)
+{
+    switch (u.unit) {
+    case LengthUnit::Rmin: return "rmin";
+    case LengthUnit::Sigma: return "sigma";
+    case LengthUnit::Angstrom: break;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "angstrom:%.10g", u.sigmaAngstrom);
+    return buf;
+}
+
+double rminPerUnit(const Units& u)
+{
+    switch (u.unit) {
+    case LengthUnit::Rmin: return 1.0;
+    case LengthUnit::Sigma: return kSigmaInRmin;
+    case LengthUnit::Angstrom: break;
+    }
+    return kSigmaInRmin / u.sigmaAngstrom;
+}
+
+}  // namespace formats

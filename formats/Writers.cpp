@@ -1,0 +1,125 @@
+// The writers: our cluster file in the viewer's layout, XYZ frames and coordinate lists,
+// and the atomic write that puts any of them on disk.
+
+#include "formats/Formats.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <sstream>
+
+#include "cluster/Cluster.h"
+#include "platform/Platform.h"
+
+namespace formats {
+
+namespace {
+
+void appendf(std::string& out, const char* format, ...)
+{
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof buf) {
+        out.append(buf, static_cast<std::size_t>(n));
+        return;
+    }
+    // Far-out coordinates print wider than the buffer: format again at full length.
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(&big[0], big.size(), format, args);
+    va_end(args);
+    big.resize(static_cast<std::size_t>(n));
+    out += big;
+}
+
+// Coordinates in the given units; 16 decimals carry every digit a double holds for the
+// sizes of clusters, so a file read back gives the same energy to 1e-12.
+void appendScaled(std::string& out, const char* prefix, const Point3& p, double unitsPerRmin)
+{
+    // Adding 0.0 turns a negative zero into a plain one, so "-0.0000" is never written.
+    appendf(out, "%s%22.16f %22.16f %22.16f\n", prefix, p.x * unitsPerRmin + 0.0,
+            p.y * unitsPerRmin + 0.0, p.z * unitsPerRmin + 0.0);
+}
+
+}  // namespace
+
+std::string clusterFileText(const std::vector<Point3>& positions, int rangeParameterInt,
+                            int headerFlag, const std::vector<std::string>& trailer)
+{
+    std::string out;
+    out.reserve(positions.size() * 93 + 64);
+    appendf(out, "%5d\n%5d\n%5d\n", static_cast<int>(positions.size()) * 3, rangeParameterInt, headerFlag);
+    for (const Point3& p : positions) appendf(out, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z);
+    // The viewer writes back the first four trailer lines it keeps.
+    for (std::size_t t = 0; t < trailer.size() && t < 4; ++t) out += trailer[t] + "\n";
+    return out;
+}
+
+std::string clusterTextOf(const Structure& s)
+{
+    if (s.format == FileFormat::Cluster && !s.clusterText.empty()) return s.clusterText;
+    return clusterFileText(s.last().positions, s.rangeParameterInt, s.headerFlag, s.trailer);
+}
+
+std::string xyzText(const std::vector<Point3>& positions, const Units& units, double energy,
+                    const std::string& element)
+{
+    std::string out;
+    out.reserve(positions.size() * 75 + 128);
+    appendf(out, "%d\n", static_cast<int>(positions.size()));
+    appendf(out, "Properties=species:S:1:pos:R:3 energy=%.10f units=%s\n", energy, unitsName(units).c_str());
+    const double k = 1.0 / rminPerUnit(units);
+    const std::string prefix = element + " ";
+    for (const Point3& p : positions) appendScaled(out, prefix.c_str(), p, k);
+    return out;
+}
+
+std::string coordinateListText(const std::vector<Point3>& positions, const Units& units)
+{
+    std::string out;
+    out.reserve(positions.size() * 72);
+    const double k = 1.0 / rminPerUnit(units);
+    for (const Point3& p : positions) appendScaled(out, "", p, k);
+    return out;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why)
+{
+    platform::AtomicFile out;
+    if (!out.open(path)) {
+        if (why) *why = path + ": cannot be written (no temporary file in its folder)";
+        return false;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
+        out.abandon();
+        if (why) *why = path + ": write failed";
+        return false;
+    }
+    if (!out.commit()) {
+        if (why) *why = path + ": write failed";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name)
+{
+    std::istringstream in(text);
+    return std::make_unique<Cluster>(in, name);
+}
+
+}  // namespace formats
+
+namespace formats {
+
+std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why)
+{
+    Structure s;
+    if (!readStructureFile(path, ReadOptions{}, &s, why)) return nullptr;
+    return clusterFromText(clusterTextOf(s), path);
+}
+
+}  // namespace formats

@@ -1,0 +1,307 @@
+// The clustertool commands info, convert and relax run as programs, and what they share
+// with the viewer: the status report's numbers, the viewer opening the same files, the
+// menu entry that exports XYZ, and kelvix's results byte for byte.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "cluster/BestEnergyTable.h"
+#include "cluster/Cluster.h"
+#include "formats/Formats.h"
+#include "render/Hooks.h"
+#include "viewer/Commands.h"
+#include "FormatsTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace formatstest;
+
+std::vector<std::string> folderEntries(const std::string& folder = ".")
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ClusterTool, HelpAndVersionOfEveryCommand)
+{
+    for (const char* cmd : {"info", "convert", "relax"}) {
+        ToolRun help = clustertool({cmd, "--help"});
+        EXPECT_EQ(help.status, 0) << cmd;
+        EXPECT_EQ(help.out.rfind(std::string("usage: clustertool ") + cmd, 0), 0u) << help.out;
+        EXPECT_EQ(help.err, "");
+        ToolRun version = clustertool({cmd, "--version"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "clustertool 1.0\n");
+    }
+}
+
+TEST(ClusterTool, UsageErrorsAreOneLineWithStatusTwo)
+{
+    writeText("a.txt", formats::clusterFileText(icosahedron13(1.0)));
+    const std::vector<std::vector<std::string>> cases = {
+        {"info"},
+        {"info", "--bogus", "a.txt"},
+        {"info", "--units", "furlong", "a.txt"},
+        {"info", "--format", "pdb", "a.txt"},
+        {"info", "a.txt", "--units"},
+        {"convert", "a.txt"},
+        {"convert", "a.txt", "b.xyz", "c.xyz"},
+        {"convert", "a.txt", "b.xyz", "--frame", "0"},
+        {"convert", "a.txt", "b.xyz", "--out-units", "angstrom:-2"},
+        {"relax"},
+        {"relax", "a.txt", "-j", "0"},
+        {"relax", "a.txt", "-jx"},
+        {"relax", "a.txt", "--table"},
+        {"relax", "a.txt", "--table", "missing/TabPot.dat"},
+    };
+    for (const auto& args : cases) {
+        const ToolRun r = clustertool(args);
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(r.status, 2) << joined << r.err;
+        EXPECT_EQ(r.errLines(), 1) << joined << r.err;
+        EXPECT_EQ(r.err.rfind("clustertool " + args[0] + ": ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "") << joined;
+    }
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"a.txt"});
+}
+
+// Bad input: one line, status 1, and nothing written; an existing output stays whole.
+TEST(ClusterTool, ConvertRefusesMalformedInputAndWritesNothing)
+{
+    const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"count.xyz", "5\nc\nAr 0 0 0\nAr 1 0 0\n"},
+        {"columns.xyz", "2\nc\nAr 0 0 0\nAr 1 0\n"},
+        {"nan.xyz", "2\nc\nAr 0 0 0\nAr 1 nan 0\n"},
+        {"huge.xyz", "4000000000000\nc\nAr 0 0 0\n"},
+        {"binary.xyz", binary},
+        {"binary", binary},
+        {"list", "0.1 0.2 0.3\n1.1 0.2\n"},
+        {"listnan", "0.1 0.2 0.3\n1.1 -nan 0.3\n"},
+    };
+    for (const auto& c : cases) {
+        writeText(c.name, c.text);
+        for (const char* out : {"new.txt", "old.xyz"}) {
+            writeText("old.xyz", "kept\n");
+            const ToolRun r = clustertool({"convert", c.name, out});
+            EXPECT_EQ(r.status, 1) << c.name;
+            EXPECT_EQ(r.errLines(), 1) << r.err;
+            EXPECT_EQ(r.err.rfind(std::string("clustertool convert: ") + c.name + ": ", 0), 0u) << r.err;
+            EXPECT_FALSE(fs::exists("new.txt")) << c.name;
+            EXPECT_EQ(readText("old.xyz"), "kept\n");
+        }
+        fs::remove(c.name);
+    }
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"old.xyz"});   // no temporary left
+}
+
+TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
+{
+    const std::vector<Point3> p = randomCluster(30, 11);
+    writeText("start.txt", formats::clusterFileText(p));
+    const double e0 = formats::clusterFromText(readText("start.txt"), "s")->PotLj();
+    ASSERT_EQ(clustertool({"convert", "start.txt", "mid.xyz"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "mid.xyz", "ang.xyz", "--out-units", "angstrom"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "ang.xyz", "mid.lst", "--in-units", "angstrom", "--to", "list"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "mid.lst", "back.txt"}).status, 0);
+    const double e1 = formats::clusterFromText(readText("back.txt"), "b")->PotLj();
+    EXPECT_LT(std::fabs(e1 - e0) / std::fabs(e0), 1e-12);
+
+    formats::Structure sig, ang;
+    std::string why;
+    formats::ReadOptions raw;
+    raw.units = formats::Units{formats::LengthUnit::Rmin};   // the numbers as written
+    ASSERT_TRUE(formats::readStructureFile("mid.xyz", raw, &sig, &why)) << why;
+    ASSERT_TRUE(formats::readStructureFile("ang.xyz", raw, &ang, &why)) << why;
+    EXPECT_NEAR(sig.last().positions[3].y, p[3].y * kSigmaPerRmin, 1e-13);
+    EXPECT_NEAR(ang.last().positions[3].y, p[3].y * kSigmaPerRmin * 3.405, 1e-12);
+    EXPECT_NE(sig.last().comment.find("energy="), std::string::npos);
+
+    // A trajectory: every frame into XYZ, one chosen frame into our file.
+    writeText("traj.xyz", readText("mid.xyz") + "1\nsecond\nAr 0 0 0\n");
+    ASSERT_EQ(clustertool({"convert", "traj.xyz", "all.xyz"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "mid.xyz", "mid.txt"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "traj.xyz", "first.txt", "--frame", "1"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "traj.xyz", "last.txt"}).status, 0);
+    formats::Structure all;
+    ASSERT_TRUE(formats::readStructureFile("all.xyz", {}, &all, &why)) << why;
+    EXPECT_EQ(all.frames.size(), 2u);
+    EXPECT_EQ(readText("first.txt"), readText("mid.txt"));
+    EXPECT_EQ(readText("last.txt").substr(0, 18), "    3\n    0\n    0\n");
+    EXPECT_EQ(clustertool({"convert", "traj.xyz", "x.txt", "--frame", "3"}).status, 1);
+}
+
+// The numbers of one status report line, as text: pot, |g| and T.
+struct ReportNumbers {
+    std::string pot, g, type;
+};
+
+// The token after key in text.
+std::string after(const std::string& text, const std::string& key)
+{
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) return "?";
+    std::istringstream in(text.substr(at + key.size()));
+    std::string token;
+    in >> token;
+    return token;
+}
+
+ReportNumbers viewerReport(std::unique_ptr<Cluster> c)
+{
+    view = ViewState();
+    view.bestEnergy.assign(kBestEnergyCount, 0.0);
+    view.currentCluster = std::move(c);
+    const std::string report = statusReport(view);
+    const std::string last = report.substr(report.rfind("V="));
+    view = ViewState();
+    return {after(last, "pot ="), after(last, "|g|="), after(last, "T=")};
+}
+
+std::string field(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find("  " + key);
+    if (at == std::string::npos) return "?";
+    const std::size_t start = at + 2 + key.size();
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+// info prints for a file what the viewer's status report shows when it opens the file.
+TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
+{
+    std::vector<Point3> twoPieces = icosahedron13(1.0);
+    for (Point3 q : icosahedron13(1.0)) twoPieces.push_back({q.x + 20, q.y, q.z});
+    const struct {
+        const char* name;
+        std::vector<Point3> points;
+        const char* label;
+    } cases[] = {
+        {"ico13.txt", icosahedron13(1.0), "IC"},
+        {"to38.txt", truncatedOctahedron38(1.0), "FU"},
+        {"random40.txt", randomCluster(40, 5), "-"},
+        {"pieces.txt", twoPieces, "IC"},
+    };
+    for (const auto& c : cases) {
+        writeText(c.name, formats::clusterFileText(c.points));
+        const std::string xyz = std::string(c.name) + ".xyz";
+        ASSERT_EQ(clustertool({"convert", c.name, xyz}).status, 0);
+        const ToolRun r = clustertool({"info", c.name, xyz});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(r.out);
+        std::string ours, theirs;
+        std::getline(lines, ours);
+        std::getline(lines, theirs);
+
+        const ReportNumbers fromFile = viewerReport(std::make_unique<Cluster>(c.name));
+        const double pot = std::stod(fromFile.pot);
+        EXPECT_EQ(field(ours, "E="), fromFile.pot) << ours;
+        EXPECT_EQ(std::stod(field(ours, "|g|=")), std::stod(fromFile.g)) << ours;
+        EXPECT_EQ(field(ours, "T="), fromFile.type) << ours;
+        EXPECT_EQ(field(ours, "N="), std::to_string(c.points.size()));
+        EXPECT_NE(ours.find(std::string(" ") + c.label + "  classes="), std::string::npos) << ours;
+
+        // The viewer opening the XYZ file shows what info says about it.
+        hooks().chooseFile = [&](const char*) { return std::optional<std::string>(xyz); };
+        ViewState scratch;
+        std::unique_ptr<Cluster> opened = openClusterDialog(scratch);
+        ASSERT_TRUE(opened) << xyz;
+        const ReportNumbers fromXyz = viewerReport(std::move(opened));
+        EXPECT_EQ(field(theirs, "E="), fromXyz.pot) << theirs;
+        EXPECT_NEAR(std::stod(fromXyz.pot), pot, 1e-9);
+        EXPECT_EQ(std::stod(field(theirs, "|g|=")), std::stod(fromXyz.g)) << theirs;
+        EXPECT_EQ(field(theirs, "T="), fromXyz.type);
+        EXPECT_EQ(ours.substr(ours.find("  T=")), theirs.substr(theirs.find("  T=")));
+    }
+    const ToolRun json = clustertool({"info", "--json", "ico13.txt", "missing.xyz"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"label\": \"IC\", \"classes\": [12, 1, 0, 0, 0, 0, 0], \"shell_max\": 1, \"shells\": [1, 12]"),
+              std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("{\"file\": \"missing.xyz\", \"error\": \"missing.xyz: no such file\"}"), std::string::npos);
+    EXPECT_EQ(json.err, "clustertool info: missing.xyz: no such file\n");
+}
+
+TEST(ClusterTool, ViewerRefusesABadXyzFileInOneLine)
+{
+    writeText("bad.xyz", "4\nc\nAr 0 0 0\n");
+    hooks().chooseFile = [](const char*) { return std::optional<std::string>("bad.xyz"); };
+    ViewState v;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(openClusterDialog(v));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "bad.xyz: line 1: the count 4 announces more atoms than the file holds (1 lines follow the comment)\n");
+}
+
+TEST(ClusterTool, MenuEntryExportsTheSwitchedOnParticlesInSigma)
+{
+    writeText("ico.txt", formats::clusterFileText(icosahedron13(1.0)));
+    view = ViewState();
+    view.currentCluster = std::make_unique<Cluster>("ico.txt");
+    for (int i : {2, 5, 7}) view.currentCluster->setOn(i, 0);
+    testing::internal::CaptureStdout();
+    onMenu(kMenuExportXyz);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "da010.xyz\n");
+    formats::Structure s;
+    std::string why;
+    ASSERT_TRUE(formats::readStructureFile("da010.xyz", {}, &s, &why)) << why;
+    ASSERT_EQ(s.last().positions.size(), 10u);
+    EXPECT_NEAR(s.last().positions[2].x, view.currentCluster->positions[3].x, 1e-15);
+    const double e = view.currentCluster->PotLj();
+    char energy[64];
+    std::snprintf(energy, sizeof energy, "energy=%.10f units=sigma", e);
+    EXPECT_NE(s.last().comment.find(energy), std::string::npos) << s.last().comment;
+    view = ViewState();
+}
+
+// ASE reads the XYZ files we write and computes the same energy with its own
+// Lennard-Jones code in sigma units; we read the extended XYZ it writes back (with
+// forces and per-atom energies after the positions). Skipped where ASE is not installed.
+TEST(ClusterTool, AseReadsOurXyzAndWeReadAses)
+{
+    const std::string python = "/usr/bin/python3";
+    writeText("probe.py", "import ase.io, ase.calculators.lj\n");
+    if (::access(python.c_str(), X_OK) != 0 || runProgram(python, {"probe.py"}).status != 0)
+        GTEST_SKIP() << "no ASE for " << python;
+    const std::vector<Point3> p = randomCluster(25, 9);
+    writeText("ours.txt", formats::clusterFileText(p));
+    ASSERT_EQ(clustertool({"convert", "ours.txt", "ours.xyz"}).status, 0);
+    writeText("through_ase.py",
+              "import ase.io\n"
+              "from ase.calculators.lj import LennardJones\n"
+              "a = ase.io.read('ours.xyz')\n"
+              "a.calc = LennardJones(sigma=1.0, epsilon=1.0, rc=1000.0, smooth=False)\n"
+              "print('%d %s %.12f %.12f' % (len(a), a.get_chemical_symbols()[0], a.info['energy'],\n"
+              "                              a.get_potential_energy()))\n"
+              "ase.io.write('ase.extxyz', [a, a], format='extxyz')\n");
+    const ToolRun ase = runProgram(python, {"through_ase.py"});
+    ASSERT_EQ(ase.status, 0) << ase.err;
+    std::istringstream in(ase.out);
+    int n = 0;
+    std::string symbol;
+    double written = 0, computed = 0;
+    in >> n >> symbol >> written >> computed;
+    const double e = formats::ljEnergy(p);
+    EXPECT_EQ(n, 25);
+    EXPECT_EQ(symbol, "Ar");
+    EXPECT_NEAR(written, e, 1e-9);
+    EXPECT_NEAR(computed, e, 1e-9 * std::fabs(e));
+
+    formats::Structure back;
+    std::string why;
+    ASSERT_TRUE(formats::readStructureFile("ase.extxyz", {}, &back, &why)) << why;
+    EXPECT_EQ(back.frames.size(), 2u);
+    EXPECT_NEAR(formats::ljEnergy(back.last().positions), e, 1e-6 * std::fabs(e));   // ASE writes 8 decimals
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The readers and writers of the formats library: units, choosing the format, round
+// trips that keep the energy, the viewer's exact layout, and bad files reported in one
+// line.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "cluster/Cluster.h"
+#include "formats/Formats.h"
+#include "FormatsTestSupport.h"
+
+namespace {
+
+using namespace formats;
+using formatstest::readText;
+using formatstest::writeText;
+
+double relativeDifference(double a, double b) { return std::fabs(a - b) / std::fabs(b); }
+
+TEST(FormatsUnits, NamesAndFactors)
+{
+    const double s = std::pow(2.0, -1.0 / 6.0);
+    const struct {
+        const char* text;
+        double factor;
+        const char* name;
+    } cases[] = {
+        {"rmin", 1.0, "rmin"},
+        {"sigma", s, "sigma"},
+        {"angstrom", s / 3.405, "angstrom:3.405"},
+        {"angstrom:3.4", s / 3.4, "angstrom:3.4"},
+    };
+    for (const auto& c : cases) {
+        Units u;
+        std::string why;
+        ASSERT_TRUE(parseUnits(c.text, &u, &why)) << c.text << ": " << why;
+        EXPECT_DOUBLE_EQ(rminPerUnit(u), c.factor) << c.text;
+        EXPECT_EQ(unitsName(u), c.name);
+    }
+    for (const char* bad : {"", "furlong", "Sigma", "angstrom:", "angstrom:-1", "angstrom:0", "angstrom:x",
+                            "angstrom:nan", "angstrom:3.4A"}) {
+        Units u;
+        std::string why;
+        EXPECT_FALSE(parseUnits(bad, &u, &why)) << bad;
+        EXPECT_NE(why.find("units"), std::string::npos) << why;
+    }
+}
+
+TEST(FormatsDetect, ByExtensionThenContent)
+{
+    EXPECT_EQ(formatFromExtension("a/b/38.xyz"), FileFormat::Xyz);
+    EXPECT_EQ(formatFromExtension("RUN.EXTXYZ"), FileFormat::Xyz);
+    EXPECT_EQ(formatFromExtension("da038.000"), FileFormat::Auto);
+    EXPECT_EQ(formatFromExtension("dir.xyz/file"), FileFormat::Auto);
+    const struct {
+        const char* text;
+        FileFormat expected;
+    } cases[] = {
+        {"   6\n    0\n    1\n0 0 0\n1 0 0\n", FileFormat::Cluster},
+        {"6 0 1\n0.0 0.0 0.0\n1.0 0.0 0.0\n", FileFormat::Cluster},      // one-line header
+        {"2\ncomment\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Xyz},
+        {"2\n\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Xyz},                   // empty comment
+        {"2\nc\n18 0 0 0\n18 1 0 0\n", FileFormat::Xyz},                  // atomic numbers
+        {"  6\n0 0\n0.5 0 0 abc\n1 0 0\n", FileFormat::Cluster},         // text after x y z
+        {"0.1 0.2 0.3\n1.1 0.2 0.3\n", FileFormat::List},
+        {"0 0 0\n1 0 0\n0 1 0\n", FileFormat::List},                      // integers, no header
+        {"3 0 1\n0 0 0\n1 0 0\n0 1 0\n", FileFormat::List},               // 3/3 = 1 != 3 lines
+        {"9 0 1\n0.5 0 0\n", FileFormat::Cluster},                        // cut short
+        {"0 0 0\n", FileFormat::Cluster},                                   // no particle
+        {"2147483646 0 0\n1 2 3\n", FileFormat::Cluster},                  // huge count
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatFromContent(c.text), c.expected) << c.text;
+}
+
+// Our file -> XYZ or list (in each unit) -> our file keeps the energy to 1e-12.
+TEST(FormatsRoundTrip, OurFileThroughEveryFormatAndUnitKeepsTheEnergy)
+{
+    std::vector<Point3> p = formatstest::randomCluster(38, 7);
+    writeText("start.txt", clusterFileText(p));
+    Structure start;
+    std::string why;
+    ASSERT_TRUE(readStructureFile("start.txt", {}, &start, &why)) << why;
+    const double e0 = clusterFromText(clusterTextOf(start), "start.txt")->PotLj();
+
+    for (const char* units : {"sigma", "rmin", "angstrom", "angstrom:3.96"}) {
+        for (FileFormat f : {FileFormat::Xyz, FileFormat::List}) {
+            Units u;
+            ASSERT_TRUE(parseUnits(units, &u, &why));
+            const std::string text = f == FileFormat::Xyz ? xyzText(start.last().positions, u, 0.0)
+                                                          : coordinateListText(start.last().positions, u);
+            ReadOptions ro;
+            ro.units = u;
+            Structure mid;
+            ASSERT_TRUE(readStructureText(text, f == FileFormat::Xyz ? "mid.xyz" : "mid", ro, &mid, &why)) << why;
+            EXPECT_EQ(mid.format, f);
+            const std::unique_ptr<Cluster> back = clusterFromText(clusterFileText(mid.last().positions), "back");
+            EXPECT_LT(relativeDifference(back->PotLj(), e0), 1e-12) << units << " " << formatName(f);
+        }
+    }
+}
+
+// What clusterFileText writes is what the viewer's own writer writes for the cluster.
+TEST(FormatsWriters, ClusterFileTextIsTheViewersLayout)
+{
+    writeText("in.txt", "  9\n 6.7\n 3\n0.5 1 -1.5 abc\n1 0 0\n0 0 12345.678\nfirst line\nsecond\n");
+    Cluster c("in.txt");
+    c.writeFile("viewer.txt", 0, 0, 0, 0, nullptr, 1, 1, 0);
+    std::vector<std::string> trailer;
+    for (const auto& line : c.textLines)
+        if (line) trailer.push_back(*line);
+    EXPECT_EQ(clusterFileText(c.positions, c.rangeParameterInt, c.headerFlag, trailer), readText("viewer.txt"));
+
+    Structure s;
+    std::string why;
+    ASSERT_TRUE(readStructureFile("in.txt", {}, &s, &why)) << why;
+    EXPECT_EQ(s.rangeParameterInt, 6);
+    EXPECT_EQ(s.headerFlag, 3);
+    EXPECT_EQ(s.trailer, trailer);
+}
+
+// A cluster read from text in a stream is the cluster read from a file of that text.
+TEST(FormatsWriters, StreamConstructorReadsAsTheFileDoes)
+{
+    const std::string text = "   15\n  2.5\n    1\n0 0 0\r\n1 0 0\n0 1 0\n0 0 1\n0.5 0.5 0.5 xyz\nA\r\nB\n";
+    writeText("f.txt", text);
+    Cluster fromFile("f.txt");
+    std::istringstream in(text);
+    Cluster fromStream(in, "f.txt");
+    ASSERT_EQ(fromStream.particleCount, fromFile.particleCount);
+    for (int i = 0; i < fromFile.particleCount; ++i) {
+        EXPECT_EQ(fromStream.positions[i].x, fromFile.positions[i].x);
+        EXPECT_EQ(fromStream.positions[i].z, fromFile.positions[i].z);
+        EXPECT_EQ(fromStream.capa[i], fromFile.capa[i]);
+    }
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(fromStream.textLines[t], fromFile.textLines[t]) << t;
+    EXPECT_EQ(fromStream.initialWireMode, fromFile.initialWireMode);
+    EXPECT_EQ(fromStream.shellMax, fromFile.shellMax);
+    EXPECT_EQ(fromStream.rangeParameterInt, 2);
+}
+
+TEST(FormatsEnergy, SameNumbersAsTheViewer)
+{
+    const std::vector<Point3> p = formatstest::randomCluster(60, 3);
+    const std::unique_ptr<Cluster> c = clusterFromText(clusterFileText(p), "c");
+    EXPECT_EQ(ljEnergy(c->positions), c->PotLj());
+    EXPECT_EQ(ljMaxGradientNorm(c->positions), c->GradLj());
+}
+
+TEST(FormatsXyz, ExtendedColumnsFramesAndUnits)
+{
+    const std::string text =
+        "2\nLattice=\"10 0 0 0 10 0 0 0 10\" Properties=species:S:1:forces:R:3:pos:R:3 energy=-1\n"
+        "Ar 9 9 9 0 0 0 extra\nAr 9 9 9 1.122462048309373 0 0\n"
+        "3\nplain frame\r\nNe 0 0 0 7\nNe 0 2 0\nNe 0 0 3.405\n\n";
+    Structure s;
+    std::string why;
+    ASSERT_TRUE(readStructureText(text, "t.extxyz", {}, &s, &why)) << why;
+    ASSERT_EQ(s.frames.size(), 2u);
+    ASSERT_EQ(s.frames[0].positions.size(), 2u);
+    EXPECT_NEAR(s.frames[0].positions[1].x, 1.0, 1e-15);   // sigma 2^(1/6) is our 1
+    EXPECT_EQ(s.frames[0].positions[0].x, 0.0);
+    EXPECT_EQ(s.last().comment, "plain frame");
+    EXPECT_EQ(s.last().positions.size(), 3u);
+
+    ReadOptions angstrom;
+    ASSERT_TRUE(parseUnits("angstrom", &angstrom.units.emplace(), &why));
+    ASSERT_TRUE(readStructureText(text, "t.xyz", angstrom, &s, &why)) << why;
+    EXPECT_NEAR(s.last().positions[2].z, std::pow(2.0, -1.0 / 6.0), 1e-15);   // 3.405 A = 1 sigma
+}
+
+TEST(FormatsXyz, WriterIsPlainExtendedXyzWithTheEnergy)
+{
+    const std::vector<Point3> p{{0, 0, 0}, {1, 0, 0}};
+    Units sigma;
+    const std::string text = xyzText(p, sigma, -1.0);
+    EXPECT_EQ(text,
+              "2\nProperties=species:S:1:pos:R:3 energy=-1.0000000000 units=sigma\n"
+              "Ar     0.0000000000000000     0.0000000000000000     0.0000000000000000\n"
+              "Ar     1.1224620483093730     0.0000000000000000     0.0000000000000000\n");
+}
+
+// Every bad file is refused with one line that names it and says what is wrong.
+TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
+{
+    const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0", 10);
+    const struct {
+        const char* name;
+        std::string text;
+        FileFormat format;
+        const char* says;
+    } cases[] = {
+        {"short.xyz", "3\nc\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Auto, "announces more atoms"},
+        {"long.xyz", "1\nc\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Auto, "line 4: expected the atom count of frame 2"},
+        {"cols.xyz", "2\nc\nAr 0 0 0\nAr 1 0\n", FileFormat::Auto, "line 4: atom 2 needs 4 columns"},
+        {"nan.xyz", "2\nc\nAr 0 0 0\nAr nan 0 0\n", FileFormat::Auto, "line 4: atom 2 has a coordinate"},
+        {"inf.xyz", "1\nc\nAr 0 inf 0\n", FileFormat::Auto, "not a finite number"},
+        {"huge.xyz", "99999999999\nc\nAr 0 0 0\n", FileFormat::Auto, "more atoms than a reader takes"},
+        {"zero.xyz", "0\nc\n", FileFormat::Auto, "holds no atoms"},
+        {"neg.xyz", "-4\nc\n", FileFormat::Auto, "holds no atoms"},
+        {"word.xyz", "many\nc\nAr 0 0 0\n", FileFormat::Auto, "expected the atom count"},
+        {"nopos.xyz", "1\nProperties=species:S:1:vel:R:3\nAr 0 0 0\n", FileFormat::Auto, "names no pos"},
+        {"bin.xyz", binary, FileFormat::Auto, "binary data"},
+        {"bin", binary, FileFormat::Auto, "binary data"},
+        {"empty.xyz", "", FileFormat::Auto, "empty file"},
+        {"blank.xyz", "\n\n", FileFormat::Auto, "empty file"},
+        {"list2", "0.5 0 0\n1.5 0\n", FileFormat::List, "line 2: expected three numbers"},
+        {"list4", "0.5 0 0 1\n", FileFormat::List, "found 4 columns"},
+        {"listnan", "0.5 0 0\n1.5 NaN 0\n", FileFormat::Auto, "line 2: a coordinate is not a finite number"},
+        {"list1e999", "0.5 0 1e999\n", FileFormat::List, "not a finite number"},
+        {"c-count", "abc\n0\n0\n", FileFormat::Cluster, "is not a particle count"},
+        {"c-none", "    2\n    0\n    0\n", FileFormat::Cluster, "gives no particles"},
+        {"c-short", "    9\n    0\n    0\n0 0 0\n1 0 0\n", FileFormat::Cluster, "announces 3 particles but the file ends after 2"},
+        {"c-range", "    6\n****\n    1\n0 0 0\n1 0 0\n", FileFormat::Cluster, "range parameter is not a number"},
+        {"c-nan", "    6\n    0\n    1\n0 0 0\n1 nan 0\n", FileFormat::Cluster, "line 5: particle 2 has no three numbers"},
+        {"c-huge", "99999999999\n0\n0\n0 0 0\n", FileFormat::Cluster, "more particles than a reader takes"},
+        {"c-big", "29999997\n0\n0\n0 0 0\n", FileFormat::Cluster, "announces 9999999 particles but the file ends after 1"},
+    };
+    for (const auto& c : cases) {
+        ReadOptions ro;
+        ro.format = c.format;
+        Structure s;
+        std::string why;
+        EXPECT_FALSE(readStructureText(c.text, c.name, ro, &s, &why)) << c.name;
+        EXPECT_EQ(why.rfind(std::string(c.name) + ": ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        EXPECT_TRUE(s.frames.empty()) << c.name;
+    }
+}
+
+TEST(FormatsMalformed, FilesThatCannotBeRead)
+{
+    Structure s;
+    std::string why;
+    EXPECT_FALSE(readStructureFile("missing.xyz", {}, &s, &why));
+    EXPECT_EQ(why, "missing.xyz: no such file");
+    ASSERT_EQ(::mkdir("folder.xyz", 0755), 0);
+    EXPECT_FALSE(readStructureFile("folder.xyz", {}, &s, &why));
+    EXPECT_EQ(why, "folder.xyz: is a folder, not a file");
+}
+
+TEST(FormatsWriters, AtomicWriteKeepsTheOldFileWhenItFails)
+{
+    writeText("keep.txt", "old\n");
+    std::string why;
+    EXPECT_TRUE(writeFileAtomically("keep.txt", "new\n", &why)) << why;
+    EXPECT_EQ(readText("keep.txt"), "new\n");
+    EXPECT_FALSE(writeFileAtomically("no/such/folder/x.xyz", "x", &why));
+    EXPECT_NE(why.find("no/such/folder/x.xyz"), std::string::npos);
+}
+
+}  // namespace

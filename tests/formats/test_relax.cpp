@@ -1,0 +1,229 @@
+// clustertool relax: known minima from known geometry, kelvix's own results byte for
+// byte under a pool of parallel runs, a bad file among good ones, and new best energies
+// recorded as the viewer records them.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "cluster/BestEnergyTable.h"
+#include "cluster/Cluster.h"
+#include "formats/Formats.h"
+#include "FormatsTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace formatstest;
+
+double energyOf(const std::string& path)
+{
+    formats::Structure s;
+    std::string why;
+    EXPECT_TRUE(formats::readStructureFile(path, {}, &s, &why)) << why;
+    return s.frames.empty() ? 0.0 : formats::ljEnergy(s.last().positions);
+}
+
+// The 13-particle icosahedron and the 38-particle truncated octahedron, written in sigma
+// units as bare coordinate lists, relax to the known minima of their sizes.
+TEST(Relax, KnownMinimaFromKnownGeometryInSigmaUnits)
+{
+    const struct {
+        const char* name;
+        std::vector<Point3> sigmaPoints;
+        double minimum;
+    } cases[] = {
+        {"LJ13", scaled(icosahedron13(1.0), kSigmaPerRmin * 1.02), -44.326801},
+        {"LJ38", scaled(truncatedOctahedron38(1.0), kSigmaPerRmin * 0.98), -173.928427},
+    };
+    for (const auto& c : cases) {
+        writeText(c.name, listText(c.sigmaPoints));
+        const ToolRun r = clustertool({"relax", c.name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");   // no progress bar when standard error is no terminal
+        EXPECT_NEAR(energyOf(c.name), c.minimum, 5e-7) << c.name;
+        // Written back as a list in sigma units: the pair minimum sits at 2^(1/6).
+        formats::Structure s;
+        std::string why;
+        formats::ReadOptions raw;
+        raw.units = formats::Units{formats::LengthUnit::Rmin};
+        ASSERT_TRUE(formats::readStructureFile(c.name, raw, &s, &why)) << why;
+        EXPECT_EQ(s.format, formats::FileFormat::List);
+        const std::vector<Point3>& p = s.last().positions;
+        double nearest = 1e9;
+        for (std::size_t j = 1; j < p.size(); ++j) nearest = std::min(nearest, std::sqrt(squaredDistance(p[0], p[j])));
+        // (the compressed core of a relaxed cluster sits some 4% inside it)
+        EXPECT_NEAR(nearest, kSigmaPerRmin, 0.06) << c.name;
+        // The summary line: file, N, start and final energy.
+        std::istringstream table(r.out);
+        std::string header, file;
+        std::getline(table, header);
+        int n = 0;
+        double start = 0, final = 0;
+        table >> file >> n >> start >> final;
+        EXPECT_EQ(file, c.name);
+        EXPECT_EQ(n, static_cast<int>(c.sigmaPoints.size()));
+        EXPECT_GT(start, final);
+        EXPECT_NEAR(final, c.minimum, 5e-7);
+    }
+}
+
+// An argon XYZ file in angstrom is relaxed in our unit and written back in angstrom.
+TEST(Relax, ArgonXyzInAngstromComesBackInAngstrom)
+{
+    formats::Units angstrom;
+    angstrom.unit = formats::LengthUnit::Angstrom;
+    writeText("ar13.xyz", formats::xyzText(icosahedron13(1.03), angstrom, 0.0));
+    const ToolRun r = clustertool({"relax", "ar13.xyz", "--units", "angstrom"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    formats::Structure s;
+    std::string why;
+    formats::ReadOptions ro;
+    ro.units = angstrom;
+    ASSERT_TRUE(formats::readStructureFile("ar13.xyz", ro, &s, &why)) << why;
+    EXPECT_NEAR(formats::ljEnergy(s.last().positions), -44.326801, 5e-7);
+    EXPECT_NE(s.last().comment.find("energy=-44.3268014"), std::string::npos) << s.last().comment;
+    EXPECT_NE(s.last().comment.find("units=angstrom:3.405"), std::string::npos) << s.last().comment;
+}
+
+// 200 small clusters relaxed by a pool of parallel runs come out exactly as 200 kelvix
+// runs on the same files leave them.
+TEST(Relax, ParallelRunsEqualKelvixRunsByteForByte)
+{
+    fs::create_directory("work");
+    fs::create_directory("reference");
+    std::vector<std::string> args{"relax", "-j", "8"};
+    for (int k = 0; k < 200; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        const std::string text = formats::clusterFileText(randomCluster(4 + k % 27, 100 + k), 0, 0,
+                                                          {"cluster " + std::to_string(k)});
+        writeText("work/" + name, text);
+        writeText("reference/" + name, text);
+        args.push_back("work/" + name);
+    }
+    const ToolRun r = clustertool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    fs::current_path("reference");
+    for (int k = 0; k < 200; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        ASSERT_EQ(kelvixOn(name).status, 0);
+        EXPECT_EQ(readText("../work/" + name), readText(name)) << name;
+    }
+    fs::current_path("..");
+    // Nothing else is left in the folder: the work folders are gone.
+    EXPECT_EQ(fs::status("work/c0.txt").permissions(), fs::status("reference/c0.txt").permissions());
+    EXPECT_EQ(std::distance(fs::directory_iterator("work"), fs::directory_iterator()), 200);
+}
+
+TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
+{
+    writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));
+    writeText("bad.xyz", "3\nc\nAr 0 0 0\nAr 1 x 0\nAr 0 1 0\n");
+    writeText("traj.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 0 0 0\n");
+    writeText("c.xyz", "2\nc\nNe 0 0 0\nNe 1.3 0 0\n");
+    // The viewer's reader takes a few characters after x y z; kelvix does not.
+    writeText("odd.txt", "    6\n    0\n    0\n0 0 0 abc\n1.1 0 0\n");
+    fs::create_directory("real");
+    writeText("real/linked.txt", formats::clusterFileText(icosahedron13(0.97)));
+    fs::create_symlink("real/linked.txt", "link.txt");
+    fs::permissions("real/linked.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string bad = readText("bad.xyz");
+    const std::string odd = readText("odd.txt");
+    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "odd.txt", "link.txt", "-j2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "clustertool relax: bad.xyz: line 4: atom 2 has a coordinate that is not a finite number\n"
+              "clustertool relax: missing.txt: no such file\n"
+              "clustertool relax: traj.xyz: holds 2 frames; take one with clustertool convert --frame\n"
+              "clustertool relax: odd.txt: kelvix: numero ilegible >abc< en la linea 4 del archivo >odd.txt<\n");
+    EXPECT_EQ(readText("bad.xyz"), bad);
+    EXPECT_EQ(readText("odd.txt"), odd);
+    EXPECT_NEAR(energyOf("a.txt"), -44.326801, 5e-7);
+    EXPECT_NEAR(energyOf("c.xyz"), -1.0, 1e-9);
+    EXPECT_NE(readText("c.xyz").find("\nNe "), std::string::npos);   // its element stays
+    EXPECT_TRUE(fs::is_symlink("link.txt"));   // the link still leads to the relaxed file
+    EXPECT_NEAR(energyOf("real/linked.txt"), -44.326801, 5e-7);
+    EXPECT_EQ(fs::status("real/linked.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(r.out.find("bad.xyz"), std::string::npos);
+    EXPECT_NE(r.out.find("failed"), std::string::npos);
+}
+
+// With a table, a new best energy gives the record file and the table line the viewer's
+// round trip writes; a second run finds nothing better.
+TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
+{
+    fs::create_directory("runs");
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    table[38] = -173.0;
+    table[13] = -50.0;   // out of reach: nothing recorded for 13
+    EscribirTabla("TabPot.dat", table.data(), kBestEnergyCount);
+    writeText("runs/to38.txt", formats::clusterFileText(truncatedOctahedron38(0.99)));
+    writeText("runs/ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    const ToolRun r = clustertool({"relax", "runs/to38.txt", "runs/ico13.txt", "--table", "TabPot.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    Cluster relaxed("runs/to38.txt");
+    const double pt = relaxed.PotLj();
+    relaxed.writeFile("expected.000", 0, 0, 0, 0, nullptr, 1, 1, 0);
+    EXPECT_EQ(readText("da038.000"), readText("expected.000"));
+    EXPECT_FALSE(fs::exists("da013.000"));
+    std::vector<double> after(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", after.data(), kBestEnergyCount);
+    char written[64];
+    std::snprintf(written, sizeof written, "%.14f", pt);   // the table's 14 decimals
+    EXPECT_EQ(after[38], std::stod(written));
+    EXPECT_EQ(after[13], -50.0);
+    EXPECT_TRUE(fs::exists("clusterlab.lock"));
+    EXPECT_NE(r.out.find("new best da038.000: N=38"), std::string::npos) << r.out;
+
+    const ToolRun again = clustertool({"relax", "runs/to38.txt", "--table", "TabPot.dat"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out.find("new best"), std::string::npos) << again.out;
+}
+
+// On a terminal the progress bar counts the files on standard error; the data stays
+// on standard output.
+TEST(Relax, ProgressBarOnlyOnATerminal)
+{
+    writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));
+    writeText("b.txt", formats::clusterFileText(icosahedron13(0.95)));
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string program = binary("clustertool");
+    std::vector<std::string> args{program, "relax", "-j", "1", "a.txt", "b.txt"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out, 1);
+    posix_spawn_file_actions_adddup2(&fa, slave, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out);
+    ::close(slave);
+    std::string terminal;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) terminal.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(terminal.find("] 0/2"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("\r[####################                    ] 1/2"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("] 2/2\r\n"), std::string::npos) << terminal;   // the terminal turns \n into \r\n
+    EXPECT_EQ(terminal.find("file"), std::string::npos);
+    EXPECT_NE(readText("out.txt").find("a.txt"), std::string::npos);
+}
+
+}  // namespace

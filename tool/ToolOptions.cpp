@@ -1,0 +1,73 @@
+#include "tool/ToolOptions.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "tool/Commands.h"
+
+namespace tool {
+
+void errorLine(const char* command, const std::string& what)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "clustertool %s: %s\n", command, what.c_str());
+    std::fflush(stderr);
+}
+
+bool helpOrVersion(const std::string& arg, const char* usage)
+{
+    if (arg == "--help" || arg == "-h") {
+        std::fputs(usage, stdout);
+        return true;
+    }
+    if (arg == "--version") {
+        std::printf("clustertool %s\n", kClusterToolVersion);
+        return true;
+    }
+    return false;
+}
+
+bool optionValue(const std::string& name, int argc, char** argv, int& i, std::string* value,
+                 bool* missing)
+{
+    const std::string arg = argv[i];
+    *missing = false;
+    if (arg == name) {
+        if (i + 1 >= argc) {
+            *missing = true;
+            value->clear();
+        } else {
+            *value = argv[++i];
+        }
+        return true;
+    }
+    if (arg.rfind(name + "=", 0) == 0) {
+        *value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+int inputOption(const char* command, int argc, char** argv, int& i, formats::ReadOptions* read)
+{
+    std::string value, why;
+    bool missing = false;
+    if (optionValue("--format", argc, argv, i, &value, &missing)) {
+        if (missing) { errorLine(command, "--format needs a value (cluster, xyz, extxyz or list)"); return -1; }
+        if (!formats::parseFormat(value, &read->format, &why)) { errorLine(command, why); return -1; }
+        return 1;
+    }
+    if (optionValue("--units", argc, argv, i, &value, &missing) ||
+        optionValue("--in-units", argc, argv, i, &value, &missing)) {
+        if (missing) { errorLine(command, "--units needs a value (rmin, sigma, angstrom[:SIGMA])"); return -1; }
+        formats::Units u;
+        if (!formats::parseUnits(value, &u, &why)) { errorLine(command, why); return -1; }
+        read->units = u;
+        return 1;
+    }
+    return 0;
+}
+
+bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace tool
