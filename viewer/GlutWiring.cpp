@@ -9,6 +9,7 @@
 
 #include "render/Hooks.h"
 #include "render/Picking.h"
+#include "render/PngFrame.h"
 #include "render/Scene.h"
 #include "viewer/Commands.h"
 
@@ -112,6 +113,7 @@ void installToolkitHooks(ViewState& v) {
     };
     // Playback installs the idle callback only while it runs, so an idle viewer sleeps.
     h.setIdleActive = [](bool active) { glutIdleFunc(active ? onIdle : nullptr); };
+    h.savePicture = [&v](const std::string& path, std::string* why) { return saveFrameAsPng(v, path, why); };
     // Read at pick time: outside the display pass the model-view matrix is the identity
     // left by the reshape callback, the frame the recorded eye positions are in.
     pickMatricesSource() = [] {
@@ -144,6 +146,7 @@ void buildMenus() {
         const std::string label = "Menu " + std::to_string(s);
         glutAddSubMenu(label.c_str(), submenus[s]);
     }
+    glutAddMenuEntry("Save picture (PNG)", kSavePictureEntry);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
 

@@ -82,5 +82,9 @@ void onMenu(int value)
         onKey(kMenuKeys[value], 0, 0);
         return;
     }
+    if (value == kSavePictureEntry) {
+        savePicture();
+        return;
+    }
     view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
 }
