@@ -3,6 +3,8 @@
 // pixel for pixel (display modes are switched in the window with key p, which cycles
 // 1, 2, 3, 0).
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,149 @@ INSTANTIATE_TEST_SUITE_P(Clusters, RenderWindowTest,
                                            WindowCase{"Lattice", "fcc172.txt", 600, 600},
                                            WindowCase{"WideWindow", "lj38_relaxed.txt", 500, 360}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace gui
+
+namespace gui {
+namespace {
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+    bool operator==(const Box& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
+// The bounding box of the pixels that differ between two screen captures.
+Box changedBox(const Image& a, const Image& b) {
+    Box box;
+    for (int y = 0; y < a.height && y < b.height; ++y)
+        for (int x = 0; x < a.width && x < b.width; ++x)
+            if (!(a.at(x, y) == b.at(x, y))) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+    return box;
+}
+
+// The rows of a pop-up menu that hold dark text, as the first and last screen row of each.
+std::vector<std::pair<int, int>> textRows(const Image& screen, const Box& menu) {
+    std::vector<std::pair<int, int>> rows;
+    bool inText = false;
+    for (int y = menu.y0 + 3; y <= menu.y1 - 3; ++y) {
+        int darkPixels = 0;
+        for (int x = menu.x0 + 4; x <= menu.x1 - 4; ++x) {
+            const Rgb c = screen.at(x, y);
+            darkPixels += c.r < 80 && c.g < 80 && c.b < 80;
+        }
+        // Text, not a line of the window left unpainted.
+        const bool dark = darkPixels > 0 && darkPixels < menu.width() / 2;
+        if (dark && !inText) rows.push_back({y, y});
+        if (dark) rows.back().second = y;
+        inText = dark;
+    }
+    return rows;
+}
+
+// The dark pixels of a text row in the rightmost columns of the menu: the arrow of a
+// submenu entry is a filled triangle there.
+int darkAtRightEdge(const Image& screen, const Box& menu, const std::pair<int, int>& row) {
+    int n = 0;
+    for (int y = row.first; y <= row.second; ++y)
+        for (int x = menu.x1 - 16; x <= menu.x1 - 3; ++x) {
+            const Rgb c = screen.at(x, y);
+            n += c.r < 80 && c.g < 80 && c.b < 80;
+        }
+    return n;
+}
+
+// The rows of the four submenu entries: the first row of text with dark pixels at the
+// right edge is the first of them, and the others have the very same arrow there.
+std::vector<int> submenuRows(const Image& screen, const Box& menu) {
+    const auto rows = textRows(screen, menu);
+    std::vector<int> arrows;
+    int arrow = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int dark = darkAtRightEdge(screen, menu, rows[r]);
+        if (arrow == 0) arrow = dark;
+        if (dark > 0 && dark == arrow) arrows.push_back(static_cast<int>(r));
+    }
+    return arrows;
+}
+
+// The distance between the tops of the menu's entries, from the submenu rows' text.
+int rowPitch(const Image& screen, const Box& menu) {
+    const auto rows = textRows(screen, menu);
+    const auto arrows = submenuRows(screen, menu);
+    return arrows.size() == 4 ? rows[arrows[1]].first - rows[arrows[0]].first : 0;
+}
+
+// The entry number of "Save picture (PNG)". The toolkit picks entries by their place in
+// the menu window, counted from its top, while under this server a tall menu's text may be
+// drawn moved up by some rows; so the entries are counted, not looked up by where their
+// text shows: the rows of text after the last submenu entry are the entries after the four
+// submenus (14 entries come before them). The handling entries (100, 101) come before
+// this one, the export entry (111) after it.
+int savePictureRow(const Image& screen, const Box& menu) {
+    const auto rows = textRows(screen, menu);
+    const auto arrows = submenuRows(screen, menu);
+    if (arrows.size() != 4 || rowPitch(screen, menu) <= 0) return -1;
+    const int lastArrow = arrows.back();
+    const int after = static_cast<int>(rows.size()) - 1 - lastArrow;
+    if (after < 1 || after > 4) return -1;
+    return after <= 2 ? 14 : 16;
+}
+
+class MenuPictureTest : public GuiTest {};
+
+// The entry writes the frame the window shows (without the menu over it) and prints the
+// name; the picture is also the one clustertool render draws of the file.
+TEST_F(MenuPictureTest, SavePictureEntryWritesTheShownFrame) {
+    startOn("ico13.txt");
+    const Image shown = viewer->frameWhere([](const Image& i) { return i.count(isGreen) > 100; });
+    ASSERT_GT(shown.count(isGreen), 100);
+
+    const Image screen0 = viewer->captureRoot();
+    viewer->moveTo(420, 420);
+    viewer->buttonDown(3);
+    Box menu, previous;
+    Image screen;
+    for (int i = 0; i < 50; ++i) {
+        previous = menu;
+        screen = viewer->captureRoot();
+        menu = changedBox(screen0, screen);
+        if (menu.x1 >= 0 && menu == previous) break;
+    }
+    ASSERT_GE(menu.x1, 0) << "no menu appeared";
+    // The ten command entries and the four colour submenus come first; the entries after
+    // them keep the order of their values (100 and 101, then this one, 110, then 111).
+    const int entry = savePictureRow(screen, menu);
+    ASSERT_GE(entry, 0) << "the entries after the colour submenus were not found";
+    viewer->moveToScreen(menu.x0 + menu.width() / 2, menu.y0 + 2 + rowPitch(screen, menu) * entry +
+                                                          rowPitch(screen, menu) / 2);
+    viewer->buttonUp(3);
+    ASSERT_TRUE(viewer->waitFor("\nclusterlab-001.png\n", 1, 15000)) << viewer->console() << viewer->errors();
+
+    Image saved;
+    ASSERT_TRUE(readPng(path("clusterlab-001.png"), &saved.width, &saved.height, &saved.rgb));
+    ASSERT_EQ(saved.width, 600);
+    ASSERT_EQ(saved.height, 600);
+    EXPECT_TRUE(saved.rgb == shown.rgb);
+    const std::string rendered = path("rendered.png");
+    ASSERT_EQ(runTool({binDir() + "/clustertool", "render", path("ico13.txt"), "-o", rendered}, {}), 0);
+    Image drawn;
+    ASSERT_TRUE(readPng(rendered, &drawn.width, &drawn.height, &drawn.rgb));
+    EXPECT_TRUE(saved.rgb == drawn.rgb);
+    // Only the picture was written: no temporary file is left.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files += e.path().extension() == ".png";
+    EXPECT_EQ(files, 2);
+    quitViewer();
+}
 
 }  // namespace
 }  // namespace gui
