@@ -17,7 +17,9 @@ OffscreenContext::~OffscreenContext()
 }
 
 // The library's own buffers come with at most 24 depth bits; the frame the drawing goes
-// to is a framebuffer object with the window's 32-bit depth buffer instead.
+// to is a framebuffer object with the window's 32-bit depth buffer instead, laid out top
+// row first like a window's (a frame laid out bottom row first gets a pixel or two on
+// the edges between shapes differently).
 bool OffscreenContext::open(int width, int height, std::string* why)
 {
     const int attributes[] = {OSMESA_FORMAT,     OSMESA_RGBA, OSMESA_DEPTH_BITS, 0,
@@ -51,6 +53,10 @@ bool OffscreenContext::open(int width, int height, std::string* why)
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    // A window's frame is laid out from its top row down and the library rasterizes into
+    // it that way round, which decides the pixels on the very edge of a triangle and the
+    // rounding of depths; the frame here is laid out the same way.
+    glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
         *why = "no off-screen frame of " + std::to_string(width) + "x" + std::to_string(height);
         return false;

@@ -17,7 +17,8 @@ namespace {
 struct WindowCase {
     const char* name;
     const char* fixture;
-    int width, height;   // the window's size
+    int width, height;                 // the window's size
+    std::vector<std::string> example;  // cluster_examples arguments that write the fixture
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -48,7 +49,14 @@ protected:
 
 TEST_P(RenderWindowTest, PictureIsTheWindowsFrameInEveryDisplayMode) {
     const WindowCase& c = GetParam();
-    copyFixture(c.fixture);
+    if (c.example.empty()) {
+        copyFixture(c.fixture);
+    } else {
+        std::vector<std::string> args = {binDir() + "/cluster_examples"};
+        args.insert(args.end(), c.example.begin(), c.example.end());
+        args.push_back(path(c.fixture));
+        ASSERT_EQ(runTool(args, {}), 0);
+    }
     viewer = std::make_unique<Viewer>(x, dir);
     std::string why;
     ASSERT_TRUE(viewer->start({"-geometry", "+0+0", c.fixture}, &why)) << why;
@@ -73,11 +81,14 @@ TEST_P(RenderWindowTest, PictureIsTheWindowsFrameInEveryDisplayMode) {
 }
 
 // A small cluster (the 13-particle icosahedron), a lattice cut (bonds in the wider window,
-// 172 particles), the 38-particle cluster in a window resized to one that is not square.
+// 172 particles), the 38-particle cluster in a window resized to one that is not square,
+// and 1415 particles whose bonds cross many sphere edges: there a frame laid out bottom
+// row first, unlike the window's, differs in a pixel.
 INSTANTIATE_TEST_SUITE_P(Clusters, RenderWindowTest,
-                         ::testing::Values(WindowCase{"Icosahedron", "ico13.txt", 600, 600},
-                                           WindowCase{"Lattice", "fcc172.txt", 600, 600},
-                                           WindowCase{"WideWindow", "lj38_relaxed.txt", 500, 360}),
+                         ::testing::Values(WindowCase{"Icosahedron", "ico13.txt", 600, 600, {}},
+                                           WindowCase{"Lattice", "fcc172.txt", 600, 600, {}},
+                                           WindowCase{"WideWindow", "lj38_relaxed.txt", 500, 360, {}},
+                                           WindowCase{"ManyEdges", "ico1415.txt", 600, 600, {"ico", "7"}}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
