@@ -202,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SizeThreeParts", kGood, {"in.txt", "-o", "OUT", "--size", "60x60x2"}, "bad --size", 2},
         BadCase{"SizeLetters", kGood, {"in.txt", "-o", "OUT", "--size", "axb"}, "bad --size", 2},
         BadCase{"BadMode", kGood, {"in.txt", "-o", "OUT", "--mode", "4"}, "bad --mode '4'", 2},
-        BadCase{"OutputFolderMissing", kGood, {"in.txt", "-o", "no/such/folder/x.png"}, "cannot create", 1}),
+        BadCase{"OutputFolderMissing", kGood, {"in.txt", "-o", "no/such/folder/x.png"}, "cannot create", 1},
+        BadCase{"OutputIsAFolder", kGood, {"in.txt", "-o", "."}, "cannot", 1}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
