@@ -52,11 +52,14 @@ struct RenderOptions {
     int mode = 1;
 };
 
-bool fail(const std::string& message)
+// One line on standard error; returns the exit status given.
+int fail(int status, const std::string& message)
 {
     std::fprintf(stderr, "clustertool render: %s\n", message.c_str());
-    return false;
+    return status;
 }
+
+constexpr int kUsageError = 2, kWorkFailed = 1;
 
 // A whole decimal number from 1 to limit, nothing before or after it.
 std::optional<int> parseCount(const std::string& text, long limit)
@@ -81,41 +84,38 @@ bool parseSize(const std::string& text, RenderOptions& o)
     return true;
 }
 
-// 0: parsed; 1: bad usage (reported); 2: help printed.
+// -1: parsed; 0: help printed; otherwise the usage error's status (reported).
 int parseArguments(int argc, char** argv, RenderOptions& o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) return fail("option " + a + " needs a value");
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
+        const bool takesValue = a == "-o" || a == "--output" || a == "--size" || a == "--mode";
+        if (takesValue && i + 1 >= argc) return fail(kUsageError, "option " + a + " needs a value");
+        const std::string v = takesValue ? argv[++i] : "";
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
-            return 2;
+            return 0;
         } else if (a == "-o" || a == "--output") {
-            if (!value(&o.output)) return 1;
+            o.output = v;
         } else if (a == "--size") {
-            if (!value(&v)) return 1;
             if (!parseSize(v, o))
-                return fail("bad --size '" + v + "': give WIDTHxHEIGHT, each 1 to " + std::to_string(kLargestSide)), 1;
+                return fail(kUsageError,
+                            "bad --size '" + v + "': give WIDTHxHEIGHT, each 1 to " + std::to_string(kLargestSide));
         } else if (a == "--mode") {
-            if (!value(&v)) return 1;
-            if (v.size() != 1 || v[0] < '0' || v[0] > '3') return fail("bad --mode '" + v + "': give 0, 1, 2 or 3"), 1;
+            if (v.size() != 1 || v[0] < '0' || v[0] > '3')
+                return fail(kUsageError, "bad --mode '" + v + "': give 0, 1, 2 or 3");
             o.mode = v[0] - '0';
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            return fail("unknown option " + a + " (clustertool render --help)"), 1;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail(kUsageError, "unknown option " + a + " (clustertool render --help)");
         } else if (o.input.empty()) {
             o.input = a;
         } else {
-            return fail("one cluster file only, got '" + o.input + "' and '" + a + "'"), 1;
+            return fail(kUsageError, "one cluster file only, got '" + o.input + "' and '" + a + "'");
         }
     }
-    if (o.input.empty()) return fail("no cluster file given (clustertool render --help)"), 1;
-    if (o.output.empty()) return fail("no picture named: give -o OUT.png"), 1;
-    return 0;
+    if (o.input.empty()) return fail(kUsageError, "no cluster file given (clustertool render --help)");
+    if (o.output.empty()) return fail(kUsageError, "no picture named: give -o OUT.png");
+    return -1;
 }
 
 // A finite number, the whole of the token.
@@ -185,16 +185,16 @@ int render(const RenderOptions& o)
 {
     std::string why;
     const std::string path = platform::findFileCaseInsensitive(o.input);
-    if (!checkClusterFile(path, &why)) return fail(o.input + ": " + why), 1;
+    if (!checkClusterFile(path, &why)) return fail(kWorkFailed, o.input + ": " + why);
     std::unique_ptr<ViewState> v = firstView(path);
     v->displayMode = o.mode;
 
     OffscreenContext context;
-    if (!context.open(o.width, o.height, &why)) return fail(why), 1;
+    if (!context.open(o.width, o.height, &why)) return fail(kWorkFailed, why);
     applyStartUpGraphicsState();
     applyWindowProjection(o.width, o.height);
     drawScene(*v);
-    if (!writePngBottomUp(o.output, o.width, o.height, context.readRgb(), &why)) return fail(why), 1;
+    if (!writePngBottomUp(o.output, o.width, o.height, context.readRgb(), &why)) return fail(kWorkFailed, why);
     return 0;
 }
 
@@ -202,8 +202,7 @@ int render(const RenderOptions& o)
 
 int render(const RenderOptions&)
 {
-    fail("this build has no off-screen graphics library (Mesa's libOSMesa)");
-    return 1;
+    return fail(kWorkFailed, "this build has no off-screen graphics library (Mesa's libOSMesa)");
 }
 
 #endif
@@ -214,7 +213,5 @@ int renderCommand(int argc, char** argv)
 {
     RenderOptions o;
     const int parsed = parseArguments(argc, argv, o);
-    if (parsed == 2) return 0;
-    if (parsed != 0) return 2;
-    return render(o);
+    return parsed >= 0 ? parsed : render(o);
 }
