@@ -174,8 +174,8 @@ int rowPitch(const Image& screen, const Box& menu) {
 // the menu window, counted from its top, while under this server a tall menu's text may be
 // drawn moved up by some rows; so the entries are counted, not looked up by where their
 // text shows: the rows of text after the last submenu entry are the entries after the four
-// submenus (14 entries come before them). The handling entries (100, 101) come before
-// this one, the export entry (111) after it.
+// submenus (14 entries come before them). Entries 100 and 101 ("Fit to window",
+// "Shaded spheres") come before this one, 111 ("Export XYZ") after it.
 int savePictureRow(const Image& screen, const Box& menu) {
     const auto rows = textRows(screen, menu);
     const auto arrows = submenuRows(screen, menu);
@@ -226,11 +226,9 @@ TEST_F(MenuPictureTest, SavePictureEntryWritesTheShownFrame) {
     Image drawn;
     ASSERT_TRUE(readPng(rendered, &drawn.width, &drawn.height, &drawn.rgb));
     EXPECT_TRUE(saved.rgb == drawn.rgb);
-    // Only the picture was written: no temporary file is left.
-    int files = 0;
+    // Only the picture was written: no temporary file is left beside it.
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        files += e.path().extension() == ".png";
-    EXPECT_EQ(files, 2);
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     quitViewer();
 }
 
