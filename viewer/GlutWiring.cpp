@@ -113,7 +113,11 @@ void installToolkitHooks(ViewState& v) {
     };
     // Playback installs the idle callback only while it runs, so an idle viewer sleeps.
     h.setIdleActive = [](bool active) { glutIdleFunc(active ? onIdle : nullptr); };
-    h.savePicture = [&v](const std::string& path, std::string* why) { return saveFrameAsPng(v, path, why); };
+    // Menu callbacks come after the toolkit has drawn its menu window: draw in the main one.
+    h.savePicture = [&v](const std::string& path, std::string* why) {
+        glutSetWindow(v.windowId);
+        return saveFrameAsPng(v, path, why);
+    };
     // Read at pick time: outside the display pass the model-view matrix is the identity
     // left by the reshape callback, the frame the recorded eye positions are in.
     pickMatricesSource() = [] {
