@@ -1,11 +1,12 @@
-// clustertool render FILE -o OUT.png [--size WxH] [--mode N]
+// clustertool render FILE -o OUT.png [--size WxH] [--mode N] [--labels]
 //
 // The viewer's first frame of a cluster file as a PNG picture, drawn with no window and no
 // display server: the file is opened as the viewer opens it at start-up, the graphics
 // state and the projection of its window are set up in an off-screen context, and the
 // viewer's own drawing code draws the frame. --size draws the frame of a window of that
 // size (default 600x600); --mode draws it in another particle display mode (0 wire,
-// 1 solid as at start-up, 2 small spheres, 3 no particles).
+// 1 solid as at start-up, 2 small spheres, 3 no particles); --labels adds the particle
+// numbers, as key B does in the window.
 
 #include <cerrno>
 #include <cmath>
@@ -38,18 +39,20 @@ constexpr int kLargestSide = 8192;
 constexpr long kLargestCount = 10000000;   // particles: far beyond any cluster the viewer draws
 
 const char* const kUsage =
-    "usage: clustertool render FILE -o OUT.png [--size WxH] [--mode 0|1|2|3]\n"
+    "usage: clustertool render FILE -o OUT.png [--size WxH] [--mode 0|1|2|3] [--labels]\n"
     "  Draws the viewer's first frame of a cluster file into a PNG picture, with no\n"
     "  window and no display server.\n"
     "  -o OUT.png     the picture to write (replaced atomically)\n"
     "  --size WxH     the window size to draw for (default 600x600)\n"
     "  --mode N       particle display mode: 0 wire, 1 solid (the start-up mode),\n"
-    "                 2 small spheres, 3 no particles\n";
+    "                 2 small spheres, 3 no particles\n"
+    "  --labels       the particle numbers beside the switched-on particles\n";
 
 struct RenderOptions {
     std::string input, output;
     int width = 600, height = 600;
     int mode = 1;
+    bool labels = false;
 };
 
 // One line on standard error; returns the exit status given.
@@ -105,6 +108,8 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
             if (v.size() != 1 || v[0] < '0' || v[0] > '3')
                 return fail(kUsageError, "bad --mode '" + v + "': give 0, 1, 2 or 3");
             o.mode = v[0] - '0';
+        } else if (a == "--labels") {
+            o.labels = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return fail(kUsageError, "unknown option " + a + " (clustertool render --help)");
         } else if (o.input.empty()) {
@@ -188,6 +193,7 @@ int render(const RenderOptions& o)
     if (!checkClusterFile(path, &why)) return fail(kWorkFailed, o.input + ": " + why);
     std::unique_ptr<ViewState> v = firstView(path);
     v->displayMode = o.mode;
+    if (o.labels) v->currentCluster->showLabels = 1;
 
     OffscreenContext context;
     if (!context.open(o.width, o.height, &why)) return fail(kWorkFailed, why);

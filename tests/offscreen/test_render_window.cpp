@@ -91,6 +91,21 @@ INSTANTIATE_TEST_SUITE_P(Clusters, RenderWindowTest,
                                            WindowCase{"ManyEdges", "ico1415.txt", 600, 600, {"ico", "7"}}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
+// Key B shows the particle numbers; --labels draws them off-screen in the same font.
+TEST_F(GuiTest, LabelsAreTheWindowsLabels) {
+    startOn("lj38_relaxed.txt");
+    ASSERT_TRUE(viewer->key("B"));
+    const std::string png = path("labels.png");
+    ASSERT_EQ(runTool({binDir() + "/clustertool", "render", path("lj38_relaxed.txt"), "-o", png, "--labels"}, {}), 0);
+    Image expected;
+    ASSERT_TRUE(readPng(png, &expected.width, &expected.height, &expected.rgb));
+    const auto black = [](Rgb c) { return c.r == 0 && c.g == 0 && c.b == 0; };
+    EXPECT_GT(expected.count(black), 200);   // 38 numbers
+    const Image shown = viewer->frameWhere([&](const Image& i) { return i.rgb == expected.rgb; }, 40);
+    EXPECT_TRUE(shown.rgb == expected.rgb);
+    quitViewer();
+}
+
 }  // namespace
 }  // namespace gui
 

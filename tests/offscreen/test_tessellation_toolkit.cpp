@@ -1,7 +1,8 @@
 // The shapes of render/Tessellation against the window toolkit's own, in a real window
 // under a private Xvfb: the same primitives in feedback mode (window positions, depths
 // and, with lighting on, the lit colours that follow from the normals), bit for bit, and
-// the same pixels.
+// the same pixels. The label characters of render/LabelGlyphs against the toolkit's
+// bitmap characters likewise.
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../gui/GuiHarness.h"
+#include "render/LabelGlyphs.h"
 #include "render/Tessellation.h"
 
 namespace {
@@ -159,6 +161,47 @@ TEST_F(TessellationTest, ShapesLeaveTheArraysSwitchedOff) {
         EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY)) << c.name;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A label ("   " and digits) drawn with the toolkit and with the glyphs, from raster
+// positions on and between pixel centres: the same pixels and the same raster position
+// after it, in every font.
+TEST_F(TessellationTest, LabelGlyphsDrawAsTheToolkitsCharacters) {
+    void* const fonts[kLabelFontCount] = {GLUT_BITMAP_9_BY_15,       GLUT_BITMAP_8_BY_13,     GLUT_BITMAP_TIMES_ROMAN_10,
+                                          GLUT_BITMAP_TIMES_ROMAN_24, GLUT_BITMAP_HELVETICA_10, GLUT_BITMAP_HELVETICA_12,
+                                          GLUT_BITMAP_HELVETICA_18};
+    const char* const text = "   0123456789 9876543210";
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kSize, 0, kSize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    for (int f = 0; f < kLabelFontCount; ++f)
+        for (const float origin : {3.0f, 3.3f, 3.5f, 3.71f, 3.999f}) {
+            SCOPED_TRACE("font " + std::to_string(f) + " from " + std::to_string(origin));
+            float toolkitEnd[4], ownEnd[4];
+            const auto expected = pixels([&] {
+                glRasterPos2f(origin, 17.0f + origin);
+                for (const char* c = text; *c; ++c) glutBitmapCharacter(fonts[f], *c);
+                glGetFloatv(GL_CURRENT_RASTER_POSITION, toolkitEnd);
+            });
+            const auto own = pixels([&] {
+                glRasterPos2f(origin, 17.0f + origin);
+                for (const char* c = text; *c; ++c) {
+                    const LabelGlyph* g = labelGlyph(f, *c);
+                    ASSERT_NE(g, nullptr);
+                    drawLabelGlyph(*g);
+                }
+                glGetFloatv(GL_CURRENT_RASTER_POSITION, ownEnd);
+            });
+            EXPECT_TRUE(expected == own);
+            EXPECT_EQ(toolkitEnd[0], ownEnd[0]);
+            EXPECT_EQ(toolkitEnd[1], ownEnd[1]);
+        }
+    EXPECT_EQ(labelGlyph(4, 'x'), nullptr);
+    EXPECT_EQ(labelGlyph(7, '1'), nullptr);
 }
 
 }  // namespace
