@@ -13,7 +13,7 @@ void onSpecialKey(int key);
 void onMenu(int value);
 void onIdle();
 
-// ---- menu entries after the specified ones ----------------------------------------------
+// ---- menu entries after the colour submenus ----------------------------------------------
 constexpr int kSavePictureEntry = 110;   // "Save picture (PNG)"
 // The current frame to clusterlab-NNN.png, the first number with no such file; prints
 // the name (or one line on standard error when no picture can be written).
