@@ -17,6 +17,9 @@ struct ViewerHooks {
     // Installs (true) or removes (false) the idle callback that drives playback, so an
     // idle viewer sleeps in the toolkit's loop. Default: nothing.
     std::function<void(bool active)> setIdleActive;
+    // Writes the window's current frame to a PNG file of that name; false, with the
+    // reason, when it cannot. Default: false (there is no window).
+    std::function<bool(const std::string& path, std::string* why)> savePicture;
 };
 
 ViewerHooks& hooks();

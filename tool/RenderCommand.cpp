@@ -1,9 +1,223 @@
-#include <cstdio>
+// clustertool render FILE -o OUT.png [--size WxH] [--mode N] [--labels]
+//
+// The viewer's first frame of a cluster file as a PNG picture, drawn with no window and no
+// display server: the file is opened as the viewer opens it at start-up, the graphics
+// state and the projection of its window are set up in an off-screen context, and the
+// viewer's own drawing code draws the frame. --size draws the frame of a window of that
+// size (default 600x600); --mode draws it in another particle display mode (0 wire,
+// 1 solid as at start-up, 2 small spheres, 3 no particles); --labels adds the particle
+// numbers, as key B does in the window.
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/Platform.h"
 #include "tool/Commands.h"
 
-int renderCommand(int, char**)
+#if defined(CLUSTERTOOL_OFFSCREEN)
+#include "render/Hooks.h"
+#include "render/OffscreenContext.h"
+#include "render/PngFile.h"
+#include "render/Scene.h"
+#include "render/SceneDraw.h"
+#include "viewer/Commands.h"
+#include "viewer/ViewState.h"
+#endif
+
+namespace {
+
+constexpr int kLargestSide = 8192;
+constexpr long kLargestCount = 10000000;   // particles: far beyond any cluster the viewer draws
+
+const char* const kUsage =
+    "usage: clustertool render FILE -o OUT.png [--size WxH] [--mode 0|1|2|3] [--labels]\n"
+    "  Draws the viewer's first frame of a cluster file into a PNG picture, with no\n"
+    "  window and no display server.\n"
+    "  -o OUT.png     the picture to write (replaced atomically)\n"
+    "  --size WxH     the window size to draw for (default 600x600)\n"
+    "  --mode N       particle display mode: 0 wire, 1 solid (the start-up mode),\n"
+    "                 2 small spheres, 3 no particles\n"
+    "  --labels       the particle numbers beside the switched-on particles\n";
+
+struct RenderOptions {
+    std::string input, output;
+    int width = 600, height = 600;
+    int mode = 1;
+    bool labels = false;
+};
+
+// One line on standard error; returns the exit status given.
+int fail(int status, const std::string& message)
 {
-    std::fprintf(stderr, "clustertool render: not built yet\n");
-    return 1;
+    std::fprintf(stderr, "clustertool render: %s\n", message.c_str());
+    return status;
+}
+
+constexpr int kUsageError = 2, kWorkFailed = 1;
+
+// A whole decimal number from 1 to limit, nothing before or after it.
+std::optional<int> parseCount(const std::string& text, long limit)
+{
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value < 1 || value > limit) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+bool parseSize(const std::string& text, RenderOptions& o)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const auto w = parseCount(text.substr(0, x), kLargestSide);
+    const auto h = parseCount(text.substr(x + 1), kLargestSide);
+    if (!w || !h) return false;
+    o.width = *w;
+    o.height = *h;
+    return true;
+}
+
+// -1: parsed; 0: help printed; otherwise the usage error's status (reported).
+int parseArguments(int argc, char** argv, RenderOptions& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool takesValue = a == "-o" || a == "--output" || a == "--size" || a == "--mode";
+        if (takesValue && i + 1 >= argc) return fail(kUsageError, "option " + a + " needs a value");
+        const std::string v = takesValue ? argv[++i] : "";
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "-o" || a == "--output") {
+            o.output = v;
+        } else if (a == "--size") {
+            if (!parseSize(v, o))
+                return fail(kUsageError,
+                            "bad --size '" + v + "': give WIDTHxHEIGHT, each 1 to " + std::to_string(kLargestSide));
+        } else if (a == "--mode") {
+            if (v.size() != 1 || v[0] < '0' || v[0] > '3')
+                return fail(kUsageError, "bad --mode '" + v + "': give 0, 1, 2 or 3");
+            o.mode = v[0] - '0';
+        } else if (a == "--labels") {
+            o.labels = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail(kUsageError, "unknown option " + a + " (clustertool render --help)");
+        } else if (o.input.empty()) {
+            o.input = a;
+        } else {
+            return fail(kUsageError, "one cluster file only, got '" + o.input + "' and '" + a + "'");
+        }
+    }
+    if (o.input.empty()) return fail(kUsageError, "no cluster file given (clustertool render --help)");
+    if (o.output.empty()) return fail(kUsageError, "no picture named: give -o OUT.png");
+    return -1;
+}
+
+// A finite number, the whole of the token.
+bool isNumber(const std::string& token, double* value)
+{
+    if (token.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() + token.size() || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+// The checks the viewer's reader leaves out, made before it runs, since it reads what it
+// can from a damaged file (or ends the process) instead of refusing it: a header of three
+// numbers, a particle count that is a positive whole number, that many lines of three
+// finite numbers.
+bool checkClusterFile(const std::string& path, std::string* why)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return *why = "no such file", false;
+    if (!std::filesystem::is_regular_file(path, ec)) return *why = "not a regular file", false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return *why = "cannot be opened", false;
+    std::string tokens[3];
+    double header[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        if (!(in >> tokens[k]) || !isNumber(tokens[k], &header[k]))
+            return *why = "not a cluster file: the header needs three numbers (3N, a range, a flag)", false;
+    const double count3 = header[0];
+    if (count3 != std::floor(count3) || count3 < 3 || std::fmod(count3, 3.0) != 0.0 || count3 / 3 > kLargestCount)
+        return *why = "not a cluster file: the first number must be 3 times a particle count from 1 to " +
+                      std::to_string(kLargestCount), false;
+    const long n = static_cast<long>(count3 / 3);
+    std::string line;
+    std::getline(in, line);   // the rest of the header's last line
+    for (long i = 0; i < n; ++i) {
+        if (!std::getline(in, line))
+            return *why = "the file ends after " + std::to_string(i) + " of " + std::to_string(n) + " particles", false;
+        std::istringstream fields(line);
+        std::string t[3];
+        double v;
+        if (!(fields >> t[0] >> t[1] >> t[2]) || !isNumber(t[0], &v) || !isNumber(t[1], &v) || !isNumber(t[2], &v))
+            return *why = "particle " + std::to_string(i + 1) + " needs three finite numbers", false;
+    }
+    return true;
+}
+
+#if defined(CLUSTERTOOL_OFFSCREEN)
+
+// The view the viewer has when its first frame is drawn: the start-up settings, the
+// cluster opened through the same path as a file named on its command line.
+std::unique_ptr<ViewState> firstView(const std::string& path)
+{
+    auto v = std::make_unique<ViewState>();
+    ViewerHooks& h = hooks();
+    auto dialog = h.chooseFile;
+    h.chooseFile = [&path](const char*) { return std::optional<std::string>(path); };
+    v->currentCluster = openClusterDialog(*v);
+    h.chooseFile = dialog;
+    if (v->currentCluster) v->currentCount = v->currentCluster->particleCount;
+    return v;
+}
+
+int render(const RenderOptions& o)
+{
+    std::string why;
+    const std::string path = platform::findFileCaseInsensitive(o.input);
+    if (!checkClusterFile(path, &why)) return fail(kWorkFailed, o.input + ": " + why);
+    std::unique_ptr<ViewState> v = firstView(path);
+    v->displayMode = o.mode;
+    if (o.labels) v->currentCluster->showLabels = 1;
+
+    OffscreenContext context;
+    if (!context.open(o.width, o.height, &why)) return fail(kWorkFailed, why);
+    applyStartUpGraphicsState();
+    applyWindowProjection(o.width, o.height);
+    drawScene(*v);
+    if (!writePngBottomUp(o.output, o.width, o.height, context.readRgb(), &why)) return fail(kWorkFailed, why);
+    return 0;
+}
+
+#else
+
+int render(const RenderOptions&)
+{
+    return fail(kWorkFailed, "this build has no off-screen graphics library (Mesa's libOSMesa)");
+}
+
+#endif
+
+}  // namespace
+
+int renderCommand(int argc, char** argv)
+{
+    RenderOptions o;
+    const int parsed = parseArguments(argc, argv, o);
+    return parsed >= 0 ? parsed : render(o);
 }

@@ -14,6 +14,12 @@ void onSpecialKey(int key, bool shift = false);
 void onMenu(int value);
 void onIdle();
 
+// ---- menu entries after the colour submenus ----------------------------------------------
+constexpr int kSavePictureEntry = 110;   // "Save picture (PNG)"
+// The current frame to clusterlab-NNN.png, the first number with no such file; prints
+// the name (or one line on standard error when no picture can be written).
+void savePicture();
+
 // ---- status report ------------------------------------------------------------------------
 std::string statusReport(ViewState& v);   // refreshes pt, |g|, T, V.On; returns the text
 void printStatus(ViewState& v);           // prints statusReport and flushes

@@ -9,6 +9,7 @@
 
 #include "render/Hooks.h"
 #include "render/Picking.h"
+#include "render/PngFrame.h"
 #include "render/Scene.h"
 #include "viewer/Commands.h"
 #include "viewer/PointerCommands.h"
@@ -129,6 +130,11 @@ void installToolkitHooks(ViewState& v) {
     };
     // Playback installs the idle callback only while it runs, so an idle viewer sleeps.
     h.setIdleActive = [](bool active) { glutIdleFunc(active ? onIdle : nullptr); };
+    // Menu callbacks come after the toolkit has drawn its menu window: draw in the main one.
+    h.savePicture = [&v](const std::string& path, std::string* why) {
+        glutSetWindow(v.windowId);
+        return saveFrameAsPng(v, path, why);
+    };
     // Read at pick time: outside the display pass the model-view matrix is the identity
     // left by the reshape callback, the frame the recorded eye positions are in.
     pickMatricesSource() = [] {
@@ -163,6 +169,7 @@ void buildMenus() {
     }
     glutAddMenuEntry("Fit to window", kMenuFitToWindow);
     glutAddMenuEntry("Shaded spheres", kMenuShadedSpheres);
+    glutAddMenuEntry("Save picture (PNG)", kSavePictureEntry);
     glutAddMenuEntry("Export XYZ", kMenuExportXyz);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }

@@ -39,6 +39,13 @@ inline void callPause(int milliseconds)
     else platform::sleepMilliseconds(milliseconds);
 }
 
+inline bool callSavePicture(const std::string& path, std::string* why)
+{
+    if (hooks().savePicture) return hooks().savePicture(path, why);
+    *why = "no window to take the picture from";
+    return false;
+}
+
 inline void callSetIdleActive(bool active)
 {
     if (hooks().setIdleActive) hooks().setIdleActive(active);

@@ -94,6 +94,9 @@ void onMenu(int value)
     case kMenuShadedSpheres:
         toggleShadedSpheres(view);
         break;
+    case kSavePictureEntry:
+        savePicture();     // prints the name it wrote
+        return;
     case kMenuExportXyz:
         exportXyz(view);   // prints the name it wrote
         return;

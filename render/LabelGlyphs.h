@@ -1,0 +1,23 @@
+#pragma once
+// The characters of the particle labels ("   %d": blanks and digits) in the window
+// toolkit's seven bitmap fonts, pixel for pixel as the toolkit draws them, for drawing
+// labels with no toolkit around (the off-screen pictures). A test under Xvfb checks every
+// one against the toolkit's own drawing. Needs a current graphics context to draw.
+
+// The fonts in the order of the toolkit's bitmap-font names: 9 by 15, 8 by 13, Times Roman
+// 10 and 24, Helvetica 10, 12 and 18.
+constexpr int kLabelFontCount = 7;
+
+struct LabelGlyph {
+    char character;
+    int width, height;    // of the bitmap, 0 x 0 for the blank
+    int xorig, yorig;     // where the raster position lies in it, from its lower left
+    int advance;          // how far the raster position moves on
+    unsigned char bits[64];
+};
+
+// The glyph of a blank or a digit in that font; nothing for other characters.
+const LabelGlyph* labelGlyph(int font, int character);
+
+// Draws it at the current raster position and moves the position on.
+void drawLabelGlyph(const LabelGlyph& glyph);

@@ -1,0 +1,78 @@
+#include "render/OffscreenContext.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/osmesa.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+OffscreenContext::~OffscreenContext()
+{
+    if (context_ == nullptr) return;
+    if (frameBuffer_ != 0) {
+        glDeleteFramebuffers(1, &frameBuffer_);
+        glDeleteRenderbuffers(1, &colour_);
+        glDeleteRenderbuffers(1, &depth_);
+    }
+    OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+}
+
+// The library's own buffers come with at most 24 depth bits; the frame the drawing goes
+// to is a framebuffer object with the window's 32-bit depth buffer instead, laid out top
+// row first like a window's (a frame laid out bottom row first gets a pixel or two on
+// the edges between shapes differently).
+bool OffscreenContext::open(int width, int height, std::string* why)
+{
+    const int attributes[] = {OSMESA_FORMAT,     OSMESA_RGBA, OSMESA_DEPTH_BITS, 0,
+                              OSMESA_STENCIL_BITS, 0,         OSMESA_ACCUM_BITS, 0,
+                              OSMESA_PROFILE,    OSMESA_COMPAT_PROFILE, 0};
+    OSMesaContext context = OSMesaCreateContextAttribs(attributes, nullptr);
+    if (context == nullptr) {
+        *why = "no off-screen graphics context";
+        return false;
+    }
+    context_ = context;
+    memory_.assign(4, 0);
+    if (!OSMesaMakeCurrent(context, memory_.data(), GL_UNSIGNED_BYTE, 1, 1)) {
+        *why = "the off-screen graphics context cannot be made current";
+        return false;
+    }
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width > largest || height > largest) {
+        *why = "a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+               " is larger than the graphics library can draw (" + std::to_string(largest) + ")";
+        return false;
+    }
+    glGenFramebuffers(1, &frameBuffer_);
+    glGenRenderbuffers(1, &colour_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    // A window's frame is laid out from its top row down and the library rasterizes into
+    // it that way round, which decides the pixels on the very edge of a triangle and the
+    // rounding of depths; the frame here is laid out the same way.
+    glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
+        *why = "no off-screen frame of " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+std::vector<unsigned char> OffscreenContext::readRgb() const
+{
+    glFinish();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width_) * height_ * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}

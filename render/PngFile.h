@@ -1,0 +1,16 @@
+#pragma once
+// PNG pictures: 8-bit RGB, written atomically (a temporary file in the same folder,
+// synced and renamed over the target), so a failed write leaves no half picture and
+// keeps an older file of that name as it was. Needs no graphics context.
+
+#include <string>
+#include <vector>
+
+// Writes width x height RGB pixels given bottom row first, as the graphics library reads
+// them back; the file holds the top row first. False, with the reason in *why, on any
+// failure (then nothing is left at path that was not there before).
+bool writePngBottomUp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
+                      std::string* why);
+
+// Reads an 8-bit RGB or RGBA PNG file into RGB bytes, top row first. False on any failure.
+bool readPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb);

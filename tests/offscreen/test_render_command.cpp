@@ -1,0 +1,209 @@
+// clustertool render as a user calls it, with no display server: the picture it writes,
+// and the one-line refusal of bad input, which leaves no picture behind (and an older
+// picture of that name as it was).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/PngFile.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+using testsupport::readText;
+using testsupport::writeText;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs clustertool with these arguments, no display, standard output and error kept.
+ToolRun clustertool(const std::vector<std::string>& args)
+{
+    ToolRun r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(127);
+        std::vector<std::string> all = {std::string(CLUSTERLAB_BIN_DIR) + "/clustertool", "render"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readText("out.txt");
+    r.err = readText("err.txt");
+    std::filesystem::remove("out.txt");
+    std::filesystem::remove("err.txt");
+    return r;
+}
+
+// The 13-particle icosahedron with unit neighbour distance around a centre particle.
+void writeIcosahedron(const std::string& name)
+{
+    const double t = (1.0 + std::sqrt(5.0)) / 2.0, s = 1.0 / std::sqrt(1.0 + t * t);
+    std::vector<Point3> p = {{0, 0, 0}};
+    for (double a : {-1.0, 1.0})
+        for (double b : {-t, t}) {
+            p.push_back({0, a * s, b * s});
+            p.push_back({a * s, b * s, 0});
+            p.push_back({b * s, 0, a * s});
+        }
+    // Scaled so that the twelve outer particles lie at distance 1 from the centre.
+    testsupport::writeClusterFile(name, p);
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool white(int x, int y) const
+    {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    }
+    int count(int r, int g, int b) const
+    {
+        int n = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) n += rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b;
+        return n;
+    }
+};
+
+Picture read(const std::string& name)
+{
+    Picture p;
+    EXPECT_TRUE(readPng(name, &p.width, &p.height, &p.rgb)) << name;
+    return p;
+}
+
+TEST(RenderCommand, DrawsTheFirstFrameOfTheFile)
+{
+    writeIcosahedron("ico13.txt");
+    const ToolRun r = clustertool({"ico13.txt", "-o", "ico13.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    const Picture p = read("ico13.png");
+    ASSERT_EQ(p.width, 600);
+    ASSERT_EQ(p.height, 600);
+    // Shell 1 in green around the red core, grey bonds, on white; nothing far out.
+    EXPECT_GT(p.count(0, 255, 0), 200);
+    EXPECT_GT(p.count(255, 0, 0), 0);
+    EXPECT_TRUE(p.white(0, 0) && p.white(599, 599) && p.white(250, 300) && p.white(300, 350));
+    EXPECT_FALSE(p.white(300, 300));
+    // No temporary file is left beside the picture.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
+    EXPECT_EQ(files, 2);
+}
+
+// The size is the window's: the cluster stays at its centre, the height sets the scale.
+TEST(RenderCommand, SizeAndModeOptions)
+{
+    writeIcosahedron("ico13.txt");
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "wide.png", "--size", "300x200"}).status, 0);
+    const Picture wide = read("wide.png");
+    ASSERT_EQ(wide.width, 300);
+    ASSERT_EQ(wide.height, 200);
+    EXPECT_FALSE(wide.white(150, 100));
+    EXPECT_TRUE(wide.white(150, 60) && wide.white(110, 100));
+
+    // Mode 3 draws no particles: only the bonds and the reference frame (whose y axis is
+    // green too) are left.
+    ASSERT_EQ(clustertool({"--mode", "3", "ico13.txt", "-o", "bonds.png"}).status, 0);
+    const Picture bonds = read("bonds.png");
+    EXPECT_LT(bonds.count(0, 255, 0), 20);
+    EXPECT_GT(bonds.count(51, 51, 51), 0);
+}
+
+TEST(RenderCommand, HelpGoesToStandardOutput)
+{
+    const ToolRun r = clustertool({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: clustertool render FILE -o OUT.png", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+struct BadCase {
+    const char* name;
+    const char* file;       // the cluster file's text (nullptr: no file)
+    std::vector<std::string> args;
+    const char* message;    // what the one line of standard error holds
+    int status;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, OneLineAndNoPicture)
+{
+    const BadCase& c = GetParam();
+    if (c.file != nullptr) writeText("in.txt", c.file);
+    writeText("kept.png", "an older picture");
+    for (const char* out : {"new.png", "kept.png"}) {
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a == "OUT") a = out;
+        const ToolRun r = clustertool(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err.rfind("clustertool render: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("new.png"));
+    EXPECT_EQ(readText("kept.png"), "an older picture");
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
+    EXPECT_EQ(files, c.file != nullptr ? 2 : 1);
+}
+
+const char* const kGood = "    6\n    0\n    0\n0 0 0\n1 0 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderCommand, BadInput,
+    ::testing::Values(
+        BadCase{"Missing", nullptr, {"absent.txt", "-o", "OUT"}, "absent.txt: no such file", 1},
+        BadCase{"Folder", nullptr, {".", "-o", "OUT"}, "not a regular file", 1},
+        BadCase{"Empty", "", {"in.txt", "-o", "OUT"}, "the header needs three numbers", 1},
+        BadCase{"Words", "hello world\n", {"in.txt", "-o", "OUT"}, "the header needs three numbers", 1},
+        BadCase{"Binary", "\x89PNG\r\n\x1a\n\x01\x02\xff", {"in.txt", "-o", "OUT"}, "the header needs three", 1},
+        BadCase{"NoParticles", "0\n0\n0\n", {"in.txt", "-o", "OUT"}, "3 times a particle count", 1},
+        BadCase{"NotThreeTimes", "7\n0\n0\n0 0 0\n1 0 0\n2 0 0\n", {"in.txt", "-o", "OUT"}, "3 times a particle", 1},
+        BadCase{"HugeCount", "3000000000\n0\n0\n0 0 0\n", {"in.txt", "-o", "OUT"}, "3 times a particle count", 1},
+        BadCase{"Truncated", "9\n0\n0\n0 0 0\n1 0 0\n", {"in.txt", "-o", "OUT"}, "ends after 2 of 3 particles", 1},
+        BadCase{"MissingColumn", "6\n0\n0\n0 0 0\n1 0\n", {"in.txt", "-o", "OUT"}, "particle 2 needs three", 1},
+        BadCase{"NotANumber", "6\n0\n0\n0 0 0\n1 nan 0\n", {"in.txt", "-o", "OUT"}, "particle 2 needs three", 1},
+        BadCase{"Infinite", "6\n0\n0\n0 0 0\n1 0 1e999\n", {"in.txt", "-o", "OUT"}, "particle 2 needs three", 1},
+        BadCase{"NoOutput", kGood, {"in.txt"}, "give -o OUT.png", 2},
+        BadCase{"NoFile", kGood, {"-o", "OUT"}, "no cluster file given", 2},
+        BadCase{"TwoFiles", kGood, {"in.txt", "in.txt", "-o", "OUT"}, "one cluster file only", 2},
+        BadCase{"UnknownOption", kGood, {"in.txt", "-o", "OUT", "--colour"}, "unknown option --colour", 2},
+        BadCase{"SizeMissing", kGood, {"in.txt", "-o", "OUT", "--size"}, "--size needs a value", 2},
+        BadCase{"SizeOneNumber", kGood, {"in.txt", "-o", "OUT", "--size", "600"}, "bad --size '600'", 2},
+        BadCase{"SizeZero", kGood, {"in.txt", "-o", "OUT", "--size", "0x600"}, "bad --size '0x600'", 2},
+        BadCase{"SizeNegative", kGood, {"in.txt", "-o", "OUT", "--size", "600x-5"}, "bad --size", 2},
+        BadCase{"SizeTooLarge", kGood, {"in.txt", "-o", "OUT", "--size", "100000x10"}, "bad --size", 2},
+        BadCase{"SizeThreeParts", kGood, {"in.txt", "-o", "OUT", "--size", "60x60x2"}, "bad --size", 2},
+        BadCase{"SizeLetters", kGood, {"in.txt", "-o", "OUT", "--size", "axb"}, "bad --size", 2},
+        BadCase{"BadMode", kGood, {"in.txt", "-o", "OUT", "--mode", "4"}, "bad --mode '4'", 2},
+        BadCase{"OutputFolderMissing", kGood, {"in.txt", "-o", "no/such/folder/x.png"}, "cannot create", 1},
+        BadCase{"OutputIsAFolder", kGood, {"in.txt", "-o", "."}, "cannot", 1}),
+    [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
