@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "formats/Formats.h"
 #include "platform/Platform.h"
 #include "tool/Commands.h"
 
@@ -190,7 +191,15 @@ int render(const RenderOptions& o)
 {
     std::string why;
     const std::string path = platform::findFileCaseInsensitive(o.input);
-    if (!checkClusterFile(path, &why)) return fail(kWorkFailed, o.input + ": " + why);
+    // XYZ files and coordinate lists are checked by their own strict reader (its line
+    // names the file); the viewer then opens them through the same reader.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && formats::isXyzOrList(path)) {
+        formats::Structure s;
+        if (!formats::readStructureFile(path, {}, &s, &why)) return fail(kWorkFailed, why);
+    } else if (!checkClusterFile(path, &why)) {
+        return fail(kWorkFailed, o.input + ": " + why);
+    }
     std::unique_ptr<ViewState> v = firstView(path);
     v->displayMode = o.mode;
     if (o.labels) v->currentCluster->showLabels = 1;

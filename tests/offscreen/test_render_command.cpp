@@ -25,15 +25,16 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs clustertool with these arguments, no display, standard output and error kept.
-ToolRun clustertool(const std::vector<std::string>& args)
+// Runs clustertool render (or another command) with these arguments, no display,
+// standard output and error kept.
+ToolRun clustertool(const std::vector<std::string>& args, const char* command = "render")
 {
     ToolRun r;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::unsetenv("DISPLAY");
         if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(127);
-        std::vector<std::string> all = {std::string(CLUSTERLAB_BIN_DIR) + "/clustertool", "render"};
+        std::vector<std::string> all = {std::string(CLUSTERLAB_BIN_DIR) + "/clustertool", command};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
@@ -108,6 +109,18 @@ TEST(RenderCommand, DrawsTheFirstFrameOfTheFile)
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
     EXPECT_EQ(files, 2);
+}
+
+// An XYZ file (sigma units) of the same cluster draws the same picture as the cluster
+// file, through the reader the viewer opens it with.
+TEST(RenderCommand, XyzFileDrawsLikeTheClusterFile)
+{
+    writeIcosahedron("ico13.txt");
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "ico13.png"}).status, 0);
+    ASSERT_EQ(clustertool({"ico13.txt", "ico13.xyz"}, "convert").status, 0);
+    const ToolRun r = clustertool({"ico13.xyz", "-o", "xyz.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("xyz.png").rgb, read("ico13.png").rgb);
 }
 
 // The size is the window's: the cluster stays at its centre, the height sets the scale.
