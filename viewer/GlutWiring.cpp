@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/Hooks.h"
-#include "render/Picking.h"
+#include "view/Hooks.h"
+#include "viewer/Picking.h"
 #include "render/Scene.h"
 #include "viewer/Commands.h"
 

@@ -1,5 +1,5 @@
 #include "viewer/Commands.h"
-#include "viewer/HookCalls.h"
+#include "view/HookCalls.h"
 
 std::unique_ptr<Cluster> openClusterDialog(ViewState& v)
 {

@@ -9,7 +9,7 @@
 
 #include "platform/Platform.h"
 #include "viewer/Commands.h"
-#include "viewer/HookCalls.h"
+#include "view/HookCalls.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "render/Picking.h"
-#include "render/ProbeSphere.h"
+#include "viewer/Picking.h"
+#include "viewer/ProbeSphere.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
-#include "viewer/HookCalls.h"
+#include "view/HookCalls.h"
 #include "viewer/Playback.h"
 
 void switchShellOff(ViewState& v)

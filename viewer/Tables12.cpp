@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "render/Picking.h"
+#include "viewer/Picking.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
 #include "workflows/Workflows.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "render/OffscreenHarness.h"
-#include "render/ProbeMapPoints.h"
+#include "analysis/ProbeMapPoints.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
 

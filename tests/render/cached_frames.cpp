@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "render/OffscreenHarness.h"
-#include "render/ProbeMapPoints.h"
+#include "analysis/ProbeMapPoints.h"
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 

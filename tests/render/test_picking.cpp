@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "render/PickMath.h"
-#include "render/Picking.h"
+#include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace {

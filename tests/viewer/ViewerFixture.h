@@ -14,7 +14,7 @@
 
 #include "cluster/Point3.h"
 #include "tests/support/TestFiles.h"
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 #include "viewer/Commands.h"
 
 namespace viewertest {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tests/matching/ClusterFixtures.h"
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 

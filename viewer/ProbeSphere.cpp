@@ -1,9 +1,9 @@
-#include "render/ProbeSphere.h"
+#include "viewer/ProbeSphere.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 
 // Every particle is switched on first, so the result depends only on the sphere and on
 // keepOutsideSphere. A particle exactly on the sphere counts as inside.

@@ -1,4 +1,4 @@
-#include "render/Picking.h"
+#include "viewer/Picking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <new>
 
 #include "platform/Platform.h"
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 #include "render/PickMath.h"
-#include "render/ProbeSphere.h"
+#include "viewer/ProbeSphere.h"
 
 // ---- shells from picked centres ------------------------------------------------------------
 

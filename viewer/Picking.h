@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 struct PickMatrices {
     int viewport[4] = {0, 0, 600, 600};
