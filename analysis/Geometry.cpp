@@ -201,3 +201,23 @@ double Cluster::computeBoundingRadius()
     boundingRadius = radius;
     return boundingRadius;
 }
+
+// Turns the cluster about its coordinate origin so that the direction from particle b to
+// particle a points along +y. Each step recomputes the direction from the positions the
+// previous step left: about y into the y-z plane, about x onto +y, then about y once more
+// for what rounding left over. The turn about x is made whenever the direction has a y or
+// a z part; made only for a y part, a direction in the x-z plane would end along x or z.
+void Cluster::alignDirection(int a, int b)
+{
+    auto direction = [&] {
+        const Point3 pa = position(a);
+        const Point3 pb = position(b);
+        return Point3{pa.x - pb.x, pa.y - pb.y, pa.z - pb.z};
+    };
+    Point3 d = direction();
+    if (d.x != 0.0) rotateAll(std::atan2(d.x, d.z), 2);
+    d = direction();
+    if (d.y != 0.0 || d.z != 0.0) rotateAll(std::atan2(d.z, d.y), 1);
+    d = direction();
+    if (d.z != 0.0) rotateAll(std::atan2(-d.z, d.x), 2);
+}

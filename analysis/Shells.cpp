@@ -2,6 +2,7 @@
 // core, 99 when it is never reached). The builders differ only in how they choose the
 // core; all but the radial one then grow the layers along the neighbour lists.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -236,7 +237,8 @@ int growShellsFromCore(Cluster& c, Array<int>& visited)
     for (;;) {
         next.clear();
         for (int k : shell) {
-            const int count = listedCount(c, k + 1);
+            // A list holds at most twelve, even where more neighbours were counted.
+            const int count = std::min(12, listedCount(c, k + 1));
             for (int s = 1; s <= count; ++s) {
                 const int j = c.neighbours[k + 1][s] - 1;
                 if (visited[j] != 0) continue;
@@ -290,4 +292,39 @@ void Cluster::radialShells()
         capa[i] = r < static_cast<double>(INT_MAX) ? static_cast<int>(r) : kNoShell;
         if (capa[i] > shellMax) shellMax = capa[i];
     }
+}
+
+// ---- shells from picked centres -------------------------------------------------------------
+
+void Cluster::shellsFromCentre(int a)
+{
+    if (neighboursBuilt == 0) buildNeighbours();
+    Array<int> visited = freshVisited(std::max(particleCount, 1));
+    for (int i = 0; i < particleCount; ++i) capa[i] = kNoShell;
+    makeCore(*this, visited, a);
+    hasCentre = 1;
+    centrePoint = position(a);
+    shellMax = growShellsFromCore(*this, visited);
+}
+
+// The particles of shell 0 stay centres; the picked particle becomes one, or stops
+// being one when it was.
+void Cluster::toggleCentre(int a)
+{
+    if (neighboursBuilt == 0) buildNeighbours();
+    Array<int> visited = freshVisited(std::max(particleCount, 1));
+    for (int i = 0; i < particleCount; ++i) {
+        if (capa[i] == 0) {
+            visited[i] = 1;
+        } else {
+            capa[i] = kNoShell;
+        }
+    }
+    if (capa[a] != 0) {
+        makeCore(*this, visited, a);
+    } else {
+        capa[a] = kNoShell;
+        visited[a] = 0;
+    }
+    shellMax = growShellsFromCore(*this, visited);
 }

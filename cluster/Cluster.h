@@ -2,11 +2,12 @@
 // Cluster: one loaded particle cluster, made only by reading a cluster file. It holds
 // the positions, the switch states, the neighbour lists, the shell numbers, the
 // structure classes and the per-cluster display settings. Its operations are defined
-// in the folder that owns them:
-//   cluster/   reading and writing the file, energy and gradient, load-time analysis
-//   analysis/  geometry, switch states and lists, neighbours and classes, shells,
-//              growth sites, matching and comparison, probe energy
-//   render/    drawing, probe-energy maps, shells from picked centres
+// in the folder that each section below names:
+//   cluster/   reading and writing the file, energy and gradient
+//   analysis/  the load-time analysis, geometry, switch states and lists, neighbours
+//              and classes, shells, visibility, probe energy and its maps, growth
+//              sites, matching and comparison
+//   render/    drawing (needs a graphics context)
 // No header of this record pulls in a graphics library.
 
 #include <optional>
@@ -90,7 +91,7 @@ public:
     double PotLj();
     double GradLj();
 
-    // ---- load-time analysis (cluster/LoadAnalysis.cpp) ----------------------------
+    // ---- load-time analysis (analysis/LoadAnalysis.cpp) ---------------------------
     void analyseOnLoad();
 
     // ---- geometry (analysis/Geometry.cpp) ----------------------------------------
@@ -106,6 +107,7 @@ public:
     void orientParticleUp(int n);
     void standardOrientation();
     double computeBoundingRadius();
+    void alignDirection(int a, int b);
 
     // ---- switch state and lists (analysis/Switches.cpp) ----------------------------
     void setOn(int i, int v);
@@ -131,6 +133,8 @@ public:
     void shellsFromLatticeCore();
     void shellsFromOnCentroid();
     void radialShells();
+    void shellsFromCentre(int i);
+    void toggleCentre(int i);
 
     // ---- probe energy, growth sites, matching, comparison (analysis/) ---------------
     double probeEnergy(double x, double y, double z) const;
@@ -140,20 +144,17 @@ public:
     void ComparaApaga(Cluster& other, int& unpairedTotal, double& largestNearest,
                       double tolerance);
 
-    // ---- shells from picked centres (render/Picking.cpp) ----------------------------
-    void shellsFromCentre(int i);
-    void toggleCentre(int i);
-    void alignDirection(int a, int b);
-
-    // ---- visibility (render/Visibility.cpp, no graphics) ----------------------------
+    // ---- visibility (analysis/Visibility.cpp) ----------------------------------------
     int inShellRange(int i) const;
     int passesClip(const Point3& p) const;      // the half-space filter of clipX/Y/Z
+
+    // ---- probe-energy range of the shell maps (analysis/ProbeMapPoints.cpp) --------
+    void sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing);
 
     // ---- drawing (render/, needs a graphics context) ------------------------------
     void drawParticles(float scale, int showGradient, int mode, int uniformColour);
     void drawBonds(float scale, float dMin, float dMax);
     void drawLatticeBox(float scale);
-    void sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing);
     void drawShellEnergySpheres(float scale, float rLow, float rHigh, int nR, int nLayers,
                                 int nRing);
     void drawEnergyGrid(float scale, float half, int nx, int ny, int nz);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "view/Hooks.h"
+#include "view/HookCalls.h"
 
 // Every particle is switched on first, so the result depends only on the sphere and on
 // keepOutsideSphere. A particle exactly on the sphere counts as inside.
@@ -76,7 +76,7 @@ void switchAllOn(ViewState& v)
 void loadSwitchOffList(ViewState& v)
 {
     if (!v.currentCluster) return;
-    const std::optional<std::string> path = hooks().chooseFile("LJ*.*");
+    const std::optional<std::string> path = callChooseFile("LJ*.*");
     if (!path) return;
     Cluster& c = *v.currentCluster;
     c.readOffList(*path);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cluster/Cluster.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/ClusterFiles.h"
 
 namespace fixtures {
 

@@ -13,7 +13,7 @@
 
 #include "cluster/Cluster.h"
 #include "cluster/Point3.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/ClusterFiles.h"
 
 namespace fixtures {
 

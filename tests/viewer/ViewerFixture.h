@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cluster/Point3.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/ClusterFiles.h"
 #include "view/Hooks.h"
 #include "viewer/Commands.h"
 
