@@ -1,6 +1,9 @@
-// The closing stage of reading a cluster: bounding radius, neighbour lists and shells,
+// The closing stage of loading a cluster: bounding radius, neighbour lists and shells,
 // so every Cluster the viewer holds is analysed from its first frame on.
 
+#include <new>
+
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 
 namespace {
@@ -30,4 +33,11 @@ void Cluster::analyseOnLoad()
             break;
         }
     }
+}
+
+std::unique_ptr<Cluster> loadCluster(const std::string& name)
+{
+    std::unique_ptr<Cluster> c(new (std::nothrow) Cluster(name));
+    if (c) c->analyseOnLoad();
+    return c;
 }

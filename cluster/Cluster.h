@@ -76,8 +76,9 @@ public:
     std::string fileName;               // the file the cluster was read from
 
     // ---- reading and writing (cluster/ClusterFile.cpp) -------------------------
-    // Reads the cluster file and runs the load-time analysis; ends the process with the
-    // cluster file's diagnostics when the file cannot be opened or read.
+    // Reads the cluster file; ends the process with the cluster file's diagnostics when
+    // the file cannot be opened or read. loadCluster (analysis/Load.h) reads and then
+    // runs the load-time analysis: every program and test loads through it.
     explicit Cluster(const std::string& fileName);
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;

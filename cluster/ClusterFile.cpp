@@ -195,8 +195,6 @@ Cluster::Cluster(const std::string& name)
     bondMax = 1.2;
     bondMin = 0.8;
     bondUnit = 1.0;
-
-    analyseOnLoad();
 }
 
 void Cluster::writeFile(const std::string& name, double cx, double cy, double cz, double radius,

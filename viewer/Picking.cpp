@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <new>
 
+#include "analysis/Load.h"
 #include "platform/Platform.h"
 #include "render/PickMath.h"
 #include "view/HookCalls.h"
@@ -202,14 +202,13 @@ void addParticleAtSelection(ViewState& v)
     }
     c.writeFileWithParticle("da000.txt", qx, qy, qz);
     v.currentCluster.reset();
-    Cluster* fresh = new (std::nothrow) Cluster("da000.txt");
-    if (fresh == nullptr) {
+    v.currentCluster = loadCluster("da000.txt");
+    if (!v.currentCluster) {
         std::printf("\n******No hay memoria para crear Cluster %d******'n", v.currentCount);
         callQuit(0);
         return;
     }
-    v.currentCluster.reset(fresh);
-    v.currentCount = fresh->particleCount;
-    v.pt = fresh->PotLj();
+    v.currentCount = v.currentCluster->particleCount;
+    v.pt = v.currentCluster->PotLj();
     v.selected = -1;
 }

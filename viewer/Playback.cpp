@@ -7,9 +7,10 @@
 #include <climits>
 #include <cstdio>
 
+#include "analysis/Load.h"
 #include "platform/Platform.h"
-#include "viewer/Commands.h"
 #include "view/HookCalls.h"
+#include "viewer/Commands.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ std::unique_ptr<Cluster> loadClusterFile(const std::string& name)
         return nullptr;
     }
     std::fclose(probe);
-    return std::make_unique<Cluster>(actual);
+    return loadCluster(actual);
 }
 
 void onIdle()

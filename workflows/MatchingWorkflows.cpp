@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
@@ -128,8 +129,12 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     writeCut(k, kWorkFile, t.overlayOrder ? "Lat" : "noLat", t, matched);
     copyWorkFile(kWorkFile, "da000.tx0");
     runMinimizer("ZPASONUL.TXT");
-    Cluster relaxed(kWorkFile);
-    const double eNew = relaxed.PotLj();
+    const std::unique_ptr<Cluster> relaxed = loadCluster(kWorkFile);
+    if (!relaxed) {   // not even the record could be had: the cut is not judged
+        std::cout.flush();
+        return;
+    }
+    const double eNew = relaxed->PotLj();
 
     if (m < kBestEnergyCount) {
         reloadTable(v);
@@ -149,7 +154,7 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     std::cout << t.accepted << v.currentCount << " vs " << m << " bexito->" << 1 << '\n';
     k.writeSwitchLists(m);
     std::cout << t.relaxedFile << name0 << '\n';
-    relaxed.writeFile(name0, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
+    relaxed->writeFile(name0, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
     const std::string name15 = countedName("da%3.3d.015", m);
     std::cout << t.initialFile << v.currentCount << " ->" << name15 << '\n';
     writeCut(k, name15, "Lat", t, matched);

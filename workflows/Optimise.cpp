@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <new>
 
+#include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
@@ -67,7 +67,7 @@ void optimiseCurrentCluster(ViewState& v)
     // cluster is never held twice. Should even the record itself not be obtainable, the
     // viewer goes on without a current cluster rather than with a dangling one.
     v.currentCluster.reset();
-    v.currentCluster.reset(new (std::nothrow) Cluster(kWorkFile));
+    v.currentCluster = loadCluster(kWorkFile);
     copyWorkFile(kWorkFile, "da000.txB", "Null.da3");
     if (!v.currentCluster) {
         v.currentCount = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "tests/support/ClusterFiles.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "analysis/Load.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -32,7 +33,8 @@ TEST_P(ExampleClusters, LabelAndShells)
     std::vector<std::string> args = t.args;
     args.push_back("example.txt");
     ASSERT_EQ(platform::runProgram(std::string(bin) + "/cluster_examples", args, "/dev/null", "generator.out"), 0);
-    Cluster c("example.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("example.txt");
+    Cluster& c = *cLoaded;
     ASSERT_EQ(c.particleCount, t.particles);
     EXPECT_EQ(c.structureLabel(), t.label);
     if (t.shellMax >= 0) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
@@ -22,7 +23,8 @@ std::vector<std::string> particleLines(const std::string& fileText, int count)
 TEST(ClusterFile, ConstructionSetsEveryRecordField)
 {
     writeText("two.txt", "6\n6.0\n1\n0.0 0.0 0.0\n1.0 0.0 0.0\nfirst\n");
-    Cluster c("two.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("two.txt");
+    Cluster& c = *cLoaded;
     EXPECT_EQ(c.particleCount, 2);
     EXPECT_EQ(c.rangeParameter, 6.0);
     EXPECT_EQ(c.rangeParameterInt, 6);
@@ -77,7 +79,8 @@ TEST(ClusterFile, HeaderValues)
     for (int i = 0; i < 38; ++i) body += std::to_string(i) + ".25 0 0\n";
     for (const Case& k : cases) {
         writeText("header.txt", k.header + body);
-        Cluster c("header.txt");
+        const std::unique_ptr<Cluster> cLoaded = loadCluster("header.txt");
+        Cluster& c = *cLoaded;
         EXPECT_EQ(c.particleCount, k.count) << k.header;
         EXPECT_EQ(c.rangeParameterInt, k.rangeInt) << k.header;
         EXPECT_EQ(c.headerFlag, k.flag) << k.header;
@@ -91,7 +94,8 @@ TEST(ClusterFile, CoordinateLinesAndLatticePoints)
     writeText("rest.txt",
               "9\n0\n0\n0.5 1.0 -1.5 abc\n1 2 3 a comment much longer than nine characters 7 8 9\n"
               "2.25 0 0\n");
-    Cluster c("rest.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("rest.txt");
+    Cluster& c = *cLoaded;
     EXPECT_EQ(c.positions[0].x, 0.5);
     EXPECT_EQ(c.positions[0].y, 1.0);
     EXPECT_EQ(c.positions[0].z, -1.5);
@@ -102,15 +106,16 @@ TEST(ClusterFile, CoordinateLinesAndLatticePoints)
     // A chain at spacing 1.0: five half-unit points make a lattice, four do not.
     writeText("five.txt", clusterText(15, {"0 0 0", "1 0 0", "2 0 0", "3 0 0", "4 0 0"}));
     writeText("four.txt", clusterText(15, {"0 0 0", "1 0 0", "2 0 0", "3 0 0", "4.1 0 0"}));
-    EXPECT_EQ(Cluster("five.txt").initialWireMode, 2);
-    EXPECT_EQ(Cluster("four.txt").initialWireMode, 1);
+    EXPECT_EQ(loadCluster("five.txt")->initialWireMode, 2);
+    EXPECT_EQ(loadCluster("four.txt")->initialWireMode, 1);
 }
 
 TEST(ClusterFile, ShortFilesAndTrailers)
 {
     // Fewer particle lines than announced: the rest sit at the origin, no trailer.
     writeText("short.txt", "12\n0\n0\n1 2 3\n4 5 6\n");
-    Cluster s("short.txt");
+    const std::unique_ptr<Cluster> sLoaded = loadCluster("short.txt");
+    Cluster& s = *sLoaded;
     EXPECT_EQ(s.particleCount, 4);
     EXPECT_EQ(s.positions[1].z, 6.0);
     EXPECT_EQ(s.positions[2].x + s.positions[3].x, 0.0);
@@ -118,7 +123,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
 
     // The last coordinate line without a line end still holds a whole particle.
     writeText("noend.txt", "6\n0\n0\n1 2 3\n4 5 6");
-    Cluster e("noend.txt");
+    const std::unique_ptr<Cluster> eLoaded = loadCluster("noend.txt");
+    Cluster& e = *eLoaded;
     EXPECT_EQ(e.positions[1].x, 4.0);
     EXPECT_EQ(e.positions[1].z, 6.0);
     EXPECT_FALSE(e.textLines[0]);
@@ -127,7 +133,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
     // characters continues in the next slot.
     const std::string long80(80, 'x');
     writeText("tail.txt", "3\n0\n0\n1 1 1\nA\r\n" + long80 + "\nC\nD\nE\nF\n");
-    Cluster t("tail.txt");
+    const std::unique_ptr<Cluster> tLoaded = loadCluster("tail.txt");
+    Cluster& t = *tLoaded;
     const char* expected[] = {"A", nullptr, nullptr, "C", "D"};
     ASSERT_TRUE(t.textLines[1] && t.textLines[2]);
     EXPECT_EQ(*t.textLines[1], std::string(71, 'x'));
@@ -139,7 +146,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
 
     // A line of exactly 71 characters ends with its CR and line end: no empty slot.
     writeText("tail71.txt", "3\n0\n0\n1 1 1\n" + std::string(71, 'y') + "\r\nB\r\n");
-    Cluster u("tail71.txt");
+    const std::unique_ptr<Cluster> uLoaded = loadCluster("tail71.txt");
+    Cluster& u = *uLoaded;
     ASSERT_TRUE(u.textLines[0] && u.textLines[1]);
     EXPECT_EQ(*u.textLines[0], std::string(71, 'y'));
     EXPECT_EQ(*u.textLines[1], "B");
@@ -148,7 +156,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
 TEST(ClusterFile, NameIsFoundIgnoringCase)
 {
     writeText("da013.000", clusterText(3, {"1 2 3"}));
-    Cluster c("DA013.000");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("DA013.000");
+    Cluster& c = *cLoaded;
     EXPECT_EQ(c.particleCount, 1);
     EXPECT_EQ(c.positions[0].y, 2.0);
 }
@@ -160,9 +169,11 @@ TEST(ClusterFile, WritersRoundTripParticleLinesExactly)
         particleLine(-0.0000001, 2.5, 99.999)};
     writeText("in.txt", "9\n-2.7\n4\n" + original[0] + " x\n" + original[1] + "\n" + original[2] +
                             "\nt1\nt2\nt3\nt4\nt5\n");
-    Cluster a("in.txt");
+    const std::unique_ptr<Cluster> aLoaded = loadCluster("in.txt");
+    Cluster& a = *aLoaded;
     a.writeFile("out1.txt", 0, 0, 0, 0, nullptr, 1, 0, 0);
-    Cluster b("out1.txt");
+    const std::unique_ptr<Cluster> bLoaded = loadCluster("out1.txt");
+    Cluster& b = *bLoaded;
     b.writeFile("out2.txt", 0, 0, 0, 0, nullptr, 1, 0, 0);
 
     const std::string first = readText("out1.txt");
@@ -183,7 +194,8 @@ TEST(ClusterFile, WriteFileModesListsAndCentreLines)
     std::vector<std::string> p;
     for (int i = 0; i < 13; ++i) p.push_back(particleLine(i, 0.5 * i, -i));
     writeText("c13.txt", clusterText(39, p));
-    Cluster c("c13.txt");   // ends right after the coordinates: one empty trailer line
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("c13.txt");   // ends right after the coordinates: one empty trailer line
+    Cluster& c = *cLoaded;
     c.onFlag[2] = 0;
     c.onFlag[5] = 0;
     c.onFlag[11] = -1;
@@ -216,7 +228,8 @@ TEST(ClusterFile, WriteFileModesListsAndCentreLines)
 TEST(ClusterFile, WriteFileWithParticleAppendsOne)
 {
     writeText("p2.txt", clusterText(6, {"0 0 0", "1 0 0"}, "a\nb\nc\nd\ne\n"));
-    Cluster c("p2.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("p2.txt");
+    Cluster& c = *cLoaded;
     c.onFlag[0] = 0;   // switch states do not matter here
     c.writeFileWithParticle("p3.txt", 0.5, 0.25, -3.0);
     const std::vector<std::string> l = lines(readText("p3.txt"));
@@ -226,7 +239,7 @@ TEST(ClusterFile, WriteFileWithParticleAppendsOne)
     EXPECT_EQ(l[5], particleLine(0.5, 0.25, -3.0));
     EXPECT_EQ(l[6], "a");
     EXPECT_EQ(l[9], "d");
-    EXPECT_EQ(Cluster("p3.txt").particleCount, 3);
+    EXPECT_EQ(loadCluster("p3.txt")->particleCount, 3);
 }
 
 TEST(ClusterFileDeathTest, ReadFailuresEndTheProcess)
@@ -247,7 +260,7 @@ TEST(ClusterFileDeathTest, ReadFailuresEndTheProcess)
         EXPECT_EXIT(
             {
                 stdinFromNull();
-                Cluster c("bad.txt");
+                loadCluster("bad.txt");
             },
             ExitedWithCode(1), exactLine(k.message))
             << k.text;
@@ -255,14 +268,14 @@ TEST(ClusterFileDeathTest, ReadFailuresEndTheProcess)
     EXPECT_EXIT(
         {
             stdinFromNull();   // the key wait must not block without a terminal
-            Cluster c("missing.txt");
+            loadCluster("missing.txt");
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>missing.txt<"));
     mkdir("folder.txt", 0755);
     EXPECT_EXIT(
         {
             stdinFromNull();
-            Cluster c("folder.txt");
+            loadCluster("folder.txt");
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>folder.txt<"));
 }
@@ -272,7 +285,8 @@ TEST(ClusterFileDeathTest, WriterFailuresKeepThePreviousFile)
     std::vector<std::string> p;
     for (int i = 0; i < 40; ++i) p.push_back(particleLine(i, i, i));
     writeText("forty.txt", clusterText(120, p));
-    Cluster c("forty.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("forty.txt");
+    Cluster& c = *cLoaded;
     EXPECT_EXIT(c.writeFile("no_such_folder/out.txt", 0, 0, 0, 0, nullptr, 1, 0, 0), ExitedWithCode(1),
                 exactLine("Error al abrir el archivo no_such_folder/out.txt"));
     EXPECT_EXIT(c.writeFileWithParticle("no_such_folder/out.txt", 0, 0, 0), ExitedWithCode(1),

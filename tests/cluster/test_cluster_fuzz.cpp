@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
@@ -111,7 +112,7 @@ int loadInChild(const std::string& name, std::string& err)
         dup2(errFd, STDERR_FILENO);
         alarm(60);   // a hang ends as a signal, which the parent reports
         {
-            Cluster c(name);
+            loadCluster(name);
         }
         std::exit(0);
     }

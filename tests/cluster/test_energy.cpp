@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
@@ -16,7 +17,7 @@ std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points, const st
     std::vector<std::string> lines;
     for (const Point3& p : points) lines.push_back(particleLine(p.x, p.y, p.z));
     writeText(name, clusterText(3 * static_cast<int>(points.size()), lines));
-    return std::make_unique<Cluster>(name);
+    return loadCluster(name);
 }
 
 }  // namespace

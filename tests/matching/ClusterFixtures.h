@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "cluster/Point3.h"
 #include "tests/support/ClusterFiles.h"
@@ -31,7 +32,7 @@ inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
                                             const std::vector<Point3>& points)
 {
     writeClusterFile(name, points);
-    return std::make_unique<Cluster>(name);
+    return loadCluster(name);
 }
 
 inline Point3 operator+(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

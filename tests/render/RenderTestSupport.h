@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 
 inline std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points,
@@ -17,7 +18,7 @@ inline std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points,
     std::fprintf(f, "%5d\n%5d\n%5d\n", static_cast<int>(points.size()) * 3, 0, 0);
     for (const Point3& p : points) std::fprintf(f, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z);
     std::fclose(f);
-    auto c = std::make_unique<Cluster>(name);
+    auto c = loadCluster(name);
     const int n = static_cast<int>(points.size());
     for (int i = 0; i < n; ++i) {
         c->capa[i] = 0;
