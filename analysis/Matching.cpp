@@ -287,25 +287,15 @@ void matchPoints(Cluster& lattice, Point3* points, int M, int* matchedIndex, int
     // Shift the points so that their centroid falls on the centroid of their sites.
     Point3 cP, cL;
     if (M > 0) {
-        for (int j = 0; j < M; ++j) {
-            cP.x += points[j].x;
-            cP.y += points[j].y;
-            cP.z += points[j].z;
-        }
-        cP = Point3{cP.x / M, cP.y / M, cP.z / M};
+        for (int j = 0; j < M; ++j) cP += points[j];
+        cP = cP / M;
         for (int g = 0; g < N; ++g) {
             if (lattice.onFlag[g] != 1) continue;
-            cL.x += lattice.positions[g].x;
-            cL.y += lattice.positions[g].y;
-            cL.z += lattice.positions[g].z;
+            cL += lattice.positions[g];
         }
-        cL = Point3{cL.x / M, cL.y / M, cL.z / M};
+        cL = cL / M;
     }
-    for (int j = 0; j < M; ++j) {
-        points[j].x = points[j].x - cP.x + cL.x;
-        points[j].y = points[j].y - cP.y + cL.y;
-        points[j].z = points[j].z - cP.z + cL.z;
-    }
+    for (int j = 0; j < M; ++j) points[j] = points[j] - cP + cL;
 
     search.freeAll();
     const double Dbsal = M == 98 ? 0.65 : 0.5;

@@ -35,8 +35,6 @@ inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
     return loadCluster(name);
 }
 
-inline Point3 operator+(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
 // The 13-particle icosahedron: the centre particle first, then twelve vertices at
 // distance 1 from it (vertex-vertex 1.0515, inside the neighbour window 0.8..1.2).
 inline std::vector<Point3> icosahedron13(const Point3& centre = {})
