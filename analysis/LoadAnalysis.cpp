@@ -6,18 +6,10 @@
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
 
-namespace {
-
-// From this size on the symmetric pairwise build and radial shells replace the full
-// classification, whose cost grows with the square of the size.
-constexpr int kLargeCluster = 10000;
-
-}  // namespace
-
 void Cluster::analyseOnLoad()
 {
     boundingRadius = computeBoundingRadius();
-    if (particleCount < kLargeCluster) {
+    if (particleCount < kPairwiseLoadFrom) {
         buildNeighbours();
         shellsFromStructuralCentre();
     } else {

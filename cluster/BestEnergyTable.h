@@ -4,7 +4,7 @@
 
 #include <string>
 
-constexpr int kBestEnergyCount = 1613;
+#include "cluster/Limits.h"   // kBestEnergyCount
 
 // Fills table[0..count-1] from the file in line order; fatal when it cannot be opened.
 void LeerTabla(const std::string& name, double* table, int count);

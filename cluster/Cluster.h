@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cluster/Limits.h"
 #include "cluster/Point3.h"
 #include "common/Array.h"
 

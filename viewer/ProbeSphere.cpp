@@ -79,7 +79,7 @@ void loadSwitchOffList(ViewState& v)
     c.readOffList(*path);
     v.vOn = c.onCount;
     v.pt = 0.0;
-    if (c.particleCount < 1613) v.pt = c.PotLj();
+    if (c.particleCount < kBestEnergyCount) v.pt = c.PotLj();
     std::printf("pt=%f \n", v.pt);
     std::fflush(stdout);
 }

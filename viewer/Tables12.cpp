@@ -177,7 +177,7 @@ void reanalyse(ViewState& v, bool pairwise)
         }
     };
     if (v.overlayCluster) run(*v.overlayCluster);
-    if (v.currentCluster && v.currentCluster->particleCount <= 1612) run(*v.currentCluster);
+    if (v.currentCluster && v.currentCluster->particleCount < kBestEnergyCount) run(*v.currentCluster);
 }
 
 // Key w: the overlay in its new position (all particles), then the switched-on part of
