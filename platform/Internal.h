@@ -1,9 +1,23 @@
 #pragma once
 // Helpers shared by the files of this folder (not part of the platform interface).
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// Starts `program` (a path, or a name looked up on PATH when it holds no slash) with
+// argv[0] = program followed by `args`. The child's standard input and output are
+// stdinFd and stdoutFd (-1: this process's own); the descriptors in closeInChild are
+// closed in the child. Returns the child's id, or -1 when it could not be started.
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, int stdinFd,
+                   int stdoutFd, const std::vector<int>& closeInChild = {});
+
+// Waits for the child and turns its end into an exit status (128 + signal number for a
+// child that was killed, as shells report it); -1 when it cannot be waited for.
+int waitForChild(pid_t pid);
 
 bool isExecutableFile(const std::string& path);
 
