@@ -1,5 +1,7 @@
 #include "GuiHarness.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,16 +41,9 @@ int openForChild(const std::string& path, int flags) {
 
 // ---- files --------------------------------------------------------------------------------------
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const std::string& path) { return testsupport::readText(path); }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeFile(const std::string& path, const std::string& text) { testsupport::writeText(path, text); }
 
 int countOf(const std::string& text, const std::string& needle) {
     int n = 0;
@@ -73,15 +68,7 @@ std::string binDir() {
 std::string testFolder() { return fs::current_path().string(); }
 
 void writeBestEnergyTable(const std::string& path, const std::vector<std::pair<int, double>>& entries) {
-    std::vector<double> t(1613, 0.0);
-    for (const auto& [n, e] : entries) t.at(n) = e;
-    std::string text;
-    char line[64];
-    for (int i = 0; i < 1613; ++i) {
-        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, t[i]);
-        text += line;
-    }
-    writeFile(path, text);
+    testsupport::writeBestEnergyTable(path, entries);
 }
 
 std::optional<double> bestEnergyEntry(const std::string& path, int n) {

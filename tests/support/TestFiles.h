@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -30,6 +31,23 @@ inline std::vector<std::string> readLines(const std::string& name)
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A best-energy table "TabPot.dat" as the programs write it: 1613 lines "%4d  %22.14f",
+// 0 everywhere except the given entries.
+inline void writeBestEnergyTable(const std::string& name,
+                                 const std::vector<std::pair<int, double>>& entries = {})
+{
+    constexpr int kLines = 1613;
+    std::vector<double> t(kLines, 0.0);
+    for (const auto& [n, e] : entries) t.at(static_cast<std::size_t>(n)) = e;
+    std::string text;
+    char line[64];
+    for (int i = 0; i < kLines; ++i) {
+        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, t[static_cast<std::size_t>(i)]);
+        text += line;
+    }
+    writeText(name, text);
 }
 
 }  // namespace testsupport

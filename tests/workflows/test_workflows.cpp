@@ -39,13 +39,7 @@ std::string builtKelvix()
 
 void writeTable(const std::map<int, double>& entries)
 {
-    std::FILE* f = std::fopen("TabPot.dat", "w");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 1613; ++i) {
-        const auto it = entries.find(i);
-        std::fprintf(f, "%4d  %22.14f\n", i, it == entries.end() ? 0.0 : it->second);
-    }
-    std::fclose(f);
+    testsupport::writeBestEnergyTable("TabPot.dat", {entries.begin(), entries.end()});
 }
 
 double tableEntry(int n)
