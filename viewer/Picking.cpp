@@ -114,22 +114,34 @@ void pickOverlayAlign(ViewState& v, int x, int y)
 
 // ---- selection window -------------------------------------------------------------------------
 
+// The mean of the selected particles 0..last, summed and divided in single precision as
+// the selection commands do.
+struct SelectionMean {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+static SelectionMean selectionMean(const Cluster& c, const ViewState& v, int last)
+{
+    SelectionMean m;
+    for (int k = 0; k <= last; ++k) {
+        const Point3 p = c.position(v.selPoints[k]);
+        m.x += p.x;
+        m.y += p.y;
+        m.z += p.z;
+    }
+    m.x /= (last + 1);
+    m.y /= (last + 1);
+    m.z /= (last + 1);
+    return m;
+}
+
 void applySelectionWindow(ViewState& v)
 {
     if (v.selected < 0 || !v.currentCluster) return;
     Cluster& c = *v.currentCluster;
     const int last = std::min(v.selected, 2);
-    float cx = 0.0f, cy = 0.0f, cz = 0.0f;
-    for (int k = 0; k <= last; ++k) {
-        const Point3 p = c.position(v.selPoints[k]);
-        cx += p.x;
-        cy += p.y;
-        cz += p.z;
-    }
-    cx /= (last + 1);
-    cy /= (last + 1);
-    cz /= (last + 1);
-    const Point3 centre{cx, cy, cz};
+    const SelectionMean m = selectionMean(c, v, last);
+    const Point3 centre{m.x, m.y, m.z};
     const int shell = c.capa[v.selPoints[0]];
     for (int i = 0; i < c.particleCount; ++i) {
         const double d2 = squaredDistance(centre, c.positions[i]);
@@ -185,22 +197,10 @@ void addParticleAtSelection(ViewState& v)
     Cluster& c = *v.currentCluster;
     const int last = std::min(v.selected, 2);
     for (int k = 0; k <= last; ++k) c.setOn(v.selPoints[k], 1);
-    const Point3 p0 = c.position(v.selPoints[0]);
-    float qx = p0.x, qy = p0.y, qz = p0.z;
-    if (last == 0) {
-        qy += 1.0f;
-    } else {
-        for (int k = 1; k <= last; ++k) {
-            const Point3 p = c.position(v.selPoints[k]);
-            qx += p.x;
-            qy += p.y;
-            qz += p.z;
-        }
-        qx /= (last + 1);
-        qy /= (last + 1);
-        qz /= (last + 1);
-    }
-    c.writeFileWithParticle("da000.txt", qx, qy, qz);
+    // One selected particle: the new one sits one unit above it.
+    SelectionMean q = selectionMean(c, v, last);
+    if (last == 0) q.y += 1.0f;
+    c.writeFileWithParticle("da000.txt", q.x, q.y, q.z);
     v.currentCluster.reset();
     v.currentCluster = loadCluster("da000.txt");
     if (!v.currentCluster) {
