@@ -15,19 +15,16 @@ using namespace testfiles;
 
 namespace {
 
-// build/bin, from CLUSTERLAB_BIN or else beside the folder of this test program.
-std::string binFolder()
+// build/helpers, from CLUSTERLAB_HELPERS or else the folder of this build.
+std::string helperFolder()
 {
-    if (const char* bin = std::getenv("CLUSTERLAB_BIN")) return bin;
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return path.substr(0, path.rfind('/')) + "/../bin";
+    const char* helpers = std::getenv("CLUSTERLAB_HELPERS");
+    return helpers != nullptr && *helpers != '\0' ? helpers : CLUSTERLAB_HELPER_DIR;
 }
 
 int generate(const std::vector<std::string>& args)
 {
-    return platform::runProgram(binFolder() + "/cluster_examples", args, "/dev/null", "generator.out");
+    return platform::runProgram(helperFolder() + "/cluster_examples", args, "/dev/null", "generator.out");
 }
 
 double nearestDistance(const Cluster& c)

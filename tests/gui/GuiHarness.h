@@ -124,10 +124,12 @@ public:
     Image frameWhere(const std::function<bool(const Image&)>& pred, int tries = 60) const;
 
     // Pointer and buttons through the XTEST extension, window or screen coordinates.
-    void moveTo(int x, int y) const;
-    void moveToScreen(int x, int y) const;
-    void buttonDown(int button) const;
-    void buttonUp(int button) const;
+    // Each input helper fails the running test when its xdotool call fails, and then
+    // returns false.
+    bool moveTo(int x, int y) const;
+    bool moveToScreen(int x, int y) const;
+    bool buttonDown(int button) const;
+    bool buttonUp(int button) const;
 
     // Key q: the exit status of the program (nothing when it did not end).
     std::optional<int> quit();
@@ -137,6 +139,7 @@ public:
 
 private:
     std::vector<std::string> env() const;
+    bool xdotool(const std::vector<std::string>& args) const;
 
     const XServer& x_;
     std::string workDir_;

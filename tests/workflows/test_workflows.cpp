@@ -32,9 +32,12 @@ std::string builtKelvix()
     return std::filesystem::exists(path) ? path : std::string();
 }
 
-#define NEED_KELVIX()                                                       \
-    do {                                                                    \
-        if (builtKelvix().empty()) GTEST_SKIP() << "kelvix is not built"; \
+// The workflows cannot be shown without the minimizer: a missing kelvix is a failure of
+// the build or of the test set-up, never a reason to pass.
+#define NEED_KELVIX()                                                                  \
+    do {                                                                               \
+        if (builtKelvix().empty()) GTEST_FAIL() << "kelvix is not built (looked in the" \
+                                                   " program folder of this build)";   \
     } while (0)
 
 void writeTable(const std::map<int, double>& entries)
