@@ -29,7 +29,7 @@ void Cluster::analyseOnLoad()
 
 std::unique_ptr<Cluster> loadCluster(const std::string& name)
 {
-    std::unique_ptr<Cluster> c(new (std::nothrow) Cluster(name));
+    std::unique_ptr<Cluster> c(new (std::nothrow) Cluster(name, Cluster::ReadOnly{}));
     if (c) c->analyseOnLoad();
     return c;
 }

@@ -78,9 +78,12 @@ public:
 
     // ---- reading and writing (cluster/ClusterFile.cpp) -------------------------
     // Reads the cluster file; ends the process with the cluster file's diagnostics when
-    // the file cannot be opened or read. loadCluster (analysis/Load.h) reads and then
-    // runs the load-time analysis: every program and test loads through it.
-    explicit Cluster(const std::string& fileName);
+    // the file cannot be opened or read. The record it leaves is not analysed yet:
+    // loadCluster (analysis/Load.h) reads and then runs the load-time analysis, and every
+    // program and test loads through it. The tag keeps a bare read from being written
+    // by mistake where a load is meant.
+    struct ReadOnly {};
+    Cluster(const std::string& fileName, ReadOnly);
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;
 

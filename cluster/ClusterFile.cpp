@@ -110,7 +110,7 @@ void writeHeader(std::FILE* f, int count3, int rangeInt, int flag)
 
 }  // namespace
 
-Cluster::Cluster(const std::string& name)
+Cluster::Cluster(const std::string& name, ReadOnly)
 {
     // Step 1 (default bounds and the display settings) is done by the member
     // initialisers of the record.
