@@ -411,6 +411,10 @@ bool Viewer::buttonDown(int button) const { return xdotool({"mousedown", std::to
 
 bool Viewer::buttonUp(int button) const { return xdotool({"mouseup", std::to_string(button)}); }
 
+bool Viewer::resize(int width, int height) const {
+    return xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
+}
+
 std::optional<int> Viewer::quit() {
     // The window goes away while xdotool still sends the key's release, so its status
     // says nothing here; the program's exit status is the result.

@@ -130,6 +130,7 @@ public:
     bool moveToScreen(int x, int y) const;
     bool buttonDown(int button) const;
     bool buttonUp(int button) const;
+    bool resize(int width, int height) const;   // the window's size, as a window manager would
 
     // Key q: the exit status of the program (nothing when it did not end).
     std::optional<int> quit();
