@@ -1,6 +1,6 @@
 #pragma once
 // Small clusters for the structure tests, written as cluster files and loaded through
-// the ordinary constructor (which runs the load-time analysis).
+// the ordinary load (which runs the load-time analysis).
 
 #include <memory>
 #include <string>
