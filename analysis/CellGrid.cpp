@@ -8,12 +8,11 @@ namespace {
 // Cells along one axis for an extent and a cell width; at least one.
 double cellsAlong(double extent, double side) { return std::floor(extent / side) + 1.0; }
 
+// The cell of a finite offset along one axis, held inside 0..cells - 1.
 int cellOnAxis(double offset, double side, int cells)
 {
     const double q = std::floor(offset / side);
-    if (!(q > 0.0)) return 0;
-    if (q >= cells - 1) return cells - 1;
-    return static_cast<int>(q);
+    return static_cast<int>(std::min(std::max(q, 0.0), static_cast<double>(cells - 1)));
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ public:
     {
         for (int g = 0; g < lattice_.particleCount; ++g) lattice_.onFlag[g] = -1;
         std::fill(free_.begin(), free_.end(), 1);
-        for (long c = 0; c < grid_.cellCount(); ++c) freeCount_[c] = grid_.cellEnd(c) - grid_.cellBegin(c);
+        const long cells = grid_.cellCount();
+        for (long c = 0; c < cells; ++c) freeCount_[c] = grid_.cellEnd(c) - grid_.cellBegin(c);
         freeTotal_ = lattice_.particleCount;
     }
 
