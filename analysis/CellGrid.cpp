@@ -49,7 +49,7 @@ bool CellGrid::build(const std::vector<Point3>& positions, double cutoff)
     const double maxAbs = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z),
                                     std::fabs(hi.x), std::fabs(hi.y), std::fabs(hi.z)});
     const double side = cutoff * (1.0 + 1e-6) + 1e-13 * maxAbs + 1e-300;
-    if (!layOut(positions, lo, hi, side)) return false;
+    if (!buildInBox(positions, lo, hi, side)) return false;
     cutoff_ = cutoff;
     return true;
 }
@@ -59,13 +59,14 @@ bool CellGrid::buildWithSide(const std::vector<Point3>& positions, double side)
     if (positions.empty() || !(side > 0.0)) return false;
     Point3 lo, hi;
     if (!finiteBox(positions, lo, hi)) return false;
-    return layOut(positions, lo, hi, side);
+    return buildInBox(positions, lo, hi, side);
 }
 
-bool CellGrid::layOut(const std::vector<Point3>& positions, const Point3& lo, const Point3& hi,
-                      double side)
+bool CellGrid::buildInBox(const std::vector<Point3>& positions, const Point3& lo, const Point3& hi,
+                          double side)
 {
     const int n = static_cast<int>(positions.size());
+    if (n == 0 || !(side > 0.0)) return false;
     const double ex = hi.x - lo.x, ey = hi.y - lo.y, ez = hi.z - lo.z;
     if (!std::isfinite(ex) || !std::isfinite(ey) || !std::isfinite(ez)) return false;
 

@@ -22,6 +22,10 @@ public:
     // two cells per particle. False when there is no particle, the width is not positive
     // or the extent of the positions is not finite.
     bool buildWithSide(const std::vector<Point3>& positions, double side);
+    // The same for a caller that has checked every coordinate to be finite and found
+    // their box already.
+    bool buildInBox(const std::vector<Point3>& positions, const Point3& lo, const Point3& hi,
+                    double side);
 
     // Calls visit(j) for every particle j (0-based, i itself included) in the cells
     // around particle i, each exactly once, in no particular order.
@@ -56,8 +60,6 @@ public:
     double axisCoordinate(double v, int axis) const { return std::floor((v - lo_[axis]) / side_); }
 
 private:
-    bool layOut(const std::vector<Point3>& positions, const Point3& lo, const Point3& hi, double side);
-
     double cutoff_ = 0.0;
     double side_ = 0.0;
     double lo_[3] = {0.0, 0.0, 0.0};

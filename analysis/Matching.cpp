@@ -126,7 +126,8 @@ private:
         const double ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
         const double side = std::max(0.15, std::cbrt(std::max(ex, 0.15) * std::max(ey, 0.15) *
                                                       std::max(ez, 0.15) / n));
-        usable_ = grid_.buildWithSide(lattice_.positions, side);
+        // Every coordinate is finite here, so the grid takes the box found above.
+        usable_ = grid_.buildInBox(lattice_.positions, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, side);
         if (!usable_) return;
         cell_ = grid_.side();
         for (int a = 0; a < 3; ++a) dim_[a] = grid_.cells(a);
@@ -139,8 +140,10 @@ private:
             const int g = grid_.member(slot);
             slotSite_[slot] = g;
             slotPos_[slot] = lattice_.positions[g];
-            cellOfSlot_[slot] = grid_.cellOf(g);
         }
+        const long cells = grid_.cellCount();
+        for (long c = 0; c < cells; ++c)
+            for (int slot = grid_.cellBegin(c); slot < grid_.cellEnd(c); ++slot) cellOfSlot_[slot] = c;
         free_.assign(n, 1);
         freeCount_.assign(grid_.cellCount(), 0);
     }
