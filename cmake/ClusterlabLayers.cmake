@@ -5,9 +5,18 @@
 # build. So the include lines follow the link graph, and the link graph has no circle.
 function(clusterlab_include_folder target scope folder)
   set(root ${CMAKE_BINARY_DIR}/include/${folder})
-  if(NOT IS_SYMLINK ${root}/${folder})
+  set(link ${root}/${folder})
+  set(source ${CMAKE_SOURCE_DIR}/${folder})
+  set(current "")
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} current)
+  endif()
+  # Made anew when missing or pointing elsewhere (a build folder kept across a moved
+  # source tree).
+  if(NOT current STREQUAL source)
     file(MAKE_DIRECTORY ${root})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    file(REMOVE ${link})
+    file(CREATE_LINK ${source} ${link} SYMBOLIC)
   endif()
   target_include_directories(${target} ${scope} ${root})
 endfunction()
