@@ -20,3 +20,28 @@ function(clusterlab_include_folder target scope folder)
   endif()
   target_include_directories(${target} ${scope} ${root})
 endfunction()
+
+# Gives every target that a top-level program folder defines the include folder of that
+# folder: a library PUBLIC (its users include its headers), a program PRIVATE. Called
+# once, after every folder is added, so a new folder's targets need no line of their own.
+# The tests, the benchmarks and the examples name no folder of their own this way.
+function(clusterlab_give_include_folders)
+  get_property(dirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  foreach(dir ${dirs})
+    get_filename_component(folder ${dir} NAME)
+    if(folder MATCHES "^(tests|bench|examples)$")
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        clusterlab_include_folder(${t} PRIVATE ${folder})
+      elseif(type STREQUAL "INTERFACE_LIBRARY")
+        clusterlab_include_folder(${t} INTERFACE ${folder})
+      elseif(type MATCHES "LIBRARY$")
+        clusterlab_include_folder(${t} PUBLIC ${folder})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
