@@ -33,12 +33,10 @@ Point3 meanOfAll(const Cluster& c)
 {
     Point3 s;
     for (const Point3& p : c.positions) {
-        s.x += p.x;
-        s.y += p.y;
-        s.z += p.z;
+        s += p;
     }
     const double n = c.particleCount;
-    return {s.x / n, s.y / n, s.z / n};
+    return s / n;
 }
 
 // Turns the cluster about y so that particle k lies in the half plane z = 0, x >= 0.
@@ -104,9 +102,7 @@ void Cluster::centre()
     Point3 s = positions[0];
     for (int i = 1; i < particleCount; ++i) {
         if (onFlag[i] != 1) continue;
-        s.x += positions[i].x;
-        s.y += positions[i].y;
-        s.z += positions[i].z;
+        s += positions[i];
     }
     const double n = particleCount;
     moveOriginTo(s.x / n, s.y / n, s.z / n);
@@ -153,8 +149,7 @@ void Cluster::rotateAboutCentre(char code, double angle)
     if (particleCount <= 0) return;
     const Point3 pivot = hasCentre == 1 ? centrePoint : meanOfAll(*this);
     for (Point3& p : positions) {
-        const Point3 r = rotatePoint(axis, used, {p.x - pivot.x, p.y - pivot.y, p.z - pivot.z});
-        p = {pivot.x + r.x, pivot.y + r.y, pivot.z + r.z};
+        p = pivot + rotatePoint(axis, used, p - pivot);
     }
 }
 
@@ -200,4 +195,20 @@ double Cluster::computeBoundingRadius()
     }
     boundingRadius = radius;
     return boundingRadius;
+}
+
+// Turns the cluster about its coordinate origin so that the direction from particle b to
+// particle a points along +y. Each step recomputes the direction from the positions the
+// previous step left: about y into the y-z plane, about x onto +y, then about y once more
+// for what rounding left over. The turn about x is made whenever the direction has a y or
+// a z part; made only for a y part, a direction in the x-z plane would end along x or z.
+void Cluster::alignDirection(int a, int b)
+{
+    auto direction = [&] { return position(a) - position(b); };
+    Point3 d = direction();
+    if (d.x != 0.0) rotateAll(std::atan2(d.x, d.z), 2);
+    d = direction();
+    if (d.y != 0.0 || d.z != 0.0) rotateAll(std::atan2(d.z, d.y), 1);
+    d = direction();
+    if (d.z != 0.0) rotateAll(std::atan2(-d.z, d.x), 2);
 }

@@ -16,11 +16,9 @@ Point3 meanOf(const std::vector<Point3>& points, int count)
 {
     Point3 s;
     for (int i = 0; i < count; ++i) {
-        s.x += points[i].x;
-        s.y += points[i].y;
-        s.z += points[i].z;
+        s += points[i];
     }
-    return Point3{s.x / count, s.y / count, s.z / count};
+    return s / count;
 }
 
 // Mean of the particles closer than `radius` to c (the dense core). With no particle
@@ -32,14 +30,12 @@ Point3 coreCentre(const Cluster& cl, const Point3& c, double radius)
     for (int i = 0; i < cl.particleCount; ++i) {
         const Point3& p = cl.positions[i];
         if (std::sqrt(squaredDistance(p, c)) < radius) {
-            s.x += p.x;
-            s.y += p.y;
-            s.z += p.z;
+            s += p;
             ++count;
         }
     }
     if (count == 0) return c;
-    return Point3{s.x / count, s.y / count, s.z / count};
+    return s / count;
 }
 
 // Shells numbered from the interior: the particles with 11 or more neighbours are the

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "analysis/CellGrid.h"
 #include "cluster/Cluster.h"
 
 namespace {
@@ -74,7 +75,8 @@ public:
     {
         for (int g = 0; g < lattice_.particleCount; ++g) lattice_.onFlag[g] = -1;
         std::fill(free_.begin(), free_.end(), 1);
-        for (std::size_t c = 0; c + 1 < start_.size(); ++c) freeCount_[c] = start_[c + 1] - start_[c];
+        const long cells = grid_.cellCount();
+        for (long c = 0; c < cells; ++c) freeCount_[c] = grid_.cellEnd(c) - grid_.cellBegin(c);
         freeTotal_ = lattice_.particleCount;
     }
 
@@ -122,49 +124,33 @@ private:
         // Cells about one site each, never smaller than 0.15 (so the 0.075 box touches at
         // most two cells per axis) and never more than about two cells per site.
         const double ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
-        cell_ = std::max(0.15, std::cbrt(std::max(ex, 0.15) * std::max(ey, 0.15) *
-                                         std::max(ez, 0.15) / n));
-        auto cellsFor = [&](double e) { return std::floor(e / cell_) + 1.0; };
-        while (cellsFor(ex) * cellsFor(ey) * cellsFor(ez) > 2.0 * n + 64.0) cell_ *= 1.25;
-        for (int a = 0; a < 3; ++a) {
-            lo_[a] = lo[a];
-            dim_[a] = static_cast<int>(cellsFor(hi[a] - lo[a]));
-        }
+        const double side = std::max(0.15, std::cbrt(std::max(ex, 0.15) * std::max(ey, 0.15) *
+                                                      std::max(ez, 0.15) / n));
+        // Every coordinate is finite here, so the grid takes the box found above.
+        usable_ = grid_.buildInBox(lattice_.positions, {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, side);
+        if (!usable_) return;
+        cell_ = grid_.side();
+        for (int a = 0; a < 3; ++a) dim_[a] = grid_.cells(a);
         margin_ = 1e-9 * (1.0 + largest);
 
-        const int cells = dim_[0] * dim_[1] * dim_[2];
-        std::vector<int> cellOf(n);
-        start_.assign(cells + 1, 0);
-        for (int g = 0; g < n; ++g) {
-            const Point3& s = lattice_.positions[g];
-            cellOf[g] = cellIndex(clampedAxis(s.x, 0), clampedAxis(s.y, 1), clampedAxis(s.z, 2));
-            ++start_[cellOf[g] + 1];
-        }
-        for (int c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-        std::vector<int> fill(start_.begin(), start_.end() - 1);
         slotSite_.resize(n);
         slotPos_.resize(n);
         cellOfSlot_.resize(n);
-        for (int g = 0; g < n; ++g) {   // ascending g, so each cell lists its sites in order
-            const int slot = fill[cellOf[g]]++;
+        for (int slot = 0; slot < n; ++slot) {   // each cell lists its sites in index order
+            const int g = grid_.member(slot);
             slotSite_[slot] = g;
             slotPos_[slot] = lattice_.positions[g];
-            cellOfSlot_[slot] = cellOf[g];
         }
+        const long cells = grid_.cellCount();
+        for (long c = 0; c < cells; ++c)
+            for (int slot = grid_.cellBegin(c); slot < grid_.cellEnd(c); ++slot) cellOfSlot_[slot] = c;
         free_.assign(n, 1);
-        freeCount_.assign(cells, 0);
+        freeCount_.assign(grid_.cellCount(), 0);
     }
 
-    // Cell coordinate of v on axis a as a real (may lie outside the grid).
-    double axisCoordinate(double v, int a) const { return std::floor((v - lo_[a]) / cell_); }
+    double axisCoordinate(double v, int a) const { return grid_.axisCoordinate(v, a); }
 
-    int clampedAxis(double v, int a) const
-    {
-        const double c = axisCoordinate(v, a);
-        return static_cast<int>(std::min(std::max(c, 0.0), static_cast<double>(dim_[a] - 1)));
-    }
-
-    int cellIndex(int cx, int cy, int cz) const { return (cz * dim_[1] + cy) * dim_[0] + cx; }
+    long cellIndex(int cx, int cy, int cz) const { return grid_.cellIndex(cx, cy, cz); }
 
     // The first free site in index order closer than 0.075, or -1.
     int closeSlot(const Point3& p, double margin, Pairing& best) const
@@ -182,9 +168,9 @@ private:
         for (int z = from[2]; z <= to[2]; ++z)
             for (int y = from[1]; y <= to[1]; ++y)
                 for (int x = from[0]; x <= to[0]; ++x) {
-                    const int cell = cellIndex(x, y, z);
+                    const long cell = cellIndex(x, y, z);
                     if (freeCount_[cell] == 0) continue;
-                    for (int s = start_[cell]; s < start_[cell + 1]; ++s) {
+                    for (int s = grid_.cellBegin(cell); s < grid_.cellEnd(cell); ++s) {
                         if (!free_[s]) continue;
                         if (found >= 0 && slotSite_[s] > slotSite_[found]) break;
                         const double d = siteDistance(p, slotPos_[s]);
@@ -217,9 +203,9 @@ private:
         }
         int found = -1;
         for (long long k = firstRing; k <= lastRing; ++k) {
-            visitRing(centre, k, [&](int cell) {
+            visitRing(centre, k, [&](long cell) {
                 if (freeCount_[cell] == 0) return;
-                for (int s = start_[cell]; s < start_[cell + 1]; ++s) {
+                for (int s = grid_.cellBegin(cell); s < grid_.cellEnd(cell); ++s) {
                     if (!free_[s]) continue;
                     const double d = siteDistance(p, slotPos_[s]);
                     if (d < best.distance ||
@@ -278,14 +264,13 @@ private:
 
     Cluster& lattice_;
     bool usable_ = false;
+    CellGrid grid_;                 // slot k of the grid holds lattice site grid_.member(k)
     double cell_ = 1.0;
-    double lo_[3] = {0, 0, 0};
     int dim_[3] = {1, 1, 1};
     double margin_ = 0.0;
-    std::vector<int> start_;        // cell c holds slots start_[c] .. start_[c + 1] - 1
     std::vector<int> slotSite_;     // lattice index of each slot
     std::vector<Point3> slotPos_;   // its position
-    std::vector<int> cellOfSlot_;
+    std::vector<long> cellOfSlot_;
     std::vector<char> free_;        // by slot
     std::vector<int> freeCount_;    // free sites per cell
     int freeTotal_ = 0;
@@ -306,25 +291,15 @@ void matchPoints(Cluster& lattice, Point3* points, int M, int* matchedIndex, int
     // Shift the points so that their centroid falls on the centroid of their sites.
     Point3 cP, cL;
     if (M > 0) {
-        for (int j = 0; j < M; ++j) {
-            cP.x += points[j].x;
-            cP.y += points[j].y;
-            cP.z += points[j].z;
-        }
-        cP = Point3{cP.x / M, cP.y / M, cP.z / M};
+        for (int j = 0; j < M; ++j) cP += points[j];
+        cP = cP / M;
         for (int g = 0; g < N; ++g) {
             if (lattice.onFlag[g] != 1) continue;
-            cL.x += lattice.positions[g].x;
-            cL.y += lattice.positions[g].y;
-            cL.z += lattice.positions[g].z;
+            cL += lattice.positions[g];
         }
-        cL = Point3{cL.x / M, cL.y / M, cL.z / M};
+        cL = cL / M;
     }
-    for (int j = 0; j < M; ++j) {
-        points[j].x = points[j].x - cP.x + cL.x;
-        points[j].y = points[j].y - cP.y + cL.y;
-        points[j].z = points[j].z - cP.z + cL.z;
-    }
+    for (int j = 0; j < M; ++j) points[j] = points[j] - cP + cL;
 
     search.freeAll();
     const double Dbsal = M == 98 ? 0.65 : 0.5;

@@ -214,7 +214,7 @@ void Cluster::buildNeighboursInWindow(double low, double high)
 
 void Cluster::countClasses()
 {
-    if (particleCount >= 3872) return;
+    if (particleCount >= kNoClassesFrom) return;
     classCountValid = 1;
     classCount.SetBounds(6, 0);
     for (int c = 0; c <= 6; ++c) classCount[c] = 0;
@@ -223,7 +223,7 @@ void Cluster::countClasses()
 
 int Cluster::structureType()
 {
-    if (particleCount >= 3872) return 0;
+    if (particleCount >= kNoClassesFrom) return 0;
     if (classCountValid == 0) countClasses();
     int type = 0;
     for (int c = 1; c <= 6 && type == 0; ++c)
@@ -242,7 +242,7 @@ int Cluster::structureType()
 
 std::string Cluster::structureLabel()
 {
-    if (particleCount >= 3872) return "";
+    if (particleCount >= kNoClassesFrom) return "";
     if (particleClass.upBound() == 0) buildNeighbours();
     if (classCountValid == 0) countClasses();
     static const char* const labels[] = {"", "IC", "IR", "FU", "FR", "CB", ""};

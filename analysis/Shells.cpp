@@ -2,6 +2,7 @@
 // core, 99 when it is never reached). The builders differ only in how they choose the
 // core; all but the radial one then grow the layers along the neighbour lists.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -31,14 +32,12 @@ Point3 meanOf(const Cluster& c, bool onOnly, int* used)
     int n = 0;
     for (int i = 0; i < c.particleCount; ++i) {
         if (onOnly && c.onFlag[i] != 1) continue;
-        s.x += c.positions[i].x;
-        s.y += c.positions[i].y;
-        s.z += c.positions[i].z;
+        s += c.positions[i];
         ++n;
     }
     if (used != nullptr) *used = n;
     const double d = n > 0 ? n : 1;
-    return {s.x / d, s.y / d, s.z / d};
+    return s / d;
 }
 
 void makeCore(Cluster& c, Array<int>& visited, int i)
@@ -73,13 +72,11 @@ void growSphereCore(Cluster& c, Array<int>& visited, bool quiet)
     for (int i = 0; i < n; ++i) {
         if (c.onFlag[i] != 1) continue;
         ++on;
-        s.x += c.positions[i].x;
-        s.y += c.positions[i].y;
-        s.z += c.positions[i].z;
+        s += c.positions[i];
     }
     c.onCount = on;
     const double div = on > 0 ? on : n;
-    const Point3 centre{s.x / div, s.y / div, s.z / div};
+    const Point3 centre = s / div;
 
     std::vector<double> d2(n, NAN);
     int reachable = 0;   // switched-on particles that some finite sphere contains
@@ -111,13 +108,11 @@ void growSphereCore(Cluster& c, Array<int>& visited, bool quiet)
                 Point3 t;
                 for (int i = 0; i < n; ++i)
                     if (c.onFlag[i] == 1 && squaredDistance(c.positions[i], centre) < 1.7) {
-                        t.x += c.positions[i].x;
-                        t.y += c.positions[i].y;
-                        t.z += c.positions[i].z;
+                        t += c.positions[i];
                         ++near;
                     }
                 // No particle that near (a very sparse cluster): the old centre stays.
-                const Point3 c2 = near > 0 ? Point3{t.x / near, t.y / near, t.z / near} : centre;
+                const Point3 c2 = near > 0 ? t / near : centre;
                 for (int i = 0; i < n; ++i)
                     if (c.onFlag[i] == 1) {
                         c.capa[i] = kNoShell;
@@ -185,12 +180,10 @@ std::vector<int> structuralCore(const Cluster& c, const Point3& centre)
     int count = 1;
     for (int i : near)
         if (listedCount(c, i + 1) == 12) {
-            s.x += c.positions[i].x;
-            s.y += c.positions[i].y;
-            s.z += c.positions[i].z;
+            s += c.positions[i];
             ++count;
         }
-    const Point3 c3{s.x / count, s.y / count, s.z / count};
+    const Point3 c3 = s / count;
     std::vector<int> core;
     for (int i : near)
         if (distanceTo(c.positions[i], c3) < 0.9 * unit) core.push_back(i);
@@ -236,7 +229,8 @@ int growShellsFromCore(Cluster& c, Array<int>& visited)
     for (;;) {
         next.clear();
         for (int k : shell) {
-            const int count = listedCount(c, k + 1);
+            // A list holds at most twelve, even where more neighbours were counted.
+            const int count = std::min(12, listedCount(c, k + 1));
             for (int s = 1; s <= count; ++s) {
                 const int j = c.neighbours[k + 1][s] - 1;
                 if (visited[j] != 0) continue;
@@ -290,4 +284,39 @@ void Cluster::radialShells()
         capa[i] = r < static_cast<double>(INT_MAX) ? static_cast<int>(r) : kNoShell;
         if (capa[i] > shellMax) shellMax = capa[i];
     }
+}
+
+// ---- shells from picked centres -------------------------------------------------------------
+
+void Cluster::shellsFromCentre(int a)
+{
+    if (neighboursBuilt == 0) buildNeighbours();
+    Array<int> visited = freshVisited(std::max(particleCount, 1));
+    for (int i = 0; i < particleCount; ++i) capa[i] = kNoShell;
+    makeCore(*this, visited, a);
+    hasCentre = 1;
+    centrePoint = position(a);
+    shellMax = growShellsFromCore(*this, visited);
+}
+
+// The particles of shell 0 stay centres; the picked particle becomes one, or stops
+// being one when it was.
+void Cluster::toggleCentre(int a)
+{
+    if (neighboursBuilt == 0) buildNeighbours();
+    Array<int> visited = freshVisited(std::max(particleCount, 1));
+    for (int i = 0; i < particleCount; ++i) {
+        if (capa[i] == 0) {
+            visited[i] = 1;
+        } else {
+            capa[i] = kNoShell;
+        }
+    }
+    if (capa[a] != 0) {
+        makeCore(*this, visited, a);
+    } else {
+        capa[a] = kNoShell;
+        visited[a] = 0;
+    }
+    shellMax = growShellsFromCore(*this, visited);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kBestEnergyCount = 1613;
+#include "cluster/Limits.h"   // kBestEnergyCount
 
 // A line of the table file that gave no entry: its text could not be read as a size and
 // an energy, it names a size outside the table, or it repeats a size already read.

@@ -2,11 +2,12 @@
 // Cluster: one loaded particle cluster, made only by reading a cluster file. It holds
 // the positions, the switch states, the neighbour lists, the shell numbers, the
 // structure classes and the per-cluster display settings. Its operations are defined
-// in the folder that owns them:
-//   cluster/   reading and writing the file, energy and gradient, load-time analysis
-//   analysis/  geometry, switch states and lists, neighbours and classes, shells,
-//              growth sites, matching and comparison, probe energy
-//   render/    drawing, probe-energy maps, shells from picked centres
+// in the folder that each section below names:
+//   cluster/   reading and writing the file, energy and gradient
+//   analysis/  the load-time analysis, geometry, switch states and lists, neighbours
+//              and classes, shells, visibility, probe energy and its maps, growth
+//              sites, matching and comparison
+//   render/    drawing (needs a graphics context)
 // No header of this record pulls in a graphics library.
 
 #include <iosfwd>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cluster/Limits.h"
 #include "cluster/Point3.h"
 #include "common/Array.h"
 
@@ -78,11 +80,15 @@ public:
     int recordsRead = 0;                // coordinate lines read whole; fewer than N: a short file
 
     // ---- reading and writing (cluster/ClusterFile.cpp) -------------------------
-    // Reads the cluster file and runs the load-time analysis; ends the process with the
-    // cluster file's diagnostics when the file cannot be opened or read.
-    explicit Cluster(const std::string& fileName);
+    // Reads the cluster file; ends the process with the cluster file's diagnostics when
+    // the file cannot be opened or read. The record it leaves is not analysed yet:
+    // loadCluster (analysis/Load.h) reads and then runs the load-time analysis, and every
+    // program and test loads through it. The tag keeps a bare read from being written
+    // by mistake where a load is meant.
+    struct ReadOnly {};
+    Cluster(const std::string& fileName, ReadOnly);
     // The same from cluster-file text in a stream; name is kept as the file name.
-    Cluster(std::istream& in, const std::string& name);
+    Cluster(std::istream& in, const std::string& name, ReadOnly);
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;
 
@@ -95,11 +101,12 @@ public:
     // The same reading for a program that goes on: a file that cannot be loaded (not a
     // regular file, unreadable, empty, garbled, no particles, above kMaxParticles) gives
     // nothing and one line in why naming the file and the reason. A UTF-8 byte-order
-    // mark before the header is skipped. The load-time analysis runs on success.
-    static std::unique_ptr<Cluster> tryRead(const std::string& name, std::string& why);
+    // mark before the header is skipped. As with the constructor the record is not
+    // analysed yet: tryLoadCluster (analysis/Load.h) reads and analyses.
+    static std::unique_ptr<Cluster> tryRead(const std::string& name, std::string& why, ReadOnly);
     // The same from a stream; displayName stands for the source in the messages.
     static std::unique_ptr<Cluster> tryRead(std::istream& in, const std::string& displayName,
-                                            std::string& why);
+                                            std::string& why, ReadOnly);
 
     void writeFile(const std::string& name, double cx, double cy, double cz, double radius,
                    const char* centreName, int mode, int pointNumber, int neighbourNumber,
@@ -115,7 +122,7 @@ public:
     double PotLj();
     double GradLj();
 
-    // ---- load-time analysis (cluster/LoadAnalysis.cpp) ----------------------------
+    // ---- load-time analysis (analysis/LoadAnalysis.cpp) ---------------------------
     void analyseOnLoad();
 
     // ---- geometry (analysis/Geometry.cpp) ----------------------------------------
@@ -131,6 +138,7 @@ public:
     void orientParticleUp(int n);
     void standardOrientation();
     double computeBoundingRadius();
+    void alignDirection(int a, int b);
 
     // ---- switch state and lists (analysis/Switches.cpp) ----------------------------
     void setOn(int i, int v);
@@ -156,6 +164,8 @@ public:
     void shellsFromLatticeCore();
     void shellsFromOnCentroid();
     void radialShells();
+    void shellsFromCentre(int i);
+    void toggleCentre(int i);
 
     // ---- probe energy, growth sites, matching, comparison (analysis/) ---------------
     double probeEnergy(double x, double y, double z) const;
@@ -165,21 +175,18 @@ public:
     void ComparaApaga(Cluster& other, int& unpairedTotal, double& largestNearest,
                       double tolerance);
 
-    // ---- shells from picked centres (render/Picking.cpp) ----------------------------
-    void shellsFromCentre(int i);
-    void toggleCentre(int i);
-    void alignDirection(int a, int b);
-
-    // ---- visibility (render/Visibility.cpp, no graphics) ----------------------------
+    // ---- visibility (analysis/Visibility.cpp) ----------------------------------------
     int inShellRange(int i) const;
     int passesClip(const Point3& p) const;      // the half-space filter of clipX/Y/Z
+
+    // ---- probe-energy range of the shell maps (analysis/ProbeMapPoints.cpp) --------
+    void sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing);
 
     // ---- drawing (render/, needs a graphics context) ------------------------------
     // shaded 1: the solid shapes (modes 1 and 2) are lit; the display pass sets up the light.
     void drawParticles(float scale, int showGradient, int mode, int uniformColour, int shaded = 0);
     void drawBonds(float scale, float dMin, float dMax);
     void drawLatticeBox(float scale);
-    void sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing);
     void drawShellEnergySpheres(float scale, float rLow, float rHigh, int nR, int nLayers,
                                 int nRing);
     void drawEnergyGrid(float scale, float half, int nx, int ny, int nz);

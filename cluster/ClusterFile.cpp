@@ -277,7 +277,7 @@ Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, i
     return ReadFault::none;
 }
 
-Cluster::Cluster(const std::string& name)
+Cluster::Cluster(const std::string& name, ReadOnly)
 {
     // A name that does not exist as spelled may still name a file in another case.
     fileName = platform::findFileCaseInsensitive(name);
@@ -288,15 +288,13 @@ Cluster::Cluster(const std::string& name)
     if (!in.is_open()) failOpen(name);
     readOrEnd(in);
     in.close();
-    analyseOnLoad();
 }
 
-Cluster::Cluster(std::istream& in, const std::string& name)
+Cluster::Cluster(std::istream& in, const std::string& name, ReadOnly)
 {
     // Cluster-file text made in memory is read exactly as a file of that text would be.
     fileName = name;
     readOrEnd(in);
-    analyseOnLoad();
 }
 
 void Cluster::readOrEnd(std::istream& in)
@@ -317,7 +315,7 @@ void Cluster::readOrEnd(std::istream& in)
     }
 }
 
-std::unique_ptr<Cluster> Cluster::tryRead(const std::string& name, std::string& why)
+std::unique_ptr<Cluster> Cluster::tryRead(const std::string& name, std::string& why, ReadOnly)
 {
     const std::string actual = platform::findFileCaseInsensitive(name);
     std::string reason;
@@ -330,13 +328,13 @@ std::unique_ptr<Cluster> Cluster::tryRead(const std::string& name, std::string& 
         why = openMessage(name, std::strerror(errno));
         return nullptr;
     }
-    std::unique_ptr<Cluster> c = tryRead(in, name, why);
+    std::unique_ptr<Cluster> c = tryRead(in, name, why, ReadOnly{});
     if (c) c->fileName = actual;
     return c;
 }
 
 std::unique_ptr<Cluster> Cluster::tryRead(std::istream& in, const std::string& displayName,
-                                          std::string& why)
+                                          std::string& why, ReadOnly)
 {
     std::unique_ptr<Cluster> c(new (std::nothrow) Cluster());
     if (!c) {
@@ -345,15 +343,12 @@ std::unique_ptr<Cluster> Cluster::tryRead(std::istream& in, const std::string& d
     }
     c->fileName = displayName;
 
-    // Step 1: the file into the record.
     int where = 0;
     const ReadFault fault = c->readRecord(in, true, where);
     if (fault != ReadFault::none) {
         why = readMessage(displayName, fault, where, in);
         return nullptr;
     }
-    // Step 2: the load-time analysis, as for every cluster the viewer holds.
-    c->analyseOnLoad();
     return c;
 }
 

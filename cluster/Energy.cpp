@@ -11,9 +11,6 @@
 
 namespace {
 
-// Clusters larger than this get neither an energy nor a gradient.
-constexpr int kEnergyLimit = 3871;
-
 // Pairs closer than 0.1 are reported, but still evaluated.
 constexpr double kCollisionR2 = 0.01;
 
@@ -40,7 +37,7 @@ double Cluster::PotLj()
 {
     potentialEnergy = 0.0;
     const int n = particleCount;
-    if (n < 2 || n > kEnergyLimit) return 0.0;
+    if (n < 2 || n > kEnergyMaxCount) return 0.0;
 
     const std::vector<char> on = onMask(onFlag, n);
     const Point3* p = positions.data();
@@ -61,7 +58,7 @@ double Cluster::PotLj()
 double Cluster::GradLj()
 {
     const int n = particleCount;
-    if (n > kEnergyLimit) return maxGradientNorm;
+    if (n > kEnergyMaxCount) return maxGradientNorm;
 
     maxGradientNorm = 0.0;
     gradient.assign(static_cast<std::size_t>(n), Point3{});

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "platform/Platform.h"
 
@@ -108,7 +109,7 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
 std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name)
 {
     std::istringstream in(text);
-    return std::make_unique<Cluster>(in, name);
+    return loadCluster(in, name);
 }
 
 }  // namespace formats

@@ -1,15 +1,11 @@
 #include "platform/Platform.h"
 #include "platform/Internal.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
-
-extern char** environ;
 
 namespace platform {
 
@@ -31,22 +27,11 @@ std::optional<std::string> zenityDialog(const std::string& zenity, const char* f
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
 
-    std::vector<std::string> args{zenity, "--file-selection", "--title=Abrir archivo"};
+    std::vector<std::string> args{"--file-selection", "--title=Abrir archivo"};
     if (filter != nullptr && *filter != '\0') args.push_back(std::string("--file-filter=") + filter);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, zenity.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawnProgram(zenity, args, -1, fds[1], {fds[0], fds[1]});
     ::close(fds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(fds[0]);
         return std::nullopt;
     }
@@ -64,11 +49,8 @@ std::optional<std::string> zenityDialog(const std::string& zenity, const char* f
     }
     ::close(fds[0]);
 
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
     // Exit status 0 is a confirmed choice; 1 is Cancel or the window closed.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (waitForChild(pid) != 0) return std::nullopt;
     std::string::size_type end = out.find('\n');
     if (end != std::string::npos) out.erase(end);
     if (out.empty()) return std::nullopt;

@@ -16,10 +16,6 @@ extern char** environ;
 
 namespace platform {
 
-namespace {
-
-// Waits for the child and turns its end into an exit status (128 + signal number
-// for a child that was killed, as shells report it).
 int waitForChild(pid_t pid, int* killedBy)
 {
     int status = 0;
@@ -34,7 +30,31 @@ int waitForChild(pid_t pid, int* killedBy)
     return -1;
 }
 
-}  // namespace
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, int stdinFd,
+                   int stdoutFd, const std::vector<int>& closeInChild, int stderrFd,
+                   const std::string& folder)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+    for (int fd : closeInChild) posix_spawn_file_actions_addclose(&actions, fd);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+    pid_t pid = 0;
+    const bool searchPath = program.find('/') == std::string::npos;
+    const int rc = searchPath
+        ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+        : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
 
 bool isExecutableFile(const std::string& path)
 {
@@ -97,32 +117,15 @@ int runProgramIn(const std::string& folder, const std::string& program,
         }
     }
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (inFd >= 0) posix_spawn_file_actions_adddup2(&actions, inFd, STDIN_FILENO);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
     // Whatever this program has buffered appears before the child's own output.
     std::cout.flush();
     std::fflush(nullptr);
 
-    pid_t pid = 0;
-    const bool searchPath = program.find('/') == std::string::npos;
-    const int rc = searchPath
-        ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-        : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawnProgram(program, args, inFd, outFd, {}, errFd, folder);
     if (inFd >= 0) ::close(inFd);
     if (outFd >= 0) ::close(outFd);
     if (errFd >= 0) ::close(errFd);
-    if (rc != 0) return -1;
+    if (pid < 0) return -1;
     return waitForChild(pid, killedBy);
 }
 

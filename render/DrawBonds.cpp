@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kNoBondsAbove = 7122;
-constexpr int kNoBoxFrom = 3871;
 
 FlatPoint projectParticle(const Cluster& c, int i)
 {
@@ -44,7 +42,7 @@ void vertex(double scale, double x, double y, double z)
 // neighbour list exist, so a larger count is read as 12.
 void Cluster::drawBonds(float scale, float dMin, float dMax)
 {
-    if (particleCount > kNoBondsAbove) return;
+    if (particleCount > kBondsMaxCount) return;
     glPushMatrix();
     glLineWidth(1.2f);
     glColor3f(0.2f, 0.2f, 0.2f);
@@ -82,7 +80,7 @@ void Cluster::drawBonds(float scale, float dMin, float dMax)
 // The half-space filters do not apply here.
 void Cluster::drawLatticeBox(float scale)
 {
-    if (particleCount >= kNoBoxFrom || particleCount < 1) return;
+    if (particleCount >= kLargeDrawingFrom || particleCount < 1) return;
     Point3 lo = positions[0], hi = positions[0];
     for (int i = 1; i < particleCount; ++i) {
         if (!inShellRange(i)) continue;

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "cluster/Cluster.h"
-#include "render/ProbeMapPoints.h"
+#include "analysis/ProbeMapPoints.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-// Clusters of this size and more are drawn in one colour, with cubes in mode 1.
-constexpr int kLargeCluster = 3871;
 
 // Bitmap fonts by their numbers in the Windows toolkit; number 6 (the default) is the
 // 10-point Helvetica, and numbers without a bitmap font fall back to it.
@@ -132,7 +130,7 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         const double largest = GradLj();
         if (largest != 0.0) G = largest;
     }
-    const bool large = particleCount >= kLargeCluster;
+    const bool large = particleCount >= kLargeDrawingFrom;
     const bool cached = shapeCaching();
     EyeMatrix base{};
     ScreenView screen{};

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // Depth test, counter-clockwise front faces, back-face culling, white clear colour, the
 // whole-window viewport and the 45-degree perspective of the viewer.

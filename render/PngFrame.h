@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // Draws the scene once more into the back buffer (not shown, so whatever covers the
 // window does not get into the picture), reads it back and writes it to path

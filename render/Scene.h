@@ -1,7 +1,7 @@
 #pragma once
 // The display pass and its pure helpers. displayScene needs a current graphics context.
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 struct FlatPoint {
     float u = 0, v = 0;

@@ -2,7 +2,7 @@
 // The display pass split in its drawing and its buffer swap, so a test or a benchmark
 // can read the frame back before it is shown. Needs a current graphics context.
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // Everything displayScene draws, without the buffer swap.
 void drawScene(ViewState& v);

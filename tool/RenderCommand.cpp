@@ -25,13 +25,13 @@
 #include "tool/Commands.h"
 
 #if defined(CLUSTERTOOL_OFFSCREEN)
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 #include "render/OffscreenContext.h"
 #include "render/PngFile.h"
 #include "render/Scene.h"
 #include "render/SceneDraw.h"
 #include "viewer/Commands.h"
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 #endif
 
 namespace {

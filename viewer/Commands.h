@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // ---- toolkit callbacks ------------------------------------------------------------------
 void onKey(int key, int x, int y);

@@ -2,7 +2,7 @@
 // Operations shared by the edit-mode tables and the dispatcher: the rotation key rule,
 // the shell switches, the index ranges of a shell and the probe-sphere drift.
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // ---- rotation key rule --------------------------------------------------------------
 // Decreasing wraps only when the angle becomes negative (0 stays 0), increasing only

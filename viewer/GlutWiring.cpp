@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/Hooks.h"
-#include "render/Picking.h"
 #include "render/PngFrame.h"
+#include "view/Hooks.h"
+#include "viewer/Picking.h"
 #include "render/Scene.h"
 #include "viewer/Commands.h"
 #include "viewer/PointerCommands.h"

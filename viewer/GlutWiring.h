@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // The command line split into the toolkit's own options and the cluster file to open at
 // start-up. The toolkit's options are those GLUT understands itself ("-display NAME",

@@ -2,7 +2,7 @@
 
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
-#include "viewer/HookCalls.h"
+#include "view/HookCalls.h"
 #include "viewer/PointerCommands.h"
 #include "workflows/Workflows.h"
 

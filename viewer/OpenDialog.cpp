@@ -1,3 +1,5 @@
+#include "analysis/Load.h"
+#include "view/HookCalls.h"
 #include "viewer/Commands.h"
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 
 #include "formats/Formats.h"
 #include "platform/Platform.h"
-#include "viewer/HookCalls.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string
 {
     if (isForeignFormat(name))
         return formats::readXyzOrListCluster(platform::findFileCaseInsensitive(name), &why);
-    return Cluster::tryRead(name, why);
+    return tryLoadCluster(name, why);
 }
 
 std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad)
@@ -35,8 +36,8 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad)
     if (!path) return nullptr;   // cancelled: nothing changes
     std::unique_ptr<Cluster> cluster;
     if (onBad == BadFile::endProgram && !isForeignFormat(*path)) {
-        // A cluster file that cannot be read ends the process in the constructor.
-        cluster = std::make_unique<Cluster>(*path);
+        // A cluster file that cannot be read ends the process in the load.
+        cluster = loadCluster(*path);
     } else {
         std::string why;
         cluster = tryLoadClusterFile(*path, why);

@@ -11,9 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "analysis/Load.h"
 #include "platform/Platform.h"
+#include "view/HookCalls.h"
 #include "viewer/Commands.h"
-#include "viewer/HookCalls.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Sequence and trajectory playback: the console prompts that start them. onIdle and
 // loadClusterFile are declared in viewer/Commands.h.
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // Asks for the first and the last particle count of a sequence of "DA%3.3d.000" files.
 void promptSequence(ViewState& v);

@@ -8,7 +8,7 @@
 #include "render/Scene.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
-#include "viewer/HookCalls.h"
+#include "view/HookCalls.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // A drag redraws on every motion and prints one status report when its button comes up
 // (none when it changed nothing); every wheel step prints one, as its key does.
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 enum class PointerButton { left, middle, right, wheelUp, wheelDown, other };
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "viewer/Commands.h"
-#include "viewer/HookCalls.h"
+#include "view/HookCalls.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "render/Picking.h"
-#include "render/ProbeSphere.h"
+#include "viewer/Picking.h"
+#include "viewer/ProbeSphere.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
-#include "viewer/HookCalls.h"
+#include "view/HookCalls.h"
 #include "viewer/Playback.h"
 
 void switchShellOff(ViewState& v)

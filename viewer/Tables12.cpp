@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "render/Picking.h"
+#include "viewer/Picking.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
 #include "workflows/Workflows.h"
@@ -180,7 +180,7 @@ void reanalyse(ViewState& v, bool pairwise)
         }
     };
     if (v.overlayCluster) run(*v.overlayCluster);
-    if (v.currentCluster && v.currentCluster->particleCount <= 1612) run(*v.currentCluster);
+    if (v.currentCluster && v.currentCluster->particleCount < kBestEnergyCount) run(*v.currentCluster);
 }
 
 // Key w: the overlay in its new position (all particles), then the switched-on part of

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "cluster/BestEnergyTable.h"
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 #include "viewer/Commands.h"
 #include "viewer/GlutWiring.h"
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "cluster/BestEnergyTable.h"
 #include "platform/FolderLock.h"
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // Takes the lock of the current folder for a round trip (work file written, kelvix run,
 // read back, compared, recorded). When another viewer, search or relaxation holds it,

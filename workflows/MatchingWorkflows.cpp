@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "workflows/FolderRecords.h"
 #include "workflows/Minimizer.h"

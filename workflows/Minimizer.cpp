@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -42,7 +43,7 @@ MinimizerRun runMinimizer(const std::string& stdoutFile)
 std::unique_ptr<Cluster> readBackWorkFile(const std::string& name, int expected)
 {
     std::string why;
-    std::unique_ptr<Cluster> c = Cluster::tryRead(name, why);
+    std::unique_ptr<Cluster> c = tryLoadCluster(name, why);
     if (c && c->particleCount != expected) {
         why = name + " holds " + std::to_string(c->particleCount) + " particles, not " +
               std::to_string(expected);

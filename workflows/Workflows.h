@@ -1,7 +1,7 @@
 #pragma once
 // The optimisation round trip through kelvix and the matching-driven search workflows.
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 // Key u: relax the switched-on particles of the current cluster through kelvix, reload,
 // compare with the best-energy table and record a new best cluster.

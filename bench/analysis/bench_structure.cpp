@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "analysis/NeighboursReference.h"
 #include "cluster/Cluster.h"
 
@@ -51,7 +52,7 @@ Cluster& lattice(int n)
 {
     static std::map<int, std::unique_ptr<Cluster>> loaded;
     auto& c = loaded[n];
-    if (!c) c = std::make_unique<Cluster>(latticeFile(n));
+    if (!c) c = loadCluster(latticeFile(n));
     return *c;
 }
 
@@ -59,7 +60,8 @@ void BM_Load(benchmark::State& state)
 {
     const std::string name = latticeFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        Cluster c(name);
+        const std::unique_ptr<Cluster> cLoaded = loadCluster(name);
+        Cluster& c = *cLoaded;
         benchmark::DoNotOptimize(c.shellMax);
     }
 }

@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
+#include "analysis/ProbeMapPoints.h"
 #include "render/OffscreenHarness.h"
-#include "render/ProbeMapPoints.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
@@ -59,7 +60,7 @@ double msPerFrame(ViewState& v, int frames, bool shapes, bool energies)
 void benchParticles(const std::string& file, int mode, int frames)
 {
     ViewState v;
-    v.currentCluster = std::make_unique<Cluster>(file);
+    v.currentCluster = loadCluster(file);
     v.displayMode = mode;
     v.dsp_wire_flag = v.currentCluster->initialWireMode;
     v.rotX = 20.0f;
@@ -77,7 +78,7 @@ void benchParticles(const std::string& file, int mode, int frames)
 void benchGrid(const std::string& file, int frames, bool withReference)
 {
     ViewState v;
-    v.currentCluster = std::make_unique<Cluster>(file);
+    v.currentCluster = loadCluster(file);
     Cluster& c = *v.currentCluster;
     c.centre();
     if (withReference) {

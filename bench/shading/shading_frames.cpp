@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/Load.h"
 #include "render/OffscreenHarness.h"
 #include "render/Scene.h"
 
@@ -45,7 +46,7 @@ double msPerFrame(ViewState& v, int frames, int shaded)
 void bench(const std::string& file, int mode, int frames)
 {
     ViewState v;
-    v.currentCluster = std::make_unique<Cluster>(file);
+    v.currentCluster = loadCluster(file);
     v.displayMode = mode;
     v.dsp_wire_flag = v.currentCluster->initialWireMode;
     v.rotX = 20.0f;

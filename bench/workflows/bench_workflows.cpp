@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "analysis/GrowthSites.h"
+#include "analysis/Load.h"
 #include "analysis/Matching.h"
 #include "cluster/Cluster.h"
 
@@ -71,7 +72,7 @@ std::unique_ptr<Cluster> clusterOf(const std::string& leaf, const std::vector<Po
     std::fprintf(f, "%5d\n%5d\n%5d\n", static_cast<int>(points.size()) * 3, 0, 0);
     for (const Point3& p : points) std::fprintf(f, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
     std::fclose(f);
-    return std::make_unique<Cluster>(name);
+    return loadCluster(name);
 }
 
 // Standard output goes to /dev/null while the matching prints its report.

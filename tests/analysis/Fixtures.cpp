@@ -116,7 +116,7 @@ void writeClusterFile(const std::string& name, const std::vector<Point3>& points
 std::unique_ptr<Cluster> load(const std::vector<Point3>& points, const std::string& name)
 {
     writeClusterFile(name, points);
-    return std::make_unique<Cluster>(name);
+    return loadCluster(name);
 }
 
 }  // namespace fixtures

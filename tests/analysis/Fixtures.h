@@ -1,13 +1,14 @@
 #pragma once
 // Small clusters for the structure tests, written as cluster files and loaded through
-// the ordinary constructor (which runs the load-time analysis).
+// the ordinary load (which runs the load-time analysis).
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/ClusterFiles.h"
 
 namespace fixtures {
 

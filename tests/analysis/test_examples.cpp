@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "analysis/Load.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -27,12 +28,13 @@ class ExampleClusters : public testing::TestWithParam<ExampleCase> {};
 TEST_P(ExampleClusters, LabelAndShells)
 {
     const ExampleCase& t = GetParam();
-    const char* bin = std::getenv("CLUSTERLAB_BIN");
-    if (bin == nullptr) GTEST_SKIP() << "CLUSTERLAB_BIN not set";
+    const char* set = std::getenv("CLUSTERLAB_HELPERS");
+    const std::string helpers = set != nullptr && *set != '\0' ? set : CLUSTERLAB_HELPER_DIR;
     std::vector<std::string> args = t.args;
     args.push_back("example.txt");
-    ASSERT_EQ(platform::runProgram(std::string(bin) + "/cluster_examples", args, "/dev/null", "generator.out"), 0);
-    Cluster c("example.txt");
+    ASSERT_EQ(platform::runProgram(helpers + "/cluster_examples", args, "/dev/null", "generator.out"), 0);
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("example.txt");
+    Cluster& c = *cLoaded;
     ASSERT_EQ(c.particleCount, t.particles);
     EXPECT_EQ(c.structureLabel(), t.label);
     if (t.shellMax >= 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "analysis/Load.h"
 #include "analysis/NeighboursReference.h"
 
 namespace {
@@ -88,7 +89,9 @@ class FastNeighbours : public testing::TestWithParam<Shape> {};
 TEST_P(FastNeighbours, SameAsAllPairs)
 {
     fixtures::writeClusterFile("shape.txt", GetParam().points);
-    Cluster fast("shape.txt"), ref("shape.txt");
+    const std::unique_ptr<Cluster> fastLoaded = loadCluster("shape.txt"), refLoaded = loadCluster("shape.txt");
+    Cluster& fast = *fastLoaded;
+    Cluster& ref = *refLoaded;
 
     fast.buildNeighbours();
     buildNeighboursReference(ref);
@@ -128,7 +131,9 @@ TEST(FastNeighboursCrowded, WindowDiagnosticsMatchOnAWideWindow)
     // Many particles beyond the twelfth: every diagnostic, with its listing, must
     // come out the same and in the same order.
     fixtures::writeClusterFile("crowd.txt", fixtures::randomCluster(250, 4.5, 5));
-    Cluster fast("crowd.txt"), ref("crowd.txt");
+    const std::unique_ptr<Cluster> fastLoaded = loadCluster("crowd.txt"), refLoaded = loadCluster("crowd.txt");
+    Cluster& fast = *fastLoaded;
+    Cluster& ref = *refLoaded;
     testing::internal::CaptureStdout();
     fast.buildNeighboursInWindow(0.3, 1.6);
     const std::string fastOut = testing::internal::GetCapturedStdout();
@@ -144,7 +149,9 @@ TEST(FastNeighboursCrowded, WindowsWithoutAGridFallBackToAllPairs)
 {
     // An empty or unbounded window cannot use cells; the results still agree.
     fixtures::writeClusterFile("few.txt", fixtures::randomCluster(60, 3.0, 9));
-    Cluster fast("few.txt"), ref("few.txt");
+    const std::unique_ptr<Cluster> fastLoaded = loadCluster("few.txt"), refLoaded = loadCluster("few.txt");
+    Cluster& fast = *fastLoaded;
+    Cluster& ref = *refLoaded;
     for (const auto& [low, high] : {std::pair{0.5, -1.0}, std::pair{-1.0, 0.0}, std::pair{2.0, std::numeric_limits<double>::infinity()}}) {
         testing::internal::CaptureStdout();
         fast.buildNeighboursInWindow(low, high);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
@@ -27,7 +28,8 @@ std::vector<std::string> particleLines(const std::string& fileText, int count)
 TEST(ClusterFile, ConstructionSetsEveryRecordField)
 {
     writeText("two.txt", "6\n6.0\n1\n0.0 0.0 0.0\n1.0 0.0 0.0\nfirst\n");
-    Cluster c("two.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("two.txt");
+    Cluster& c = *cLoaded;
     EXPECT_EQ(c.particleCount, 2);
     EXPECT_EQ(c.rangeParameter, 6.0);
     EXPECT_EQ(c.rangeParameterInt, 6);
@@ -82,7 +84,8 @@ TEST(ClusterFile, HeaderValues)
     for (int i = 0; i < 38; ++i) body += std::to_string(i) + ".25 0 0\n";
     for (const Case& k : cases) {
         writeText("header.txt", k.header + body);
-        Cluster c("header.txt");
+        const std::unique_ptr<Cluster> cLoaded = loadCluster("header.txt");
+        Cluster& c = *cLoaded;
         EXPECT_EQ(c.particleCount, k.count) << k.header;
         EXPECT_EQ(c.rangeParameterInt, k.rangeInt) << k.header;
         EXPECT_EQ(c.headerFlag, k.flag) << k.header;
@@ -96,7 +99,8 @@ TEST(ClusterFile, CoordinateLinesAndLatticePoints)
     writeText("rest.txt",
               "9\n0\n0\n0.5 1.0 -1.5 abc\n1 2 3 a comment much longer than nine characters 7 8 9\n"
               "2.25 0 0\n");
-    Cluster c("rest.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("rest.txt");
+    Cluster& c = *cLoaded;
     EXPECT_EQ(c.positions[0].x, 0.5);
     EXPECT_EQ(c.positions[0].y, 1.0);
     EXPECT_EQ(c.positions[0].z, -1.5);
@@ -107,15 +111,16 @@ TEST(ClusterFile, CoordinateLinesAndLatticePoints)
     // A chain at spacing 1.0: five half-unit points make a lattice, four do not.
     writeText("five.txt", clusterText(15, {"0 0 0", "1 0 0", "2 0 0", "3 0 0", "4 0 0"}));
     writeText("four.txt", clusterText(15, {"0 0 0", "1 0 0", "2 0 0", "3 0 0", "4.1 0 0"}));
-    EXPECT_EQ(Cluster("five.txt").initialWireMode, 2);
-    EXPECT_EQ(Cluster("four.txt").initialWireMode, 1);
+    EXPECT_EQ(loadCluster("five.txt")->initialWireMode, 2);
+    EXPECT_EQ(loadCluster("four.txt")->initialWireMode, 1);
 }
 
 TEST(ClusterFile, ShortFilesAndTrailers)
 {
     // Fewer particle lines than announced: the rest sit at the origin, no trailer.
     writeText("short.txt", "12\n0\n0\n1 2 3\n4 5 6\n");
-    Cluster s("short.txt");
+    const std::unique_ptr<Cluster> sLoaded = loadCluster("short.txt");
+    Cluster& s = *sLoaded;
     EXPECT_EQ(s.particleCount, 4);
     EXPECT_EQ(s.positions[1].z, 6.0);
     EXPECT_EQ(s.positions[2].x + s.positions[3].x, 0.0);
@@ -123,7 +128,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
 
     // The last coordinate line without a line end still holds a whole particle.
     writeText("noend.txt", "6\n0\n0\n1 2 3\n4 5 6");
-    Cluster e("noend.txt");
+    const std::unique_ptr<Cluster> eLoaded = loadCluster("noend.txt");
+    Cluster& e = *eLoaded;
     EXPECT_EQ(e.positions[1].x, 4.0);
     EXPECT_EQ(e.positions[1].z, 6.0);
     EXPECT_FALSE(e.textLines[0]);
@@ -132,7 +138,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
     // characters continues in the next slot.
     const std::string long80(80, 'x');
     writeText("tail.txt", "3\n0\n0\n1 1 1\nA\r\n" + long80 + "\nC\nD\nE\nF\n");
-    Cluster t("tail.txt");
+    const std::unique_ptr<Cluster> tLoaded = loadCluster("tail.txt");
+    Cluster& t = *tLoaded;
     const char* expected[] = {"A", nullptr, nullptr, "C", "D"};
     ASSERT_TRUE(t.textLines[1] && t.textLines[2]);
     EXPECT_EQ(*t.textLines[1], std::string(71, 'x'));
@@ -144,7 +151,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
 
     // A line of exactly 71 characters ends with its CR and line end: no empty slot.
     writeText("tail71.txt", "3\n0\n0\n1 1 1\n" + std::string(71, 'y') + "\r\nB\r\n");
-    Cluster u("tail71.txt");
+    const std::unique_ptr<Cluster> uLoaded = loadCluster("tail71.txt");
+    Cluster& u = *uLoaded;
     ASSERT_TRUE(u.textLines[0] && u.textLines[1]);
     EXPECT_EQ(*u.textLines[0], std::string(71, 'y'));
     EXPECT_EQ(*u.textLines[1], "B");
@@ -153,7 +161,8 @@ TEST(ClusterFile, ShortFilesAndTrailers)
 TEST(ClusterFile, NameIsFoundIgnoringCase)
 {
     writeText("da013.000", clusterText(3, {"1 2 3"}));
-    Cluster c("DA013.000");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("DA013.000");
+    Cluster& c = *cLoaded;
     EXPECT_EQ(c.particleCount, 1);
     EXPECT_EQ(c.positions[0].y, 2.0);
 }
@@ -165,9 +174,11 @@ TEST(ClusterFile, WritersRoundTripParticleLinesExactly)
         particleLine(-0.0000001, 2.5, 99.999)};
     writeText("in.txt", "9\n-2.7\n4\n" + original[0] + " x\n" + original[1] + "\n" + original[2] +
                             "\nt1\nt2\nt3\nt4\nt5\n");
-    Cluster a("in.txt");
+    const std::unique_ptr<Cluster> aLoaded = loadCluster("in.txt");
+    Cluster& a = *aLoaded;
     a.writeFile("out1.txt", 0, 0, 0, 0, nullptr, 1, 0, 0);
-    Cluster b("out1.txt");
+    const std::unique_ptr<Cluster> bLoaded = loadCluster("out1.txt");
+    Cluster& b = *bLoaded;
     b.writeFile("out2.txt", 0, 0, 0, 0, nullptr, 1, 0, 0);
 
     const std::string first = readText("out1.txt");
@@ -188,7 +199,8 @@ TEST(ClusterFile, WriteFileModesListsAndCentreLines)
     std::vector<std::string> p;
     for (int i = 0; i < 13; ++i) p.push_back(particleLine(i, 0.5 * i, -i));
     writeText("c13.txt", clusterText(39, p));
-    Cluster c("c13.txt");   // ends right after the coordinates: one empty trailer line
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("c13.txt");   // ends right after the coordinates: one empty trailer line
+    Cluster& c = *cLoaded;
     c.onFlag[2] = 0;
     c.onFlag[5] = 0;
     c.onFlag[11] = -1;
@@ -221,7 +233,8 @@ TEST(ClusterFile, WriteFileModesListsAndCentreLines)
 TEST(ClusterFile, WriteFileWithParticleAppendsOne)
 {
     writeText("p2.txt", clusterText(6, {"0 0 0", "1 0 0"}, "a\nb\nc\nd\ne\n"));
-    Cluster c("p2.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("p2.txt");
+    Cluster& c = *cLoaded;
     c.onFlag[0] = 0;   // switch states do not matter here
     c.writeFileWithParticle("p3.txt", 0.5, 0.25, -3.0);
     const std::vector<std::string> l = lines(readText("p3.txt"));
@@ -231,7 +244,7 @@ TEST(ClusterFile, WriteFileWithParticleAppendsOne)
     EXPECT_EQ(l[5], particleLine(0.5, 0.25, -3.0));
     EXPECT_EQ(l[6], "a");
     EXPECT_EQ(l[9], "d");
-    EXPECT_EQ(Cluster("p3.txt").particleCount, 3);
+    EXPECT_EQ(loadCluster("p3.txt")->particleCount, 3);
 }
 
 TEST(ClusterFileDeathTest, ReadFailuresEndTheProcess)
@@ -252,7 +265,7 @@ TEST(ClusterFileDeathTest, ReadFailuresEndTheProcess)
         EXPECT_EXIT(
             {
                 stdinFromNull();
-                Cluster c("bad.txt");
+                loadCluster("bad.txt");
             },
             ExitedWithCode(1), exactLine(k.message))
             << k.text;
@@ -260,14 +273,14 @@ TEST(ClusterFileDeathTest, ReadFailuresEndTheProcess)
     EXPECT_EXIT(
         {
             stdinFromNull();   // the key wait must not block without a terminal
-            Cluster c("missing.txt");
+            loadCluster("missing.txt");
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>missing.txt<"));
     mkdir("folder.txt", 0755);
     EXPECT_EXIT(
         {
             stdinFromNull();
-            Cluster c("folder.txt");
+            loadCluster("folder.txt");
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>folder.txt<"));
 }
@@ -277,7 +290,8 @@ TEST(ClusterFileDeathTest, WriterFailuresKeepThePreviousFile)
     std::vector<std::string> p;
     for (int i = 0; i < 40; ++i) p.push_back(particleLine(i, i, i));
     writeText("forty.txt", clusterText(120, p));
-    Cluster c("forty.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("forty.txt");
+    Cluster& c = *cLoaded;
     EXPECT_EXIT(c.writeFile("no_such_folder/out.txt", 0, 0, 0, 0, nullptr, 1, 0, 0), ExitedWithCode(1),
                 exactLine("Error al abrir el archivo no_such_folder/out.txt"));
     EXPECT_EXIT(c.writeFileWithParticle("no_such_folder/out.txt", 0, 0, 0), ExitedWithCode(1),
@@ -344,7 +358,7 @@ TEST(ClusterFile, TryReadRefusesWhatCannotBeLoaded)
     };
     for (const auto& c : cases) {
         std::string why;
-        EXPECT_EQ(Cluster::tryRead(c.name, why), nullptr) << c.name;
+        EXPECT_EQ(tryLoadCluster(c.name, why), nullptr) << c.name;
         EXPECT_EQ(why, c.why);
     }
     alarm(0);
@@ -357,10 +371,11 @@ TEST(ClusterFile, TryReadLoadsLikeTheConstructor)
     writeText("plain.txt", text);
     writeText("marked.txt", "\xEF\xBB\xBF" + text);
     std::string why;
-    const std::unique_ptr<Cluster> marked = Cluster::tryRead("MARKED.TXT", why);
+    const std::unique_ptr<Cluster> marked = tryLoadCluster("MARKED.TXT", why);
     ASSERT_TRUE(marked) << why;
-    const Cluster plain("plain.txt");
-    EXPECT_EQ(Cluster("marked.txt").particleCount, 3);
+    const std::unique_ptr<Cluster> plainLoad = loadCluster("plain.txt");
+    const Cluster& plain = *plainLoad;
+    EXPECT_EQ(loadCluster("marked.txt")->particleCount, 3);
     EXPECT_EQ(marked->particleCount, 3);
     EXPECT_EQ(marked->fileName, "marked.txt");
     EXPECT_EQ(marked->positions[2].y, 1.0);
@@ -374,24 +389,24 @@ TEST(ClusterFile, TryReadLoadsLikeTheConstructor)
 
     // A short file still loads (its missing particles at the origin); recordsRead tells.
     writeText("short.txt", "12\n0\n0\n1 2 3\n4 5 6\n");
-    const std::unique_ptr<Cluster> s = Cluster::tryRead("short.txt", why);
+    const std::unique_ptr<Cluster> s = tryLoadCluster("short.txt", why);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->particleCount, 4);
     EXPECT_EQ(s->recordsRead, 2);
 
     // From a stream, under the name the caller gives.
     std::istringstream in(text);
-    const std::unique_ptr<Cluster> m = Cluster::tryRead(in, "memory.xyz", why);
+    const std::unique_ptr<Cluster> m = tryLoadCluster(in, "memory.xyz", why);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->particleCount, 3);
     EXPECT_EQ(m->fileName, "memory.xyz");
     std::istringstream again(text);
-    const Cluster fromStream(again, "memory.txt");
-    EXPECT_EQ(fromStream.particleCount, 3);
-    EXPECT_EQ(fromStream.fileName, "memory.txt");
-    EXPECT_EQ(fromStream.capa[2], plain.capa[2]);
+    const std::unique_ptr<Cluster> fromStream = loadCluster(again, "memory.txt");
+    EXPECT_EQ(fromStream->particleCount, 3);
+    EXPECT_EQ(fromStream->fileName, "memory.txt");
+    EXPECT_EQ(fromStream->capa[2], plain.capa[2]);
     std::istringstream bad("abc");
-    EXPECT_FALSE(Cluster::tryRead(bad, "memory.xyz", why));
+    EXPECT_FALSE(tryLoadCluster(bad, "memory.xyz", why));
     EXPECT_EQ(why, "Error al leer la cabecera del archivo >memory.xyz<: no empieza con un numero");
 }
 
@@ -414,13 +429,13 @@ TEST(ClusterFileDeathTest, NonRegularFilesAndHugeCountsEndTheProcessAtOnce)
         {
             stdinFromNull();
             alarm(20);
-            Cluster c("fifo");
+            loadCluster("fifo");
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo Poliedro:>fifo<"));
     EXPECT_EXIT(
         {
             std::istringstream in("abc");
-            Cluster c(in, "memory.txt");
+            loadCluster(in, "memory.txt");
         },
         ExitedWithCode(1), exactLine("Error al leer la cabecera del archivo"));
     writeText("huge.txt", "2147483646\n0\n0\n1 2 3\n");
@@ -428,7 +443,7 @@ TEST(ClusterFileDeathTest, NonRegularFilesAndHugeCountsEndTheProcessAtOnce)
         {
             limitAddressSpace();
             alarm(20);
-            Cluster c("huge.txt");
+            loadCluster("huge.txt");
         },
         ExitedWithCode(1),
         exactLine("Error al leer la cabecera del archivo: anuncia 715827882 particulas, el maximo es 10000000"));

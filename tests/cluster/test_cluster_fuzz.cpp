@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
@@ -113,7 +114,7 @@ int loadInChild(const std::string& name, std::string& err)
         dup2(errFd, STDERR_FILENO);
         alarm(60);   // a hang ends as a signal, which the parent reports
         {
-            Cluster c(name);
+            loadCluster(name);
         }
         std::exit(0);
     }
@@ -137,7 +138,7 @@ int tryReadInChild(const std::string& name, std::string& err)
         dup2(errFd, STDERR_FILENO);
         alarm(60);
         std::string why;
-        const bool loaded = Cluster::tryRead(name, why) != nullptr;
+        const bool loaded = tryLoadCluster(name, why) != nullptr;
         std::fputs(why.c_str(), stderr);
         std::exit(loaded ? 0 : 2);
     }

@@ -3,8 +3,10 @@
 
 #include <cmath>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
+#include "tests/support/ClusterFiles.h"
 
 using namespace testfiles;
 
@@ -13,10 +15,8 @@ namespace {
 // Loads the points as a cluster file written in the test's folder.
 std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points, const std::string& name = "e.txt")
 {
-    std::vector<std::string> lines;
-    for (const Point3& p : points) lines.push_back(particleLine(p.x, p.y, p.z));
-    writeText(name, clusterText(3 * static_cast<int>(points.size()), lines));
-    return std::make_unique<Cluster>(name);
+    testsupport::writeClusterFile(name, points);
+    return loadCluster(name);
 }
 
 }  // namespace

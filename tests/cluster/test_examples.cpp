@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "platform/Platform.h"
 #include "TestFiles.h"
@@ -14,19 +15,16 @@ using namespace testfiles;
 
 namespace {
 
-// build/bin, from CLUSTERLAB_BIN or else beside the folder of this test program.
-std::string binFolder()
+// build/helpers, from CLUSTERLAB_HELPERS or else the folder of this build.
+std::string helperFolder()
 {
-    if (const char* bin = std::getenv("CLUSTERLAB_BIN")) return bin;
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return path.substr(0, path.rfind('/')) + "/../bin";
+    const char* helpers = std::getenv("CLUSTERLAB_HELPERS");
+    return helpers != nullptr && *helpers != '\0' ? helpers : CLUSTERLAB_HELPER_DIR;
 }
 
 int generate(const std::vector<std::string>& args)
 {
-    return platform::runProgram(binFolder() + "/cluster_examples", args, "/dev/null", "generator.out");
+    return platform::runProgram(helperFolder() + "/cluster_examples", args, "/dev/null", "generator.out");
 }
 
 double nearestDistance(const Cluster& c)
@@ -45,12 +43,14 @@ TEST(Examples, KindsHaveTheirSizesAndSpacing)
     const int mackay[] = {13, 55, 147, 309, 561, 923, 1415};
     for (int shells = 1; shells <= 7; ++shells) {
         ASSERT_EQ(generate({"ico", std::to_string(shells), "ico.txt"}), 0);
-        Cluster c("ico.txt");
+        const std::unique_ptr<Cluster> cLoaded = loadCluster("ico.txt");
+        Cluster& c = *cLoaded;
         EXPECT_EQ(c.particleCount, mackay[shells - 1]);
         EXPECT_NEAR(nearestDistance(c), 1.0, 1e-12) << shells;
     }
     ASSERT_EQ(generate({"fcc", "500", "fcc.txt"}), 0);
-    Cluster fcc("fcc.txt");
+    const std::unique_ptr<Cluster> fccLoaded = loadCluster("fcc.txt");
+    Cluster& fcc = *fccLoaded;
     EXPECT_EQ(fcc.particleCount, 500);
     EXPECT_NEAR(nearestDistance(fcc), 1.0, 1e-12);
     EXPECT_EQ(fcc.structureLabel(), "FU");
@@ -61,7 +61,8 @@ TEST(Examples, KindsHaveTheirSizesAndSpacing)
     ASSERT_EQ(generate({"random", "400", "8", "r3.txt"}), 0);
     EXPECT_EQ(readText("r1.txt"), readText("r2.txt"));
     EXPECT_NE(readText("r1.txt"), readText("r3.txt"));
-    Cluster r("r1.txt");
+    const std::unique_ptr<Cluster> rLoaded = loadCluster("r1.txt");
+    Cluster& r = *rLoaded;
     EXPECT_EQ(r.particleCount, 400);
     EXPECT_GE(nearestDistance(r), 0.9);
 

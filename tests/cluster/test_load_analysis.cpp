@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
@@ -31,7 +32,8 @@ std::vector<std::string> cubicBlock()
 
 TEST(LoadAnalysis, IcosahedronGetsCoreAndOneShell)
 {
-    Cluster c(examplesFolder() + "ico13.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster(examplesFolder() + "ico13.txt");
+    Cluster& c = *cLoaded;
     EXPECT_NEIGHBOURS_BUILT(c);
     EXPECT_NEAR(c.boundingRadius, 1.0, 1e-12);
     EXPECT_EQ(c.capa[0], 0);
@@ -44,7 +46,8 @@ TEST(LoadAnalysis, IcosahedronGetsCoreAndOneShell)
 TEST(LoadAnalysis, LatticeKeepsWideBondsUnlessAPieceIsUnreached)
 {
     writeText("block.txt", clusterText(3 * 125, cubicBlock()));
-    Cluster block("block.txt");
+    const std::unique_ptr<Cluster> blockLoaded = loadCluster("block.txt");
+    Cluster& block = *blockLoaded;
     EXPECT_NEIGHBOURS_BUILT(block);
     EXPECT_EQ(block.initialWireMode, 2);
     EXPECT_EQ(block.capa[62], 0);   // the particle at the origin is the core
@@ -55,7 +58,8 @@ TEST(LoadAnalysis, LatticeKeepsWideBondsUnlessAPieceIsUnreached)
     p.push_back(particleLine(30, 0, 0));
     p.push_back(particleLine(31, 0, 0));
     writeText("pieces.txt", clusterText(3 * 127, p));
-    Cluster pieces("pieces.txt");
+    const std::unique_ptr<Cluster> piecesLoaded = loadCluster("pieces.txt");
+    Cluster& pieces = *piecesLoaded;
     EXPECT_EQ(pieces.initialWireMode, 1);
     EXPECT_EQ(pieces.capa[125], 30);
     EXPECT_EQ(pieces.capa[126], 31);
@@ -71,7 +75,8 @@ TEST(LoadAnalysis, LargeClusterGetsRadialShells)
         for (int y = 0; y < 22 && p.size() < 10000; ++y)
             for (int z = 0; z < 22 && p.size() < 10000; ++z) p.push_back(particleLine(20 + x, y, z));
     writeText("large.txt", clusterText(3 * 10000, p));
-    Cluster c("large.txt");
+    const std::unique_ptr<Cluster> cLoaded = loadCluster("large.txt");
+    Cluster& c = *cLoaded;
     EXPECT_NEIGHBOURS_BUILT(c);
     EXPECT_EQ(c.capa[0], 2);
     EXPECT_EQ(c.capa[1], 3);
@@ -92,7 +97,8 @@ TEST(LoadAnalysis, ExampleClustersLoadWithTheirStructure)
         {"fcc_lattice_4000.txt", 4000, "", 1}, {"cubic_lattice_4000.txt", 4000, "", 2},
     };
     for (const Case& k : cases) {
-        Cluster c(examplesFolder() + k.file);
+        const std::unique_ptr<Cluster> cLoaded = loadCluster(examplesFolder() + k.file);
+        Cluster& c = *cLoaded;
         EXPECT_EQ(c.particleCount, k.count) << k.file;
         EXPECT_EQ(c.structureLabel(), k.label) << k.file;
         EXPECT_EQ(c.initialWireMode, k.wireMode) << k.file;

@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 #include "viewer/Commands.h"
 #include "FormatsTestSupport.h"
 
@@ -204,7 +205,7 @@ TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
         std::getline(lines, ours);
         std::getline(lines, theirs);
 
-        const ReportNumbers fromFile = viewerReport(std::make_unique<Cluster>(c.name));
+        const ReportNumbers fromFile = viewerReport(loadCluster(c.name));
         const double pot = std::stod(fromFile.pot);
         EXPECT_EQ(field(ours, "E="), fromFile.pot) << ours;
         EXPECT_EQ(std::stod(field(ours, "|g|=")), std::stod(fromFile.g)) << ours;
@@ -247,7 +248,7 @@ TEST(ClusterTool, MenuEntryExportsTheSwitchedOnParticlesInSigma)
 {
     writeText("ico.txt", formats::clusterFileText(icosahedron13(1.0)));
     view = ViewState();
-    view.currentCluster = std::make_unique<Cluster>("ico.txt");
+    view.currentCluster = loadCluster("ico.txt");
     for (int i : {2, 5, 7}) view.currentCluster->setOn(i, 0);
     testing::internal::CaptureStdout();
     onMenu(kMenuExportXyz);

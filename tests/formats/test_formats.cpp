@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
 #include "FormatsTestSupport.h"
@@ -105,7 +106,8 @@ TEST(FormatsRoundTrip, OurFileThroughEveryFormatAndUnitKeepsTheEnergy)
 TEST(FormatsWriters, ClusterFileTextIsTheViewersLayout)
 {
     writeText("in.txt", "  9\n 6.7\n 3\n0.5 1 -1.5 abc\n1 0 0\n0 0 12345.678\nfirst line\nsecond\n");
-    Cluster c("in.txt");
+    const std::unique_ptr<Cluster> loaded = loadCluster("in.txt");
+    Cluster& c = *loaded;
     c.writeFile("viewer.txt", 0, 0, 0, 0, nullptr, 1, 1, 0);
     std::vector<std::string> trailer;
     for (const auto& line : c.textLines)
@@ -125,9 +127,11 @@ TEST(FormatsWriters, StreamConstructorReadsAsTheFileDoes)
 {
     const std::string text = "   15\n  2.5\n    1\n0 0 0\r\n1 0 0\n0 1 0\n0 0 1\n0.5 0.5 0.5 xyz\nA\r\nB\n";
     writeText("f.txt", text);
-    Cluster fromFile("f.txt");
+    const std::unique_ptr<Cluster> fileLoad = loadCluster("f.txt");
+    const Cluster& fromFile = *fileLoad;
     std::istringstream in(text);
-    Cluster fromStream(in, "f.txt");
+    const std::unique_ptr<Cluster> streamLoad = loadCluster(in, "f.txt");
+    const Cluster& fromStream = *streamLoad;
     ASSERT_EQ(fromStream.particleCount, fromFile.particleCount);
     for (int i = 0; i < fromFile.particleCount; ++i) {
         EXPECT_EQ(fromStream.positions[i].x, fromFile.positions[i].x);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
@@ -170,7 +171,8 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     const ToolRun r = clustertool({"relax", "runs/to38.txt", "runs/ico13.txt", "--table", "TabPot.dat"});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    Cluster relaxed("runs/to38.txt");
+    const std::unique_ptr<Cluster> relaxedLoad = loadCluster("runs/to38.txt");
+    Cluster& relaxed = *relaxedLoad;
     const double pt = relaxed.PotLj();
     relaxed.writeFile("expected.000", 0, 0, 0, 0, nullptr, 1, 1, 0);
     EXPECT_EQ(readText("da038.000"), readText("expected.000"));

@@ -1,5 +1,9 @@
 #include "GuiHarness.h"
 
+#include <gtest/gtest.h>
+
+#include "tests/support/TestFiles.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -41,16 +45,9 @@ int openForChild(const std::string& path, int flags) {
 
 // ---- files --------------------------------------------------------------------------------------
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const std::string& path) { return testsupport::readText(path); }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeFile(const std::string& path, const std::string& text) { testsupport::writeText(path, text); }
 
 int countOf(const std::string& text, const std::string& needle) {
     int n = 0;
@@ -75,15 +72,7 @@ std::string binDir() {
 std::string testFolder() { return fs::current_path().string(); }
 
 void writeBestEnergyTable(const std::string& path, const std::vector<std::pair<int, double>>& entries) {
-    std::vector<double> t(1613, 0.0);
-    for (const auto& [n, e] : entries) t.at(n) = e;
-    std::string text;
-    char line[64];
-    for (int i = 0; i < 1613; ++i) {
-        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, t[i]);
-        text += line;
-    }
-    writeFile(path, text);
+    testsupport::writeBestEnergyTable(path, entries);
 }
 
 std::optional<double> bestEnergyEntry(const std::string& path, int n) {
@@ -376,16 +365,29 @@ bool Viewer::waitFor(const std::string& needle, int times, int waitMs) {
     }
 }
 
+// One xdotool call. A call that fails fails the running test at once, naming the call,
+// so a test neither waits for a reaction to input that was never sent nor passes by
+// accident when the expected state happens to hold already.
+bool Viewer::xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int status = runTool(argv, env());
+    if (status == 0) return true;
+    std::string call;
+    for (const std::string& a : argv) call += (call.empty() ? "" : " ") + a;
+    ADD_FAILURE() << "failed (status " << status << "): " << call;
+    return false;
+}
+
 bool Viewer::key(const std::string& keysym) {
     const int before = reports();
-    runTool({"xdotool", "key", "--window", window_, keysym}, env());
+    if (!xdotool({"key", "--window", window_, keysym})) return false;
     return waitFor("|g|=", before + 1);
 }
 
 bool Viewer::keyAt(const std::string& keysym, int x, int y) {
     const int before = reports();
-    moveTo(x, y);
-    runTool({"xdotool", "key", keysym}, env());
+    if (!moveTo(x, y) || !xdotool({"key", keysym})) return false;
     return waitFor("|g|=", before + 1);
 }
 
@@ -413,19 +415,21 @@ Image Viewer::frameWhere(const std::function<bool(const Image&)>& pred, int trie
     return img;
 }
 
-void Viewer::moveTo(int x, int y) const {
-    runTool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, env());
+bool Viewer::moveTo(int x, int y) const {
+    return xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
 }
 
-void Viewer::moveToScreen(int x, int y) const {
-    runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, env());
+bool Viewer::moveToScreen(int x, int y) const {
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
-void Viewer::buttonDown(int button) const {
-    runTool({"xdotool", "mousedown", std::to_string(button)}, env());
-}
+bool Viewer::buttonDown(int button) const { return xdotool({"mousedown", std::to_string(button)}); }
 
-void Viewer::buttonUp(int button) const { runTool({"xdotool", "mouseup", std::to_string(button)}, env()); }
+bool Viewer::buttonUp(int button) const { return xdotool({"mouseup", std::to_string(button)}); }
+
+bool Viewer::resize(int width, int height) const {
+    return xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
+}
 
 void Viewer::drag(int button, int x0, int y0, int x1, int y1, int steps, const std::string& holdKey) const {
     moveTo(x0, y0);
@@ -502,7 +506,9 @@ void Viewer::chooseMenuRow(const MenuBox& m, int k) const {
 }
 
 std::optional<int> Viewer::quit() {
-    runTool({"xdotool", "key", "--window", window_, "q"}, env());
+    // The window goes away while xdotool still sends the key's release, so its status
+    // says nothing here; the program's exit status is the result.
+    if (running()) runTool({"xdotool", "key", "--window", window_, "q"}, env());
     return waitForExit(30000);
 }
 

@@ -145,10 +145,13 @@ public:
     Image frameWhere(const std::function<bool(const Image&)>& pred, int tries = 60) const;
 
     // Pointer and buttons through the XTEST extension, window or screen coordinates.
-    void moveTo(int x, int y) const;
-    void moveToScreen(int x, int y) const;
-    void buttonDown(int button) const;
-    void buttonUp(int button) const;
+    // Each input helper fails the running test when its xdotool call fails, and then
+    // returns false.
+    bool moveTo(int x, int y) const;
+    bool moveToScreen(int x, int y) const;
+    bool buttonDown(int button) const;
+    bool buttonUp(int button) const;
+    bool resize(int width, int height) const;   // the window's size, as a window manager would
     // A drag with a button from one window pixel to another in `steps` motions, with a
     // key (for example "shift") held down throughout when one is named.
     void drag(int button, int x0, int y0, int x1, int y1, int steps, const std::string& holdKey = "") const;
@@ -173,6 +176,7 @@ public:
 
 private:
     std::vector<std::string> env() const;
+    bool xdotool(const std::vector<std::string>& args) const;
 
     const XServer& x_;
     std::string workDir_;

@@ -217,7 +217,7 @@ Box drawnBox(const Image& img) {
 }
 
 TEST_F(PointerTest, FitFramesTheWholeClusterInsideTheWindow) {
-    const std::string examples = binDir() + "/cluster_examples";
+    const std::string examples = std::string(CLUSTERLAB_HELPER_DIR) + "/cluster_examples";
     ASSERT_EQ(runTool({examples, "fcc", "9000", path("fcc9000.txt")}, {}), 0);
     for (const char* file : {"ico13.txt", "fcc9000.txt"}) {
         SCOPED_TRACE(file);

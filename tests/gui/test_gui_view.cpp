@@ -160,7 +160,9 @@ TEST_F(ViewTest, QuitKeyEndsTheProgramWithStatusZero) {
     // Quitting prints no report after the echo.
     EXPECT_EQ(viewer->reports(), reports);
     std::string out;
-    runTool({"xdotool", "search", "--name", "^Particles System$"}, {x.envEntry()}, &out);
+    // Status 1 is xdotool's "no window matched"; any other status means the search
+    // itself failed, which must not count as a vanished window.
+    EXPECT_EQ(runTool({"xdotool", "search", "--name", "^Particles System$"}, {x.envEntry()}, &out), 1);
     EXPECT_EQ(out, "") << "the window is still there";
 }
 

@@ -245,7 +245,7 @@ TEST_F(WorkflowTest, ResizedWindowKeepsTheProjectionAndThePicks) {
     const Image square = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
     const int red = square.count(isRed);
 
-    runTool({"xdotool", "windowsize", viewer->window(), "400", "600"}, {x.envEntry()});
+    ASSERT_TRUE(viewer->resize(400, 600));
     const Image narrow = viewer->frameWhere([](const Image& i) { return i.width == 400 && isRed(i.at(200, 300)); });
     ASSERT_EQ(narrow.width, 400);
     ASSERT_EQ(narrow.height, 600);

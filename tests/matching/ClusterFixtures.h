@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "cluster/Point3.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/ClusterFiles.h"
 
 namespace fixtures {
 
@@ -31,10 +32,8 @@ inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
                                             const std::vector<Point3>& points)
 {
     writeClusterFile(name, points);
-    return std::make_unique<Cluster>(name);
+    return loadCluster(name);
 }
-
-inline Point3 operator+(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // The 13-particle icosahedron: the centre particle first, then twelve vertices at
 // distance 1 from it (vertex-vertex 1.0515, inside the neighbour window 0.8..1.2).

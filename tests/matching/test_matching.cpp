@@ -48,7 +48,7 @@ std::vector<Point3> sitesOf(const std::vector<Point3>& lattice, const std::vecto
                             const Point3& shift = {})
 {
     std::vector<Point3> out;
-    for (int g : idx) out.push_back(fixtures::operator+(lattice[g], shift));
+    for (int g : idx) out.push_back(lattice[g] + shift);
     return out;
 }
 
@@ -104,7 +104,7 @@ TEST_P(MatchingTest, NinetyEightParticlesHaveTheWiderTolerance)
         for (int g = 0; g < m; ++g) idx.push_back(g);
         std::vector<Point3> pts = sitesOf(grid, idx);
         const double step = 0.6 / std::sqrt(3.0);
-        pts[40] = fixtures::operator+(pts[40], Point3{step, step, step});
+        pts[40] = pts[40] + Point3{step, step, step};
         const MatchRun r = runMatch(*lattice, pts, GetParam());
         const bool wide = m == 98;
         EXPECT_EQ(r.success, wide ? 1 : 0) << "M=" << m;

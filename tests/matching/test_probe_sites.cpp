@@ -221,7 +221,7 @@ TEST_F(GrowthSitesTest, HollowClusterMovesItsCentroidToTheOrigin)
     Point3 mean;
     for (const Point3& p : c->positions) {
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-        mean = fixtures::operator+(mean, p);
+        mean = mean + p;
     }
     EXPECT_NEAR(mean.x / 13, 0.0, 1e-12);
     EXPECT_NEAR(mean.y / 13, 0.0, 1e-12);

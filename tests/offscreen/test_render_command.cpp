@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/PngFile.h"
+#include "support/ClusterFiles.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -52,7 +52,7 @@ TEST_P(RenderWindowTest, PictureIsTheWindowsFrameInEveryDisplayMode) {
     if (c.example.empty()) {
         copyFixture(c.fixture);
     } else {
-        std::vector<std::string> args = {binDir() + "/cluster_examples"};
+        std::vector<std::string> args = {std::string(CLUSTERLAB_HELPER_DIR) + "/cluster_examples"};
         args.insert(args.end(), c.example.begin(), c.example.end());
         args.push_back(path(c.fixture));
         ASSERT_EQ(runTool(args, {}), 0);

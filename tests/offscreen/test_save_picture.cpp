@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 #include "support/TestFiles.h"
 #include "viewer/Commands.h"
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 namespace {
 

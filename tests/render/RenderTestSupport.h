@@ -3,21 +3,19 @@
 // file, read back, and then given exactly the shells, neighbours and eye positions a
 // test needs, so each test shows its case whatever the load-time analysis decided.
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/Cluster.h"
+#include "tests/support/ClusterFiles.h"
 
 inline std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points,
                                             const std::string& name = "render_test.txt")
 {
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    std::fprintf(f, "%5d\n%5d\n%5d\n", static_cast<int>(points.size()) * 3, 0, 0);
-    for (const Point3& p : points) std::fprintf(f, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z);
-    std::fclose(f);
-    auto c = std::make_unique<Cluster>(name);
+    testsupport::writeClusterFile(name, points);
+    auto c = loadCluster(name);
     const int n = static_cast<int>(points.size());
     for (int i = 0; i < n; ++i) {
         c->capa[i] = 0;

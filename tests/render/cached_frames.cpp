@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
+#include "analysis/ProbeMapPoints.h"
 #include "render/OffscreenHarness.h"
-#include "render/ProbeMapPoints.h"
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
@@ -148,7 +149,7 @@ int compareScene(const Scene& s, int number)
     return ok ? 0 : 1;
 }
 
-std::unique_ptr<Cluster> load(const std::string& name) { return std::make_unique<Cluster>(name); }
+std::unique_ptr<Cluster> load(const std::string& name) { return loadCluster(name); }
 
 // The particle spheres' triangles must be read back exactly and in full: two per step of
 // each of the stacks, in the toolkit's order (the read-back checks that itself).

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "render/ProbeMapPoints.h"
+#include "analysis/ProbeMapPoints.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// File helpers shared by the test programs: whole files as text or lines, and small
-// cluster files in the layout the viewer's reader takes.
+// File helpers shared by the test programs: whole files as text or lines. Cluster files
+// are written by tests/support/ClusterFiles.h.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "cluster/Point3.h"
 
 namespace testsupport {
 
@@ -34,17 +33,21 @@ inline std::vector<std::string> readLines(const std::string& name)
     return lines;
 }
 
-// 3N, rho 0 and flag 0 on lines of their own ("%5d"), one "x y z" line per point with 17
-// significant digits (so the doubles read back exactly), then the trailer lines.
-inline void writeClusterFile(const std::string& name, const std::vector<Point3>& points,
-                             const std::vector<std::string>& trailer = {})
+// A best-energy table "TabPot.dat" as the programs write it: 1613 lines "%4d  %22.14f",
+// 0 everywhere except the given entries.
+inline void writeBestEnergyTable(const std::string& name,
+                                 const std::vector<std::pair<int, double>>& entries = {})
 {
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    ASSERT_NE(f, nullptr) << name;
-    std::fprintf(f, "%5d\n%5d\n%5d\n", static_cast<int>(points.size()) * 3, 0, 0);
-    for (const Point3& p : points) std::fprintf(f, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
-    for (const std::string& line : trailer) std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
+    constexpr int kLines = 1613;
+    std::vector<double> t(kLines, 0.0);
+    for (const auto& [n, e] : entries) t.at(static_cast<std::size_t>(n)) = e;
+    std::string text;
+    char line[64];
+    for (int i = 0; i < kLines; ++i) {
+        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, t[static_cast<std::size_t>(i)]);
+        text += line;
+    }
+    writeText(name, text);
 }
 
 }  // namespace testsupport

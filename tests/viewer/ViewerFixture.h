@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Load.h"
 #include "cluster/Point3.h"
-#include "tests/support/TestFiles.h"
-#include "render/Hooks.h"
+#include "tests/support/ClusterFiles.h"
+#include "view/Hooks.h"
 #include "viewer/Commands.h"
 
 namespace viewertest {
@@ -77,14 +78,14 @@ protected:
     void loadCurrent(const std::string& name, const std::vector<Point3>& points)
     {
         writeClusterFile(name, points);
-        view.currentCluster = std::make_unique<Cluster>(name);
+        view.currentCluster = loadCluster(name);
         view.currentCount = view.currentCluster->particleCount;
     }
 
     void loadOverlay(const std::string& name, const std::vector<Point3>& points)
     {
         writeClusterFile(name, points);
-        view.overlayCluster = std::make_unique<Cluster>(name);
+        view.overlayCluster = loadCluster(name);
     }
 
     // Output of one call.

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "ViewerFixture.h"
-#include "render/ProbeMapPoints.h"
+#include "analysis/Load.h"
+#include "analysis/ProbeMapPoints.h"
 #include "viewer/EditCommands.h"
 
 namespace viewertest {
@@ -480,7 +481,8 @@ TEST_F(GeneralTables, AdoptsTheShellsOfAnotherFile)
     std::vector<Point3> off = gridPoints(27);
     for (Point3& p : off) p.x += 0.1;
     writeClusterFile("donor.txt", off);
-    const Cluster donor("donor.txt");
+    const std::unique_ptr<Cluster> donorLoaded = loadCluster("donor.txt");
+    const Cluster& donor = *donorLoaded;
     for (int i = 0; i < 27; ++i) view.currentCluster->capa[i] = 55;
     view.currentCluster->shellMax = 40;
     nextPath = "donor.txt";

@@ -16,9 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "analysis/Load.h"
 #include "tests/matching/ClusterFixtures.h"
 #include "platform/FolderLock.h"
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
@@ -37,20 +38,17 @@ std::string builtKelvix()
     return std::filesystem::exists(path) ? path : std::string();
 }
 
-#define NEED_KELVIX()                                                       \
-    do {                                                                    \
-        if (builtKelvix().empty()) GTEST_SKIP() << "kelvix is not built"; \
+// The workflows cannot be shown without the minimizer: a missing kelvix is a failure of
+// the build or of the test set-up, never a reason to pass.
+#define NEED_KELVIX()                                                                  \
+    do {                                                                               \
+        if (builtKelvix().empty()) GTEST_FAIL() << "kelvix is not built (looked in the" \
+                                                   " program folder of this build)";   \
     } while (0)
 
 void writeTable(const std::map<int, double>& entries)
 {
-    std::FILE* f = std::fopen("TabPot.dat", "w");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 1613; ++i) {
-        const auto it = entries.find(i);
-        std::fprintf(f, "%4d  %22.14f\n", i, it == entries.end() ? 0.0 : it->second);
-    }
-    std::fclose(f);
+    testsupport::writeBestEnergyTable("TabPot.dat", {entries.begin(), entries.end()});
 }
 
 double tableEntry(int n)
@@ -146,7 +144,8 @@ TEST_F(WorkflowsTest, OptimisationRecordsANewBestOnceOnly)
     EXPECT_TRUE(std::filesystem::exists("da038.000"));
     EXPECT_EQ(v.bestEnergy[38], v.pt);
     EXPECT_NEAR(tableEntry(38), v.pt, 1e-13);
-    Cluster record("da038.000");
+    const std::unique_ptr<Cluster> recordLoaded = loadCluster("da038.000");
+    Cluster& record = *recordLoaded;
     EXPECT_NEAR(record.PotLj(), v.pt, 1e-9);
 
     // The view was reset.
@@ -403,14 +402,16 @@ TEST_F(WorkflowsTest, MatchingByPotentialRecordsTheRelaxedCut)
     EXPECT_TRUE(std::filesystem::exists("da000.tx0"));
 
     // The relaxed cut and the table.
-    Cluster relaxed("da038.000");
+    const std::unique_ptr<Cluster> relaxedLoaded = loadCluster("da038.000");
+    Cluster& relaxed = *relaxedLoaded;
     EXPECT_EQ(relaxed.particleCount, 38);
     EXPECT_NEAR(tableEntry(38), relaxed.PotLj(), 1e-9);
     EXPECT_LT(tableEntry(38), -173.9);
 
     // The unrelaxed cut: the paired lattice sites in index order, the same as the on list.
     const Cluster& lattice = *v.currentCluster;
-    Cluster cut("da038.015");
+    const std::unique_ptr<Cluster> cutLoaded = loadCluster("da038.015");
+    Cluster& cut = *cutLoaded;
     ASSERT_EQ(cut.particleCount, 38);
     std::vector<std::string> on = readLines("LA300.038");
     ASSERT_EQ(on.size(), 39u);   // 38 numbers and the empty last line
@@ -469,7 +470,8 @@ TEST_F(WorkflowsTest, OrderedMatchingWritesTheCutInOverlayOrder)
     EXPECT_TRUE(contains(out, "Escribo cluster orden del cluster sobre la latice 300 ->da038.015\n"));
 
     // Line j of the cut is the site of overlay particle j (0.23 away through the shift).
-    Cluster cut("da038.015");
+    const std::unique_ptr<Cluster> cutLoaded = loadCluster("da038.015");
+    Cluster& cut = *cutLoaded;
     ASSERT_EQ(cut.particleCount, 38);
     for (int j = 0; j < 38; ++j) {
         const Point3 back{overlay[j].x - 0.2, overlay[j].y - 0.1, overlay[j].z - 0.05};
@@ -557,7 +559,8 @@ TEST_F(WorkflowsTest, DistanceReportOnIdenticalClustersWritesTheOverlay)
               "\n    Num Vecinos lejanos, distancia >0.33 ->0"
               "\n    Distancia Max Min entre particulas   ->0\n" +
                   stars + "Matching distance \nFile in new position =>[da013.d02]\n" + stars + "\n");
-    Cluster written("da013.d02");
+    const std::unique_ptr<Cluster> writtenLoaded = loadCluster("da013.d02");
+    Cluster& written = *writtenLoaded;
     EXPECT_EQ(written.particleCount, 13);
     EXPECT_NEAR(written.positions[0].x, 0.1, 1e-15);
     EXPECT_EQ(v.currentCluster->onCount, 0);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 
 inline void callRedisplay()
 {

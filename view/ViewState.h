@@ -72,7 +72,7 @@ struct ViewState {
     int vOn = 0;                // "V.On": switched-on count
 
     // ---- best-energy table -------------------------------------------------------------------------
-    std::vector<double> bestEnergy = std::vector<double>(1613, 0.0);
+    std::vector<double> bestEnergy = std::vector<double>(kBestEnergyCount, 0.0);
 
     // ---- playback ------------------------------------------------------------------------------
     int playbackMode = 0, firstCount = 0, lastCount = 0, playbackStep = 0;

@@ -1,4 +1,4 @@
-#include "render/Hooks.h"
+#include "view/Hooks.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "render/ProbeMapPoints.h"
+#include "analysis/ProbeMapPoints.h"
 
 #include <cfloat>
 #include <cmath>

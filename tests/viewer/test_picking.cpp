@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "render/PickMath.h"
-#include "render/Picking.h"
+#include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace {
@@ -244,6 +244,29 @@ TEST_F(PickTest, OnlyTheFirstTwelveNeighboursPassTheNumbering)
     EXPECT_EQ(c.capa[13], 99);
     EXPECT_EQ(c.capa[14], 99);
     EXPECT_EQ(c.shellMax, 1);
+}
+
+TEST_F(PickTest, PiecesTheNumberingNeverReachesKeepNoShell)
+{
+    // A chain numbered from one end passes shell 99 on like any other; a separate pair
+    // that the numbering never reaches keeps "no shell" (99) and never acts as shell 99.
+    const int chain = 102;
+    std::vector<Point3> pts(chain + 2);
+    for (int i = 0; i < chain + 2; ++i) pts[i] = {static_cast<double>(i), 0, 0};
+    Cluster& c = current(pts);
+    std::vector<std::vector<int>> lists(chain + 2);
+    for (int i = 0; i < chain; ++i) {
+        if (i > 0) lists[i].push_back(i - 1);
+        if (i + 1 < chain) lists[i].push_back(i + 1);
+    }
+    lists[chain] = {chain + 1};
+    lists[chain + 1] = {chain};
+    setNeighbours(c, lists);
+    c.shellsFromCentre(0);
+    EXPECT_EQ(c.capa[chain - 1], chain - 1);
+    EXPECT_EQ(c.capa[chain], 99);
+    EXPECT_EQ(c.capa[chain + 1], 99);
+    EXPECT_EQ(c.shellMax, chain - 1);
 }
 
 TEST_F(PickTest, CentreByNumberRepeatsPromptUntilValid)

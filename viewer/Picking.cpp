@@ -1,4 +1,4 @@
-#include "render/Picking.h"
+#include "viewer/Picking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,129 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "analysis/Load.h"
 #include "platform/Platform.h"
-#include "render/Hooks.h"
 #include "render/PickMath.h"
-#include "render/ProbeSphere.h"
-
-// ---- shells from picked centres ------------------------------------------------------------
-
-// Numbers the shells level by level from the particles with capa 0 (already marked
-// visited): each particle of level L passes L + 1 to its unvisited neighbours, at most the
-// first 12 of its list. Particles numbered in a pass are expanded only in the next one.
-// shellMax becomes the level of the first pass that numbers nobody.
-static void layerFromCentres(Cluster& c, Array<int>& visited)
-{
-    const int n = c.particleCount;
-    for (int level = 0;; ++level) {
-        int numbered = 0;
-        for (int j = 0; j < n; ++j) {
-            if (c.capa[j] != level) continue;
-            const int count = std::min(12, c.neighbourCount[j + 1]);
-            for (int k = 1; k <= count; ++k) {
-                const int m = c.neighbours[j + 1][k] - 1;
-                if (visited[m]) continue;
-                c.capa[m] = level + 1;
-                visited[m] = 1;
-                ++numbered;
-            }
-        }
-        if (numbered == 0) {
-            c.shellMax = level;
-            return;
-        }
-    }
-}
-
-void Cluster::shellsFromCentre(int a)
-{
-    if (neighboursBuilt == 0) buildNeighbours();
-    Array<int> visited;
-    visited.SetBounds(std::max(particleCount, 1), 0);
-    for (int i = 0; i < particleCount; ++i) capa[i] = 99;
-    capa[a] = 0;
-    visited[a] = 1;
-    hasCentre = 1;
-    centrePoint = position(a);
-    layerFromCentres(*this, visited);
-}
-
-void Cluster::toggleCentre(int a)
-{
-    if (neighboursBuilt == 0) buildNeighbours();
-    Array<int> visited;
-    visited.SetBounds(std::max(particleCount, 1), 0);
-    for (int i = 0; i < particleCount; ++i) {
-        if (capa[i] == 0) {
-            visited[i] = 1;
-        } else {
-            capa[i] = 99;
-        }
-    }
-    if (capa[a] != 0) {
-        capa[a] = 0;
-        visited[a] = 1;
-    } else {
-        capa[a] = 99;
-        visited[a] = 0;
-    }
-    layerFromCentres(*this, visited);
-}
-
-// Turns the cluster about its coordinate origin so that the direction from particle b to
-// particle a points along +y. Each step recomputes the direction from the positions the
-// previous step left: about y into the y-z plane, about x onto +y, then about y once more
-// for what rounding left over. The turn about x is made whenever the direction has a y or
-// a z part; made only for a y part, a direction in the x-z plane would end along x or z.
-void Cluster::alignDirection(int a, int b)
-{
-    auto direction = [&] {
-        const Point3 pa = position(a);
-        const Point3 pb = position(b);
-        return Point3{pa.x - pb.x, pa.y - pb.y, pa.z - pb.z};
-    };
-    Point3 d = direction();
-    if (d.x != 0.0) rotateAll(std::atan2(d.x, d.z), 2);
-    d = direction();
-    if (d.y != 0.0 || d.z != 0.0) rotateAll(std::atan2(d.z, d.y), 1);
-    d = direction();
-    if (d.z != 0.0) rotateAll(std::atan2(-d.z, d.x), 2);
-}
-
-// ---- hit test -------------------------------------------------------------------------------
-
-static PickMatrices defaultPickMatrices()
-{
-    PickMatrices m;
-    perspectiveMatrix(45.0, 1.0, 1.0, 425.0, m.projection);
-    return m;
-}
-
-std::function<PickMatrices()>& pickMatricesSource()
-{
-    static std::function<PickMatrices()> source = defaultPickMatrices;
-    return source;
-}
-
-int hitTest(const Cluster& c, int x, int y, const PickMatrices& m)
-{
-    const double wy = static_cast<double>(m.viewport[3] - y - 1);
-    Point3 nearPoint, farPoint;
-    if (!unProject(x, wy, 0.0, m.modelView, m.projection, m.viewport, nearPoint)) return -1;
-    if (!unProject(x, wy, 1.0, m.modelView, m.projection, m.viewport, farPoint)) return -1;
-    const double depth = farPoint.z - nearPoint.z;
-    if (depth == 0.0) return -1;
-    for (int v = 0; v < c.particleCount; ++v) {
-        if (!c.inShellRange(v)) continue;
-        const double t = (c.eyeZ[v] - nearPoint.z) / depth;
-        const double rx = t * farPoint.x;
-        const double ry = t * farPoint.y;
-        const double dx = rx - c.eyeX[v];
-        const double dy = ry - c.eyeY[v];
-        if (dx * dx + dy * dy < 4.0) return v;
-    }
-    return -1;
-}
+#include "view/HookCalls.h"
+#include "viewer/ProbeSphere.h"
 
 static int pick(const Cluster& c, int x, int y)
 {
@@ -236,22 +118,34 @@ void pickOverlayAlign(ViewState& v, int x, int y)
 
 // ---- selection window -------------------------------------------------------------------------
 
+// The mean of the selected particles 0..last, summed and divided in single precision as
+// the selection commands do.
+struct SelectionMean {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+static SelectionMean selectionMean(const Cluster& c, const ViewState& v, int last)
+{
+    SelectionMean m;
+    for (int k = 0; k <= last; ++k) {
+        const Point3 p = c.position(v.selPoints[k]);
+        m.x += p.x;
+        m.y += p.y;
+        m.z += p.z;
+    }
+    m.x /= (last + 1);
+    m.y /= (last + 1);
+    m.z /= (last + 1);
+    return m;
+}
+
 void applySelectionWindow(ViewState& v)
 {
     if (v.selected < 0 || !v.currentCluster) return;
     Cluster& c = *v.currentCluster;
     const int last = std::min(v.selected, 2);
-    float cx = 0.0f, cy = 0.0f, cz = 0.0f;
-    for (int k = 0; k <= last; ++k) {
-        const Point3 p = c.position(v.selPoints[k]);
-        cx += p.x;
-        cy += p.y;
-        cz += p.z;
-    }
-    cx /= (last + 1);
-    cy /= (last + 1);
-    cz /= (last + 1);
-    const Point3 centre{cx, cy, cz};
+    const SelectionMean m = selectionMean(c, v, last);
+    const Point3 centre{m.x, m.y, m.z};
     const int shell = c.capa[v.selPoints[0]];
     for (int i = 0; i < c.particleCount; ++i) {
         const double d2 = squaredDistance(centre, c.positions[i]);
@@ -307,30 +201,18 @@ void addParticleAtSelection(ViewState& v)
     Cluster& c = *v.currentCluster;
     const int last = std::min(v.selected, 2);
     for (int k = 0; k <= last; ++k) c.setOn(v.selPoints[k], 1);
-    const Point3 p0 = c.position(v.selPoints[0]);
-    float qx = p0.x, qy = p0.y, qz = p0.z;
-    if (last == 0) {
-        qy += 1.0f;
-    } else {
-        for (int k = 1; k <= last; ++k) {
-            const Point3 p = c.position(v.selPoints[k]);
-            qx += p.x;
-            qy += p.y;
-            qz += p.z;
-        }
-        qx /= (last + 1);
-        qy /= (last + 1);
-        qz /= (last + 1);
-    }
-    c.writeFileWithParticle("da000.txt", qx, qy, qz);
+    // One selected particle: the new one sits one unit above it.
+    SelectionMean q = selectionMean(c, v, last);
+    if (last == 0) q.y += 1.0f;
+    c.writeFileWithParticle("da000.txt", q.x, q.y, q.z);
     // The cluster with the added particle replaces the current one only once it has
     // been read whole; a work file that cannot be read back is reported and the current
     // cluster stays.
     std::string why;
-    std::unique_ptr<Cluster> read = Cluster::tryRead("da000.txt", why);
+    std::unique_ptr<Cluster> read = tryLoadCluster("da000.txt", why);
     if (!read && why.rfind(Cluster::kNoMemoryWhy, 0) == 0) {
         std::printf("\n******No hay memoria para crear Cluster %d******'n", v.currentCount);
-        hooks().quitProgram(0);
+        callQuit(0);
         return;
     }
     if (!read) {
@@ -339,8 +221,7 @@ void addParticleAtSelection(ViewState& v)
         return;
     }
     v.currentCluster = std::move(read);
-    Cluster* fresh = v.currentCluster.get();
-    v.currentCount = fresh->particleCount;
-    v.pt = fresh->PotLj();
+    v.currentCount = v.currentCluster->particleCount;
+    v.pt = v.currentCluster->PotLj();
     v.selected = -1;
 }

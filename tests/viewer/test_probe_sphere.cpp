@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "render/Hooks.h"
-#include "render/ProbeSphere.h"
+#include "view/Hooks.h"
+#include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 ViewState view;
 

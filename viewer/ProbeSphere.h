@@ -2,7 +2,7 @@
 // The probe sphere: switching particles by a sphere, fitting it to the switched-on
 // particles, switching all back on, and loading a switch-off list.
 
-#include "viewer/ViewState.h"
+#include "view/ViewState.h"
 
 void applyProbeSphere(ViewState& v);
 void probeSphereToCentroid(ViewState& v);

@@ -1,5 +1,6 @@
+// Which particles a frame shows: the shell range and the half-space filter.
+
 #include "cluster/Cluster.h"
-#include "render/BondWindow.h"
 
 // Shell number 99 marks a particle without a shell; it is always visible.
 int Cluster::inShellRange(int i) const
@@ -22,10 +23,4 @@ int Cluster::passesClip(const Point3& p) const
 {
     if (failsAxis(clipX, p.x) || failsAxis(clipY, p.y) || failsAxis(clipZ, p.z)) return 0;
     return 1;
-}
-
-bool bondInWindow(double d, float dMin, float dMax)
-{
-    const float length = static_cast<float>(d);
-    return dMin < length && length < dMax;
 }

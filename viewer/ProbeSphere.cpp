@@ -1,9 +1,9 @@
-#include "render/ProbeSphere.h"
+#include "viewer/ProbeSphere.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "render/Hooks.h"
+#include "view/HookCalls.h"
 
 // Every particle is switched on first, so the result depends only on the sphere and on
 // keepOutsideSphere. A particle exactly on the sphere counts as inside.
@@ -26,20 +26,17 @@ void probeSphereToCentroid(ViewState& v)
 {
     if (!v.currentCluster) return;
     const Cluster& c = *v.currentCluster;
-    v.x_sph = v.y_sph = v.z_sph = 0.0;
+    Point3 s;
     v.vOn = 0;
     for (int i = 0; i < c.particleCount; ++i) {
         if (c.onFlag[i] != 1) continue;
-        v.x_sph += c.positions[i].x;
-        v.y_sph += c.positions[i].y;
-        v.z_sph += c.positions[i].z;
+        s += c.positions[i];
         v.vOn += 1;
     }
-    if (v.vOn > 0) {
-        v.x_sph /= v.vOn;
-        v.y_sph /= v.vOn;
-        v.z_sph /= v.vOn;
-    }
+    if (v.vOn > 0) s = s / v.vOn;
+    v.x_sph = s.x;
+    v.y_sph = s.y;
+    v.z_sph = s.z;
 }
 
 // Centres the sphere on the switched-on particles and grows (never shrinks) its radius
@@ -76,13 +73,13 @@ void switchAllOn(ViewState& v)
 void loadSwitchOffList(ViewState& v)
 {
     if (!v.currentCluster) return;
-    const std::optional<std::string> path = hooks().chooseFile("LJ*.*");
+    const std::optional<std::string> path = callChooseFile("LJ*.*");
     if (!path) return;
     Cluster& c = *v.currentCluster;
     c.readOffList(*path);
     v.vOn = c.onCount;
     v.pt = 0.0;
-    if (c.particleCount < 1613) v.pt = c.PotLj();
+    if (c.particleCount < kBestEnergyCount) v.pt = c.PotLj();
     std::printf("pt=%f \n", v.pt);
     std::fflush(stdout);
 }

@@ -1,0 +1,35 @@
+# cmake -DSOURCE=<source folder> -P CheckIncludeLayers.cmake
+# Every #include "folder/X.h" in a program folder must name its own folder or one below
+# it. The libraries' include folders make a wrong include fail to build where a source
+# file of the folder includes it; this check also covers headers that only a higher
+# layer happens to compile.
+set(allowed_common common)
+set(allowed_platform platform)
+set(allowed_cluster cluster common platform)
+set(allowed_analysis analysis cluster common platform)
+set(allowed_formats formats analysis cluster common platform)
+set(allowed_view view analysis cluster common platform)
+set(allowed_render render view analysis cluster common platform)
+set(allowed_workflows workflows view analysis cluster common platform)
+set(allowed_viewer viewer render workflows view formats analysis cluster common platform)
+set(allowed_minimizer minimizer)
+set(allowed_tool tool viewer render workflows view formats analysis cluster common platform minimizer)
+
+set(bad "")
+foreach(folder common platform cluster analysis formats view render workflows viewer minimizer tool)
+  file(GLOB_RECURSE files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.inl ${SOURCE}/${folder}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" used "${line}")
+      list(FIND allowed_${folder} ${used} at)
+      if(at EQUAL -1)
+        file(RELATIVE_PATH rel ${SOURCE} ${f})
+        string(APPEND bad "${rel}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Includes of a folder above the including one:\n${bad}")
+endif()
