@@ -147,7 +147,14 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
 
     // The file, not the copy in memory, is the reference at the moment of a comparison.
     if (m < kBestEnergyCount) {
-        reloadBestEnergy(v);
+        // A table that went missing while the viewer ran: nothing to compare with, so
+        // nothing is written or recorded and the viewer goes on.
+        std::string unread;
+        if (!reloadBestEnergy(v, &unread)) {
+            printLine("en LeerTabla no se pudo abrir el archivo TabPot.dat (" + unread +
+                      "): no se graba el record de " + std::to_string(m) + " particulas");
+            return;
+        }
         if (v.bestEnergy[m] < 0.0) eOld = v.bestEnergy[m];
     }
     const double values[3] = {eOld, eNew, eOld - eNew};

@@ -424,6 +424,39 @@ TEST_F(WorkflowsTest, MatchingByPotentialRecordsTheRelaxedCut)
     EXPECT_EQ(readLines("LJ300.038").size(), 300u - 38u + 1u);
 }
 
+// The table removed while the viewer runs: the relaxation is kept in the viewer, one
+// line says the record is not made, no record file appears and the viewer goes on; the
+// matching workflow stops before it writes anything.
+TEST_F(WorkflowsTest, TableRemovedWhileRunningRecordsNothing)
+{
+    NEED_KELVIX();
+    std::remove("TabPot.dat");
+    v.bestEnergy.assign(1613, 0.0);
+    v.bestEnergy[38] = -170.0;
+    setCurrent(fixtures::perturbed(fixtures::truncatedOctahedron38(), 0.05));
+    const std::string out = console([&] { optimiseCurrentCluster(v); });
+    EXPECT_TRUE(contains(out, "Vertices=38 ")) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\nen LeerTabla no se pudo abrir el archivo TabPot.dat "
+                                                  "\\(No such file or directory\\): no se graba el record "
+                                                  "-173\\.9\\d{13} de 38 particulas\n")))
+        << out;
+    EXPECT_FALSE(contains(out, "WATCH")) << out;
+    EXPECT_FALSE(std::filesystem::exists("da038.000"));
+    EXPECT_FALSE(std::filesystem::exists("TabPot.dat"));
+    EXPECT_EQ(v.bestEnergy[38], -170.0);
+
+    setCurrent(latticeSites());
+    setOverlay(overlayCluster());
+    const std::string matched = console([&] { matchingByPotential(v); });
+    EXPECT_TRUE(contains(matched, "\nen LeerTabla no se pudo abrir el archivo TabPot.dat (No such file or "
+                                  "directory): no se graba el record de 38 particulas\n"))
+        << matched;
+    EXPECT_FALSE(contains(matched, "Matching by potential")) << matched;
+    EXPECT_FALSE(std::filesystem::exists("da038.000"));
+    EXPECT_FALSE(std::filesystem::exists("da038.015"));
+    EXPECT_FALSE(std::filesystem::exists("TabPot.dat"));
+}
+
 // The matching workflows read the relaxed cut back the same way: a failed minimizer or
 // a work file without the whole cut ends the workflow before any record or table write.
 TEST_F(WorkflowsTest, MatchingStopsWhenTheRelaxedCutIsNotReadBack)
