@@ -309,6 +309,20 @@ TEST_F(WorkflowsTest, NothingToRelaxIsSaidBeforeAnythingIsWritten)
     }
 }
 
+// A work file that cannot be written (here a folder stands in its way) is reported in one
+// line; nothing is run and the cluster stays.
+TEST_F(WorkflowsTest, WorkFileThatCannotBeWrittenRunsNothing)
+{
+    ASSERT_TRUE(std::filesystem::create_directory("da000.txt"));
+    setCurrent(fixtures::icosahedron13());
+    const Cluster* before = v.currentCluster.get();
+    const std::string out = console([&] { optimiseCurrentCluster(v); });
+    EXPECT_TRUE(contains(out, "Error al abrir el archivo da000.txt: Is a directory\n")) << out;
+    EXPECT_FALSE(contains(out, "Minimizaci")) << out;
+    EXPECT_FALSE(std::filesystem::exists("da000.txA"));
+    EXPECT_EQ(v.currentCluster.get(), before);
+}
+
 // A minimizer that fails, or leaves the work file without the whole cluster that was
 // sent, leaves the current cluster as it was and records nothing.
 TEST_F(WorkflowsTest, FailedRelaxationKeepsTheClusterAndRecordsNothing)
