@@ -207,12 +207,18 @@ void matchingDistanceReport(ViewState& v)
         return;
     }
 
+    // The block names a file that exists: it is printed once the file is written. A file
+    // that cannot be written is reported in one line instead and the viewer goes on.
     const std::string name = countedName("da%3.3d.d02", m);
+    std::string why;
+    if (!o.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0, nullptr, 0, &why)) {
+        printLine(why);
+        return;
+    }
     std::cout << kStars;
     std::cout << "Matching distance " << '\n';
     std::cout << "File in new position =>" << "[" << name << "]" << '\n';
     std::cout << kStars << '\n';
-    o.writeFile(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
     std::cout.flush();
 }
 

@@ -609,6 +609,13 @@ TEST_F(WorkflowsTest, DistanceReportOnIdenticalClustersWritesTheOverlay)
     EXPECT_NEAR(written.positions[0].x, 0.1, 1e-15);
     EXPECT_EQ(v.currentCluster->onCount, 0);
     EXPECT_EQ(v.overlayCluster->onCount, 0);
+
+    // A file that cannot be written is not announced: one line says so, the viewer goes on.
+    std::filesystem::remove("da013.d02");
+    ASSERT_TRUE(std::filesystem::create_directory("da013.d02"));
+    const std::string failed = console([&] { matchingDistanceReport(v); });
+    EXPECT_TRUE(contains(failed, "->0\nError al abrir el archivo da013.d02: Is a directory\n")) << failed;
+    EXPECT_FALSE(contains(failed, "File in new position")) << failed;
 }
 
 TEST_F(WorkflowsTest, DistanceReportWithOneFarParticleWritesNothing)
