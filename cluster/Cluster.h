@@ -139,6 +139,9 @@ public:
     void setOn(int i, int v);
     void setAllOn();
     void readOffList(const std::string& name);
+    // readOffList for a viewer that goes on: a list that is not a regular file or cannot
+    // be read gives false and leaves the switch state as it was.
+    bool tryReadOffList(const std::string& name);
     int writeSwitchLists(int count);
 
     // ---- neighbours and classes (analysis/Neighbours.cpp) ------------------------
