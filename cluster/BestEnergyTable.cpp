@@ -114,10 +114,17 @@ bool tryLeerTabla(const std::string& name, double* table, int count, TableReadRe
                   std::string* why)
 {
     const std::string found = platform::findFileCaseInsensitive(name);
-    // A folder of that name opens as a stream on some systems but cannot be read.
+    // A folder of that name opens as a stream on some systems but cannot be read, and a
+    // FIFO or a device would block the program or take the records nowhere: only a
+    // regular file (a link followed) is a table.
     std::error_code ec;
-    if (std::filesystem::is_directory(found, ec)) {
+    const std::filesystem::file_status st = std::filesystem::status(found, ec);
+    if (st.type() == std::filesystem::file_type::directory) {
         *why = std::strerror(EISDIR);
+        return false;
+    }
+    if (std::filesystem::exists(st) && st.type() != std::filesystem::file_type::regular) {
+        *why = "no es un archivo regular";
         return false;
     }
     errno = 0;

@@ -139,6 +139,10 @@ TEST(BestEnergyTableDeathTest, FailuresAndTheKeptTable)
     mkdir("folder.dat", 0755);
     EXPECT_EXIT(LeerTabla("folder.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
                 exactLine("***Error: en LeerTabla al abrir el archivofolder.dat"));
+    // A FIFO is refused before it is opened, so start-up does not wait for a writer.
+    mkfifo("fifo.dat", 0644);
+    EXPECT_EXIT(LeerTabla("fifo.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
+                exactLine("***Error: en LeerTabla al abrir el archivofifo.dat"));
     EXPECT_EXIT(EscribirTabla("no_folder/TabPot.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
                 exactLine("***Error: en EscribirTabla al abrir el archivo: no_folder/TabPot.dat"));
     // A read-only table refuses to be opened for writing, as a plain open would.
@@ -270,6 +274,8 @@ TEST(RecordBestEnergy, TableThatCannotBeOpenedRecordsNothing)
         {"missing", [] {}, "No such file or directory"},
         {"dangling link", [] { ASSERT_EQ(symlink("gone.dat", "TabPot.dat"), 0); }, "No such file or directory"},
         {"folder", [] { ASSERT_EQ(mkdir("TabPot.dat", 0755), 0); }, "Is a directory"},
+        {"fifo", [] { ASSERT_EQ(mkfifo("TabPot.dat", 0644), 0); }, "no es un archivo regular"},
+        {"device", [] { ASSERT_EQ(symlink("/dev/null", "TabPot.dat"), 0); }, "no es un archivo regular"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
