@@ -266,6 +266,15 @@ TEST_F(WorkflowsTest, MissingMinimizerIsReported)
     ASSERT_EQ(v.currentCluster.get(), before);
     EXPECT_FALSE(std::filesystem::exists("da013.000"));
     EXPECT_EQ(tableEntry(13), 0.0);
+
+    // The minimizer's input file removed while the viewer runs: the line names it.
+    std::remove("AFILKV48.txt");
+    minimizerProgramOverride() = "/bin/true";
+    const std::string noInput = console([&] { optimiseCurrentCluster(v); });
+    EXPECT_TRUE(contains(noInput, "*** kelvix could not be started (/bin/true: AFILKV48.txt cannot be read); "
+                                  "nothing is relaxed\n"))
+        << noInput;
+    EXPECT_EQ(v.currentCluster.get(), before);
 }
 
 // A cluster kelvix cannot take is refused before anything is written: one line, no work
