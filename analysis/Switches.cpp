@@ -3,6 +3,7 @@
 // ("LJ...") that readOffList reads back, and the switched-on list ("LA...").
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -77,10 +78,18 @@ void Cluster::setAllOn()
 
 void Cluster::readOffList(const std::string& name)
 {
+    if (!tryReadOffList(name)) endWithError("Error al abrir el archivo " + name);
+}
+
+bool Cluster::tryReadOffList(const std::string& name)
+{
     // The file is opened and read whole before the switch state is touched, so a file
-    // that cannot be read (missing, or a folder) changes nothing.
+    // that cannot be read (missing, or a folder) changes nothing. Only a regular file is
+    // opened: a FIFO would block the viewer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec)) return false;
     std::string text;
-    if (!readWholeFile(name, text)) endWithError("Error al abrir el archivo " + name);
+    if (!readWholeFile(name, text)) return false;
 
     setAllOn();
     for (long long k : parseOffList(text)) {
@@ -93,6 +102,7 @@ void Cluster::readOffList(const std::string& name)
             onFlag[i] = -1;
         }
     }
+    return true;
 }
 
 int Cluster::writeSwitchLists(int count)

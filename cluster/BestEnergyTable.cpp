@@ -106,12 +106,33 @@ void LeerTabla(const std::string& name, double* table, int count)
 
 void LeerTabla(const std::string& name, double* table, int count, TableReadReport* report)
 {
+    std::string why;
+    FatalIf(!tryLeerTabla(name, table, count, report, &why), "en LeerTabla al abrir el archivo", name);
+}
+
+bool tryLeerTabla(const std::string& name, double* table, int count, TableReadReport* report,
+                  std::string* why)
+{
     const std::string found = platform::findFileCaseInsensitive(name);
-    // A folder of that name opens as a stream on some systems but cannot be read.
+    // A folder of that name opens as a stream on some systems but cannot be read, and a
+    // FIFO or a device would block the program or take the records nowhere: only a
+    // regular file (a link followed) is a table.
     std::error_code ec;
-    FatalIf(std::filesystem::is_directory(found, ec), "en LeerTabla al abrir el archivo", name);
+    const std::filesystem::file_status st = std::filesystem::status(found, ec);
+    if (st.type() == std::filesystem::file_type::directory) {
+        *why = std::strerror(EISDIR);
+        return false;
+    }
+    if (std::filesystem::exists(st) && st.type() != std::filesystem::file_type::regular) {
+        *why = "no es un archivo regular";
+        return false;
+    }
+    errno = 0;
     std::ifstream in(found, std::ios::binary);
-    FatalIf(!in.is_open(), "en LeerTabla al abrir el archivo", name);
+    if (!in.is_open()) {
+        *why = std::strerror(errno != 0 ? errno : ENOENT);
+        return false;
+    }
 
     for (int i = 0; i < count; ++i) table[i] = 0.0;
     std::vector<char> seen(static_cast<std::size_t>(count > 0 ? count : 0), 0);
@@ -139,6 +160,7 @@ void LeerTabla(const std::string& name, double* table, int count, TableReadRepor
             table[size] = value;
         }
     }
+    return true;
 }
 
 std::string describeTableProblems(const std::string& name, const TableReadReport& report)
@@ -214,7 +236,16 @@ RecordResult recordBestEnergy(const std::string& tableName, int n, double energy
 
     std::vector<double> table(kBestEnergyCount, 0.0);
     TableReadReport report;
-    LeerTabla(found, table.data(), kBestEnergyCount, &report);
+    std::string unread;
+    if (!tryLeerTabla(found, table.data(), kBestEnergyCount, &report, &unread)) {
+        // Without the table there is nothing to compare with, and a new table would drop
+        // every record the missing one held.
+        r.outcome = RecordOutcome::Failed;
+        r.message = "en LeerTabla no se pudo abrir el archivo " + tableName + " (" + unread +
+                    "): no se graba el record " + energyText(energy) + " de " + std::to_string(n) +
+                    " particulas";
+        return r;
+    }
     r.previous = table[static_cast<std::size_t>(n)];
     if (!(std::fabs(r.previous - energy) > 5e-7 && r.previous > energy)) return r;
 

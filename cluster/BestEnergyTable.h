@@ -28,6 +28,11 @@ struct TableReadReport {
 // be opened.
 void LeerTabla(const std::string& name, double* table, int count);
 void LeerTabla(const std::string& name, double* table, int count, TableReadReport* report);
+// The same reading for a program that goes on: when the file cannot be opened (it was
+// removed, its link points nowhere, it is a folder) gives false with *why set to the
+// system's reason, and table is left as it was.
+bool tryLeerTabla(const std::string& name, double* table, int count, TableReadReport* report,
+                  std::string* why);
 
 // The console lines that report the problems of a table read (empty when there were
 // none), each ending with a line end; at most a few lines are listed one by one.
@@ -58,8 +63,8 @@ struct RecordResult {
 // Re-reads tableName; when |B - energy| > 5e-7 and B > energy (B its entry for n), calls
 // writeRecord (which writes the record file "da%03d.000" and returns false with *why
 // set on failure), then writes the table with entry n = energy. A read-only table, a
-// record file or a table that cannot be written give Failed and leave the table as it
-// was. A table with lines that gave no entry is first copied to its name + "~", so no
+// record file or a table that cannot be read or written give Failed and leave the table
+// as it was. A table with lines that gave no entry is first copied to its name + "~", so no
 // text the file held is lost. Prints nothing: the caller announces a Recorded result
 // only after this returns.
 RecordResult recordBestEnergy(const std::string& tableName, int n, double energy,

@@ -116,7 +116,10 @@ public:
     bool writeFileReporting(const std::string& name, double cx, double cy, double cz, double radius,
                             const char* centreName, int mode, int pointNumber, int neighbourNumber,
                             const int* indexList = nullptr, int indexCount = 0, std::string* why = nullptr);
-    void writeFileWithParticle(const std::string& name, double x, double y, double z);
+    // Every particle and one more at (x, y, z). A file that cannot be written ends the
+    // process, unless why is given: then false with the line in *why, as writeFileReporting.
+    bool writeFileWithParticle(const std::string& name, double x, double y, double z,
+                               std::string* why = nullptr);
 
     // ---- energy (cluster/Energy.cpp) ------------------------------------------
     double PotLj();
@@ -144,6 +147,9 @@ public:
     void setOn(int i, int v);
     void setAllOn();
     void readOffList(const std::string& name);
+    // readOffList for a viewer that goes on: a list that is not a regular file or cannot
+    // be read gives false and leaves the switch state as it was.
+    bool tryReadOffList(const std::string& name);
     int writeSwitchLists(int count);
 
     // ---- neighbours and classes (analysis/Neighbours.cpp) ------------------------

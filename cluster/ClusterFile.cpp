@@ -400,10 +400,18 @@ bool Cluster::writeFileReporting(const std::string& name, double cx, double cy, 
     return true;
 }
 
-void Cluster::writeFileWithParticle(const std::string& name, double x, double y, double z)
+bool Cluster::writeFileWithParticle(const std::string& name, double x, double y, double z,
+                                    std::string* why)
 {
     platform::AtomicFile out;
-    if (!out.open(name)) failWrite(name, out);
+    auto failed = [&]() {
+        if (!why) failWrite(name, out);
+        *why = "Error al abrir el archivo " + name + ": " +
+               std::strerror(out.lastError() != 0 ? out.lastError() : EIO);
+        out.abandon();
+        return false;
+    };
+    if (!out.open(name)) return failed();
     std::FILE* f = out.file();
 
     writeHeader(f, 3 * (particleCount + 1), rangeParameterInt, headerFlag);
@@ -411,5 +419,6 @@ void Cluster::writeFileWithParticle(const std::string& name, double x, double y,
     writeParticle(f, Point3{x, y, z});
     for (int t = 0; t < 4; ++t)
         if (textLines[t]) std::fprintf(f, "%s\n", textLines[t]->c_str());
-    if (!out.commit()) failWrite(name, out);
+    if (!out.commit()) return failed();
+    return true;
 }

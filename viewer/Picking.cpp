@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "analysis/Load.h"
+#include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "render/PickMath.h"
 #include "view/HookCalls.h"
@@ -204,11 +205,33 @@ void addParticleAtSelection(ViewState& v)
     // One selected particle: the new one sits one unit above it.
     SelectionMean q = selectionMean(c, v, last);
     if (last == 0) q.y += 1.0f;
-    c.writeFileWithParticle("da000.txt", q.x, q.y, q.z);
+    // da000.txt is also the work file of the optimisation round trip: the folder lock
+    // keeps another viewer's relaxation in this folder from reading this cluster back as
+    // its own, and this one from reading back the other's.
+    std::string why;
+    platform::FolderLock lock;
+    const bool locked = lock.acquire(
+        "",
+        [] {
+            std::printf("*** another relaxation is running in this folder (%s): waiting for it to end\n",
+                        platform::kFolderLockFile);
+            std::fflush(stdout);
+        },
+        &why);
+    if (!locked) {
+        std::printf("*** the folder lock could not be taken (%s): no particle is added\n", why.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    // A work file that cannot be written is reported; the current cluster stays.
+    if (!c.writeFileWithParticle("da000.txt", q.x, q.y, q.z, &why)) {
+        std::printf("%s\n", why.c_str());
+        std::fflush(stdout);
+        return;
+    }
     // The cluster with the added particle replaces the current one only once it has
     // been read whole; a work file that cannot be read back is reported and the current
     // cluster stays.
-    std::string why;
     std::unique_ptr<Cluster> read = tryLoadCluster("da000.txt", why);
     if (!read && why.rfind(Cluster::kNoMemoryWhy, 0) == 0) {
         std::printf("\n******No hay memoria para crear Cluster %d******'n", v.currentCount);

@@ -68,7 +68,13 @@ void sequenceStep(ViewState& v)
         std::snprintf(name, sizeof name, "LJ%5.5d.%5.5d", kLatticeCount, v.playbackStep);
         std::printf("Open => %s\n", name);
         std::fflush(stdout);
-        v.currentCluster->readOffList(name);
+        // A list that cannot be read ends the playback; the lattice keeps its switches.
+        if (!v.currentCluster->tryReadOffList(name)) {
+            std::printf("Error al abrir el archivo %s\n", name);
+            v.playbackMode = 0;
+            callSetIdleActive(false);
+            printStatus(v);
+        }
     } else {
         std::snprintf(name, sizeof name, "DA%3.3d.000", v.playbackStep);
         if (!loadStep(v, name)) {

@@ -76,7 +76,12 @@ void loadSwitchOffList(ViewState& v)
     const std::optional<std::string> path = callChooseFile("LJ*.*");
     if (!path) return;
     Cluster& c = *v.currentCluster;
-    c.readOffList(*path);
+    // A list that cannot be read is reported and the switches stay as they were.
+    if (!c.tryReadOffList(*path)) {
+        std::printf("Error al abrir el archivo %s\n", path->c_str());
+        std::fflush(stdout);
+        return;
+    }
     v.vOn = c.onCount;
     v.pt = 0.0;
     if (c.particleCount < kBestEnergyCount) v.pt = c.PotLj();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr const char* kTable = "TabPot.dat";
@@ -29,10 +31,16 @@ bool lockFolderForRoundTrip(platform::FolderLock& lock)
     return taken;
 }
 
-void reloadBestEnergy(ViewState& v)
+bool reloadBestEnergy(ViewState& v, std::string* why)
 {
-    v.bestEnergy.resize(kBestEnergyCount, 0.0);
-    LeerTabla(kTable, v.bestEnergy.data(), kBestEnergyCount);
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    std::string reason;
+    if (!tryLeerTabla(kTable, table.data(), kBestEnergyCount, nullptr, &reason)) {
+        if (why) *why = reason;
+        return false;
+    }
+    v.bestEnergy = std::move(table);
+    return true;
 }
 
 RecordResult recordInTable(ViewState& v, int n, double energy,

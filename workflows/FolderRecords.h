@@ -24,5 +24,7 @@ bool lockFolderForRoundTrip(platform::FolderLock& lock);
 RecordResult recordInTable(ViewState& v, int n, double energy,
                            const std::function<bool(std::string* why)>& writeRecord);
 
-// v.bestEnergy from TabPot.dat (all kBestEnergyCount entries).
-void reloadBestEnergy(ViewState& v);
+// v.bestEnergy from TabPot.dat (all kBestEnergyCount entries). When the table cannot be
+// opened (removed, or a link that points nowhere, while the viewer runs) v.bestEnergy
+// keeps what it held, *why (when given) says why, and the result is false.
+bool reloadBestEnergy(ViewState& v, std::string* why = nullptr);

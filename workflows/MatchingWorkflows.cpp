@@ -148,7 +148,14 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
 
     // The file, not the copy in memory, is the reference at the moment of a comparison.
     if (m < kBestEnergyCount) {
-        reloadBestEnergy(v);
+        // A table that went missing while the viewer ran: nothing to compare with, so
+        // nothing is written or recorded and the viewer goes on.
+        std::string unread;
+        if (!reloadBestEnergy(v, &unread)) {
+            printLine("en LeerTabla no se pudo abrir el archivo TabPot.dat (" + unread +
+                      "): no se graba el record de " + std::to_string(m) + " particulas");
+            return;
+        }
         if (v.bestEnergy[m] < 0.0) eOld = v.bestEnergy[m];
     }
     const double values[3] = {eOld, eNew, eOld - eNew};
@@ -201,12 +208,18 @@ void matchingDistanceReport(ViewState& v)
         return;
     }
 
+    // The block names a file that exists: it is printed once the file is written. A file
+    // that cannot be written is reported in one line instead and the viewer goes on.
     const std::string name = countedName("da%3.3d.d02", m);
+    std::string why;
+    if (!o.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0, nullptr, 0, &why)) {
+        printLine(why);
+        return;
+    }
     std::cout << kStars;
     std::cout << "Matching distance " << '\n';
     std::cout << "File in new position =>" << "[" << name << "]" << '\n';
     std::cout << kStars << '\n';
-    o.writeFile(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
     std::cout.flush();
 }
 

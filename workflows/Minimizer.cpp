@@ -3,6 +3,7 @@
 #include "workflows/Minimizer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -27,8 +28,13 @@ MinimizerRun runMinimizer(const std::string& stdoutFile)
                            ? -1
                            : platform::runProgram(program, {}, "AFILKV48.txt", stdoutFile, &signal);
     if (status == -1) {
-        std::printf("*** kelvix could not be started (%s); nothing is relaxed\n",
-                    program.empty() ? "not found beside clusterlab or on PATH" : program.c_str());
+        // kelvix reads the work file's name from its input file: when that is gone (removed
+        // while the viewer ran) the line says so rather than blame the program.
+        std::error_code ec;
+        std::string what = program.empty() ? "not found beside clusterlab or on PATH" : program;
+        if (!program.empty() && !std::filesystem::is_regular_file("AFILKV48.txt", ec))
+            what += ": AFILKV48.txt cannot be read";
+        std::printf("*** kelvix could not be started (%s); nothing is relaxed\n", what.c_str());
         std::fflush(stdout);
         return MinimizerRun::notStarted;
     }

@@ -99,7 +99,13 @@ void optimiseCurrentCluster(ViewState& v)
     v.r_sph = 7.5;
     v.fac_exp_comp = 1.0;
     v.selected = -1;
-    v.currentCluster->writeFile(kWorkFile, cx, cy, cz, 7.5, "noLat", 0, 1, 0);
+    // A work file that cannot be written (a full disk) is reported and nothing is run.
+    std::string why;
+    if (!v.currentCluster->writeFileReporting(kWorkFile, cx, cy, cz, 7.5, "noLat", 0, 1, 0, nullptr, 0, &why)) {
+        std::printf("%s\n", why.c_str());
+        std::fflush(stdout);
+        return;
+    }
 
     copyWorkFile(kWorkFile, "da000.txA", "Null.da0");
     std::printf("Minimizaci\xC3\xB3n\n");

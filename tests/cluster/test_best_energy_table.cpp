@@ -139,6 +139,10 @@ TEST(BestEnergyTableDeathTest, FailuresAndTheKeptTable)
     mkdir("folder.dat", 0755);
     EXPECT_EXIT(LeerTabla("folder.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
                 exactLine("***Error: en LeerTabla al abrir el archivofolder.dat"));
+    // A FIFO is refused before it is opened, so start-up does not wait for a writer.
+    mkfifo("fifo.dat", 0644);
+    EXPECT_EXIT(LeerTabla("fifo.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
+                exactLine("***Error: en LeerTabla al abrir el archivofifo.dat"));
     EXPECT_EXIT(EscribirTabla("no_folder/TabPot.dat", t.data(), kBestEnergyCount), ExitedWithCode(1),
                 exactLine("***Error: en EscribirTabla al abrir el archivo: no_folder/TabPot.dat"));
     // A read-only table refuses to be opened for writing, as a plain open would.
@@ -256,6 +260,36 @@ TEST(RecordBestEnergy, FailuresLeaveTheTableAsItWas)
                   "sigue con -40.00000000000000 para 13 particulas"));
     EXPECT_EQ(readText("TabPot.dat"), before);
     EXPECT_EQ(readText("record.txt"), "record\n");
+}
+
+// A table removed, or linked to a file that is gone, while a program runs: nothing to
+// compare with, so no record file and no new table (which would hold only this record).
+TEST(RecordBestEnergy, TableThatCannotBeOpenedRecordsNothing)
+{
+    const struct {
+        const char* name;
+        void (*make)();
+        const char* reason;
+    } cases[] = {
+        {"missing", [] {}, "No such file or directory"},
+        {"dangling link", [] { ASSERT_EQ(symlink("gone.dat", "TabPot.dat"), 0); }, "No such file or directory"},
+        {"folder", [] { ASSERT_EQ(mkdir("TabPot.dat", 0755), 0); }, "Is a directory"},
+        {"fifo", [] { ASSERT_EQ(mkfifo("TabPot.dat", 0644), 0); }, "no es un archivo regular"},
+        {"device", [] { ASSERT_EQ(symlink("/dev/null", "TabPot.dat"), 0); }, "no es un archivo regular"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("TabPot.dat");
+        c.make();
+        bool called = false;
+        const RecordResult r = recordBestEnergy("TabPot.dat", 13, -44.0, [&](std::string*) { return called = true; });
+        EXPECT_EQ(r.outcome, RecordOutcome::Failed);
+        EXPECT_EQ(r.message, std::string("en LeerTabla no se pudo abrir el archivo TabPot.dat (") + c.reason +
+                                 "): no se graba el record -44.00000000000000 de 13 particulas");
+        EXPECT_FALSE(called);
+        EXPECT_FALSE(std::filesystem::is_regular_file("TabPot.dat"));
+        EXPECT_FALSE(std::filesystem::exists("gone.dat"));
+    }
 }
 
 // A table with lines that gave no entry: the rewrite keeps every record the file held,

@@ -7,7 +7,11 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
+#include <sys/stat.h>
+
+#include "platform/FolderLock.h"
 #include "render/PickMath.h"
 #include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
@@ -461,6 +465,38 @@ TEST_F(PickTest, AddedParticleAtMidpointAndCentroid)
     ASSERT_EQ(v.currentCluster->particleCount, 5);
     EXPECT_NEAR(v.currentCluster->positions[4].x, 2.0 / 3.0, 1e-6);
     EXPECT_NEAR(v.currentCluster->positions[4].y, 1.0, 1e-6);
+}
+
+// da000.txt is the work file of the optimisation round trip too: the addition waits for
+// another program's relaxation in this folder, and a work file it cannot write is
+// reported while the current cluster stays.
+TEST_F(PickTest, AddedParticleWaitsForTheFolderLockAndReportsAFailedWrite)
+{
+    current({{0, 0, 0}, {1, 0, 0}});
+    v.selected = 0;
+    v.selPoints[0] = 1;
+    platform::FolderLock other;
+    ASSERT_TRUE(other.acquire(""));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.release();
+    });
+    testing::internal::CaptureStdout();
+    addParticleAtSelection(v);
+    const std::string out = testing::internal::GetCapturedStdout();
+    releaser.join();
+    EXPECT_EQ(out, "*** another relaxation is running in this folder (clusterlab.lock): waiting for it to end\n");
+    ASSERT_EQ(v.currentCluster->particleCount, 3);
+
+    std::remove("da000.txt");
+    ASSERT_EQ(mkdir("da000.txt", 0755), 0);
+    const Cluster* before = v.currentCluster.get();
+    v.selected = 0;
+    testing::internal::CaptureStdout();
+    addParticleAtSelection(v);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error al abrir el archivo da000.txt: Is a directory\n");
+    EXPECT_EQ(v.currentCluster.get(), before);
+    EXPECT_EQ(v.currentCount, 3);
 }
 
 TEST_F(PickTest, AddWithoutSelectionDoesNothing)

@@ -1,6 +1,7 @@
 // Sequence and trajectory playback from the idle callback, and its prompts.
 
 #include <climits>
+#include <filesystem>
 
 #include "ViewerFixture.h"
 #include "viewer/Playback.h"
@@ -150,6 +151,25 @@ TEST_F(Playback, LargeLatticePlaysItsOffLists)
     EXPECT_EQ(lattice->onFlag[9482], -1);
     EXPECT_EQ(view.playbackStep, 1);
     EXPECT_EQ(view.playbackMode, 1);
+}
+
+// A list that cannot be read (here a folder of that name) ends the playback; the lattice
+// and its switches stay and the viewer goes on.
+TEST_F(Playback, LargeLatticeStopsAtAListItCannotRead)
+{
+    loadCurrent("lattice.txt", gridPoints(9483));
+    const Cluster* lattice = view.currentCluster.get();
+    std::ofstream("LJ09483.00001") << "1\n2\n3\n\n";
+    ASSERT_TRUE(std::filesystem::create_directory("LJ09483.00002"));
+    feedStdin("1 3\n");
+    captured([] { table0(view, 'P', 0, 0); });
+    captured([] { onIdle(); });
+    const std::string out = captured([] { onIdle(); });
+    EXPECT_EQ(out.rfind("Open => LJ09483.00002\nError al abrir el archivo LJ09483.00002\n", 0), 0u) << out;
+    EXPECT_NE(out.find("V.On=  9480 "), std::string::npos) << out;
+    EXPECT_EQ(view.playbackMode, 0);
+    EXPECT_EQ(view.currentCluster.get(), lattice);
+    EXPECT_EQ(lattice->onCount, 9480);
 }
 
 void writeFrames(int count, int frames)

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "view/Hooks.h"
 #include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
@@ -140,6 +142,26 @@ TEST_F(ProbeSphereTest, CancelledListDialogChangesNothing)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(c.onFlag[1], 0);
     EXPECT_EQ(v.pt, 5.0);
+}
+
+// A chosen list that cannot be read is reported and changes nothing: the viewer goes on.
+TEST_F(ProbeSphereTest, UnreadableListChangesNothing)
+{
+    Cluster& c = current({{0, 0, 0}, {1, 0, 0}});
+    c.setOn(1, 0);
+    v.pt = 5.0;
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    for (const char* name : {"missing", "folder", "fifo"}) {
+        SCOPED_TRACE(name);
+        hooks().chooseFile = [name](const char*) { return std::optional<std::string>(name); };
+        testing::internal::CaptureStdout();
+        loadSwitchOffList(v);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Error al abrir el archivo ") + name + "\n");
+        EXPECT_EQ(c.onFlag[1], 0);
+        EXPECT_EQ(c.onCount, 1);
+        EXPECT_EQ(v.pt, 5.0);
+    }
 }
 
 TEST_F(ProbeSphereTest, NoClusterDoesNothing)

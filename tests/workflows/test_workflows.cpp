@@ -265,6 +265,15 @@ TEST_F(WorkflowsTest, MissingMinimizerIsReported)
     ASSERT_EQ(v.currentCluster.get(), before);
     EXPECT_FALSE(std::filesystem::exists("da013.000"));
     EXPECT_EQ(tableEntry(13), 0.0);
+
+    // The minimizer's input file removed while the viewer runs: the line names it.
+    std::remove("AFILKV48.txt");
+    minimizerProgramOverride() = "/bin/true";
+    const std::string noInput = console([&] { optimiseCurrentCluster(v); });
+    EXPECT_TRUE(contains(noInput, "*** kelvix could not be started (/bin/true: AFILKV48.txt cannot be read); "
+                                  "nothing is relaxed\n"))
+        << noInput;
+    EXPECT_EQ(v.currentCluster.get(), before);
 }
 
 // A cluster kelvix cannot take is refused before anything is written: one line, no work
@@ -306,6 +315,20 @@ TEST_F(WorkflowsTest, NothingToRelaxIsSaidBeforeAnythingIsWritten)
         EXPECT_EQ(v.currentCluster.get(), before);
         EXPECT_EQ(v.r_sph, 2.0);
     }
+}
+
+// A work file that cannot be written (here a folder stands in its way) is reported in one
+// line; nothing is run and the cluster stays.
+TEST_F(WorkflowsTest, WorkFileThatCannotBeWrittenRunsNothing)
+{
+    ASSERT_TRUE(std::filesystem::create_directory("da000.txt"));
+    setCurrent(fixtures::icosahedron13());
+    const Cluster* before = v.currentCluster.get();
+    const std::string out = console([&] { optimiseCurrentCluster(v); });
+    EXPECT_TRUE(contains(out, "Error al abrir el archivo da000.txt: Is a directory\n")) << out;
+    EXPECT_FALSE(contains(out, "Minimizaci")) << out;
+    EXPECT_FALSE(std::filesystem::exists("da000.txA"));
+    EXPECT_EQ(v.currentCluster.get(), before);
 }
 
 // A minimizer that fails, or leaves the work file without the whole cluster that was
@@ -423,6 +446,39 @@ TEST_F(WorkflowsTest, MatchingByPotentialRecordsTheRelaxedCut)
         EXPECT_NEAR(cut.positions[j].y, lattice.positions[number - 1].y, 1e-12) << j;
     }
     EXPECT_EQ(readLines("LJ300.038").size(), 300u - 38u + 1u);
+}
+
+// The table removed while the viewer runs: the relaxation is kept in the viewer, one
+// line says the record is not made, no record file appears and the viewer goes on; the
+// matching workflow stops before it writes anything.
+TEST_F(WorkflowsTest, TableRemovedWhileRunningRecordsNothing)
+{
+    NEED_KELVIX();
+    std::remove("TabPot.dat");
+    v.bestEnergy.assign(1613, 0.0);
+    v.bestEnergy[38] = -170.0;
+    setCurrent(fixtures::perturbed(fixtures::truncatedOctahedron38(), 0.05));
+    const std::string out = console([&] { optimiseCurrentCluster(v); });
+    EXPECT_TRUE(contains(out, "Vertices=38 ")) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\nen LeerTabla no se pudo abrir el archivo TabPot.dat "
+                                                  "\\(No such file or directory\\): no se graba el record "
+                                                  "-173\\.9\\d{13} de 38 particulas\n")))
+        << out;
+    EXPECT_FALSE(contains(out, "WATCH")) << out;
+    EXPECT_FALSE(std::filesystem::exists("da038.000"));
+    EXPECT_FALSE(std::filesystem::exists("TabPot.dat"));
+    EXPECT_EQ(v.bestEnergy[38], -170.0);
+
+    setCurrent(latticeSites());
+    setOverlay(overlayCluster());
+    const std::string matched = console([&] { matchingByPotential(v); });
+    EXPECT_TRUE(contains(matched, "\nen LeerTabla no se pudo abrir el archivo TabPot.dat (No such file or "
+                                  "directory): no se graba el record de 38 particulas\n"))
+        << matched;
+    EXPECT_FALSE(contains(matched, "Matching by potential")) << matched;
+    EXPECT_FALSE(std::filesystem::exists("da038.000"));
+    EXPECT_FALSE(std::filesystem::exists("da038.015"));
+    EXPECT_FALSE(std::filesystem::exists("TabPot.dat"));
 }
 
 // The matching workflows read the relaxed cut back the same way: a failed minimizer or
@@ -565,6 +621,13 @@ TEST_F(WorkflowsTest, DistanceReportOnIdenticalClustersWritesTheOverlay)
     EXPECT_NEAR(written.positions[0].x, 0.1, 1e-15);
     EXPECT_EQ(v.currentCluster->onCount, 0);
     EXPECT_EQ(v.overlayCluster->onCount, 0);
+
+    // A file that cannot be written is not announced: one line says so, the viewer goes on.
+    std::filesystem::remove("da013.d02");
+    ASSERT_TRUE(std::filesystem::create_directory("da013.d02"));
+    const std::string failed = console([&] { matchingDistanceReport(v); });
+    EXPECT_TRUE(contains(failed, "->0\nError al abrir el archivo da013.d02: Is a directory\n")) << failed;
+    EXPECT_FALSE(contains(failed, "File in new position")) << failed;
 }
 
 TEST_F(WorkflowsTest, DistanceReportWithOneFarParticleWritesNothing)
