@@ -69,6 +69,7 @@ struct Job {
     double seconds = 0.0;
     std::string resultText;     // the relaxed cluster file, for the table
     std::string record;         // announcement of a new best energy
+    std::string recordNote;     // what else the table's update says (an old table kept aside)
 };
 
 struct Settings {
@@ -317,16 +318,18 @@ void recordBest(const std::string& table, Job* job)
     char name[32];
     std::snprintf(name, sizeof name, "da%3.3d.000", n);
     const std::string recordPath = folder == "." ? std::string(name) : folder + "/" + name;
-    const RecordResult r = recordBestEnergy(table, n, pt, [&](std::string*) {
-        c->writeFile(recordPath, 0, 0, 0, 0, nullptr, 1, 1, 0);
-        return true;
+    // A record file that cannot be written is reported for this file and leaves the
+    // table as it was; the other runs go on.
+    const RecordResult r = recordBestEnergy(table, n, pt, [&](std::string* why) {
+        return c->writeFileReporting(recordPath, 0, 0, 0, 0, nullptr, 1, 1, 0, nullptr, 0, why);
     });
     char line[256];
     if (r.outcome == RecordOutcome::Recorded) {
         std::snprintf(line, sizeof line, "new best %s: N=%d %.14f (was %.14f)", recordPath.c_str(), n, pt, r.previous);
         job->record = line;
+        job->recordNote = r.note;
     } else if (r.outcome == RecordOutcome::Failed) {
-        job->record = "clustertool relax: " + recordPath + ": " + r.message;
+        job->record = "clustertool relax: " + job->path + ": its new best energy is not recorded: " + r.message;
     }
 }
 
@@ -507,6 +510,7 @@ int relaxCommand(int argc, char** argv)
             std::fprintf(stderr, "%s\n", j.record.c_str());
             failed = true;
         }
+        if (!j.recordNote.empty()) std::fprintf(stderr, "clustertool relax: %s\n", j.recordNote.c_str());
     }
     printSummary(jobs, st.converge);
     return failed ? 1 : 0;

@@ -191,6 +191,28 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     EXPECT_EQ(again.out.find("new best"), std::string::npos) << again.out;
 }
 
+// A record file that cannot be written is one line about that file: the table keeps its
+// entry, the other files are relaxed and recorded, and the summary is printed.
+TEST(Relax, ARecordThatCannotBeWrittenEndsOnlyThatRecord)
+{
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    EscribirTabla("TabPot.dat", table.data(), kBestEnergyCount);
+    fs::create_directory("da013.000");
+    writeText("ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    writeText("to38.txt", formats::clusterFileText(truncatedOctahedron38(0.99)));
+    const ToolRun r = clustertool({"relax", "ico13.txt", "to38.txt", "-j1", "--table", "TabPot.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "clustertool relax: ico13.txt: its new best energy is not recorded: "
+                     "Error al abrir el archivo da013.000: Is a directory\n");
+    std::vector<double> after(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", after.data(), kBestEnergyCount);
+    EXPECT_EQ(after[13], 0.0);
+    EXPECT_LT(after[38], -173.9);
+    EXPECT_TRUE(fs::is_regular_file("da038.000"));
+    EXPECT_NE(r.out.find("\nico13.txt "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("new best da038.000: N=38"), std::string::npos) << r.out;
+}
+
 // On a terminal the progress bar counts the files on standard error; the data stays
 // on standard output.
 TEST(Relax, ProgressBarOnlyOnATerminal)
