@@ -233,6 +233,33 @@ TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
     EXPECT_EQ(json.err, "clustertool info: missing.xyz: no such file\n");
 }
 
+// info --json stays valid JSON (UTF-8, escaped) whatever the file is called; a byte that
+// is not UTF-8 becomes the replacement character.
+TEST(ClusterTool, InfoJsonNamesEveryFileInValidJson)
+{
+    const struct {
+        std::string name;
+        std::string inJson;
+    } cases[] = {
+        {"plain.txt", "\"plain.txt\""},
+        {"we\"ird\\name", "\"we\\\"ird\\\\name\""},
+        {"tab\tname", "\"tab\\u0009name\""},
+        {"\xc3\xbcn\xc3\xaf", "\"\xc3\xbcn\xc3\xaf\""},                  // UTF-8 kept as it is
+        {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+        {"lat\xe9n", "\"lat\\ufffdn\""},                                  // a Latin-1 byte
+        {"cut\xe2\x82", "\"cut\\ufffd\\ufffd\""},                        // a sequence cut short
+        {"over\xc0\xaf", "\"over\\ufffd\\ufffd\""},                      // an overlong slash
+        {"sur\xed\xa0\x80", "\"sur\\ufffd\\ufffd\\ufffd\""},            // a surrogate
+    };
+    for (const auto& c : cases) {
+        writeText(c.name, formats::clusterFileText(icosahedron13(1.0)));
+        const ToolRun r = clustertool({"info", "--json", c.name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("[\n  {\"file\": " + c.inJson + ", \"format\": \"cluster\"", 0), 0u) << r.out;
+        fs::remove(c.name);
+    }
+}
+
 TEST(ClusterTool, ViewerRefusesABadXyzFileInOneLine)
 {
     writeText("bad.xyz", "4\nc\nAr 0 0 0\n");
