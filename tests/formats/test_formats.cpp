@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "analysis/Load.h"
@@ -253,6 +254,24 @@ TEST(FormatsWriters, AtomicWriteKeepsTheOldFileWhenItFails)
     EXPECT_EQ(readText("keep.txt"), "new\n");
     EXPECT_FALSE(writeFileAtomically("no/such/folder/x.xyz", "x", &why));
     EXPECT_NE(why.find("no/such/folder/x.xyz"), std::string::npos);
+
+    // Names that can hold no file are refused before anything is written.
+    ASSERT_EQ(::mkdir("folder", 0755), 0);
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {
+        {"folder", "folder: is a folder, not a file"},
+        {"folder/", "folder/: is a folder, not a file"},
+        {"", ": no file name given"},
+        {"no/such/folder/x.xyz", "no/such/folder/x.xyz: cannot be written: no temporary file in its folder "
+                                 "(No such file or directory)"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(writeFileAtomically(c.name, "x", &why)) << c.name;
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("folder"));
 }
 
 }  // namespace
