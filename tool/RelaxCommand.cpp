@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -485,6 +487,31 @@ int relaxCommand(int argc, char** argv)
         }
     }
 
+    // A file named twice (by the same name or another path or link to it) is relaxed
+    // once: two runs on one file at the same time would race, and one after the other
+    // would give what two kelvix runs give, not one.
+    {
+        std::vector<Job> unique;
+        std::vector<std::optional<std::pair<dev_t, ino_t>>> seen;   // parallel to unique
+        for (Job& j : jobs) {
+            struct stat sb;
+            if (::stat(j.path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+                const std::pair<dev_t, ino_t> id{sb.st_dev, sb.st_ino};
+                const auto at = std::find(seen.begin(), seen.end(), id);
+                if (at != seen.end()) {
+                    const std::string& first = unique[static_cast<std::size_t>(at - seen.begin())].path;
+                    tool::errorLine("relax", j.path + (first == j.path ? ": named twice" : ": the same file as " + first) +
+                                                 ", relaxed once");
+                    continue;
+                }
+                seen.push_back(id);
+            } else {
+                seen.push_back(std::nullopt);   // reported when its run fails
+            }
+            unique.push_back(std::move(j));
+        }
+        jobs = std::move(unique);
+    }
     if (workers < 1) workers = 1;
     if (workers > jobs.size()) workers = static_cast<unsigned>(jobs.size());
     Progress progress(jobs.size(), tool::stderrIsTerminal());

@@ -124,6 +124,28 @@ TEST(Relax, ParallelRunsEqualKelvixRunsByteForByte)
     EXPECT_EQ(std::distance(fs::directory_iterator("work"), fs::directory_iterator()), 200);
 }
 
+// A file named twice, by its name again, another path or a link, is relaxed once, as one
+// kelvix run leaves it, whatever the number of parallel runs.
+TEST(Relax, AFileNamedTwiceIsRelaxedOnce)
+{
+    fs::create_directory("reference");
+    const std::string text = formats::clusterFileText(randomCluster(20, 3));
+    writeText("a.txt", text);
+    writeText("reference/a.txt", text);
+    fs::create_symlink("a.txt", "link.txt");
+    const ToolRun r = clustertool({"relax", "-j", "4", "a.txt", "./a.txt", "link.txt", "a.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "clustertool relax: ./a.txt: the same file as a.txt, relaxed once\n"
+              "clustertool relax: link.txt: the same file as a.txt, relaxed once\n"
+              "clustertool relax: a.txt: named twice, relaxed once\n");
+    fs::current_path("reference");
+    ASSERT_EQ(kelvixOn("a.txt").status, 0);
+    fs::current_path("..");
+    EXPECT_EQ(readText("a.txt"), readText("reference/a.txt"));
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;   // the header and one row
+}
+
 TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
 {
     writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));
