@@ -85,6 +85,15 @@ bool isNumber(const std::string& t)
     return parseReal(t, &v);
 }
 
+// A number as strtod reads it, finite or not ("nan", "inf", "1e999" too).
+bool isNumberLike(const std::string& t)
+{
+    if (t.empty()) return false;
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    return *end == '\0';
+}
+
 // Control characters other than white space mean the file is not text.
 bool looksBinary(const std::string& text)
 {
@@ -379,7 +388,9 @@ FileFormat formatFromContent(const std::string& text)
             long long following = 0;
             for (std::size_t l = first + 1; l < all.size(); ++l) {
                 const std::vector<std::string> t = tokens(all[l]);
-                if (t.size() < 3 || !isNumber(t[0]) || !isNumber(t[1]) || !isNumber(t[2])) break;
+                // (a line with a coordinate that is not finite still counts: it is a
+                // coordinate line, which the list reader then reports)
+                if (t.size() < 3 || !isNumberLike(t[0]) || !isNumberLike(t[1]) || !isNumberLike(t[2])) break;
                 ++following;
             }
             // A cluster file may hold fewer coordinate lines than its header announces
@@ -412,7 +423,20 @@ bool readStructureText(const std::string& text, const std::string& displayName,
 
     FileFormat f = options.format;
     if (f == FileFormat::Auto) f = formatFromExtension(displayName);
-    if (f == FileFormat::Auto) f = formatFromContent(text);
+    if (f == FileFormat::Auto) {
+        f = formatFromContent(text);
+        // A text of none of the three formats: say so rather than what a cluster file
+        // would need there.
+        std::istringstream in(text);
+        std::string first;
+        if (f == FileFormat::Cluster && in >> first && !isIntegerLiteral(first)) {
+            const std::vector<std::string> lines = splitLines(text.substr(0, std::min<std::size_t>(text.size(), 1 << 16)));
+            std::size_t l = 0;
+            while (l < lines.size() && isBlank(lines[l])) ++l;
+            return fail.at(l + 1, "not a cluster file, XYZ or coordinate list: '" +
+                                      shown(l < lines.size() ? lines[l] : first) + "'");
+        }
+    }
     out->format = f;
     out->units = options.units ? *options.units : defaultUnits(f);
 
