@@ -57,7 +57,9 @@ struct Structure {
 
 struct ReadOptions {
     FileFormat format = FileFormat::Auto;   // Auto: by extension, then by content
-    std::optional<Units> units;             // unset: the format's default
+    std::optional<Units> units;             // unset: the units an XYZ file names in its
+                                            // first comment line ("units=sigma"), else
+                                            // the format's default
 };
 
 // The largest particle count a reader accepts; larger counts are reported, not read.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -332,6 +333,25 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
+// The value of key=VALUE (or key="VALUE") in an XYZ comment line, where the key starts
+// the line or follows white space; nothing when the line has no such key.
+std::optional<std::string> commentValue(const std::string& comment, const std::string& key)
+{
+    for (std::size_t at = comment.find(key + "="); at != std::string::npos; at = comment.find(key + "=", at + 1)) {
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(comment[at - 1]))) continue;
+        std::size_t start = at + key.size() + 1;
+        std::size_t end = start;
+        if (start < comment.size() && comment[start] == '"') {
+            end = comment.find('"', ++start);
+            if (end == std::string::npos) end = comment.size();
+        } else {
+            while (end < comment.size() && !std::isspace(static_cast<unsigned char>(comment[end]))) ++end;
+        }
+        return comment.substr(start, end - start);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool parseFormat(const std::string& text, FileFormat* out, std::string* why)
@@ -449,6 +469,14 @@ bool readStructureText(const std::string& text, const std::string& displayName,
     if (!ok) {
         out->frames.clear();
         return false;
+    }
+    // An XYZ file that names its units in the comment line of its first frame, as ours
+    // do ("units=angstrom:3.405"), is read in them unless --units says otherwise; a name
+    // that is not one of ours leaves the default.
+    if (f == FileFormat::Xyz && !options.units) {
+        Units named;
+        const std::optional<std::string> value = commentValue(out->frames.front().comment, "units");
+        if (value && parseUnits(*value, &named, nullptr)) out->units = named;
     }
     const double k = rminPerUnit(out->units);
     if (k != 1.0) {

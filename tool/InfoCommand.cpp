@@ -23,7 +23,7 @@ constexpr const char* kUsage =
     "  --json         a JSON array of one object per file instead\n"
     "  --format F     cluster, xyz, extxyz or list (default: by extension, then content)\n"
     "  --units U      rmin, sigma, angstrom or angstrom:SIGMA (default: sigma for XYZ and\n"
-    "                 lists, rmin for cluster files)\n"
+    "                 lists, rmin for cluster files; an XYZ file's own units=U)\n"
     "  Several XYZ frames: the last one is described.\n";
 
 // The length of the well-formed UTF-8 sequence that starts at s[i], 0 when none does.

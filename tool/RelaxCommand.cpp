@@ -49,7 +49,8 @@ constexpr const char* kUsage =
     "  --converge      relax until the energy stops falling; prints the passes it took\n"
     "  --table FILE    record new best energies in FILE as the viewer does (the table\n"
     "                  line and da%03d.000 beside it, under the folder lock)\n"
-    "  --format F, --units U   how to read XYZ files and lists (default sigma units);\n"
+    "  --format F, --units U   how to read XYZ files and lists (default sigma units,\n"
+    "                  or an XYZ file's own units=U);\n"
     "                  they are written back in the same format and units\n"
     "  A summary table follows on standard output; the exit status is 1 when any file\n"
     "  failed, 2 for a usage error.\n";

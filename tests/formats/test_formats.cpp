@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "analysis/Load.h"
@@ -173,6 +174,42 @@ TEST(FormatsXyz, ExtendedColumnsFramesAndUnits)
     ASSERT_TRUE(parseUnits("angstrom", &angstrom.units.emplace(), &why));
     ASSERT_TRUE(readStructureText(text, "t.xyz", angstrom, &s, &why)) << why;
     EXPECT_NEAR(s.last().positions[2].z, std::pow(2.0, -1.0 / 6.0), 1e-15);   // 3.405 A = 1 sigma
+}
+
+// Our XYZ files name their units in the comment line; a file is read back in them, so
+// its coordinates give the energy its comment holds. --units goes first; a name that is
+// not one of ours leaves the default, sigma.
+TEST(FormatsXyz, UnitsNamedInTheCommentLine)
+{
+    const std::vector<Point3> pair{{0, 0, 0}, {1.05, 0, 0}};
+    Units angstrom{LengthUnit::Angstrom};
+    Units argonNe{LengthUnit::Angstrom, 2.75};
+    Units rmin{LengthUnit::Rmin};
+    const struct {
+        std::string text;
+        std::optional<Units> given;
+        const char* units;   // the units the coordinates were read in
+    } cases[] = {
+        {xyzText(pair, angstrom, 0.0), std::nullopt, "angstrom:3.405"},
+        {xyzText(pair, argonNe, 0.0), std::nullopt, "angstrom:2.75"},
+        {xyzText(pair, rmin, 0.0), std::nullopt, "rmin"},
+        {xyzText(pair, Units{}, 0.0), std::nullopt, "sigma"},
+        {xyzText(pair, angstrom, 0.0), rmin, "rmin"},
+        {"1\nunits=\"angstrom\" Properties=species:S:1:pos:R:3\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
+        {"1\nunits=metal\nAr 0 0 0\n", std::nullopt, "sigma"},
+        {"1\nmyunits=rmin\nAr 0 0 0\n", std::nullopt, "sigma"},
+    };
+    for (const auto& c : cases) {
+        ReadOptions ro;
+        ro.units = c.given;
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText(c.text, "u.xyz", ro, &s, &why)) << why;
+        EXPECT_EQ(unitsName(s.units), c.units) << c.text;
+        if (s.last().positions.size() == 2 && !c.given) {
+            EXPECT_NEAR(s.last().positions[1].x, 1.05, 1e-15) << c.text;
+        }
+    }
 }
 
 TEST(FormatsXyz, WriterIsPlainExtendedXyzWithTheEnergy)
