@@ -104,6 +104,13 @@ bool looksBinary(const std::string& text)
     return false;
 }
 
+// Text saved by some editors starts with the UTF-8 byte order mark, which is no part
+// of the first number.
+std::string withoutByteOrderMark(const std::string& text)
+{
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 std::string shown(const std::string& s)
 {
     return s.size() > 40 ? s.substr(0, 40) + "..." : s;
@@ -383,8 +390,9 @@ FileFormat formatFromExtension(const std::string& path)
     return ext == ".xyz" || ext == ".extxyz" ? FileFormat::Xyz : FileFormat::Auto;
 }
 
-FileFormat formatFromContent(const std::string& text)
+FileFormat formatFromContent(const std::string& withMark)
 {
+    const std::string text = withoutByteOrderMark(withMark);
     const std::vector<std::string> lines = splitLines(text.substr(0, std::min<std::size_t>(text.size(), 1 << 16)));
     std::size_t first = 0;
     while (first < lines.size() && isBlank(lines[first])) ++first;
@@ -433,9 +441,10 @@ Units defaultUnits(FileFormat f)
     return u;
 }
 
-bool readStructureText(const std::string& text, const std::string& displayName,
+bool readStructureText(const std::string& withMark, const std::string& displayName,
                        const ReadOptions& options, Structure* out, std::string* why)
 {
+    const std::string text = withoutByteOrderMark(withMark);
     const Failure fail{displayName, why};
     *out = Structure{};
     if (text.empty()) return fail("empty file");

@@ -73,8 +73,18 @@ TEST(FormatsDetect, ByExtensionThenContent)
         {"9 0 1\n0.5 0 0\n", FileFormat::Cluster},                        // cut short
         {"0 0 0\n", FileFormat::Cluster},                                   // no particle
         {"2147483646 0 0\n1 2 3\n", FileFormat::Cluster},                  // huge count
+        {"\xEF\xBB\xBF" "2\nc\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Xyz},       // byte order mark
+        {"\xEF\xBB\xBF" "0.1 0.2 0.3\n1.1 0.2 0.3\n", FileFormat::List},
     };
     for (const auto& c : cases) EXPECT_EQ(formatFromContent(c.text), c.expected) << c.text;
+
+    // The byte order mark an editor put first is no part of the first number.
+    for (const char* name : {"bom.xyz", "bom"}) {
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText("\xEF\xBB\xBF" "2\nc\nAr 0 0 0\nAr 1 0 0\n", name, {}, &s, &why)) << why;
+        EXPECT_EQ(s.last().positions.size(), 2u);
+    }
 }
 
 // Our file -> XYZ or list (in each unit) -> our file keeps the energy to 1e-12.
