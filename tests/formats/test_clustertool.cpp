@@ -224,6 +224,19 @@ TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
         EXPECT_EQ(std::stod(field(theirs, "|g|=")), std::stod(fromXyz.g)) << theirs;
         EXPECT_EQ(field(theirs, "T="), fromXyz.type);
         EXPECT_EQ(ours.substr(ours.find("  T=")), theirs.substr(theirs.find("  T=")));
+
+        // An argon file in angstrom says so in its comment line: info and the viewer read
+        // it in angstrom without being told.
+        const std::string ang = std::string(c.name) + ".ang.xyz";
+        ASSERT_EQ(clustertool({"convert", c.name, ang, "--out-units", "angstrom"}).status, 0);
+        const ToolRun a = clustertool({"info", ang});
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_NEAR(std::stod(field(a.out, "E=")), pot, 1e-6) << a.out;
+        EXPECT_EQ(a.out.substr(a.out.find("  T=")), ours.substr(ours.find("  T=")) + "\n");
+        hooks().chooseFile = [&](const char*) { return std::optional<std::string>(ang); };
+        std::unique_ptr<Cluster> openedAng = openClusterDialog(scratch);
+        ASSERT_TRUE(openedAng) << ang;
+        EXPECT_EQ(viewerReport(std::move(openedAng)).pot, field(a.out, "E="));
     }
     const ToolRun json = clustertool({"info", "--json", "ico13.txt", "missing.xyz"});
     EXPECT_EQ(json.status, 1);
