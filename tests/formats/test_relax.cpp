@@ -152,6 +152,7 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     writeText("bad.xyz", "3\nc\nAr 0 0 0\nAr 1 x 0\nAr 0 1 0\n");
     writeText("traj.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 0 0 0\n");
     writeText("c.xyz", "2\nc\nNe 0 0 0\nNe 1.3 0 0\n");
+    writeText("same.txt", formats::clusterFileText({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}));
     // The viewer's reader takes a few characters after x y z; kelvix does not.
     writeText("odd.txt", "    6\n    0\n    0\n0 0 0 abc\n1.1 0 0\n");
     fs::create_directory("real");
@@ -160,13 +161,17 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     fs::permissions("real/linked.txt", fs::perms::owner_read | fs::perms::owner_write);
     const std::string bad = readText("bad.xyz");
     const std::string odd = readText("odd.txt");
-    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "odd.txt", "link.txt", "-j2"});
+    const std::string same = readText("same.txt");
+    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "odd.txt", "link.txt",
+                                   "same.txt", "-j2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "clustertool relax: bad.xyz: line 4: atom 2 has a coordinate that is not a finite number\n"
               "clustertool relax: missing.txt: no such file\n"
               "clustertool relax: traj.xyz: holds 2 frames; take one with clustertool convert --frame\n"
-              "clustertool relax: odd.txt: kelvix: numero ilegible >abc< en la linea 4 del archivo >odd.txt<\n");
+              "clustertool relax: odd.txt: kelvix: numero ilegible >abc< en la linea 4 del archivo >odd.txt<\n"
+              "clustertool relax: same.txt: the energy is not finite (two particles at one place); nothing is relaxed\n");
+    EXPECT_EQ(readText("same.txt"), same);
     EXPECT_EQ(readText("bad.xyz"), bad);
     EXPECT_EQ(readText("odd.txt"), odd);
     EXPECT_NEAR(energyOf("a.txt"), -44.326801, 5e-7);
