@@ -298,6 +298,7 @@ bool readXyz(const std::string& text, const Failure& fail, Structure* out)
             if (!parseReal(t[col], &p.x) || !parseReal(t[col + 1], &p.y) || !parseReal(t[col + 2], &p.z))
                 return fail.at(l + 1, "atom " + std::to_string(a + 1) + " has a coordinate that is not a finite number");
             if (a == 0 && col > 0) frame.element = t[0];
+            if (col > 0) frame.symbols.push_back(t[0]);
             frame.positions.push_back(p);
         }
         out->frames.push_back(std::move(frame));

@@ -223,8 +223,7 @@ bool writeBack(const formats::Structure& s, const std::string& path, const std::
     if (!formats::readStructureText(relaxedText, path, asCluster, &relaxed, why)) return false;
     const std::vector<Point3>& p = relaxed.last().positions;
     const std::string text = s.format == formats::FileFormat::Xyz
-                                 ? formats::xyzText(p, s.units, formats::ljEnergy(p),
-                                                    s.last().element.empty() ? "Ar" : s.last().element)
+                                 ? formats::xyzTextWithSymbols(p, s.units, formats::ljEnergy(p), s.last().symbols)
                                  : formats::coordinateListText(p, s.units);
     return formats::writeFileAtomically(path, text, why);
 }

@@ -144,6 +144,31 @@ TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
     EXPECT_EQ(clustertool({"convert", "traj.xyz", "x.txt", "--frame", "3"}).status, 1);
 }
 
+// An XYZ file of several elements keeps each atom's symbol through convert and relax;
+// --element names them all alike.
+TEST(ClusterTool, EveryAtomKeepsItsElement)
+{
+    const std::string mixture = "3\nmix\nAr 0 0 0\nKr 1.15 0 0\nXe 0 1.1 0\n";
+    const struct {
+        std::vector<std::string> args;
+        const char* result;
+        std::vector<std::string> symbols;
+    } cases[] = {
+        {{"convert", "mix.xyz", "out.xyz"}, "out.xyz", {"Ar", "Kr", "Xe"}},
+        {{"convert", "mix.xyz", "out.xyz", "--element", "Ne"}, "out.xyz", {"Ne", "Ne", "Ne"}},
+        {{"relax", "mix.xyz"}, "mix.xyz", {"Ar", "Kr", "Xe"}},
+    };
+    for (const auto& c : cases) {
+        writeText("mix.xyz", mixture);
+        const ToolRun r = clustertool(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        formats::Structure s;
+        std::string why;
+        ASSERT_TRUE(formats::readStructureFile(c.result, {}, &s, &why)) << why;
+        EXPECT_EQ(s.last().symbols, c.symbols) << c.args.back();
+    }
+}
+
 // The numbers of one status report line, as text: pot, |g| and T.
 struct ReportNumbers {
     std::string pot, g, type;
