@@ -218,13 +218,18 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
 
 // ---- XYZ -------------------------------------------------------------------------------
 
-// The column of x in an atom line: from "Properties=name:type:count:..." of an extended
-// XYZ comment line the columns before "pos", else 1 (after the symbol).
-bool positionColumn(const std::string& comment, std::size_t* column, std::string* what)
+// The column of x in an atom line and the column of the atom's symbol (kNoColumn when
+// there is none): from "Properties=name:type:count:..." of an extended XYZ comment line
+// the columns before "pos" and "species", else 1 and 0 (x after the symbol).
+constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
+bool positionColumn(const std::string& comment, std::size_t* column, std::size_t* symbolColumn, std::string* what)
 {
     *column = 1;
+    *symbolColumn = 0;
     const std::size_t at = comment.find("Properties=");
     if (at == std::string::npos) return true;
+    *symbolColumn = kNoColumn;
     std::size_t start = at + 11;
     std::size_t end = start;
     if (start < comment.size() && comment[start] == '"') {
@@ -242,24 +247,27 @@ bool positionColumn(const std::string& comment, std::size_t* column, std::string
         return false;
     }
     std::size_t col = 0;
+    bool found = false;
     for (std::size_t k = 0; k < parts.size(); k += 3) {
         long long width = 0;
         if (!parseCount(parts[k + 2], &width) || width < 1 || width > 1000) {
             *what = "Properties= column count '" + shown(parts[k + 2]) + "' is not a small positive number";
             return false;
         }
-        if (parts[k] == "pos") {
+        if (parts[k] == "pos" && !found) {
             if (width != 3) {
                 *what = "Properties= gives pos " + std::to_string(width) + " columns instead of 3";
                 return false;
             }
             *column = col;
-            return true;
+            found = true;
+        } else if (parts[k] == "species" && width == 1 && *symbolColumn == kNoColumn) {
+            *symbolColumn = col;
         }
         col += static_cast<std::size_t>(width);
     }
-    *what = "Properties= names no pos columns";
-    return false;
+    if (!found) *what = "Properties= names no pos columns";
+    return found;
 }
 
 bool readXyz(const std::string& text, const Failure& fail, Structure* out)
@@ -284,9 +292,9 @@ bool readXyz(const std::string& text, const Failure& fail, Structure* out)
                                           " lines follow the comment)");
         Frame frame;
         frame.comment = lines[li + 1];
-        std::size_t col = 1;
+        std::size_t col = 1, symbolCol = 0;
         std::string what;
-        if (!positionColumn(frame.comment, &col, &what)) return fail.at(li + 2, what);
+        if (!positionColumn(frame.comment, &col, &symbolCol, &what)) return fail.at(li + 2, what);
         frame.positions.reserve(static_cast<std::size_t>(count));
         for (long long a = 0; a < count; ++a) {
             const std::size_t l = li + 2 + static_cast<std::size_t>(a);
@@ -297,8 +305,10 @@ bool readXyz(const std::string& text, const Failure& fail, Structure* out)
             Point3 p;
             if (!parseReal(t[col], &p.x) || !parseReal(t[col + 1], &p.y) || !parseReal(t[col + 2], &p.z))
                 return fail.at(l + 1, "atom " + std::to_string(a + 1) + " has a coordinate that is not a finite number");
-            if (a == 0 && col > 0) frame.element = t[0];
-            if (col > 0) frame.symbols.push_back(t[0]);
+            if (symbolCol != kNoColumn && symbolCol < t.size()) {
+                if (a == 0) frame.element = t[symbolCol];
+                frame.symbols.push_back(t[symbolCol]);
+            }
             frame.positions.push_back(p);
         }
         out->frames.push_back(std::move(frame));

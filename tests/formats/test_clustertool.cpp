@@ -144,28 +144,38 @@ TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
     EXPECT_EQ(clustertool({"convert", "traj.xyz", "x.txt", "--frame", "3"}).status, 1);
 }
 
-// An XYZ file of several elements keeps each atom's symbol through convert and relax;
-// --element names them all alike.
+// An XYZ file of several elements keeps each atom's symbol through convert and relax,
+// wherever its Properties= line puts the symbol; --element names them all alike.
 TEST(ClusterTool, EveryAtomKeepsItsElement)
 {
     const std::string mixture = "3\nmix\nAr 0 0 0\nKr 1.15 0 0\nXe 0 1.1 0\n";
+    const std::string idFirst = "3\nProperties=id:I:1:species:S:1:pos:R:3 Time=0\n"
+                                "7 Ar 0 0 0\n8 Kr 1.15 0 0\n9 Xe 0 1.1 0\n";
+    const std::string symbolLast = "3\nProperties=pos:R:3:c_pe:R:1:species:S:1\n"
+                                   "0 0 0 -1 Ar\n1.15 0 0 -1 Kr\n0 1.1 0 -1 Xe\n";
+    const std::string noSymbol = "3\nProperties=pos:R:3:id:I:1\n0 0 0 7\n1.15 0 0 8\n0 1.1 0 9\n";
+    const std::vector<std::string> own{"Ar", "Kr", "Xe"};
     const struct {
+        const std::string& input;
         std::vector<std::string> args;
         const char* result;
         std::vector<std::string> symbols;
     } cases[] = {
-        {{"convert", "mix.xyz", "out.xyz"}, "out.xyz", {"Ar", "Kr", "Xe"}},
-        {{"convert", "mix.xyz", "out.xyz", "--element", "Ne"}, "out.xyz", {"Ne", "Ne", "Ne"}},
-        {{"relax", "mix.xyz"}, "mix.xyz", {"Ar", "Kr", "Xe"}},
+        {mixture, {"convert", "mix.xyz", "out.xyz"}, "out.xyz", own},
+        {mixture, {"convert", "mix.xyz", "out.xyz", "--element", "Ne"}, "out.xyz", {"Ne", "Ne", "Ne"}},
+        {mixture, {"relax", "mix.xyz"}, "mix.xyz", own},
+        {idFirst, {"convert", "mix.xyz", "out.xyz"}, "out.xyz", own},
+        {symbolLast, {"relax", "mix.xyz"}, "mix.xyz", own},
+        {noSymbol, {"convert", "mix.xyz", "out.xyz"}, "out.xyz", {"Ar", "Ar", "Ar"}},
     };
     for (const auto& c : cases) {
-        writeText("mix.xyz", mixture);
+        writeText("mix.xyz", c.input);
         const ToolRun r = clustertool(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         formats::Structure s;
         std::string why;
         ASSERT_TRUE(formats::readStructureFile(c.result, {}, &s, &why)) << why;
-        EXPECT_EQ(s.last().symbols, c.symbols) << c.args.back();
+        EXPECT_EQ(s.last().symbols, c.symbols) << c.input << c.args.back();
     }
 }
 
