@@ -82,8 +82,14 @@ TEST(Relax, ArgonXyzInAngstromComesBackInAngstrom)
     formats::Units angstrom;
     angstrom.unit = formats::LengthUnit::Angstrom;
     writeText("ar13.xyz", formats::xyzText(icosahedron13(1.03), angstrom, 0.0));
-    const ToolRun r = clustertool({"relax", "ar13.xyz", "--units", "angstrom"});
+    // A cluster file relaxed in the same run stays in our unit: it gets kelvix's result.
+    const std::string cluster = formats::clusterFileText(truncatedOctahedron38(1.02));
+    writeText("to38.txt", cluster);
+    writeText("reference.txt", cluster);
+    ASSERT_EQ(kelvixOn("reference.txt").status, 0);
+    const ToolRun r = clustertool({"relax", "ar13.xyz", "to38.txt", "--units", "angstrom"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readText("to38.txt"), readText("reference.txt"));
     formats::Structure s;
     std::string why;
     formats::ReadOptions ro;
