@@ -313,7 +313,13 @@ void recordBest(const std::string& table, Job* job)
     const std::string folder = folderOf(table);
     platform::FolderLock lock;
     std::string why;
-    if (!lock.acquire(folder, {}, &why)) {
+    // Another program relaxing in that folder holds the lock: say so rather than stand
+    // silent until it is done.
+    const auto waiting = [&] {
+        tool::errorLine("relax", "waiting for the folder lock of " + folder + " (" + platform::kFolderLockFile +
+                                     "): another program is relaxing there");
+    };
+    if (!lock.acquire(folder, waiting, &why)) {
         job->record = "clustertool relax: " + table + ": the folder lock cannot be taken (" + why + ")";
         return;
     }

@@ -9,14 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
+#include "platform/FolderLock.h"
 #include "FormatsTestSupport.h"
 
 namespace {
@@ -222,6 +225,29 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     const ToolRun again = clustertool({"relax", "runs/to38.txt", "--table", "TabPot.dat"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out.find("new best"), std::string::npos) << again.out;
+}
+
+// While another program holds the folder lock (a viewer's round trip), the record waits
+// for it and says so once; it is made when the lock is free.
+TEST(Relax, ARecordWaitsForTheFolderLockAndSaysSo)
+{
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    EscribirTabla("TabPot.dat", table.data(), kBestEnergyCount);
+    writeText("ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    platform::FolderLock held;
+    ASSERT_TRUE(held.acquire(""));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held.release();
+    });
+    const ToolRun r = clustertool({"relax", "ico13.txt", "--table", "TabPot.dat"});
+    release.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "clustertool relax: waiting for the folder lock of . (clusterlab.lock): "
+                     "another program is relaxing there\n");
+    std::vector<double> after(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", after.data(), kBestEnergyCount);
+    EXPECT_LT(after[13], -44.3);
 }
 
 // A record file that cannot be written is one line about that file: the table keeps its
