@@ -22,17 +22,20 @@ namespace {
 constexpr std::size_t kTrailerLineLength = 71;
 constexpr int kTrailerLines = 5;
 
+// Lines end with LF or CR LF; a file with no LF at all ends them with CR (old Mac
+// programs). A CR before LF is dropped; other CRs are white space within a line.
 std::vector<std::string> splitLines(const std::string& text)
 {
+    const char end = text.find('\n') == std::string::npos ? '\r' : '\n';
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        std::size_t stop = text.find(end, start);
+        if (stop == std::string::npos) stop = text.size();
+        std::string line = text.substr(start, stop - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
-        start = end + 1;
+        start = stop + 1;
     }
     return lines;
 }
@@ -111,9 +114,14 @@ std::string withoutByteOrderMark(const std::string& text)
     return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
 }
 
+// A piece of the file as a message quotes it: at most 40 characters, and a control
+// character shown as '?', so the message stays one line.
 std::string shown(const std::string& s)
 {
-    return s.size() > 40 ? s.substr(0, 40) + "..." : s;
+    std::string out = s.size() > 40 ? s.substr(0, 40) + "..." : s;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '?';
+    return out;
 }
 
 struct Failure {

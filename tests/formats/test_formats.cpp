@@ -78,6 +78,21 @@ TEST(FormatsDetect, ByExtensionThenContent)
     };
     for (const auto& c : cases) EXPECT_EQ(formatFromContent(c.text), c.expected) << c.text;
 
+    // Lines that end with a lone CR, as old Mac programs end them.
+    for (const char* name : {"cr.xyz", "cr"}) {
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText("2\rc\rAr 0 0 0\rAr 1 0 0\r", name, {}, &s, &why)) << why;
+        EXPECT_EQ(s.last().positions.size(), 2u);
+    }
+    {
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText("0.5 0 0\r1.5 0 0\r0 1 0", "cr.list", {}, &s, &why)) << why;
+        EXPECT_EQ(s.format, FileFormat::List);
+        EXPECT_EQ(s.last().positions.size(), 3u);
+    }
+
     // The byte order mark an editor put first is no part of the first number.
     for (const char* name : {"bom.xyz", "bom"}) {
         Structure s;
@@ -252,6 +267,8 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
         {"zero.xyz", "0\nc\n", FileFormat::Auto, "holds no atoms"},
         {"neg.xyz", "-4\nc\n", FileFormat::Auto, "holds no atoms"},
         {"word.xyz", "many\nc\nAr 0 0 0\n", FileFormat::Auto, "expected the atom count"},
+        {"ctrl.xyz", "1\f3\nc\nAr 0 0 0\n", FileFormat::Xyz, "expected the atom count, found '1?3'"},
+        {"ctrl.list", "0.5 0 0\n1.5 x\r0\n", FileFormat::List, "not a finite number: '1.5 x?0'"},
         {"nopos.xyz", "1\nProperties=species:S:1:vel:R:3\nAr 0 0 0\n", FileFormat::Auto, "names no pos"},
         {"bin.xyz", binary, FileFormat::Auto, "binary data"},
         {"bin", binary, FileFormat::Auto, "binary data"},
