@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -70,6 +71,7 @@ struct Job {
     long evaluations = 0;
     int passes = 0;
     double seconds = 0.0;
+    bool started = false;
     std::string resultText;     // the relaxed cluster file, for the table
     std::string record;         // announcement of a new best energy
     std::string recordNote;     // what else the table's update says (an old table kept aside)
@@ -299,6 +301,27 @@ bool relaxConverged(const formats::Structure& s, Job* job)
 
 std::mutex tableMutex;
 
+// The signal that asked the run to stop (Ctrl-C, kill, a closed terminal), 0 while none did.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal)
+{
+    if (stopSignal == 0) stopSignal = signal;
+}
+
+// A stop signal lets the runs under way end (kelvix gets Ctrl-C from the terminal as
+// well) and starts no more, so every work folder is removed and no file is left half
+// done; the command then ends by the same signal.
+void catchStopSignals()
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &sa, nullptr);
+}
+
 // A new best energy is judged and recorded as the viewer does after its round trip:
 // the energy of the relaxed cluster as read back, the table re-read under the folder
 // lock, the record file written before the table names it.
@@ -416,8 +439,8 @@ void printSummary(const std::vector<Job>& jobs, bool converge)
                 converge ? " passes" : "", "seconds");
     for (const Job& j : jobs) {
         if (!j.ok) {
-            std::printf("%-30s %6d %18s %18s %11s%s %9.3f  failed\n", j.path.c_str(), j.n, "-", "-", "-",
-                        converge ? "      -" : "", j.seconds);
+            std::printf("%-30s %6d %18s %18s %11s%s %9.3f  %s\n", j.path.c_str(), j.n, "-", "-", "-",
+                        converge ? "      -" : "", j.seconds, j.started ? "failed" : "not started");
             continue;
         }
         std::printf("%-30s %6d %18.10f %18.10f %11ld", j.path.c_str(), j.n, j.startEnergy, j.finalEnergy,
@@ -535,8 +558,10 @@ int relaxCommand(int argc, char** argv)
     if (workers > jobs.size()) workers = static_cast<unsigned>(jobs.size());
     Progress progress(jobs.size(), tool::stderrIsTerminal());
     std::atomic<std::size_t> next{0};
+    catchStopSignals();
     auto worker = [&]() {
-        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+        for (std::size_t k; stopSignal == 0 && (k = next.fetch_add(1)) < jobs.size();) {
+            jobs[k].started = true;
             relaxOne(st, &jobs[k]);
             progress.step();
         }
@@ -548,8 +573,12 @@ int relaxCommand(int argc, char** argv)
     progress.finish();
 
     bool failed = false;
+    std::size_t notRelaxed = 0;
     for (const Job& j : jobs) {
-        if (!j.ok) {
+        if (!j.started) {
+            ++notRelaxed;
+            failed = true;
+        } else if (!j.ok) {
             tool::errorLine("relax", j.error.empty() ? j.path + ": failed" : j.error);
             failed = true;
         } else if (!j.record.empty() && j.record.rfind("new best", 0) != 0) {
@@ -559,5 +588,12 @@ int relaxCommand(int argc, char** argv)
         if (!j.recordNote.empty()) std::fprintf(stderr, "clustertool relax: %s\n", j.recordNote.c_str());
     }
     printSummary(jobs, st.converge);
+    if (stopSignal != 0) {
+        const int signal = stopSignal;
+        tool::errorLine("relax", "stopped by signal " + std::to_string(signal) + ": " + std::to_string(notRelaxed) +
+                                     " of " + std::to_string(jobs.size()) + " files were not started");
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
     return failed ? 1 : 0;
 }

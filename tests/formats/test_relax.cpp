@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -270,6 +271,55 @@ TEST(Relax, ARecordThatCannotBeWrittenEndsOnlyThatRecord)
     EXPECT_TRUE(fs::is_regular_file("da038.000"));
     EXPECT_NE(r.out.find("\nico13.txt "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("new best da038.000: N=38"), std::string::npos) << r.out;
+}
+
+// A stop signal in the middle of a run lets the run under way end and starts no more:
+// no work folder is left, every file is either as it was or kelvix's result, and the
+// command ends by the signal.
+TEST(Relax, AStopSignalLeavesNoWorkFolderAndNoHalfDoneFile)
+{
+    fs::create_directory("work");
+    fs::create_directory("reference");
+    std::vector<std::string> args{binary("clustertool"), "relax", "-j", "1"};
+    for (int k = 0; k < 300; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        const std::string text = formats::clusterFileText(randomCluster(30, 500 + k));
+        writeText("work/" + name, text);
+        writeText("reference/" + name, text);
+        args.push_back("work/" + name);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << readText("err.txt");
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_NE(readText("err.txt").find("clustertool relax: stopped by signal 15: "), std::string::npos) << readText("err.txt");
+    EXPECT_NE(readText("out.txt").find("not started"), std::string::npos);
+    // Only the 300 files are left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator("work"), fs::directory_iterator()), 300);
+    fs::current_path("reference");
+    int relaxed = 0;
+    for (int k = 0; k < 300; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        const std::string now = readText("../work/" + name);
+        if (now == readText(name)) continue;
+        ASSERT_EQ(kelvixOn(name).status, 0);
+        EXPECT_EQ(now, readText(name)) << name;
+        ++relaxed;
+    }
+    fs::current_path("..");
+    EXPECT_LT(relaxed, 300);
 }
 
 // On a terminal the progress bar counts the files on standard error; the data stays
