@@ -22,8 +22,9 @@ constexpr const char* kUsage =
     "  a trailing +K counts particles in no shell).\n"
     "  --json         a JSON array of one object per file instead\n"
     "  --format F     cluster, xyz, extxyz or list (default: by extension, then content)\n"
-    "  --units U      rmin, sigma, angstrom or angstrom:SIGMA (default: sigma for XYZ and\n"
-    "                 lists, rmin for cluster files; an XYZ file's own units=U)\n"
+    "  --units U      units of the XYZ files and lists: rmin, sigma, angstrom or\n"
+    "                 angstrom:SIGMA (default sigma, or an XYZ file's own units=U);\n"
+    "                 cluster files are in our unit (pair minimum at 1)\n"
     "  Several XYZ frames: the last one is described.\n";
 
 // The length of the well-formed UTF-8 sequence that starts at s[i], 0 when none does.
@@ -180,7 +181,7 @@ int infoCommand(int argc, char** argv)
     for (const std::string& path : files) {
         formats::Structure s;
         std::string why;
-        if (!formats::readStructureFile(path, read, &s, &why)) {
+        if (!tool::readInput(path, read, &s, &why)) {
             tool::errorLine("info", why);
             failed = true;
             if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");

@@ -367,14 +367,8 @@ void recordBest(const std::string& table, Job* job)
 void relaxSteps(const Settings& st, Job* job)
 {
     formats::Structure s;
-    if (!formats::readStructureFile(job->path, st.read, &s, &job->error)) return;
-    // --units is for the XYZ files and lists: our cluster files are in our unit, and
-    // kelvix writes them back in it.
-    if (s.format == formats::FileFormat::Cluster && st.read.units) {
-        formats::ReadOptions own = st.read;
-        own.units.reset();
-        if (!formats::readStructureFile(job->path, own, &s, &job->error)) return;
-    }
+    // (cluster files in our unit whatever --units says: kelvix writes them back in it)
+    if (!tool::readInput(job->path, st.read, &s, &job->error)) return;
     job->n = static_cast<int>(s.last().positions.size());
     if (s.frames.size() > 1) {
         job->error = job->path + ": holds " + std::to_string(s.frames.size()) +

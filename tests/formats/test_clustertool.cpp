@@ -179,6 +179,21 @@ TEST(ClusterTool, EveryAtomKeepsItsElement)
     }
 }
 
+// --units tells how the XYZ files and lists are written; a cluster file named beside them
+// stays in our unit.
+TEST(ClusterTool, InfoUnitsAreForXyzFilesAndLists)
+{
+    writeText("to38.txt", formats::clusterFileText(truncatedOctahedron38(1.0)));
+    writeText("ar38.list", listText(scaled(truncatedOctahedron38(1.0), kSigmaPerRmin * 3.405)));
+    const ToolRun r = clustertool({"info", "to38.txt", "ar38.list", "--units", "angstrom"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string cluster, list;
+    std::getline(lines, cluster);
+    std::getline(lines, list);
+    EXPECT_EQ(cluster.substr(cluster.find("  N=")), list.substr(list.find("  N="))) << r.out;
+}
+
 // The numbers of one status report line, as text: pot, |g| and T.
 struct ReportNumbers {
     std::string pot, g, type;
