@@ -375,15 +375,15 @@ void relaxSteps(const Settings& st, Job* job)
                      " frames; take one with clustertool convert --frame";
         return;
     }
+    if (!st.converge && job->n > kKelvixCapacity) {
+        job->error = job->path + ": " + std::to_string(job->n) + " particles, more than kelvix holds (" +
+                     std::to_string(kKelvixCapacity) + "); --converge relaxes it";
+        return;
+    }
     // As key u refuses it: particles at one place have no finite energy, and there is no
     // minimum to go to (kelvix would write back a cluster that is no better).
     if (!std::isfinite(formats::ljEnergy(s.last().positions))) {
         job->error = job->path + ": the energy is not finite (two particles at one place); nothing is relaxed";
-        return;
-    }
-    if (!st.converge && job->n > kKelvixCapacity) {
-        job->error = job->path + ": " + std::to_string(job->n) + " particles, more than kelvix holds (" +
-                     std::to_string(kKelvixCapacity) + "); --converge relaxes it";
         return;
     }
     job->ok = st.converge ? relaxConverged(s, job) : relaxPlain(st, s, job);
