@@ -109,9 +109,9 @@ bool looksBinary(const std::string& text)
 
 // Text saved by some editors starts with the UTF-8 byte order mark, which is no part
 // of the first number.
-std::string withoutByteOrderMark(const std::string& text)
+bool startsWithByteOrderMark(const std::string& text)
 {
-    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+    return text.rfind("\xEF\xBB\xBF", 0) == 0;
 }
 
 // A piece of the file as a message quotes it: at most 40 characters, and a control
@@ -409,9 +409,9 @@ FileFormat formatFromExtension(const std::string& path)
     return ext == ".xyz" || ext == ".extxyz" ? FileFormat::Xyz : FileFormat::Auto;
 }
 
-FileFormat formatFromContent(const std::string& withMark)
+FileFormat formatFromContent(const std::string& text)
 {
-    const std::string text = withoutByteOrderMark(withMark);
+    if (startsWithByteOrderMark(text)) return formatFromContent(text.substr(3));
     const std::vector<std::string> lines = splitLines(text.substr(0, std::min<std::size_t>(text.size(), 1 << 16)));
     std::size_t first = 0;
     while (first < lines.size() && isBlank(lines[first])) ++first;
@@ -460,10 +460,10 @@ Units defaultUnits(FileFormat f)
     return u;
 }
 
-bool readStructureText(const std::string& withMark, const std::string& displayName,
+bool readStructureText(const std::string& text, const std::string& displayName,
                        const ReadOptions& options, Structure* out, std::string* why)
 {
-    const std::string text = withoutByteOrderMark(withMark);
+    if (startsWithByteOrderMark(text)) return readStructureText(text.substr(3), displayName, options, out, why);
     const Failure fail{displayName, why};
     *out = Structure{};
     if (text.empty()) return fail("empty file");
