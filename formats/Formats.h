@@ -39,6 +39,7 @@ struct Frame {
     std::vector<Point3> positions;   // in our unit
     std::string comment;             // XYZ comment line; empty for the other formats
     std::string element;             // XYZ: the first atom's symbol; empty otherwise
+    std::vector<std::string> symbols;   // XYZ: every atom's symbol; empty otherwise
 };
 
 struct Structure {
@@ -57,7 +58,9 @@ struct Structure {
 
 struct ReadOptions {
     FileFormat format = FileFormat::Auto;   // Auto: by extension, then by content
-    std::optional<Units> units;             // unset: the format's default
+    std::optional<Units> units;             // unset: the units an XYZ file names in its
+                                            // first comment line ("units=sigma"), else
+                                            // the format's default
 };
 
 // The largest particle count a reader accepts; larger counts are reported, not read.
@@ -87,6 +90,11 @@ std::string clusterTextOf(const Structure& s);
 // the units, then "Ar x y z" lines in the given units (sigma unless asked otherwise).
 std::string xyzText(const std::vector<Point3>& positions, const Units& units, double energy,
                     const std::string& element = "Ar");
+
+// The same with each atom's own symbol (a mixture keeps its elements); "Ar" for every
+// atom when symbols does not hold one per position.
+std::string xyzTextWithSymbols(const std::vector<Point3>& positions, const Units& units, double energy,
+                               const std::vector<std::string>& symbols);
 
 // A bare coordinate list: "x y z" lines in the given units.
 std::string coordinateListText(const std::vector<Point3>& positions, const Units& units);

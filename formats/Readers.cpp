@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -21,17 +22,20 @@ namespace {
 constexpr std::size_t kTrailerLineLength = 71;
 constexpr int kTrailerLines = 5;
 
+// Lines end with LF or CR LF; a file with no LF at all ends them with CR (old Mac
+// programs). A CR before LF is dropped; other CRs are white space within a line.
 std::vector<std::string> splitLines(const std::string& text)
 {
+    const char end = text.find('\n') == std::string::npos ? '\r' : '\n';
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        std::size_t stop = text.find(end, start);
+        if (stop == std::string::npos) stop = text.size();
+        std::string line = text.substr(start, stop - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
-        start = end + 1;
+        start = stop + 1;
     }
     return lines;
 }
@@ -85,6 +89,15 @@ bool isNumber(const std::string& t)
     return parseReal(t, &v);
 }
 
+// A number as strtod reads it, finite or not ("nan", "inf", "1e999" too).
+bool isNumberLike(const std::string& t)
+{
+    if (t.empty()) return false;
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    return *end == '\0';
+}
+
 // Control characters other than white space mean the file is not text.
 bool looksBinary(const std::string& text)
 {
@@ -94,9 +107,21 @@ bool looksBinary(const std::string& text)
     return false;
 }
 
+// Text saved by some editors starts with the UTF-8 byte order mark, which is no part
+// of the first number.
+bool startsWithByteOrderMark(const std::string& text)
+{
+    return text.rfind("\xEF\xBB\xBF", 0) == 0;
+}
+
+// A piece of the file as a message quotes it: at most 40 characters, and a control
+// character shown as '?', so the message stays one line.
 std::string shown(const std::string& s)
 {
-    return s.size() > 40 ? s.substr(0, 40) + "..." : s;
+    std::string out = s.size() > 40 ? s.substr(0, 40) + "..." : s;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '?';
+    return out;
 }
 
 struct Failure {
@@ -201,13 +226,18 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
 
 // ---- XYZ -------------------------------------------------------------------------------
 
-// The column of x in an atom line: from "Properties=name:type:count:..." of an extended
-// XYZ comment line the columns before "pos", else 1 (after the symbol).
-bool positionColumn(const std::string& comment, std::size_t* column, std::string* what)
+// The column of x in an atom line and the column of the atom's symbol (kNoColumn when
+// there is none): from "Properties=name:type:count:..." of an extended XYZ comment line
+// the columns before "pos" and "species", else 1 and 0 (x after the symbol).
+constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
+bool positionColumn(const std::string& comment, std::size_t* column, std::size_t* symbolColumn, std::string* what)
 {
     *column = 1;
+    *symbolColumn = 0;
     const std::size_t at = comment.find("Properties=");
     if (at == std::string::npos) return true;
+    *symbolColumn = kNoColumn;
     std::size_t start = at + 11;
     std::size_t end = start;
     if (start < comment.size() && comment[start] == '"') {
@@ -225,24 +255,27 @@ bool positionColumn(const std::string& comment, std::size_t* column, std::string
         return false;
     }
     std::size_t col = 0;
+    bool found = false;
     for (std::size_t k = 0; k < parts.size(); k += 3) {
         long long width = 0;
         if (!parseCount(parts[k + 2], &width) || width < 1 || width > 1000) {
             *what = "Properties= column count '" + shown(parts[k + 2]) + "' is not a small positive number";
             return false;
         }
-        if (parts[k] == "pos") {
+        if (parts[k] == "pos" && !found) {
             if (width != 3) {
                 *what = "Properties= gives pos " + std::to_string(width) + " columns instead of 3";
                 return false;
             }
             *column = col;
-            return true;
+            found = true;
+        } else if (parts[k] == "species" && width == 1 && *symbolColumn == kNoColumn) {
+            *symbolColumn = col;
         }
         col += static_cast<std::size_t>(width);
     }
-    *what = "Properties= names no pos columns";
-    return false;
+    if (!found) *what = "Properties= names no pos columns";
+    return found;
 }
 
 bool readXyz(const std::string& text, const Failure& fail, Structure* out)
@@ -267,9 +300,9 @@ bool readXyz(const std::string& text, const Failure& fail, Structure* out)
                                           " lines follow the comment)");
         Frame frame;
         frame.comment = lines[li + 1];
-        std::size_t col = 1;
+        std::size_t col = 1, symbolCol = 0;
         std::string what;
-        if (!positionColumn(frame.comment, &col, &what)) return fail.at(li + 2, what);
+        if (!positionColumn(frame.comment, &col, &symbolCol, &what)) return fail.at(li + 2, what);
         frame.positions.reserve(static_cast<std::size_t>(count));
         for (long long a = 0; a < count; ++a) {
             const std::size_t l = li + 2 + static_cast<std::size_t>(a);
@@ -280,7 +313,10 @@ bool readXyz(const std::string& text, const Failure& fail, Structure* out)
             Point3 p;
             if (!parseReal(t[col], &p.x) || !parseReal(t[col + 1], &p.y) || !parseReal(t[col + 2], &p.z))
                 return fail.at(l + 1, "atom " + std::to_string(a + 1) + " has a coordinate that is not a finite number");
-            if (a == 0 && col > 0) frame.element = t[0];
+            if (symbolCol != kNoColumn && symbolCol < t.size()) {
+                if (a == 0) frame.element = t[symbolCol];
+                frame.symbols.push_back(t[symbolCol]);
+            }
             frame.positions.push_back(p);
         }
         out->frames.push_back(std::move(frame));
@@ -323,6 +359,25 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
+// The value of key=VALUE (or key="VALUE") in an XYZ comment line, where the key starts
+// the line or follows white space; nothing when the line has no such key.
+std::optional<std::string> commentValue(const std::string& comment, const std::string& key)
+{
+    for (std::size_t at = comment.find(key + "="); at != std::string::npos; at = comment.find(key + "=", at + 1)) {
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(comment[at - 1]))) continue;
+        std::size_t start = at + key.size() + 1;
+        std::size_t end = start;
+        if (start < comment.size() && comment[start] == '"') {
+            end = comment.find('"', ++start);
+            if (end == std::string::npos) end = comment.size();
+        } else {
+            while (end < comment.size() && !std::isspace(static_cast<unsigned char>(comment[end]))) ++end;
+        }
+        return comment.substr(start, end - start);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool parseFormat(const std::string& text, FileFormat* out, std::string* why)
@@ -356,6 +411,7 @@ FileFormat formatFromExtension(const std::string& path)
 
 FileFormat formatFromContent(const std::string& text)
 {
+    if (startsWithByteOrderMark(text)) return formatFromContent(text.substr(3));
     const std::vector<std::string> lines = splitLines(text.substr(0, std::min<std::size_t>(text.size(), 1 << 16)));
     std::size_t first = 0;
     while (first < lines.size() && isBlank(lines[first])) ++first;
@@ -379,7 +435,9 @@ FileFormat formatFromContent(const std::string& text)
             long long following = 0;
             for (std::size_t l = first + 1; l < all.size(); ++l) {
                 const std::vector<std::string> t = tokens(all[l]);
-                if (t.size() < 3 || !isNumber(t[0]) || !isNumber(t[1]) || !isNumber(t[2])) break;
+                // (a line with a coordinate that is not finite still counts: it is a
+                // coordinate line, which the list reader then reports)
+                if (t.size() < 3 || !isNumberLike(t[0]) || !isNumberLike(t[1]) || !isNumberLike(t[2])) break;
                 ++following;
             }
             // A cluster file may hold fewer coordinate lines than its header announces
@@ -405,6 +463,7 @@ Units defaultUnits(FileFormat f)
 bool readStructureText(const std::string& text, const std::string& displayName,
                        const ReadOptions& options, Structure* out, std::string* why)
 {
+    if (startsWithByteOrderMark(text)) return readStructureText(text.substr(3), displayName, options, out, why);
     const Failure fail{displayName, why};
     *out = Structure{};
     if (text.empty()) return fail("empty file");
@@ -412,7 +471,20 @@ bool readStructureText(const std::string& text, const std::string& displayName,
 
     FileFormat f = options.format;
     if (f == FileFormat::Auto) f = formatFromExtension(displayName);
-    if (f == FileFormat::Auto) f = formatFromContent(text);
+    if (f == FileFormat::Auto) {
+        f = formatFromContent(text);
+        // A text of none of the three formats: say so rather than what a cluster file
+        // would need there.
+        std::istringstream in(text);
+        std::string first;
+        if (f == FileFormat::Cluster && in >> first && !isIntegerLiteral(first)) {
+            const std::vector<std::string> lines = splitLines(text.substr(0, std::min<std::size_t>(text.size(), 1 << 16)));
+            std::size_t l = 0;
+            while (l < lines.size() && isBlank(lines[l])) ++l;
+            return fail.at(l + 1, "not a cluster file, XYZ or coordinate list: '" +
+                                      shown(l < lines.size() ? lines[l] : first) + "'");
+        }
+    }
     out->format = f;
     out->units = options.units ? *options.units : defaultUnits(f);
 
@@ -425,6 +497,14 @@ bool readStructureText(const std::string& text, const std::string& displayName,
     if (!ok) {
         out->frames.clear();
         return false;
+    }
+    // An XYZ file that names its units in the comment line of its first frame, as ours
+    // do ("units=angstrom:3.405"), is read in them unless --units says otherwise; a name
+    // that is not one of ours leaves the default.
+    if (f == FileFormat::Xyz && !options.units) {
+        Units named;
+        const std::optional<std::string> value = commentValue(out->frames.front().comment, "units");
+        if (value && parseUnits(*value, &named, nullptr)) out->units = named;
     }
     const double k = rminPerUnit(out->units);
     if (k != 1.0) {

@@ -3,8 +3,12 @@
 
 #include "formats/Formats.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "analysis/Load.h"
@@ -65,17 +69,34 @@ std::string clusterTextOf(const Structure& s)
     return clusterFileText(s.last().positions, s.rangeParameterInt, s.headerFlag, s.trailer);
 }
 
-std::string xyzText(const std::vector<Point3>& positions, const Units& units, double energy,
-                    const std::string& element)
+namespace {
+
+// symbolOf(i) gives the symbol of atom i.
+template <typename SymbolOf>
+std::string xyzFrame(const std::vector<Point3>& positions, const Units& units, double energy, SymbolOf symbolOf)
 {
     std::string out;
     out.reserve(positions.size() * 75 + 128);
     appendf(out, "%d\n", static_cast<int>(positions.size()));
     appendf(out, "Properties=species:S:1:pos:R:3 energy=%.10f units=%s\n", energy, unitsName(units).c_str());
     const double k = 1.0 / rminPerUnit(units);
-    const std::string prefix = element + " ";
-    for (const Point3& p : positions) appendScaled(out, prefix.c_str(), p, k);
+    for (std::size_t i = 0; i < positions.size(); ++i) appendScaled(out, (symbolOf(i) + " ").c_str(), positions[i], k);
     return out;
+}
+
+}  // namespace
+
+std::string xyzText(const std::vector<Point3>& positions, const Units& units, double energy,
+                    const std::string& element)
+{
+    return xyzFrame(positions, units, energy, [&](std::size_t) -> const std::string& { return element; });
+}
+
+std::string xyzTextWithSymbols(const std::vector<Point3>& positions, const Units& units, double energy,
+                               const std::vector<std::string>& symbols)
+{
+    if (symbols.size() != positions.size()) return xyzText(positions, units, energy);
+    return xyzFrame(positions, units, energy, [&](std::size_t i) -> const std::string& { return symbols[i]; });
 }
 
 std::string coordinateListText(const std::vector<Point3>& positions, const Units& units)
@@ -89,20 +110,23 @@ std::string coordinateListText(const std::vector<Point3>& positions, const Units
 
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why)
 {
+    const auto fail = [&](const std::string& what) {
+        if (why) *why = path + ": " + what;
+        return false;
+    };
+    if (path.empty()) return fail("no file name given");
+    struct stat st;
+    if (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return fail("is a folder, not a file");
+    const auto reason = [](int error) { return error ? std::string(" (") + std::strerror(error) + ")" : std::string(); };
     platform::AtomicFile out;
-    if (!out.open(path)) {
-        if (why) *why = path + ": cannot be written (no temporary file in its folder)";
-        return false;
-    }
+    if (!out.open(path)) return fail("cannot be written: no temporary file in its folder" + reason(out.lastError()));
     if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
+        const int error = errno;
         out.abandon();
-        if (why) *why = path + ": write failed";
-        return false;
+        return fail("write failed" + reason(error));
     }
-    if (!out.commit()) {
-        if (why) *why = path + ": write failed";
-        return false;
-    }
+    if (!out.commit()) return fail("write failed" + reason(out.lastError()));
     return true;
 }
 

@@ -20,12 +20,13 @@ constexpr const char* kUsage =
     "  extension (.xyz, .extxyz), else cluster.\n"
     "  --from F, --to F       force IN's or OUT's format\n"
     "  --units U              units of the XYZ or list side(s): rmin, sigma, angstrom or\n"
-    "                         angstrom:SIGMA (default sigma; sigma of argon 3.405 A)\n"
+    "                         angstrom:SIGMA (default sigma, or an XYZ input's own\n"
+    "                         units=U; sigma of argon 3.405 A)\n"
     "  --in-units U, --out-units U   units of one side only\n"
     "  --frame K              frame of a trajectory to take (1 = first, -1 = last; default:\n"
     "                         every frame into XYZ, the last one into the other formats)\n"
-    "  --element E            element symbol written to XYZ (default: an XYZ input's own,\n"
-    "                         else Ar)\n";
+    "  --element E            element symbol written to XYZ for every atom (default: each\n"
+    "                         atom's own from an XYZ input, else Ar)\n";
 
 struct Options {
     std::string in, out;
@@ -157,8 +158,9 @@ int convertCommand(int argc, char** argv)
     switch (o.to) {
     case formats::FileFormat::Xyz:
         for (const formats::Frame& f : frames)
-            text += formats::xyzText(f.positions, outUnits, formats::ljEnergy(f.positions),
-                                     !o.element.empty() ? o.element : !f.element.empty() ? f.element : "Ar");
+            text += o.element.empty()
+                        ? formats::xyzTextWithSymbols(f.positions, outUnits, formats::ljEnergy(f.positions), f.symbols)
+                        : formats::xyzText(f.positions, outUnits, formats::ljEnergy(f.positions), o.element);
         break;
     case formats::FileFormat::List:
         text = formats::coordinateListText(frames.back().positions, outUnits);

@@ -22,18 +22,50 @@ constexpr const char* kUsage =
     "  a trailing +K counts particles in no shell).\n"
     "  --json         a JSON array of one object per file instead\n"
     "  --format F     cluster, xyz, extxyz or list (default: by extension, then content)\n"
-    "  --units U      rmin, sigma, angstrom or angstrom:SIGMA (default: sigma for XYZ and\n"
-    "                 lists, rmin for cluster files)\n"
+    "  --units U      units of the XYZ files and lists: rmin, sigma, angstrom or\n"
+    "                 angstrom:SIGMA (default sigma, or an XYZ file's own units=U);\n"
+    "                 cluster files are in our unit (pair minimum at 1)\n"
     "  Several XYZ frames: the last one is described.\n";
 
-// Only the kernel's text needs escaping: file names may hold quotes or backslashes.
+// The length of the well-formed UTF-8 sequence that starts at s[i], 0 when none does.
+std::size_t utf8SequenceAt(const std::string& s, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;   // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;        // no overlong forms
+        if (c == 0xED) high = 0x9F;       // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;       // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
+}
+
+// File names may hold quotes, backslashes, control characters and bytes that are not
+// UTF-8 (a name from another locale); JSON text is UTF-8, so such a byte is written
+// as the replacement character U+FFFD.
 std::string jsonString(const std::string& s)
 {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
-        else if (c < 0x20) { char b[8]; std::snprintf(b, sizeof b, "\\u%04x", c); out += b; }
-        else out += static_cast<char>(c);
+        else if (c < 0x20 || c == 0x7f) { char b[8]; std::snprintf(b, sizeof b, "\\u%04x", c); out += b; }
+        else if (c < 0x80) out += static_cast<char>(c);
+        else if (const std::size_t n = utf8SequenceAt(s, i)) { out.append(s, i, n); i += n - 1; }
+        else out += "\\ufffd";
     }
     return out + "\"";
 }
@@ -149,7 +181,7 @@ int infoCommand(int argc, char** argv)
     for (const std::string& path : files) {
         formats::Structure s;
         std::string why;
-        if (!formats::readStructureFile(path, read, &s, &why)) {
+        if (!tool::readInput(path, read, &s, &why)) {
             tool::errorLine("info", why);
             failed = true;
             if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");

@@ -14,8 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,7 +50,8 @@ constexpr const char* kUsage =
     "  --converge      relax until the energy stops falling; prints the passes it took\n"
     "  --table FILE    record new best energies in FILE as the viewer does (the table\n"
     "                  line and da%03d.000 beside it, under the folder lock)\n"
-    "  --format F, --units U   how to read XYZ files and lists (default sigma units);\n"
+    "  --format F, --units U   how to read XYZ files and lists (default sigma units,\n"
+    "                  or an XYZ file's own units=U);\n"
     "                  they are written back in the same format and units\n"
     "  A summary table follows on standard output; the exit status is 1 when any file\n"
     "  failed, 2 for a usage error.\n";
@@ -67,8 +71,10 @@ struct Job {
     long evaluations = 0;
     int passes = 0;
     double seconds = 0.0;
+    bool started = false;
     std::string resultText;     // the relaxed cluster file, for the table
     std::string record;         // announcement of a new best energy
+    std::string recordNote;     // what else the table's update says (an old table kept aside)
 };
 
 struct Settings {
@@ -219,8 +225,7 @@ bool writeBack(const formats::Structure& s, const std::string& path, const std::
     if (!formats::readStructureText(relaxedText, path, asCluster, &relaxed, why)) return false;
     const std::vector<Point3>& p = relaxed.last().positions;
     const std::string text = s.format == formats::FileFormat::Xyz
-                                 ? formats::xyzText(p, s.units, formats::ljEnergy(p),
-                                                    s.last().element.empty() ? "Ar" : s.last().element)
+                                 ? formats::xyzTextWithSymbols(p, s.units, formats::ljEnergy(p), s.last().symbols)
                                  : formats::coordinateListText(p, s.units);
     return formats::writeFileAtomically(path, text, why);
 }
@@ -296,6 +301,27 @@ bool relaxConverged(const formats::Structure& s, Job* job)
 
 std::mutex tableMutex;
 
+// The signal that asked the run to stop (Ctrl-C, kill, a closed terminal), 0 while none did.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal)
+{
+    if (stopSignal == 0) stopSignal = signal;
+}
+
+// A stop signal lets the runs under way end (kelvix gets Ctrl-C from the terminal as
+// well) and starts no more, so every work folder is removed and no file is left half
+// done; the command then ends by the same signal.
+void catchStopSignals()
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &sa, nullptr);
+}
+
 // A new best energy is judged and recorded as the viewer does after its round trip:
 // the energy of the relaxed cluster as read back, the table re-read under the folder
 // lock, the record file written before the table names it.
@@ -310,30 +336,39 @@ void recordBest(const std::string& table, Job* job)
     const std::string folder = folderOf(table);
     platform::FolderLock lock;
     std::string why;
-    if (!lock.acquire(folder, {}, &why)) {
+    // Another program relaxing in that folder holds the lock: say so rather than stand
+    // silent until it is done.
+    const auto waiting = [&] {
+        tool::errorLine("relax", "waiting for the folder lock of " + folder + " (" + platform::kFolderLockFile +
+                                     "): another program is relaxing there");
+    };
+    if (!lock.acquire(folder, waiting, &why)) {
         job->record = "clustertool relax: " + table + ": the folder lock cannot be taken (" + why + ")";
         return;
     }
     char name[32];
     std::snprintf(name, sizeof name, "da%3.3d.000", n);
     const std::string recordPath = folder == "." ? std::string(name) : folder + "/" + name;
-    const RecordResult r = recordBestEnergy(table, n, pt, [&](std::string*) {
-        c->writeFile(recordPath, 0, 0, 0, 0, nullptr, 1, 1, 0);
-        return true;
+    // A record file that cannot be written is reported for this file and leaves the
+    // table as it was; the other runs go on.
+    const RecordResult r = recordBestEnergy(table, n, pt, [&](std::string* why) {
+        return c->writeFileReporting(recordPath, 0, 0, 0, 0, nullptr, 1, 1, 0, nullptr, 0, why);
     });
     char line[256];
     if (r.outcome == RecordOutcome::Recorded) {
         std::snprintf(line, sizeof line, "new best %s: N=%d %.14f (was %.14f)", recordPath.c_str(), n, pt, r.previous);
         job->record = line;
+        job->recordNote = r.note;
     } else if (r.outcome == RecordOutcome::Failed) {
-        job->record = "clustertool relax: " + recordPath + ": " + r.message;
+        job->record = "clustertool relax: " + job->path + ": its new best energy is not recorded: " + r.message;
     }
 }
 
 void relaxSteps(const Settings& st, Job* job)
 {
     formats::Structure s;
-    if (!formats::readStructureFile(job->path, st.read, &s, &job->error)) return;
+    // (cluster files in our unit whatever --units says: kelvix writes them back in it)
+    if (!tool::readInput(job->path, st.read, &s, &job->error)) return;
     job->n = static_cast<int>(s.last().positions.size());
     if (s.frames.size() > 1) {
         job->error = job->path + ": holds " + std::to_string(s.frames.size()) +
@@ -343,6 +378,12 @@ void relaxSteps(const Settings& st, Job* job)
     if (!st.converge && job->n > kKelvixCapacity) {
         job->error = job->path + ": " + std::to_string(job->n) + " particles, more than kelvix holds (" +
                      std::to_string(kKelvixCapacity) + "); --converge relaxes it";
+        return;
+    }
+    // As key u refuses it: particles at one place have no finite energy, and there is no
+    // minimum to go to (kelvix would write back a cluster that is no better).
+    if (!std::isfinite(formats::ljEnergy(s.last().positions))) {
+        job->error = job->path + ": the energy is not finite (two particles at one place); nothing is relaxed";
         return;
     }
     job->ok = st.converge ? relaxConverged(s, job) : relaxPlain(st, s, job);
@@ -392,8 +433,8 @@ void printSummary(const std::vector<Job>& jobs, bool converge)
                 converge ? " passes" : "", "seconds");
     for (const Job& j : jobs) {
         if (!j.ok) {
-            std::printf("%-30s %6d %18s %18s %11s%s %9.3f  failed\n", j.path.c_str(), j.n, "-", "-", "-",
-                        converge ? "      -" : "", j.seconds);
+            std::printf("%-30s %6d %18s %18s %11s%s %9.3f  %s\n", j.path.c_str(), j.n, "-", "-", "-",
+                        converge ? "      -" : "", j.seconds, j.started ? "failed" : "not started");
             continue;
         }
         std::printf("%-30s %6d %18.10f %18.10f %11ld", j.path.c_str(), j.n, j.startEnergy, j.finalEnergy,
@@ -482,12 +523,39 @@ int relaxCommand(int argc, char** argv)
         }
     }
 
+    // A file named twice (by the same name or another path or link to it) is relaxed
+    // once: two runs on one file at the same time would race, and one after the other
+    // would give what two kelvix runs give, not one.
+    {
+        std::vector<Job> unique;
+        std::vector<std::optional<std::pair<dev_t, ino_t>>> seen;   // parallel to unique
+        for (Job& j : jobs) {
+            struct stat sb;
+            if (::stat(j.path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+                const std::pair<dev_t, ino_t> id{sb.st_dev, sb.st_ino};
+                const auto at = std::find(seen.begin(), seen.end(), id);
+                if (at != seen.end()) {
+                    const std::string& first = unique[static_cast<std::size_t>(at - seen.begin())].path;
+                    tool::errorLine("relax", j.path + (first == j.path ? ": named twice" : ": the same file as " + first) +
+                                                 ", relaxed once");
+                    continue;
+                }
+                seen.push_back(id);
+            } else {
+                seen.push_back(std::nullopt);   // reported when its run fails
+            }
+            unique.push_back(std::move(j));
+        }
+        jobs = std::move(unique);
+    }
     if (workers < 1) workers = 1;
     if (workers > jobs.size()) workers = static_cast<unsigned>(jobs.size());
     Progress progress(jobs.size(), tool::stderrIsTerminal());
     std::atomic<std::size_t> next{0};
+    catchStopSignals();
     auto worker = [&]() {
-        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+        for (std::size_t k; stopSignal == 0 && (k = next.fetch_add(1)) < jobs.size();) {
+            jobs[k].started = true;
             relaxOne(st, &jobs[k]);
             progress.step();
         }
@@ -499,15 +567,27 @@ int relaxCommand(int argc, char** argv)
     progress.finish();
 
     bool failed = false;
+    std::size_t notRelaxed = 0;
     for (const Job& j : jobs) {
-        if (!j.ok) {
+        if (!j.started) {
+            ++notRelaxed;
+            failed = true;
+        } else if (!j.ok) {
             tool::errorLine("relax", j.error.empty() ? j.path + ": failed" : j.error);
             failed = true;
         } else if (!j.record.empty() && j.record.rfind("new best", 0) != 0) {
             std::fprintf(stderr, "%s\n", j.record.c_str());
             failed = true;
         }
+        if (!j.recordNote.empty()) std::fprintf(stderr, "clustertool relax: %s\n", j.recordNote.c_str());
     }
     printSummary(jobs, st.converge);
+    if (stopSignal != 0) {
+        const int signal = stopSignal;
+        tool::errorLine("relax", "stopped by signal " + std::to_string(signal) + ": " + std::to_string(notRelaxed) +
+                                     " of " + std::to_string(jobs.size()) + " files were not started");
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
     return failed ? 1 : 0;
 }

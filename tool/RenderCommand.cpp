@@ -99,6 +99,9 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (a == "--version") {
+            std::printf("clustertool %s\n", kClusterToolVersion);
+            return 0;
         } else if (a == "-o" || a == "--output") {
             o.output = v;
         } else if (a == "--size") {

@@ -68,6 +68,16 @@ int inputOption(const char* command, int argc, char** argv, int& i, formats::Rea
     return 0;
 }
 
+bool readInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
+               std::string* why)
+{
+    if (!formats::readStructureFile(path, read, out, why)) return false;
+    if (out->format != formats::FileFormat::Cluster || !read.units) return true;
+    formats::ReadOptions own = read;
+    own.units.reset();
+    return formats::readStructureFile(path, own, out, why);
+}
+
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace tool

@@ -30,6 +30,11 @@ struct InputOptions {
 // option, 0 when arg is none of them, -1 (after the error line) for a bad value.
 int inputOption(const char* command, int argc, char** argv, int& i, formats::ReadOptions* read);
 
+// Reads an input file as the commands read it: --units (read.units) is for XYZ files
+// and coordinate lists; our cluster files are always in our unit.
+bool readInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
+               std::string* why);
+
 // Whether standard error is a terminal (the progress bar is drawn only then).
 bool stderrIsTerminal();
 

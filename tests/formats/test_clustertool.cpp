@@ -33,7 +33,7 @@ std::vector<std::string> folderEntries(const std::string& folder = ".")
 
 TEST(ClusterTool, HelpAndVersionOfEveryCommand)
 {
-    for (const char* cmd : {"info", "convert", "relax"}) {
+    for (const char* cmd : {"info", "convert", "relax", "render"}) {
         ToolRun help = clustertool({cmd, "--help"});
         EXPECT_EQ(help.status, 0) << cmd;
         EXPECT_EQ(help.out.rfind(std::string("usage: clustertool ") + cmd, 0), 0u) << help.out;
@@ -144,6 +144,56 @@ TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
     EXPECT_EQ(clustertool({"convert", "traj.xyz", "x.txt", "--frame", "3"}).status, 1);
 }
 
+// An XYZ file of several elements keeps each atom's symbol through convert and relax,
+// wherever its Properties= line puts the symbol; --element names them all alike.
+TEST(ClusterTool, EveryAtomKeepsItsElement)
+{
+    const std::string mixture = "3\nmix\nAr 0 0 0\nKr 1.15 0 0\nXe 0 1.1 0\n";
+    const std::string idFirst = "3\nProperties=id:I:1:species:S:1:pos:R:3 Time=0\n"
+                                "7 Ar 0 0 0\n8 Kr 1.15 0 0\n9 Xe 0 1.1 0\n";
+    const std::string symbolLast = "3\nProperties=pos:R:3:c_pe:R:1:species:S:1\n"
+                                   "0 0 0 -1 Ar\n1.15 0 0 -1 Kr\n0 1.1 0 -1 Xe\n";
+    const std::string noSymbol = "3\nProperties=pos:R:3:id:I:1\n0 0 0 7\n1.15 0 0 8\n0 1.1 0 9\n";
+    const std::vector<std::string> own{"Ar", "Kr", "Xe"};
+    const struct {
+        const std::string& input;
+        std::vector<std::string> args;
+        const char* result;
+        std::vector<std::string> symbols;
+    } cases[] = {
+        {mixture, {"convert", "mix.xyz", "out.xyz"}, "out.xyz", own},
+        {mixture, {"convert", "mix.xyz", "out.xyz", "--element", "Ne"}, "out.xyz", {"Ne", "Ne", "Ne"}},
+        {mixture, {"relax", "mix.xyz"}, "mix.xyz", own},
+        {idFirst, {"convert", "mix.xyz", "out.xyz"}, "out.xyz", own},
+        {symbolLast, {"relax", "mix.xyz"}, "mix.xyz", own},
+        {noSymbol, {"convert", "mix.xyz", "out.xyz"}, "out.xyz", {"Ar", "Ar", "Ar"}},
+    };
+    for (const auto& c : cases) {
+        writeText("mix.xyz", c.input);
+        const ToolRun r = clustertool(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        formats::Structure s;
+        std::string why;
+        ASSERT_TRUE(formats::readStructureFile(c.result, {}, &s, &why)) << why;
+        EXPECT_EQ(s.last().symbols, c.symbols) << c.input << c.args.back();
+    }
+}
+
+// --units tells how the XYZ files and lists are written; a cluster file named beside them
+// stays in our unit.
+TEST(ClusterTool, InfoUnitsAreForXyzFilesAndLists)
+{
+    writeText("to38.txt", formats::clusterFileText(truncatedOctahedron38(1.0)));
+    writeText("ar38.list", listText(scaled(truncatedOctahedron38(1.0), kSigmaPerRmin * 3.405)));
+    const ToolRun r = clustertool({"info", "to38.txt", "ar38.list", "--units", "angstrom"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string cluster, list;
+    std::getline(lines, cluster);
+    std::getline(lines, list);
+    EXPECT_EQ(cluster.substr(cluster.find("  N=")), list.substr(list.find("  N="))) << r.out;
+}
+
 // The numbers of one status report line, as text: pot, |g| and T.
 struct ReportNumbers {
     std::string pot, g, type;
@@ -224,6 +274,19 @@ TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
         EXPECT_EQ(std::stod(field(theirs, "|g|=")), std::stod(fromXyz.g)) << theirs;
         EXPECT_EQ(field(theirs, "T="), fromXyz.type);
         EXPECT_EQ(ours.substr(ours.find("  T=")), theirs.substr(theirs.find("  T=")));
+
+        // An argon file in angstrom says so in its comment line: info and the viewer read
+        // it in angstrom without being told.
+        const std::string ang = std::string(c.name) + ".ang.xyz";
+        ASSERT_EQ(clustertool({"convert", c.name, ang, "--out-units", "angstrom"}).status, 0);
+        const ToolRun a = clustertool({"info", ang});
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_NEAR(std::stod(field(a.out, "E=")), pot, 1e-6) << a.out;
+        EXPECT_EQ(a.out.substr(a.out.find("  T=")), ours.substr(ours.find("  T=")) + "\n");
+        hooks().chooseFile = [&](const char*) { return std::optional<std::string>(ang); };
+        std::unique_ptr<Cluster> openedAng = openClusterDialog(scratch);
+        ASSERT_TRUE(openedAng) << ang;
+        EXPECT_EQ(viewerReport(std::move(openedAng)).pot, field(a.out, "E="));
     }
     const ToolRun json = clustertool({"info", "--json", "ico13.txt", "missing.xyz"});
     EXPECT_EQ(json.status, 1);
@@ -231,6 +294,33 @@ TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
               std::string::npos) << json.out;
     EXPECT_NE(json.out.find("{\"file\": \"missing.xyz\", \"error\": \"missing.xyz: no such file\"}"), std::string::npos);
     EXPECT_EQ(json.err, "clustertool info: missing.xyz: no such file\n");
+}
+
+// info --json stays valid JSON (UTF-8, escaped) whatever the file is called; a byte that
+// is not UTF-8 becomes the replacement character.
+TEST(ClusterTool, InfoJsonNamesEveryFileInValidJson)
+{
+    const struct {
+        std::string name;
+        std::string inJson;
+    } cases[] = {
+        {"plain.txt", "\"plain.txt\""},
+        {"we\"ird\\name", "\"we\\\"ird\\\\name\""},
+        {"tab\tname", "\"tab\\u0009name\""},
+        {"\xc3\xbcn\xc3\xaf", "\"\xc3\xbcn\xc3\xaf\""},                  // UTF-8 kept as it is
+        {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+        {"lat\xe9n", "\"lat\\ufffdn\""},                                  // a Latin-1 byte
+        {"cut\xe2\x82", "\"cut\\ufffd\\ufffd\""},                        // a sequence cut short
+        {"over\xc0\xaf", "\"over\\ufffd\\ufffd\""},                      // an overlong slash
+        {"sur\xed\xa0\x80", "\"sur\\ufffd\\ufffd\\ufffd\""},            // a surrogate
+    };
+    for (const auto& c : cases) {
+        writeText(c.name, formats::clusterFileText(icosahedron13(1.0)));
+        const ToolRun r = clustertool({"info", "--json", c.name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("[\n  {\"file\": " + c.inJson + ", \"format\": \"cluster\"", 0), 0u) << r.out;
+        fs::remove(c.name);
+    }
 }
 
 TEST(ClusterTool, ViewerRefusesABadXyzFileInOneLine)

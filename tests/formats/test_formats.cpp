@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "analysis/Load.h"
@@ -71,8 +73,33 @@ TEST(FormatsDetect, ByExtensionThenContent)
         {"9 0 1\n0.5 0 0\n", FileFormat::Cluster},                        // cut short
         {"0 0 0\n", FileFormat::Cluster},                                   // no particle
         {"2147483646 0 0\n1 2 3\n", FileFormat::Cluster},                  // huge count
+        {"\xEF\xBB\xBF" "2\nc\nAr 0 0 0\nAr 1 0 0\n", FileFormat::Xyz},       // byte order mark
+        {"\xEF\xBB\xBF" "0.1 0.2 0.3\n1.1 0.2 0.3\n", FileFormat::List},
     };
     for (const auto& c : cases) EXPECT_EQ(formatFromContent(c.text), c.expected) << c.text;
+
+    // Lines that end with a lone CR, as old Mac programs end them.
+    for (const char* name : {"cr.xyz", "cr"}) {
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText("2\rc\rAr 0 0 0\rAr 1 0 0\r", name, {}, &s, &why)) << why;
+        EXPECT_EQ(s.last().positions.size(), 2u);
+    }
+    {
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText("0.5 0 0\r1.5 0 0\r0 1 0", "cr.list", {}, &s, &why)) << why;
+        EXPECT_EQ(s.format, FileFormat::List);
+        EXPECT_EQ(s.last().positions.size(), 3u);
+    }
+
+    // The byte order mark an editor put first is no part of the first number.
+    for (const char* name : {"bom.xyz", "bom"}) {
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText("\xEF\xBB\xBF" "2\nc\nAr 0 0 0\nAr 1 0 0\n", name, {}, &s, &why)) << why;
+        EXPECT_EQ(s.last().positions.size(), 2u);
+    }
 }
 
 // Our file -> XYZ or list (in each unit) -> our file keeps the energy to 1e-12.
@@ -174,6 +201,42 @@ TEST(FormatsXyz, ExtendedColumnsFramesAndUnits)
     EXPECT_NEAR(s.last().positions[2].z, std::pow(2.0, -1.0 / 6.0), 1e-15);   // 3.405 A = 1 sigma
 }
 
+// Our XYZ files name their units in the comment line; a file is read back in them, so
+// its coordinates give the energy its comment holds. --units goes first; a name that is
+// not one of ours leaves the default, sigma.
+TEST(FormatsXyz, UnitsNamedInTheCommentLine)
+{
+    const std::vector<Point3> pair{{0, 0, 0}, {1.05, 0, 0}};
+    Units angstrom{LengthUnit::Angstrom};
+    Units argonNe{LengthUnit::Angstrom, 2.75};
+    Units rmin{LengthUnit::Rmin};
+    const struct {
+        std::string text;
+        std::optional<Units> given;
+        const char* units;   // the units the coordinates were read in
+    } cases[] = {
+        {xyzText(pair, angstrom, 0.0), std::nullopt, "angstrom:3.405"},
+        {xyzText(pair, argonNe, 0.0), std::nullopt, "angstrom:2.75"},
+        {xyzText(pair, rmin, 0.0), std::nullopt, "rmin"},
+        {xyzText(pair, Units{}, 0.0), std::nullopt, "sigma"},
+        {xyzText(pair, angstrom, 0.0), rmin, "rmin"},
+        {"1\nunits=\"angstrom\" Properties=species:S:1:pos:R:3\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
+        {"1\nunits=metal\nAr 0 0 0\n", std::nullopt, "sigma"},
+        {"1\nmyunits=rmin\nAr 0 0 0\n", std::nullopt, "sigma"},
+    };
+    for (const auto& c : cases) {
+        ReadOptions ro;
+        ro.units = c.given;
+        Structure s;
+        std::string why;
+        ASSERT_TRUE(readStructureText(c.text, "u.xyz", ro, &s, &why)) << why;
+        EXPECT_EQ(unitsName(s.units), c.units) << c.text;
+        if (s.last().positions.size() == 2 && !c.given) {
+            EXPECT_NEAR(s.last().positions[1].x, 1.05, 1e-15) << c.text;
+        }
+    }
+}
+
 TEST(FormatsXyz, WriterIsPlainExtendedXyzWithTheEnergy)
 {
     const std::vector<Point3> p{{0, 0, 0}, {1, 0, 0}};
@@ -204,6 +267,8 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
         {"zero.xyz", "0\nc\n", FileFormat::Auto, "holds no atoms"},
         {"neg.xyz", "-4\nc\n", FileFormat::Auto, "holds no atoms"},
         {"word.xyz", "many\nc\nAr 0 0 0\n", FileFormat::Auto, "expected the atom count"},
+        {"ctrl.xyz", "1\f3\nc\nAr 0 0 0\n", FileFormat::Xyz, "expected the atom count, found '1?3'"},
+        {"ctrl.list", "0.5 0 0\n1.5 x\r0\n", FileFormat::List, "not a finite number: '1.5 x?0'"},
         {"nopos.xyz", "1\nProperties=species:S:1:vel:R:3\nAr 0 0 0\n", FileFormat::Auto, "names no pos"},
         {"bin.xyz", binary, FileFormat::Auto, "binary data"},
         {"bin", binary, FileFormat::Auto, "binary data"},
@@ -214,6 +279,9 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
         {"listnan", "0.5 0 0\n1.5 NaN 0\n", FileFormat::Auto, "line 2: a coordinate is not a finite number"},
         {"list1e999", "0.5 0 1e999\n", FileFormat::List, "not a finite number"},
         {"c-count", "abc\n0\n0\n", FileFormat::Cluster, "is not a particle count"},
+        {"comma", "0.5, 0, 0\n1.5, 0, 0\n", FileFormat::Auto, "line 1: not a cluster file, XYZ or coordinate list: '0.5, 0, 0'"},
+        {"hash", "\n# LJ2\n0 0 0\n1 0 0\n", FileFormat::Auto, "line 2: not a cluster file, XYZ or coordinate list: '# LJ2'"},
+        {"list-nan", "1 0 0\n1 0 nan\n", FileFormat::Auto, "line 2: a coordinate is not a finite number"},
         {"c-none", "    2\n    0\n    0\n", FileFormat::Cluster, "gives no particles"},
         {"c-short", "    9\n    0\n    0\n0 0 0\n1 0 0\n", FileFormat::Cluster, "announces 3 particles but the file ends after 2"},
         {"c-range", "    6\n****\n    1\n0 0 0\n1 0 0\n", FileFormat::Cluster, "range parameter is not a number"},
@@ -253,6 +321,24 @@ TEST(FormatsWriters, AtomicWriteKeepsTheOldFileWhenItFails)
     EXPECT_EQ(readText("keep.txt"), "new\n");
     EXPECT_FALSE(writeFileAtomically("no/such/folder/x.xyz", "x", &why));
     EXPECT_NE(why.find("no/such/folder/x.xyz"), std::string::npos);
+
+    // Names that can hold no file are refused before anything is written.
+    ASSERT_EQ(::mkdir("folder", 0755), 0);
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {
+        {"folder", "folder: is a folder, not a file"},
+        {"folder/", "folder/: is a folder, not a file"},
+        {"", ": no file name given"},
+        {"no/such/folder/x.xyz", "no/such/folder/x.xyz: cannot be written: no temporary file in its folder "
+                                 "(No such file or directory)"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(writeFileAtomically(c.name, "x", &why)) << c.name;
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("folder"));
 }
 
 }  // namespace

@@ -9,14 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
+#include "platform/FolderLock.h"
 #include "FormatsTestSupport.h"
 
 namespace {
@@ -82,8 +86,14 @@ TEST(Relax, ArgonXyzInAngstromComesBackInAngstrom)
     formats::Units angstrom;
     angstrom.unit = formats::LengthUnit::Angstrom;
     writeText("ar13.xyz", formats::xyzText(icosahedron13(1.03), angstrom, 0.0));
-    const ToolRun r = clustertool({"relax", "ar13.xyz", "--units", "angstrom"});
+    // A cluster file relaxed in the same run stays in our unit: it gets kelvix's result.
+    const std::string cluster = formats::clusterFileText(truncatedOctahedron38(1.02));
+    writeText("to38.txt", cluster);
+    writeText("reference.txt", cluster);
+    ASSERT_EQ(kelvixOn("reference.txt").status, 0);
+    const ToolRun r = clustertool({"relax", "ar13.xyz", "to38.txt", "--units", "angstrom"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readText("to38.txt"), readText("reference.txt"));
     formats::Structure s;
     std::string why;
     formats::ReadOptions ro;
@@ -124,12 +134,35 @@ TEST(Relax, ParallelRunsEqualKelvixRunsByteForByte)
     EXPECT_EQ(std::distance(fs::directory_iterator("work"), fs::directory_iterator()), 200);
 }
 
+// A file named twice, by its name again, another path or a link, is relaxed once, as one
+// kelvix run leaves it, whatever the number of parallel runs.
+TEST(Relax, AFileNamedTwiceIsRelaxedOnce)
+{
+    fs::create_directory("reference");
+    const std::string text = formats::clusterFileText(randomCluster(20, 3));
+    writeText("a.txt", text);
+    writeText("reference/a.txt", text);
+    fs::create_symlink("a.txt", "link.txt");
+    const ToolRun r = clustertool({"relax", "-j", "4", "a.txt", "./a.txt", "link.txt", "a.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "clustertool relax: ./a.txt: the same file as a.txt, relaxed once\n"
+              "clustertool relax: link.txt: the same file as a.txt, relaxed once\n"
+              "clustertool relax: a.txt: named twice, relaxed once\n");
+    fs::current_path("reference");
+    ASSERT_EQ(kelvixOn("a.txt").status, 0);
+    fs::current_path("..");
+    EXPECT_EQ(readText("a.txt"), readText("reference/a.txt"));
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;   // the header and one row
+}
+
 TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
 {
     writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));
     writeText("bad.xyz", "3\nc\nAr 0 0 0\nAr 1 x 0\nAr 0 1 0\n");
     writeText("traj.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 0 0 0\n");
     writeText("c.xyz", "2\nc\nNe 0 0 0\nNe 1.3 0 0\n");
+    writeText("same.txt", formats::clusterFileText({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}));
     // The viewer's reader takes a few characters after x y z; kelvix does not.
     writeText("odd.txt", "    6\n    0\n    0\n0 0 0 abc\n1.1 0 0\n");
     fs::create_directory("real");
@@ -138,13 +171,17 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     fs::permissions("real/linked.txt", fs::perms::owner_read | fs::perms::owner_write);
     const std::string bad = readText("bad.xyz");
     const std::string odd = readText("odd.txt");
-    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "odd.txt", "link.txt", "-j2"});
+    const std::string same = readText("same.txt");
+    const ToolRun r = clustertool({"relax", "a.txt", "bad.xyz", "missing.txt", "traj.xyz", "c.xyz", "odd.txt", "link.txt",
+                                   "same.txt", "-j2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "clustertool relax: bad.xyz: line 4: atom 2 has a coordinate that is not a finite number\n"
               "clustertool relax: missing.txt: no such file\n"
               "clustertool relax: traj.xyz: holds 2 frames; take one with clustertool convert --frame\n"
-              "clustertool relax: odd.txt: kelvix: numero ilegible >abc< en la linea 4 del archivo >odd.txt<\n");
+              "clustertool relax: odd.txt: kelvix: numero ilegible >abc< en la linea 4 del archivo >odd.txt<\n"
+              "clustertool relax: same.txt: the energy is not finite (two particles at one place); nothing is relaxed\n");
+    EXPECT_EQ(readText("same.txt"), same);
     EXPECT_EQ(readText("bad.xyz"), bad);
     EXPECT_EQ(readText("odd.txt"), odd);
     EXPECT_NEAR(energyOf("a.txt"), -44.326801, 5e-7);
@@ -189,6 +226,100 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     const ToolRun again = clustertool({"relax", "runs/to38.txt", "--table", "TabPot.dat"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out.find("new best"), std::string::npos) << again.out;
+}
+
+// While another program holds the folder lock (a viewer's round trip), the record waits
+// for it and says so once; it is made when the lock is free.
+TEST(Relax, ARecordWaitsForTheFolderLockAndSaysSo)
+{
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    EscribirTabla("TabPot.dat", table.data(), kBestEnergyCount);
+    writeText("ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    platform::FolderLock held;
+    ASSERT_TRUE(held.acquire(""));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held.release();
+    });
+    const ToolRun r = clustertool({"relax", "ico13.txt", "--table", "TabPot.dat"});
+    release.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "clustertool relax: waiting for the folder lock of . (clusterlab.lock): "
+                     "another program is relaxing there\n");
+    std::vector<double> after(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", after.data(), kBestEnergyCount);
+    EXPECT_LT(after[13], -44.3);
+}
+
+// A record file that cannot be written is one line about that file: the table keeps its
+// entry, the other files are relaxed and recorded, and the summary is printed.
+TEST(Relax, ARecordThatCannotBeWrittenEndsOnlyThatRecord)
+{
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    EscribirTabla("TabPot.dat", table.data(), kBestEnergyCount);
+    fs::create_directory("da013.000");
+    writeText("ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    writeText("to38.txt", formats::clusterFileText(truncatedOctahedron38(0.99)));
+    const ToolRun r = clustertool({"relax", "ico13.txt", "to38.txt", "-j1", "--table", "TabPot.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "clustertool relax: ico13.txt: its new best energy is not recorded: "
+                     "Error al abrir el archivo da013.000: Is a directory\n");
+    std::vector<double> after(kBestEnergyCount, 0.0);
+    LeerTabla("TabPot.dat", after.data(), kBestEnergyCount);
+    EXPECT_EQ(after[13], 0.0);
+    EXPECT_LT(after[38], -173.9);
+    EXPECT_TRUE(fs::is_regular_file("da038.000"));
+    EXPECT_NE(r.out.find("\nico13.txt "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("new best da038.000: N=38"), std::string::npos) << r.out;
+}
+
+// A stop signal in the middle of a run lets the run under way end and starts no more:
+// no work folder is left, every file is either as it was or kelvix's result, and the
+// command ends by the signal.
+TEST(Relax, AStopSignalLeavesNoWorkFolderAndNoHalfDoneFile)
+{
+    fs::create_directory("work");
+    fs::create_directory("reference");
+    std::vector<std::string> args{binary("clustertool"), "relax", "-j", "1"};
+    for (int k = 0; k < 300; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        const std::string text = formats::clusterFileText(randomCluster(30, 500 + k));
+        writeText("work/" + name, text);
+        writeText("reference/" + name, text);
+        args.push_back("work/" + name);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << readText("err.txt");
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_NE(readText("err.txt").find("clustertool relax: stopped by signal 15: "), std::string::npos) << readText("err.txt");
+    EXPECT_NE(readText("out.txt").find("not started"), std::string::npos);
+    // Only the 300 files are left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator("work"), fs::directory_iterator()), 300);
+    fs::current_path("reference");
+    int relaxed = 0;
+    for (int k = 0; k < 300; ++k) {
+        const std::string name = "c" + std::to_string(k) + ".txt";
+        const std::string now = readText("../work/" + name);
+        if (now == readText(name)) continue;
+        ASSERT_EQ(kelvixOn(name).status, 0);
+        EXPECT_EQ(now, readText(name)) << name;
+        ++relaxed;
+    }
+    fs::current_path("..");
+    EXPECT_LT(relaxed, 300);
 }
 
 // On a terminal the progress bar counts the files on standard error; the data stays
