@@ -173,8 +173,9 @@ double bestGrowthSite(const Coordinates& x, double site[3])
         site[2] = n ? x[3 * n - 1] : 0.0;
         return n ? probe(x, site) : 0.0;
     }
-    // Close pairs; particles with fewer than 11 close neighbours are on the surface,
-    // the only place a particle can be added.
+    // Close pairs; particles with fewer than 12 close neighbours are on the surface. A
+    // site needs at least one of its three particles there: the points above triangles
+    // of fully surrounded particles lie inside the cluster.
     constexpr double kClose2 = 1.35 * 1.35;
     std::vector<std::vector<int>> close(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -183,16 +184,16 @@ double bestGrowthSite(const Coordinates& x, double site[3])
                 close[static_cast<std::size_t>(i)].push_back(j);
                 close[static_cast<std::size_t>(j)].push_back(i);
             }
-    auto surface = [&](int i) { return close[static_cast<std::size_t>(i)].size() < 11; };
+    auto surface = [&](int i) { return close[static_cast<std::size_t>(i)].size() < 12; };
     double best = 1e30;
     bool found = false;
     for (int i = 0; i < n; ++i) {
-        if (!surface(i)) continue;
         const auto& ci = close[static_cast<std::size_t>(i)];
         for (int j : ci) {
-            if (j <= i || !surface(j)) continue;
+            if (j <= i) continue;
             for (int k : ci) {
-                if (k <= j || !surface(k) || squared(&x[3 * j], &x[3 * k]) >= kClose2) continue;
+                if (k <= j || !(surface(i) || surface(j) || surface(k)) || squared(&x[3 * j], &x[3 * k]) >= kClose2)
+                    continue;
                 // Circumcentre of the triangle and the two points above and below it at
                 // distance 1 from its corners.
                 const double* A = &x[3 * i];
