@@ -196,6 +196,9 @@ struct SizeOutcome {
     double table = 0.0;
     bool recorded = false;
     bool failed = false;
+    long steps = 0;
+    long quenches = 0;
+    double seconds = 0.0;
 };
 
 }  // namespace
@@ -341,6 +344,9 @@ int searchCommand(int argc, char** argv)
             }
             const double best = search.bestEnergy();
             if (best < out.best) out.best = best;
+            out.steps += search.steps();
+            out.quenches += search.quenches();
+            out.seconds += search.elapsedSeconds();
             anyFailed = anyFailed || out.failed;
         }
         if (!rounds) break;
@@ -349,8 +355,9 @@ int searchCommand(int argc, char** argv)
     for (int k = 0; k < sizes; ++k) {
         const SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
         if (out.best >= 0.0 && !out.recorded) continue;   // not reached
-        std::printf("%d %s %s %s\n", o.first + k, formatEnergy(out.best).c_str(), formatEnergy(out.table).c_str(),
-                    out.failed ? "failed" : out.recorded ? "recorded" : "kept");
+        std::printf("%d %s %s %s %ld steps %ld quenches %.2f s\n", o.first + k, formatEnergy(out.best).c_str(),
+                    formatEnergy(out.table).c_str(), out.failed ? "failed" : out.recorded ? "recorded" : "kept", out.steps,
+                    out.quenches, out.seconds);
     }
     std::fflush(stdout);
     return anyFailed ? 1 : 0;

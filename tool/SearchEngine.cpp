@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "minimizer/Lbfgs.h"
-#include "minimizer/LjObjective.h"
+#include "minimizer/LjFastSweep.h"
 
 namespace {
 
@@ -36,8 +36,10 @@ constexpr double kSameEnergy = 1e-7;
 constexpr int kAdaptEvery = 25;
 constexpr double kAcceptanceAim = 0.5;
 
+// Quenches run on the lane-parallel sweep, which is faster than the fused one; a record
+// is polished on the fused sweep and its energy recomputed as the viewer does.
 struct Relaxer {
-    LjSweepScratch scratch;
+    LjFastScratch scratch;
     Lbfgs lbfgs;
     std::vector<double> g;
     LbfgsSettings settings;
@@ -45,9 +47,7 @@ struct Relaxer {
     {
         const int n3 = static_cast<int>(x.size());
         LbfgsObjective objective = [&](const double* p, double* grad) {
-            double f = 0.0;
-            LjEnergyGradientScratch(n3, p, f, grad, scratch);
-            return f;
+            return LjFastEnergyGradient(n3, p, grad, scratch);
         };
         return lbfgs.minimise(n3, x.data(), g, objective, settings).energy;
     }
@@ -84,7 +84,17 @@ bool SizeSearch::reachedTarget() const
     return limits_.hasTarget && bestEnergy() <= limits_.target + 1e-6;
 }
 
-double SizeSearch::elapsedSeconds() const { return steadySeconds() - startTime_.load(); }
+double SizeSearch::elapsedSeconds() const
+{
+    const double end = endTime_.load();
+    return (end > 0 ? end : steadySeconds()) - startTime_.load();
+}
+
+long SizeSearch::steps() const
+{
+    const long s = steps_.load();
+    return limits_.steps > 0 && s > limits_.steps ? limits_.steps : s;
+}
 
 bool SizeSearch::finished() const
 {
@@ -100,11 +110,12 @@ void SizeSearch::run()
     const int w = std::max(1, settings_.walkers);
     if (w == 1) {
         walk(0);   // on this thread: the run is then exactly repeatable
-        return;
+    } else {
+        std::vector<std::thread> threads;
+        for (int k = 0; k < w; ++k) threads.emplace_back([this, k] { walk(k); });
+        for (auto& t : threads) t.join();
     }
-    std::vector<std::thread> threads;
-    for (int k = 0; k < w; ++k) threads.emplace_back([this, k] { walk(k); });
-    for (auto& t : threads) t.join();
+    endTime_ = steadySeconds();
 }
 
 void SizeSearch::offerBest(Coordinates& x, double energy)

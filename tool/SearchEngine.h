@@ -45,7 +45,7 @@ public:
     void stop() { stopped_ = true; }
 
     // Live figures for the progress line (any thread).
-    long steps() const { return steps_.load(); }
+    long steps() const;
     long quenches() const { return quenches_.load(); }
     double bestEnergy() const;
     Coordinates bestCluster() const;
@@ -69,6 +69,7 @@ private:
     std::atomic<long> quenches_{0};
     std::atomic<std::size_t> nextStart_{0};
     std::atomic<double> startTime_{0.0};
+    std::atomic<double> endTime_{0.0};
 
     mutable std::mutex bestMutex_;
     double best_ = 1e300;
