@@ -2,17 +2,16 @@
 //
 // kelvix stops after four passes of its conjugate-gradient minimiser, which leaves a
 // large random cluster far from its minimum. Here the whole relaxation is done by
-// passes of L-BFGS on the same fused energy and gradient: each pass runs up to
+// passes of L-BFGS: the first on the lane-parallel sweep (the same pair terms, summed
+// faster), the later ones on kelvix's fused sweep itself; each pass runs up to
 // kPassIterations iterations, and the passes go on until the largest gradient component
-// is at most 1e-5 or a pass changes the energy by no more than 1e-9. The result is
-// written in kelvix's layout, with its summary line and counters, where kelvix writes
-// its passes for that file.
+// of the fused sweep is at most 1e-5 or a pass changes the energy by no more than 1e-9.
+// The result is written in kelvix's layout, with its summary line and counters, where
+// kelvix writes its passes for that file.
 #include "tool/Converge.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -32,10 +31,6 @@ constexpr double kEnergyTolerance = 1e-9;
 constexpr int kPassIterations = 5000;
 constexpr int kMaxPasses = 100;
 constexpr int kTailLines = 8;
-// From this size on the bulk of the relaxation runs on cut-off potentials first.
-constexpr int kCutoffFrom = 500;
-constexpr double kCutoffs[2] = {2.5, 4.0};
-constexpr double kSkin = 0.3;
 
 // Info code of the summary line: 0 when the gradient test was met, 4 (kelvix's code
 // for a stalled energy) when the energy stopped changing first.
@@ -136,42 +131,18 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
     LbfgsSettings settings;
     settings.gradientTolerance = kGradientTolerance;
     settings.maxIterations = kPassIterations;
-    // Stages of the bulk: cut-off potentials first (their pairs are a small part of all
-    // pairs of a large cluster), then all pairs on the fast sweep; every stage starts
-    // where the last one stopped. Small clusters go straight to the full sweeps.
-    struct Stage {
-        double cutoff;     // 0 = all pairs
-        double tolerance;  // largest gradient component of that stage's potential
-    };
-    std::vector<Stage> stages;
-    if (r.particles >= kCutoffFrom) stages = {{kCutoffs[0], 1e-3}, {kCutoffs[1], 1e-4}};
-    stages.push_back({0.0, kGradientTolerance});
-    for (const Stage& stage : stages) {
-        if (largest <= kGradientTolerance) break;
-        ++r.passes;
-        LbfgsSettings s = settings;
-        s.gradientTolerance = stage.tolerance;
-        if (stage.cutoff > 0) {
-            LjCutoffObjective cut(stage.cutoff, kSkin);
-            const double t0 = std::getenv("CONVERGE_TRACE") ? 0 : 0; (void)t0;
-            lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
-                ++evaluations;
-                return cut.evaluate(n, p, grad);
-            }, s);
-            if (std::getenv("CONVERGE_TRACE")) std::fprintf(stderr, "builds %ld\n", cut.listBuilds());
-        } else {
-            lbfgs.minimise(n, c.x.data(), g, fast, s);
-        }
-        energy = exact(c.x.data(), g.data());
-        largest = largestComponent(n, g.data());
-        if (std::getenv("CONVERGE_TRACE")) std::fprintf(stderr, "stage %g: evals %ld energy %.8f largest %g t=%.3f\n", stage.cutoff, evaluations, energy, largest, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
-    }
-    // The last passes on the fused sweep itself, until its own gradient test is met or
-    // the energy stops changing.
+    bool bulk = true;
     while (largest > kGradientTolerance && r.passes < kMaxPasses) {
         ++r.passes;
         const double previous = energy;
-        const LbfgsResult pass = lbfgs.minimise(n, c.x.data(), g, exact, settings);
+        const LbfgsResult pass = lbfgs.minimise(n, c.x.data(), g, bulk ? fast : exact, settings);
+        if (bulk) {
+            // Converged on the fast sweep: check, and go on if need be, on the fused one.
+            energy = exact(c.x.data(), g.data());
+            largest = largestComponent(n, g.data());
+            if (pass.converged || std::fabs(previous - energy) <= kEnergyTolerance) bulk = false;
+            continue;
+        }
         energy = pass.energy;
         largest = pass.largestGradient;
         if (largest > kGradientTolerance && std::fabs(previous - energy) <= kEnergyTolerance) {
