@@ -2,14 +2,16 @@
 //
 // kelvix stops after four passes of its conjugate-gradient minimiser, which leaves a
 // large random cluster far from its minimum. Here the whole relaxation is done by
-// passes of L-BFGS: the first on the lane-parallel sweep (the same pair terms, summed
-// faster), the later ones on kelvix's fused sweep itself; each pass runs up to
+// passes of L-BFGS: for a large cluster first on cut-off potentials (see below), then
+// on the lane-parallel sweep of all pairs (the same pair terms, summed faster), and last
+// on kelvix's fused sweep itself; each pass runs up to
 // kPassIterations iterations, and the passes go on until the largest gradient component
 // of the fused sweep is at most 1e-5 or a pass changes the energy by no more than 1e-9.
 // The result is written in kelvix's layout, with its summary line and counters, where
 // kelvix writes its passes for that file.
 #include "tool/Converge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,12 @@ constexpr double kEnergyTolerance = 1e-9;
 constexpr int kPassIterations = 5000;
 constexpr int kMaxPasses = 100;
 constexpr int kTailLines = 8;
+// From this size on the bulk of the relaxation runs on cut-off potentials first.
+constexpr int kCutoffFrom = 500;
+constexpr double kShortCutoff = 2.5;
+constexpr double kNearCutoff = 5.0;
+constexpr double kSkin = 0.3;
+constexpr int kRounds = 20;
 
 // Info code of the summary line: 0 when the gradient test was met, 4 (kelvix's code
 // for a stalled energy) when the energy stopped changing first.
@@ -131,6 +139,47 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
     LbfgsSettings settings;
     settings.gradientTolerance = kGradientTolerance;
     settings.maxIterations = kPassIterations;
+    // Large clusters: first a relaxation on the short-range part alone (pairs closer
+    // than kShortCutoff, a small part of all pairs), then rounds in which the far pairs'
+    // share of the gradient is held at its value at the round's start and only the pairs
+    // closer than kNearCutoff are evaluated. The far pairs change the forces little and
+    // slowly, so a round needs only one evaluation of all pairs; the passes on all pairs
+    // below then start close to the minimum.
+    if (r.particles >= kCutoffFrom && largest > kGradientTolerance) {
+        ++r.passes;
+        LjCutoffObjective shortRange(kShortCutoff, kSkin);
+        LbfgsSettings s = settings;
+        s.gradientTolerance = 1e-3;
+        lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
+            ++evaluations;
+            return shortRange.evaluate(n, p, grad);
+        }, s);
+        energy = exact(c.x.data(), g.data());
+        largest = largestComponent(n, g.data());
+
+        LjCutoffObjective nearPairs(kNearCutoff, kSkin);
+        std::vector<double> far(static_cast<std::size_t>(n)), x0(static_cast<std::size_t>(n));
+        for (int round = 0; round < kRounds && largest > kGradientTolerance; ++round) {
+            ++r.passes;
+            x0 = c.x;
+            ++evaluations;
+            nearPairs.evaluate(n, c.x.data(), far.data());
+            for (int k = 0; k < n; ++k) far[static_cast<std::size_t>(k)] = g[static_cast<std::size_t>(k)] - far[static_cast<std::size_t>(k)];
+            s.gradientTolerance = std::max(0.3 * kGradientTolerance, 0.05 * largest);
+            const LbfgsResult q = lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
+                ++evaluations;
+                double e = nearPairs.evaluate(n, p, grad);
+                for (int k = 0; k < n; ++k) {
+                    e += far[static_cast<std::size_t>(k)] * (p[k] - x0[static_cast<std::size_t>(k)]);
+                    grad[k] += far[static_cast<std::size_t>(k)];
+                }
+                return e;
+            }, s);
+            energy = exact(c.x.data(), g.data());
+            largest = largestComponent(n, g.data());
+            if (!q.converged) break;   // the rest is left to the passes on all pairs
+        }
+    }
     bool bulk = true;
     while (largest > kGradientTolerance && r.passes < kMaxPasses) {
         ++r.passes;

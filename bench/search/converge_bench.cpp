@@ -2,6 +2,7 @@
 // convergeClusterFile on it, and prints one line of figures.
 //   converge_bench PARTICLES SEED FILE     (FILE is written, then relaxed in place)
 //   converge_bench --write-only PARTICLES SEED FILE
+//   converge_bench --relax FILE            (an existing file, relaxed in place)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,23 @@
 
 int main(int argc, char** argv)
 {
+    const bool relaxOnly = argc == 3 && !std::strcmp(argv[1], "--relax");
     bool writeOnly = argc > 1 && !std::strcmp(argv[1], "--write-only");
     if (writeOnly) {
         --argc;
         ++argv;
+    }
+    if (relaxOnly) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const ConvergeOutcome r = convergeClusterFile(argv[2]);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!r.ok) {
+            std::fprintf(stderr, "%s\n", r.error.c_str());
+            return 1;
+        }
+        std::printf("clustertool-converge n=%d start=%.8f final=%.8f passes=%d evaluations=%ld seconds=%.3f\n",
+                    r.particles, r.startEnergy, r.finalEnergy, r.passes, r.evaluations, t);
+        return 0;
     }
     if (argc != 4) {
         std::fprintf(stderr, "usage: converge_bench [--write-only] PARTICLES SEED FILE\n");
