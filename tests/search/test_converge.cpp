@@ -42,39 +42,48 @@ std::vector<double> readOutput(const std::string& name)
 
 }  // namespace
 
+// A small cluster relaxes on all pairs only; from 500 particles on the relaxation runs
+// on cut-off potentials first, and the file must still be converged on all pairs.
 TEST(Converge, StopsWithTheLargestGradientComponentBelowTheToleranceInKelvixLayout)
 {
-    writeStart("da000.txt", 60, 1, {"first tail line", "second"});
-    const ConvergeOutcome r = convergeClusterFile("da000.txt");
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.particles, 60);
-    EXPECT_GE(r.passes, 1);
-    EXPECT_LT(r.finalEnergy, r.startEnergy);
+    for (int n : {60, 600}) {
+        writeStart("da000.txt", n, 1, {"first tail line", "second"});
+        const ConvergeOutcome r = convergeClusterFile("da000.txt");
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.particles, n);
+        EXPECT_GE(r.passes, 1);
+        EXPECT_LT(r.finalEnergy, r.startEnergy);
 
-    const std::vector<std::string> lines = testsupport::readLines("da000.txt");
-    ASSERT_EQ(lines.size(), 3u + 60u + 3u + 5u);
-    EXPECT_EQ(lines[0], "   180");
-    EXPECT_EQ(lines[2], "     1");
-    const std::string& summary = lines[63];
-    EXPECT_EQ(summary.substr(0, 12), " PARTS    60");
-    EXPECT_NE(summary.find(" INFO=0"), std::string::npos) << summary;
-    char counters[64];
-    std::snprintf(counters, sizeof counters, "%6ld  tot.eval.f", r.evaluations);
-    EXPECT_EQ(lines[64], counters);
-    EXPECT_EQ(lines[66].substr(0, 15), "second         ");   // slot A keeps the last of lines 1-4
-    EXPECT_EQ(lines[66].size(), 70u);
+        const std::vector<std::string> lines = testsupport::readLines("da000.txt");
+        const std::size_t count = static_cast<std::size_t>(n);
+        ASSERT_EQ(lines.size(), 3u + count + 3u + 5u);
+        char header[16];
+        std::snprintf(header, sizeof header, "%6d", 3 * n);
+        EXPECT_EQ(lines[0], header);
+        EXPECT_EQ(lines[2], "     1");
+        const std::string& summary = lines[3 + count];
+        char parts[32];
+        std::snprintf(parts, sizeof parts, " PARTS %5d", n);
+        EXPECT_EQ(summary.substr(0, 12), parts);
+        EXPECT_NE(summary.find(" INFO=0"), std::string::npos) << summary;
+        char counters[64];
+        std::snprintf(counters, sizeof counters, "%6ld  tot.eval.f", r.evaluations);
+        EXPECT_EQ(lines[4 + count], counters);
+        EXPECT_EQ(lines[6 + count].substr(0, 15), "second         ");   // slot A keeps the last of lines 1-4
+        EXPECT_EQ(lines[6 + count].size(), 70u);
 
-    // The written coordinates (8 decimals) are a minimum to the written precision, and
-    // the summary's energy is the fused sweep's at the relaxed coordinates.
-    std::vector<double> x = readOutput("da000.txt");
-    std::vector<double> g(x.size());
-    double f = 0.0;
-    LjSweepScratch s;
-    LjEnergyGradientScratch(static_cast<int>(x.size()), x.data(), f, g.data(), s);
-    EXPECT_NEAR(f, r.finalEnergy, 1e-6);
-    double largest = 0.0;
-    for (double v : g) largest = std::max(largest, std::fabs(v));
-    EXPECT_LT(largest, 1e-5 + 1e-5);   // rounding the coordinates to 1e-8 adds up to ~1e-6
+        // The written coordinates (8 decimals) are a minimum to the written precision,
+        // and the summary's energy is the fused sweep's at the relaxed coordinates.
+        std::vector<double> x = readOutput("da000.txt");
+        std::vector<double> g(x.size());
+        double f = 0.0;
+        LjSweepScratch s;
+        LjEnergyGradientScratch(static_cast<int>(x.size()), x.data(), f, g.data(), s);
+        EXPECT_NEAR(f, r.finalEnergy, 1e-6);
+        double largest = 0.0;
+        for (double v : g) largest = std::max(largest, std::fabs(v));
+        EXPECT_LT(largest, 2e-5) << n;   // rounding the coordinates to 1e-8 adds a little
+    }
 }
 
 TEST(Converge, ThreadsOnDifferentFilesGiveTheSerialFiles)
