@@ -6,6 +6,7 @@
 // at hand: each size gets an equal share of the time that is left, so a size that
 // reaches its target early hands its time on to the sizes after it. Without a time or
 // step budget a range is searched in rounds of one minute per size until interrupted.
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -193,7 +194,7 @@ std::vector<Coordinates> startsFor(const RecordPlace& place, int n, const Coordi
 
 struct SizeOutcome {
     double best = 0.0;
-    double table = 0.0;
+    std::atomic<double> table{0.0};   // written by the recording walker, shown by the status line
     bool recorded = false;
     bool failed = false;
     long steps = 0;
