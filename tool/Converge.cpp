@@ -36,9 +36,10 @@ constexpr int kTailLines = 8;
 // From this size on the bulk of the relaxation runs on cut-off potentials first.
 constexpr int kCutoffFrom = 500;
 constexpr double kShortCutoff = 2.5;
-constexpr double kNearCutoff = 5.0;
+constexpr double kNearCutoff = 3.5;
 constexpr double kSkin = 0.3;
-constexpr int kRounds = 20;
+constexpr int kRounds = 60;
+constexpr int kRoundIterations = 300;
 
 // Info code of the summary line: 0 when the gradient test was met, 4 (kelvix's code
 // for a stalled energy) when the energy stopped changing first.
@@ -166,6 +167,9 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
             nearPairs.evaluate(n, c.x.data(), far.data());
             for (int k = 0; k < n; ++k) far[static_cast<std::size_t>(k)] = g[static_cast<std::size_t>(k)] - far[static_cast<std::size_t>(k)];
             s.gradientTolerance = std::max(0.3 * kGradientTolerance, 0.05 * largest);
+            // A round ends after kRoundIterations: the far pairs' gradient is refreshed
+            // before the particles have moved far from where it was taken.
+            s.maxIterations = kRoundIterations;
             const LbfgsResult q = lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
                 ++evaluations;
                 double e = nearPairs.evaluate(n, p, grad);
@@ -177,7 +181,9 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
             }, s);
             energy = exact(c.x.data(), g.data());
             largest = largestComponent(n, g.data());
-            if (!q.converged) break;   // the rest is left to the passes on all pairs
+            // A round that stalls short of its tolerance leaves the rest to the passes on
+            // all pairs.
+            if (q.iterations == 0 || (!q.converged && q.iterations < kRoundIterations)) break;
         }
     }
     bool bulk = true;
