@@ -229,3 +229,23 @@ TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
     EXPECT_EQ(testsupport::readText("TabPot.dat"), table);
     EXPECT_FALSE(std::ifstream("da013.000").good());
 }
+
+// The record is what the viewer's optimisation key writes for the relaxed cluster: read
+// back and written by the viewer's own writer it comes out the same (the viewer adds the
+// empty trailer line it reads at the end of any file).
+TEST(SearchRecords, RecordFileIsInTheViewersOwnLayout)
+{
+    {
+        std::FILE* f = std::fopen("TabPot.dat", "w");
+        for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
+        std::fclose(f);
+    }
+    const double centre[3] = {0.3, -0.2, 0.1};
+    Coordinates x = latticeCut(Lattice::Decahedral, 23, centre);
+    relax(x);
+    polishCluster(x);
+    ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded);
+    Cluster c("da023.000");
+    c.writeFile("viewer.txt", 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
+    EXPECT_EQ(testsupport::readText("viewer.txt"), testsupport::readText("da023.000") + "\n");
+}
