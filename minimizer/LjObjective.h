@@ -9,6 +9,8 @@
 // LjGradient) is the reference; LjEnergyGradient adds the very same terms in the very
 // same order in one sweep, so both give bit-for-bit equal f and g.
 
+#include <vector>
+
 // Evaluation counters; the program zeroes them once and they accumulate over the run.
 extern int totEvalF;
 extern int totEvalGradF;
@@ -29,7 +31,6 @@ void LjEnergyGradient(int n, const double* x, double& f, double* g);
 // Working arrays of one fused sweep, owned by the caller: one per thread lets several
 // threads evaluate at once, since the counted LjEnergyGradient shares one process-wide
 // set and the counters.
-#include <vector>
 class LjSweepScratch {
 private:
     friend void LjEnergyGradientScratch(int, const double*, double&, double*, LjSweepScratch&);

@@ -94,11 +94,8 @@ int parseOptions(int argc, char** argv, Options& o)
     bool haveSizes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)what;
-            return argv[++i];
-        };
+        // The option's value, the next argument (none after the last one).
+        auto value = [&](const char*) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         long long l = 0;
         double d = 0.0;
         if (a == "--time") {
