@@ -99,6 +99,8 @@ if [[ "$what" == sweep || "$what" == all ]]; then
            -265.203016 -272.208631 -279.248470 -283.643105 -288.342625 -294.378148 -299.738070 -305.875476"
     awk -v known="$known" 'BEGIN { split(known, k, " ") } NR >= 14 && NR <= 61 {
         n = NR - 1; e = $2; ok = e <= k[n - 12] + 1e-6; hit += ok
-        if (!ok) miss = miss sprintf(" %d(%.6f vs %.6f)", n, e, k[n - 12]) }
-        END { printf "sweep 13..60: %d of 48 sizes at the best known energy; missed:%s\n", hit, miss }' "$work/sweep/TabPot.dat"
+        if (!ok) miss = miss sprintf(" %d(%.6f vs %.6f)", n, e, k[n - 12])
+        if (e < k[n - 12] - 1e-6) below = below sprintf(" %d(%.6f)", n, e) }
+        END { printf "sweep 13..60: %d of 48 sizes at the best known energy; missed:%s; below the list:%s\n",
+              hit, miss, below }' "$work/sweep/TabPot.dat"
 fi
