@@ -163,7 +163,6 @@ void LjCutoffObjective::build(int count, const double* x)
                         const double dx = x[3 * i] - x[3 * j], dy = x[3 * i + 1] - x[3 * j + 1], dz = x[3 * i + 2] - x[3 * j + 2];
                         if (dx * dx + dy * dy + dz * dz < reach2) pairs_.push_back(j);
                     }
-        std::sort(pairs_.begin() + start_[static_cast<std::size_t>(i)], pairs_.end());
     }
     start_[static_cast<std::size_t>(count)] = static_cast<int>(pairs_.size());
 }

@@ -37,7 +37,7 @@ constexpr int kTailLines = 8;
 constexpr int kCutoffFrom = 500;
 constexpr double kShortCutoff = 2.5;
 constexpr double kNearCutoff = 3.5;
-constexpr double kSkin = 0.3;
+constexpr double kSkin = 0.5;
 constexpr int kRounds = 60;
 constexpr int kRoundIterations = 300;
 
