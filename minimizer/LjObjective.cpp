@@ -1,6 +1,7 @@
 // Lennard-Jones energy and gradient of the minimizer (see LjObjective.h).
 #include "minimizer/LjObjective.h"
 
+#include <cstdint>
 #include <cstring>
 
 int totEvalF = 0;
@@ -85,8 +86,9 @@ namespace {
 
 constexpr int kCapacityParticles = 5100;
 
-// Fixed-capacity working storage of the fused sweep, made once for the whole process.
-struct FusedScratch {
+// Fixed-capacity working storage of the counted fused sweep, made once for the whole
+// process.
+struct FusedStorage {
     alignas(64) double x[kCapacityParticles];
     alignas(64) double y[kCapacityParticles];
     alignas(64) double z[kCapacityParticles];
@@ -95,7 +97,19 @@ struct FusedScratch {
     alignas(64) double gz[kCapacityParticles];
 };
 
-FusedScratch scratch;
+FusedStorage storage;
+
+// The per-axis arrays one sweep works on: the process-wide storage above, or the
+// caller's own LjSweepScratch when several threads sweep at once.
+struct FusedScratch {
+    double* x;
+    double* y;
+    double* z;
+    double* gx;
+    double* gy;
+    double* gz;
+};
+
 bool baseOnlySweep = false;
 
 // One pair (i, j) in scalar form: energy term, g_i and g_j.
@@ -227,18 +241,10 @@ double sweepBase(FusedScratch& s, int count)
 }
 #endif
 
-}  // namespace
-
-void LjEnergyGradient(int n, const double* x, double& f, double* g)
+// Copies the coordinates into the per-axis arrays, sweeps and scales the gradient.
+void fusedSweep(FusedScratch& s, int n, const double* x, double& f, double* g)
 {
     const int count = n / 3;
-    if (count > kCapacityParticles) {
-        LjEnergyGradientTwoSweep(n, x, f, g);
-        return;
-    }
-    ++totEvalF;
-    ++totEvalGradF;
-    FusedScratch& s = scratch;
     for (int i = 0; i < count; ++i) {
         s.x[i] = x[3 * i];
         s.y[i] = x[3 * i + 1];
@@ -256,6 +262,34 @@ void LjEnergyGradient(int n, const double* x, double& f, double* g)
         g[3 * i + 1] = s.gy[i] * 12.0;
         g[3 * i + 2] = s.gz[i] * 12.0;
     }
+}
+
+}  // namespace
+
+void LjEnergyGradient(int n, const double* x, double& f, double* g)
+{
+    const int count = n / 3;
+    if (count > kCapacityParticles) {
+        LjEnergyGradientTwoSweep(n, x, f, g);
+        return;
+    }
+    ++totEvalF;
+    ++totEvalGradF;
+    FusedScratch s{storage.x, storage.y, storage.z, storage.gx, storage.gy, storage.gz};
+    fusedSweep(s, n, x, f, g);
+}
+
+void LjEnergyGradientScratch(int n, const double* x, double& f, double* g, LjSweepScratch& scratch)
+{
+    const std::size_t count = static_cast<std::size_t>(n > 0 ? n / 3 : 0);
+    // Each axis starts on its own 64-byte boundary (8 doubles), as the storage does.
+    const std::size_t stride = (count + 7) / 8 * 8;
+    if (scratch.values_.size() < 6 * stride + 8) scratch.values_.assign(6 * stride + 8, 0.0);
+    double* base = scratch.values_.data();
+    while (reinterpret_cast<std::uintptr_t>(base) % 64 != 0) ++base;
+    FusedScratch s{base, base + stride, base + 2 * stride, base + 3 * stride, base + 4 * stride,
+                   base + 5 * stride};
+    fusedSweep(s, n, x, f, g);
 }
 
 void LjFusedSweepBaseOnly(bool baseOnly) { baseOnlySweep = baseOnly; }

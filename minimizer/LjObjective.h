@@ -9,6 +9,8 @@
 // LjGradient) is the reference; LjEnergyGradient adds the very same terms in the very
 // same order in one sweep, so both give bit-for-bit equal f and g.
 
+#include <vector>
+
 // Evaluation counters; the program zeroes them once and they accumulate over the run.
 extern int totEvalF;
 extern int totEvalGradF;
@@ -25,6 +27,20 @@ void LjGradient(int n, const double* x, double* g);
 // Energy and gradient in one sweep over the pairs; counts once in each counter. This
 // is the objective the minimisation runs on.
 void LjEnergyGradient(int n, const double* x, double& f, double* g);
+
+// Working arrays of one fused sweep, owned by the caller: one per thread lets several
+// threads evaluate at once, since the counted LjEnergyGradient shares one process-wide
+// set and the counters.
+class LjSweepScratch {
+private:
+    friend void LjEnergyGradientScratch(int, const double*, double&, double*, LjSweepScratch&);
+    std::vector<double> values_;
+};
+
+// The same sweep as LjEnergyGradient, bit for bit, on the caller's arrays and with no
+// count in the evaluation counters; any size. Safe to call from several threads at once,
+// each with its own scratch.
+void LjEnergyGradientScratch(int n, const double* x, double& f, double* g, LjSweepScratch& scratch);
 
 // Reference form of LjEnergyGradient: LjEnergy, then LjGradient.
 void LjEnergyGradientTwoSweep(int n, const double* x, double& f, double* g);

@@ -1,0 +1,36 @@
+#pragma once
+// A faster Lennard-Jones energy and gradient for the bulk of a long relaxation: the
+// same pair terms as LjEnergyGradient (V = r^-12 - 2 r^-6, squared distances raised to
+// 1e-13), but summed in several independent lanes and with one division per pair, so
+// the sums differ from the fused sweep's in the last bits. Results that are written or
+// compared use the fused sweep; this one only moves the coordinates there faster.
+
+#include <vector>
+
+class LjFastScratch {
+public:
+    std::vector<double> values;
+};
+
+// Energy and gradient of the n coordinates (x1 y1 z1 x2 ...); safe to call from several
+// threads at once, each with its own scratch.
+double LjFastEnergyGradient(int n, const double* x, double* g, LjFastScratch& scratch);
+
+// The pair energy cut off smoothly at a distance: V(r) - V(rc) - (r^2 - rc^2) dV/d(r^2) at
+// rc for r < rc, zero beyond, so energy and gradient are continuous. Pairs come from a
+// list of all pairs within rc + skin, built with cubic cells and rebuilt once a particle
+// has moved by more than skin / 2 since the last build. For the first, long stretch of a
+// relaxation of a large cluster, where the far pairs change the forces very little.
+class LjCutoffObjective {
+public:
+    LjCutoffObjective(double cutoff, double skin) : cutoff_(cutoff), skin_(skin) {}
+    double evaluate(int n, const double* x, double* g);
+    long listBuilds() const { return builds_; }
+
+private:
+    void build(int count, const double* x);
+    double cutoff_, skin_;
+    std::vector<double> built_;      // positions at the last build
+    std::vector<int> start_, pairs_; // pairs_[start_[i] .. start_[i+1]) = partners j > i
+    long builds_ = 0;
+};

@@ -1,0 +1,278 @@
+// clustertool search run as a program in a folder of its own: the known minima of small
+// sizes, repeatability with a seed and one walker, many searches (some killed) writing
+// into one table, sizes at once through GNU parallel, Ctrl-C, and bad input.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "analysis/Load.h"
+#include "cluster/Cluster.h"
+#include "tests/support/ClusterFiles.h"
+#include "tests/support/TestFiles.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string tool()
+{
+    const char* bin = std::getenv("CLUSTERLAB_BIN");
+    return std::string(bin && *bin ? bin : CLUSTERLAB_BIN_DIR) + "/clustertool";
+}
+
+// Starts a program with standard output and error into files; returns its pid.
+pid_t start(const std::vector<std::string>& args, const std::string& out, const std::string& err)
+{
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+int finish(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome search(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {tool(), "search"});
+    const int status = finish(start(args, "search.out", "search.err"));
+    Outcome r{status, testsupport::readText("search.out"), testsupport::readText("search.err")};
+    fs::remove("search.out");
+    fs::remove("search.err");
+    return r;
+}
+
+void writeEmptyTable(const std::string& name = "TabPot.dat")
+{
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
+    std::fclose(f);
+}
+
+std::vector<double> readTable(const std::string& name = "TabPot.dat")
+{
+    std::vector<double> t;
+    std::ifstream in(name);
+    int i = 0;
+    double v = 0.0;
+    while (in >> i >> v) t.push_back(v);
+    return t;
+}
+
+std::string recordName(int n, const std::string& folder = "")
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "da%03d.000", n);
+    return folder.empty() ? b : folder + "/" + b;
+}
+
+// The table's entry of n is the viewer's PotLj of the record file, as the table prints it.
+void expectRecordMatchesTable(int n, const std::string& folder = "")
+{
+    const std::vector<double> t = readTable(folder.empty() ? "TabPot.dat" : folder + "/TabPot.dat");
+    ASSERT_EQ(t.size(), 1613u);
+    ASSERT_LT(t[static_cast<std::size_t>(n)], 0.0) << n;
+    const std::unique_ptr<Cluster> loaded = loadCluster(recordName(n, folder));
+    Cluster& c = *loaded;
+    ASSERT_EQ(c.particleCount, n);
+    char a[64], b[64];
+    std::snprintf(a, sizeof a, "%.14f", c.PotLj());
+    std::snprintf(b, sizeof b, "%.14f", t[static_cast<std::size_t>(n)]);
+    EXPECT_STREQ(a, b) << n;
+}
+
+std::vector<std::string> folderListing()
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SearchCommand, SmallSizesReachTheirKnownMinimaWithAFixedSeed)
+{
+    writeEmptyTable();
+    const struct {
+        int n;
+        const char* energy;
+    } known[] = {{13, "-44.326801"}, {19, "-72.659782"}, {26, "-108.315616"}, {31, "-133.586422"}, {38, "-173.928427"}};
+    for (const auto& k : known) {
+        const Outcome r = search({std::to_string(k.n), "--target", k.energy, "--time", "60", "-j", "1", "--seed", "1"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::to_string(k.n) + " " + k.energy + " " + k.energy + " recorded"), std::string::npos)
+            << r.out;
+        expectRecordMatchesTable(k.n);
+        EXPECT_NEAR(readTable()[static_cast<std::size_t>(k.n)], std::atof(k.energy), 1e-6);
+    }
+}
+
+TEST(SearchCommand, ASeedAndOneWalkerRepeatTheRunExactly)
+{
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(folder);
+        writeEmptyTable(std::string(folder) + "/TabPot.dat");
+        const Outcome r = search({"24-25", "--steps", "150", "-j", "1", "--seed", "42", "--table", std::string(folder) + "/TabPot.dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(testsupport::readText("a/TabPot.dat"), testsupport::readText("b/TabPot.dat"));
+    for (int n : {24, 25}) {
+        EXPECT_EQ(testsupport::readText(recordName(n, "a")), testsupport::readText(recordName(n, "b")));
+        expectRecordMatchesTable(n, "a");
+    }
+}
+
+// Searches of the same sizes, several killed at random moments, all writing into one
+// table: every record announced survives unless a lower one replaced it, and the table
+// always names the energy of the record file beside it.
+TEST(SearchCommand, ManyWritersAndKillsLoseNoRecordAndNeverKeepAWorseOne)
+{
+    writeEmptyTable();
+    constexpr int kWriters = 10;
+    std::vector<pid_t> pids;
+    for (int k = 0; k < kWriters; ++k)
+        pids.push_back(start({tool(), "search", "20-23", "--time", "3", "-j", "2", "--seed", std::to_string(k), "--plain"},
+                             "out" + std::to_string(k), "err" + std::to_string(k)));
+    // Kill three of them, hard, while they write.
+    for (int k : {1, 4, 7}) {
+        usleep(300000 + 200000 * k);
+        kill(pids[static_cast<std::size_t>(k)], SIGKILL);
+    }
+    for (pid_t p : pids) finish(p);
+
+    std::map<int, double> lowestAnnounced;
+    const std::regex line(R"(search (\d+): new best (-?[0-9.]+) recorded)");
+    for (int k = 0; k < kWriters; ++k) {
+        const std::string err = testsupport::readText("err" + std::to_string(k));
+        for (std::sregex_iterator it(err.begin(), err.end(), line), end; it != end; ++it) {
+            const int n = std::stoi((*it)[1]);
+            const double e = std::stod((*it)[2]);
+            if (!lowestAnnounced.count(n) || e < lowestAnnounced[n]) lowestAnnounced[n] = e;
+        }
+    }
+    const std::vector<double> t = readTable();
+    ASSERT_EQ(t.size(), 1613u);
+    for (int n = 20; n <= 23; ++n) {
+        ASSERT_TRUE(lowestAnnounced.count(n)) << n;
+        // Announced with 6 decimals: the table holds that or lower.
+        EXPECT_LE(t[static_cast<std::size_t>(n)], lowestAnnounced[n] + 5e-7) << n;
+        expectRecordMatchesTable(n);
+    }
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST(SearchCommand, FourSizesAtOnceThroughGnuParallelIntoOneFolder)
+{
+    if (std::system("parallel --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel not installed";
+    writeEmptyTable();
+    const pid_t p = start({"parallel", "-j", "4", tool(), "search", "{}", "--steps", "200", "-j", "1", "--seed", "3",
+                           ":::", "13", "14", "15", "16"},
+                          "parallel.out", "parallel.err");
+    ASSERT_EQ(finish(p), 0) << testsupport::readText("parallel.err");
+    const std::string out = testsupport::readText("parallel.out");
+    for (int n = 13; n <= 16; ++n) {
+        EXPECT_NE(out.find(std::to_string(n) + " -"), std::string::npos) << out;
+        expectRecordMatchesTable(n);
+    }
+    EXPECT_NEAR(readTable()[13], -44.326801, 1e-6);
+}
+
+TEST(SearchCommand, InterruptStopsCleanlyAndKeepsTheRecords)
+{
+    writeEmptyTable();
+    const pid_t p = start({tool(), "search", "30", "-j", "2"}, "out", "err");
+    for (int k = 0; k < 100 && !fs::exists("da030.000"); ++k) usleep(50000);
+    usleep(300000);
+    kill(p, SIGINT);
+    EXPECT_EQ(finish(p), 0) << testsupport::readText("err");
+    expectRecordMatchesTable(30);
+    EXPECT_NE(testsupport::readText("out").find("30 -"), std::string::npos);
+}
+
+TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
+{
+    writeEmptyTable();
+    testsupport::writeClusterFile("five.txt", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+    fs::create_directory("folder");
+    fs::create_directory("locked");
+    writeEmptyTable("locked/TabPot.dat");
+    fs::create_directory("locked/clusterlab.lock");   // the lock file cannot be opened
+    testsupport::writeText("garbage.dat", "not a table\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"1"}, "outside 2..1612"},
+        {{"1613"}, "outside 2..1612"},
+        {{"10-2000"}, "outside 2..1612"},
+        {{"9-5"}, "outside 2..1612"},
+        {{"abc"}, "not a size"},
+        {{}, "which size"},
+        {{"13", "--time", "-4"}, "--time"},
+        {{"13-15", "--target", "-44"}, "single size"},
+        {{"13", "--bogus"}, "unknown option"},
+        {{"13", "--table", "missing.dat"}, "missing.dat: cannot be read"},
+        {{"13", "--table", "folder"}, "folder"},
+        {{"13", "--table", "garbage.dat"}, "not a best-energy table"},
+        {{"13", "--table", "locked/TabPot.dat"}, "cannot lock"},
+        {{"13", "--from", "five.txt"}, "holds 5 particles, not 13"},
+        {{"13-15", "--from", "five.txt"}, "outside 13..15"},
+        {{"13", "--from", "none.txt"}, "none.txt"},
+    };
+    const auto before = folderListing();
+    const std::string lockedBefore = testsupport::readText("locked/TabPot.dat");
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--steps", "5"});
+        const Outcome r = search(args);
+        EXPECT_NE(r.status, 0) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    auto after = folderListing();
+    after.erase(std::remove(after.begin(), after.end(), "clusterlab.lock"), after.end());
+    auto expected = before;
+    expected.erase(std::remove(expected.begin(), expected.end(), "clusterlab.lock"), expected.end());
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(testsupport::readText("locked/TabPot.dat"), lockedBefore);
+    EXPECT_EQ(readTable(), std::vector<double>(1613, 0.0));
+}

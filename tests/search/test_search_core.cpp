@@ -1,0 +1,254 @@
+// The pieces of the search: L-BFGS on the fused objective, the per-thread sweep, the
+// lattice cuts and growth sites that seed the walkers, and the record file whose energy
+// must be the viewer's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "analysis/Load.h"
+#include "cluster/Cluster.h"
+#include "minimizer/Lbfgs.h"
+#include "minimizer/LjFastSweep.h"
+#include "minimizer/LjObjective.h"
+#include "tests/support/TestFiles.h"
+#include "tool/SearchGeometry.h"
+#include "tool/SearchRecord.h"
+
+namespace {
+
+struct Relaxed {
+    double energy;
+    double largestGradient;
+};
+
+Relaxed relax(Coordinates& x, double tolerance = 1e-6)
+{
+    LjSweepScratch scratch;
+    Lbfgs lbfgs;
+    std::vector<double> g;
+    LbfgsSettings s;
+    s.gradientTolerance = tolerance;
+    const int n = static_cast<int>(x.size());
+    LbfgsResult r = lbfgs.minimise(n, x.data(), g, [&](const double* p, double* grad) {
+        double f = 0.0;
+        LjEnergyGradientScratch(n, p, f, grad, scratch);
+        return f;
+    }, s);
+    return {r.energy, r.largestGradient};
+}
+
+}  // namespace
+
+TEST(SearchSweep, ScratchSweepEqualsCountedSweepBitForBitAndCountsNothing)
+{
+    SearchRandom random(3);
+    const Coordinates x = randomCluster(60, random);
+    const int n = static_cast<int>(x.size());
+    std::vector<double> g1(x.size()), g2(x.size());
+    double f1 = 0.0, f2 = 0.0;
+    LjEnergyGradient(n, x.data(), f1, g1.data());
+    const int countedF = totEvalF, countedG = totEvalGradF;
+    LjSweepScratch scratch;
+    LjEnergyGradientScratch(n, x.data(), f2, g2.data(), scratch);
+    EXPECT_EQ(totEvalF, countedF);
+    EXPECT_EQ(totEvalGradF, countedG);
+    EXPECT_EQ(f1, f2);
+    EXPECT_EQ(g1, g2);
+}
+
+TEST(SearchSweep, ThreadsSweepingAtOnceGetTheSerialResults)
+{
+    SearchRandom random(4);
+    std::vector<Coordinates> clusters;
+    for (int k = 0; k < 8; ++k) clusters.push_back(randomCluster(40 + 7 * k, random));
+    std::vector<double> serial(clusters.size()), parallel(clusters.size());
+    LjSweepScratch one;
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        std::vector<double> g(clusters[k].size());
+        LjEnergyGradientScratch(static_cast<int>(clusters[k].size()), clusters[k].data(), serial[k], g.data(), one);
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < clusters.size(); ++k)
+        threads.emplace_back([&, k] {
+            LjSweepScratch own;
+            std::vector<double> g(clusters[k].size());
+            for (int rep = 0; rep < 200; ++rep)
+                LjEnergyGradientScratch(static_cast<int>(clusters[k].size()), clusters[k].data(), parallel[k], g.data(), own);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(serial, parallel);
+}
+
+TEST(SearchSweep, FastSweepAgreesWithTheFusedOneToRounding)
+{
+    SearchRandom random(5);
+    for (int n : {2, 3, 5, 8, 13, 101}) {
+        const Coordinates x = randomCluster(n, random);
+        std::vector<double> g1(x.size()), g2(x.size());
+        double f1 = 0.0;
+        LjEnergyGradient(static_cast<int>(x.size()), x.data(), f1, g1.data());
+        LjFastScratch fs;
+        const double f2 = LjFastEnergyGradient(static_cast<int>(x.size()), x.data(), g2.data(), fs);
+        EXPECT_NEAR(f1, f2, 1e-11 * std::fabs(f1)) << n;
+        for (std::size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(g1[k], g2[k], 1e-9) << n << " " << k;
+    }
+}
+
+TEST(SearchLbfgs, StopsOnTheLargestGradientComponent)
+{
+    SearchRandom random(6);
+    for (double tolerance : {1e-3, 1e-5, 1e-8}) {
+        Coordinates x = randomCluster(30, random);
+        const Relaxed r = relax(x, tolerance);
+        EXPECT_LE(r.largestGradient, tolerance);
+        std::vector<double> g(x.size());
+        double f = 0.0;
+        LjEnergyGradient(static_cast<int>(x.size()), x.data(), f, g.data());
+        EXPECT_EQ(largestComponent(static_cast<int>(g.size()), g.data()), r.largestGradient);
+        EXPECT_EQ(f, r.energy);
+    }
+}
+
+TEST(SearchLbfgs, ZeroIterationsAtAMinimumAndNoMoveOfADimerAtItsWell)
+{
+    Coordinates dimer = {0, 0, 0, 1, 0, 0};
+    LjSweepScratch scratch;
+    Lbfgs lbfgs;
+    std::vector<double> g;
+    const LbfgsResult r = lbfgs.minimise(6, dimer.data(), g, [&](const double* p, double* grad) {
+        double f = 0.0;
+        LjEnergyGradientScratch(6, p, f, grad, scratch);
+        return f;
+    }, LbfgsSettings{});
+    EXPECT_EQ(r.iterations, 0);
+    EXPECT_EQ(r.evaluations, 1);
+    EXPECT_DOUBLE_EQ(r.energy, -1.0);
+    EXPECT_EQ(dimer[3], 1.0);
+}
+
+// Each lattice cut around its symmetric centre is the global minimum of that size once
+// relaxed: the search's lattice starts land in these funnels.
+TEST(SearchStarts, LatticeCutsRelaxToTheKnownMinima)
+{
+    const double a = 1.0 / std::sqrt(2.0);
+    struct Case {
+        Lattice lattice;
+        int n;
+        double centre[3];
+        double energy;
+    } cases[] = {
+        {Lattice::Icosahedral, 13, {0, 0, 0}, -44.326801},
+        {Lattice::Icosahedral, 55, {0, 0, 0}, -279.248470},
+        {Lattice::Fcc, 38, {a, 0, 0}, -173.928427},
+        {Lattice::Decahedral, 7, {0, 0, 0.5257311121}, -16.505384},
+    };
+    for (const Case& c : cases) {
+        Coordinates x = latticeCut(c.lattice, c.n, c.centre);
+        ASSERT_EQ(static_cast<int>(x.size()), 3 * c.n);
+        EXPECT_NEAR(relax(x).energy, c.energy, 1e-6) << c.n;
+    }
+}
+
+TEST(SearchStarts, BestGrowthSiteRefillsTheGapOfAnIcosahedron)
+{
+    const double centre[3] = {0, 0, 0};
+    Coordinates ico = latticeCut(Lattice::Icosahedral, 13, centre);
+    relax(ico);
+    for (int removed : {1, 7, 12}) {
+        Coordinates x = withoutParticle(ico, removed);
+        double site[3];
+        bestGrowthSite(x, site);
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(site[d], ico[static_cast<std::size_t>(3 * removed + d)], 0.1) << removed;
+        x.insert(x.end(), site, site + 3);
+        EXPECT_NEAR(relax(x).energy, -44.326801, 1e-6);
+    }
+}
+
+TEST(SearchStarts, WeakestParticleOfAnIcosahedronWithAnAdatomIsTheAdatom)
+{
+    const double centre[3] = {0, 0, 0};
+    Coordinates x = latticeCut(Lattice::Icosahedral, 13, centre);
+    relax(x);
+    double site[3];
+    bestGrowthSite(x, site);
+    x.insert(x.end(), site, site + 3);
+    const std::vector<double> e = particleEnergies(x);
+    int weakest = 0;
+    for (int i = 1; i < 14; ++i)
+        if (e[static_cast<std::size_t>(i)] > e[static_cast<std::size_t>(weakest)]) weakest = i;
+    EXPECT_EQ(weakest, 13);
+}
+
+TEST(SearchRecords, RecordFileEnergyIsTheViewersPotLj)
+{
+    SearchRandom random(8);
+    for (int n : {2, 13, 38, 150}) {
+        Coordinates x = randomCluster(n, random);
+        relax(x);
+        polishCluster(x);
+        testsupport::writeText("TabPot.dat", "");
+        {
+            std::FILE* f = std::fopen("TabPot.dat", "w");
+            for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
+            std::fclose(f);
+        }
+        const RecordAttempt a = recordCluster(recordPlaceOf("TabPot.dat"), x);
+        ASSERT_TRUE(a.recorded) << a.message;
+        char name[32];
+        std::snprintf(name, sizeof name, "da%03d.000", n);
+        const std::unique_ptr<Cluster> loaded = loadCluster(name);
+        Cluster& c = *loaded;
+        ASSERT_EQ(c.particleCount, n);
+        EXPECT_EQ(c.PotLj(), a.energy) << n;
+        const auto lines = testsupport::readLines("TabPot.dat");
+        ASSERT_EQ(lines.size(), 1613u);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%4d  %22.14f", n, a.energy);
+        EXPECT_EQ(lines[static_cast<std::size_t>(n)], expected);
+    }
+}
+
+TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
+{
+    {
+        std::FILE* f = std::fopen("TabPot.dat", "w");
+        for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, i == 13 ? -44.32680141953401 : 0.0);
+        std::fclose(f);
+    }
+    const std::string table = testsupport::readText("TabPot.dat");
+    const double centre[3] = {0, 0, 0};
+    Coordinates x = latticeCut(Lattice::Icosahedral, 13, centre);
+    relax(x);
+    polishCluster(x);
+    RecordAttempt a = recordCluster(recordPlaceOf("TabPot.dat"), x);
+    EXPECT_FALSE(a.recorded);
+    EXPECT_FALSE(a.failed);
+    x[0] += 0.05;   // a worse point
+    a = recordCluster(recordPlaceOf("TabPot.dat"), x);
+    EXPECT_FALSE(a.recorded);
+    EXPECT_EQ(testsupport::readText("TabPot.dat"), table);
+    EXPECT_FALSE(std::ifstream("da013.000").good());
+}
+
+// The record is what the viewer's optimisation key writes for the relaxed cluster: read
+// back and written by the viewer's own writer it comes out the same (the viewer adds the
+// empty trailer line it reads at the end of any file).
+TEST(SearchRecords, RecordFileIsInTheViewersOwnLayout)
+{
+    {
+        std::FILE* f = std::fopen("TabPot.dat", "w");
+        for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
+        std::fclose(f);
+    }
+    const double centre[3] = {0.3, -0.2, 0.1};
+    Coordinates x = latticeCut(Lattice::Decahedral, 23, centre);
+    relax(x);
+    polishCluster(x);
+    ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded);
+    const std::unique_ptr<Cluster> loaded = loadCluster("da023.000");
+    Cluster& c = *loaded;
+    c.writeFile("viewer.txt", 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
+    EXPECT_EQ(testsupport::readText("viewer.txt"), testsupport::readText("da023.000") + "\n");
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Basin hopping for one cluster size: W walkers on W threads, each perturbing its
+// cluster, relaxing it to the local minimum with L-BFGS and accepting the new minimum by
+// the Metropolis rule on the relaxed energy. The walkers share the starts, the step
+// count and the best cluster found; a new best is handed to the caller's record
+// function from the walker's thread.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "tool/SearchGeometry.h"
+
+struct SearchSettings {
+    int walkers = 1;
+    std::uint64_t seed = 1;
+    double temperature = 0.8;      // kT of the Metropolis rule, in pair-well depths
+    double step = 0.4;             // starting largest displacement of one coordinate
+    bool plain = false;            // plain basin hopping: random starts and moves only
+    double quenchTolerance = 1e-5; // largest gradient component of a relaxed cluster
+};
+
+struct SearchLimits {
+    double seconds = 0.0;          // wall-time budget, 0 = none
+    long steps = 0;                // basin-hopping steps (all walkers), 0 = none
+    bool hasTarget = false;
+    double target = 0.0;           // stop once the best is within 1e-6 of this or lower
+};
+
+// Polishes and records a new best (x relaxed, energy its quench energy); returns the
+// energy the best now holds (the polished one) and may update x to the polished cluster.
+using RecordFunction = std::function<double(Coordinates& x, double energy)>;
+
+class SizeSearch {
+public:
+    // starts: clusters of n particles tried first, in order (unrelaxed is fine).
+    SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
+               std::vector<Coordinates> starts, RecordFunction record);
+
+    // Runs the walkers until a limit is reached or stop() is called; returns when all
+    // have ended.
+    void run();
+    void stop() { stopped_ = true; }
+
+    // Live figures for the progress line (any thread).
+    long steps() const;
+    long quenches() const { return quenches_.load(); }
+    double bestEnergy() const;
+    Coordinates bestCluster() const;
+    bool reachedTarget() const;
+    double elapsedSeconds() const;
+
+private:
+    void walk(int walker);
+    bool finished() const;
+    bool nextStart(SearchRandom& random, Coordinates& x);
+    void offerBest(Coordinates& x, double energy);
+
+    const int n_;
+    const SearchSettings settings_;
+    const SearchLimits limits_;
+    std::vector<Coordinates> starts_;
+    RecordFunction record_;
+
+    std::atomic<bool> stopped_{false};
+    std::atomic<long> steps_{0};
+    std::atomic<long> quenches_{0};
+    std::atomic<std::size_t> nextStart_{0};
+    std::atomic<double> startTime_{0.0};
+    std::atomic<double> endTime_{0.0};
+
+    mutable std::mutex bestMutex_;
+    double best_ = 1e300;
+    Coordinates bestX_;
+    std::mutex recordMutex_;
+};
+
+// Seconds on a steady clock.
+double steadySeconds();

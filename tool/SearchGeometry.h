@@ -1,0 +1,71 @@
+#pragma once
+// Geometry of the search: cluster coordinates as 3N doubles x1 y1 z1 x2 ..., in the
+// viewer's length unit (pair minimum at 1). Starting structures cut from lattices, the
+// best growth site of a cluster, per-particle energies, and the energy exactly as the
+// viewer computes it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Coordinates = std::vector<double>;
+
+// Small, fast generator with a fixed sequence for a given seed on every platform.
+class SearchRandom {
+public:
+    explicit SearchRandom(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    std::uint64_t next()
+    {
+        // splitmix64
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }   // [0, 1)
+    double symmetric() { return 2.0 * uniform() - 1.0; }                        // [-1, 1)
+    int below(int n) { return static_cast<int>(uniform() * n); }                // [0, n)
+
+private:
+    std::uint64_t state_;
+};
+
+// The energy of all pairs as the viewer's PotLj adds it (same terms, same order), so a
+// recorded energy is the one the viewer shows for the record file.
+double viewerEnergy(const Coordinates& x);
+
+// Energy of each particle with all the others (sum of its pair energies).
+std::vector<double> particleEnergies(const Coordinates& x);
+
+// Moves the centroid to the origin.
+void centreCoordinates(Coordinates& x);
+
+// The lowest-energy place for one more particle: the points at distance 1 from three
+// mutually close surface particles, each scored by the pair energy it would have with
+// the whole cluster. Clusters of fewer than three particles get a point at distance 1
+// from the last one. Returns the site's energy.
+double bestGrowthSite(const Coordinates& x, double site[3]);
+
+// x with particle i removed.
+Coordinates withoutParticle(const Coordinates& x, int i);
+
+enum class Lattice { Fcc, Icosahedral, Decahedral };
+
+// The n sites of a large lattice cluster nearest to centre (ties in lattice order):
+// fcc with nearest neighbours at 1; Mackay icosahedral shells around the origin; the
+// decahedral lattice of five fcc wedges around the z axis through the origin.
+Coordinates latticeCut(Lattice lattice, int n, const double centre[3]);
+
+// n particles at random in a sphere of about the liquid density, none closer than 0.8.
+Coordinates randomCluster(int n, SearchRandom& random);
+
+// Pulls particles that drifted farther than radius from the centroid back inside it,
+// so an evaporated particle cannot end a walk in a broken cluster.
+void containParticles(Coordinates& x, double radius);
+
+// Radius of the container for n particles.
+double containerRadius(int n);
+
+// Reads the positions of a cluster file (header 3N, range, flag; then one "x y z" line
+// per particle). False with *why (one line) when it cannot be read.
+bool readClusterPositions(const std::string& path, Coordinates& x, std::string* why);
