@@ -3,7 +3,9 @@
 # convergence (the engine of `clustertool relax --converge`), scipy's L-BFGS-B on a numpy
 # energy and gradient, and LAMMPS's `minimize` (lj/cut with a cutoff beyond the cluster,
 # so the same all-pairs energy). Same start file, same stop: largest gradient component
-# at most 1e-5. Prints each run's line and the time ratios.
+# at most 1e-5. Prints each run's line and the time ratios. The two peers run at the same
+# time, after ours; PEER_LIMIT (seconds, default none) stops a peer that has not
+# finished by then, and its time then counts as at least the limit (a ratio ">=").
 #   bench/search/converge_vs_peers.sh [particles (5000)] [seed (1)] [build folder]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,9 +17,25 @@ work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 cp "$work/start.txt" "$work/ours.txt"
 
 ours=$("$driver" --relax "$work/ours.txt"); echo "$ours"
-lammps=$("$here/lammps_relax.sh" "$work/start.txt" 1e-5); echo "$lammps"
-scipy=$(/usr/bin/python3 "$here/scipy_relax.py" "$work/start.txt" --gtol 1e-5); echo "$scipy"
+limit="${PEER_LIMIT:-0}"
+peer() {   # peer NAME COMMAND...: its result line, or a line saying where it was stopped
+    local name="$1"; shift
+    local start=$SECONDS
+    if [ "$limit" -gt 0 ]; then
+        timeout "$limit" "$@" || echo "$name stopped after $((SECONDS - start)) s unfinished seconds=$limit limit"
+    else
+        "$@"
+    fi
+}
+peer LAMMPS "$here/lammps_relax.sh" "$work/start.txt" 1e-5 > "$work/lammps.out" &
+peer scipy /usr/bin/python3 "$here/scipy_relax.py" "$work/start.txt" --gtol 1e-5 > "$work/scipy.out" &
+wait
+lammps=$(tail -n 1 "$work/lammps.out"); echo "$lammps"
+scipy=$(tail -n 1 "$work/scipy.out"); echo "$scipy"
 
 seconds() { sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<< "$1"; }
-awk -v o="$(seconds "$ours")" -v l="$(seconds "$lammps")" -v s="$(seconds "$scipy")" -v n="$n" 'BEGIN {
-    printf "n=%d: ours %.2f s, LAMMPS %.2f s (ratio %.1fx), scipy %.2f s (ratio %.1fx)\n", n, o, l, l / o, s, s / o }'
+bound() { grep -q ' limit$' <<< "$1" && echo ">=" || echo ""; }
+awk -v o="$(seconds "$ours")" -v l="$(seconds "$lammps")" -v s="$(seconds "$scipy")" -v n="$n" \
+    -v lb="$(bound "$lammps")" -v sb="$(bound "$scipy")" 'BEGIN {
+    printf "n=%d: ours %.2f s, LAMMPS %s%.2f s (ratio %s%.1fx), scipy %s%.2f s (ratio %s%.1fx)\n",
+           n, o, lb, l, lb, l / o, sb, s, sb, s / o }'
