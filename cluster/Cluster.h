@@ -31,6 +31,11 @@ struct ShellData {
 // The point p turned about coordinate axis 1 (x), 2 (y) or any other value (z).
 Point3 rotatePoint(int axis, double angle, const Point3& p);
 
+// One trailer line of a cluster file as the reader keeps it (cluster/ClusterFile.cpp):
+// at most 71 characters, a longer line continuing in the next call, the line end
+// consumed and a carriage return before it dropped.
+std::string readTrailerLine(std::istream& in);
+
 class Cluster {
 public:
     // ---- record, in the order of the cluster file's description ----------------

@@ -68,32 +68,6 @@ int truncateToInt(double v)
     return static_cast<int>(v);
 }
 
-// One trailer line of at most 71 characters; the line end is consumed and a carriage
-// return before it (files written on Windows) dropped. A longer line continues in the
-// next slot.
-std::string readTrailerLine(std::istream& in)
-{
-    std::string line;
-    for (;;) {
-        const int c = in.get();
-        // Meeting the end of the file at once still yields a line, an empty one, which
-        // the writers write back as an empty line.
-        if (c == std::char_traits<char>::eof() || c == '\n') break;
-        line.push_back(static_cast<char>(c));
-        if (line.size() == kTrailerLineLength) {
-            // A line of exactly this length still ends here, also with a CR before its
-            // line end.
-            if (in.peek() == '\r') {
-                in.get();
-                if (in.peek() != '\n') in.unget();
-            }
-            if (in.peek() == '\n') in.get();
-            break;
-        }
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
 
 // Checked access to particle i's position for the writers' index lists.
 const Point3& listedPosition(const std::vector<Point3>& positions, int i)
@@ -421,4 +395,31 @@ bool Cluster::writeFileWithParticle(const std::string& name, double x, double y,
         if (textLines[t]) std::fprintf(f, "%s\n", textLines[t]->c_str());
     if (!out.commit()) return failed();
     return true;
+}
+
+// One trailer line of at most 71 characters; the line end is consumed and a carriage
+// return before it (files written on Windows) dropped. A longer line continues in the
+// next slot.
+std::string readTrailerLine(std::istream& in)
+{
+    std::string line;
+    for (;;) {
+        const int c = in.get();
+        // Meeting the end of the file at once still yields a line, an empty one, which
+        // the writers write back as an empty line.
+        if (c == std::char_traits<char>::eof() || c == '\n') break;
+        line.push_back(static_cast<char>(c));
+        if (line.size() == kTrailerLineLength) {
+            // A line of exactly this length still ends here, also with a CR before its
+            // line end.
+            if (in.peek() == '\r') {
+                in.get();
+                if (in.peek() != '\n') in.unget();
+            }
+            if (in.peek() == '\n') in.get();
+            break;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }

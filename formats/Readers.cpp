@@ -2,6 +2,7 @@
 // extended XYZ frames, bare coordinate lists; choosing among them by extension or content.
 
 #include "formats/Formats.h"
+#include "cluster/Cluster.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,7 +20,6 @@ namespace formats {
 
 namespace {
 
-constexpr std::size_t kTrailerLineLength = 71;
 constexpr int kTrailerLines = 5;
 
 // Lines end with LF or CR LF; a file with no LF at all ends them with CR (old Mac
@@ -139,28 +139,6 @@ struct Failure {
 };
 
 // ---- cluster files ---------------------------------------------------------------------
-
-// One trailer line as the viewer keeps it: at most 71 characters, a longer line
-// continuing in the next slot, a CR before the line end dropped.
-std::string readTrailerLine(std::istream& in)
-{
-    std::string line;
-    for (;;) {
-        const int c = in.get();
-        if (c == std::char_traits<char>::eof() || c == '\n') break;
-        line.push_back(static_cast<char>(c));
-        if (line.size() == kTrailerLineLength) {
-            if (in.peek() == '\r') {
-                in.get();
-                if (in.peek() != '\n') in.unget();
-            }
-            if (in.peek() == '\n') in.get();
-            break;
-        }
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
 
 std::size_t lineAt(const std::string& text, std::streamoff pos)
 {
