@@ -24,10 +24,12 @@ namespace {
 // in front of the near plane, and the rasterizer snaps vertices to 1/256 of a pixel.
 constexpr double kMargin = 0.01;
 
-// Draws in feedback mode under the given matrices and viewport and returns the values
-// the library wrote, or an empty vector when the buffer overflowed.
+// Draws in feedback mode (GL_3D, or GL_3D_COLOR for lit colours) under the given
+// matrices and viewport and returns the values the library wrote, or an empty vector
+// when the buffer overflowed.
 std::vector<float> feedbackOf(const std::function<void()>& drawIt, const double projection[16],
-                              const double modelView[16], const int viewport[4], size_t capacity)
+                              const double modelView[16], const int viewport[4], size_t capacity,
+                              GLenum type = GL_3D)
 {
     std::vector<float> buffer(capacity);
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_POLYGON_BIT | GL_TRANSFORM_BIT);
@@ -40,7 +42,7 @@ std::vector<float> feedbackOf(const std::function<void()>& drawIt, const double 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadMatrixd(modelView);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), type, buffer.data());
     glRenderMode(GL_FEEDBACK);
     drawIt();
     const GLint written = glRenderMode(GL_RENDER);
@@ -237,31 +239,8 @@ std::vector<float> litFeedbackOf(const std::function<void()>& drawIt, const std:
     setUpLights();
     glPopMatrix();
     glEnable(GL_LIGHTING);
-    std::vector<float> buffer(capacity);
-    glPushAttrib(GL_VIEWPORT_BIT | GL_POLYGON_BIT | GL_TRANSFORM_BIT);
-    glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadMatrixd(projection);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadMatrixd(modelView);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    drawIt();
-    const GLint written = glRenderMode(GL_RENDER);
-    static GLfloat parked[1];
-    glFeedbackBuffer(1, GL_3D, parked);
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    std::vector<float> buffer = feedbackOf(drawIt, projection, modelView, viewport, capacity, GL_3D_COLOR);
     glPopAttrib();
-    glPopAttrib();
-    if (written < 0) return {};
-    buffer.resize(static_cast<size_t>(written));
     return buffer;
 }
 
