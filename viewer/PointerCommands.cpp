@@ -98,7 +98,12 @@ void pointerMotion(ViewState& v, int x, int y)
     v.dragX = x;
     v.dragY = y;
     if (v.dragMode == turning) {
-        turnBy(v.rotY, static_cast<float>(dx) * kDragDegreesPerPixel);
+        // The turn about y comes before the turn about x, so once the scene is tipped over
+        // (rotX between 90 and 270 degrees) its y axis points down the screen and the same
+        // turn carries the front to the left: the sign follows the axis, so the front
+        // always goes the way the hand does.
+        const float ySense = std::cos(v.rotX * 3.14159265358979323846f / 180.0f) < 0.0f ? -1.0f : 1.0f;
+        turnBy(v.rotY, ySense * static_cast<float>(dx) * kDragDegreesPerPixel);
         turnBy(v.rotX, static_cast<float>(dy) * kDragDegreesPerPixel);
     } else {
         // One pixel at the depth of the scene's origin, so the origin follows the pointer.

@@ -5,6 +5,8 @@
 //
 // - Left drag turns the scene (rotX, rotY: the state the arrow keys turn), half a degree
 //   per pixel: dragging right turns like the right arrow, dragging down like the down arrow.
+//   With the scene tipped over (rotX between 90 and 270 degrees) dragging right turns like
+//   the left arrow, so the side facing the eye still moves with the pointer.
 // - Middle drag, or Shift + left drag, moves the scene (transX, transY: the state of the
 //   keys , ; . :) so that its origin follows the pointer.
 // - The wheel zooms in the steps of s (up) and S (down).
