@@ -286,7 +286,8 @@ TEST_F(PointerTest, ShadingChangesThePictureOnlyWhileOn) {
 TEST_F(PointerTest, ModifierKeysAloneAreNotCommands) {
     startOn("ico13.txt");
     int reports = viewer->reports();
-    for (const char* key : {"Shift_L", "Shift_R", "Control_L", "Alt_L"})
+    // Num Lock twice, so the lock ends as it began.
+    for (const char* key : {"Shift_L", "Shift_R", "Control_L", "Alt_L", "Num_Lock", "Num_Lock"})
         runTool({"xdotool", "key", "--window", viewer->window(), key}, {x.envEntry()});
     EXPECT_TRUE(noFurtherReport(reports));
     // A capital letter is typed with Shift: one echo and one report, for the letter.

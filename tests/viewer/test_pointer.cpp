@@ -203,8 +203,8 @@ TEST_F(Pointer, ShiftArrowsTurnFifteenDegreesWithTheArrowRule)
 
 TEST_F(Pointer, ModifierKeysAloneAreNotCommands)
 {
-    // Shift, Ctrl, Alt and Super, left and right, as the toolkit reports them.
-    for (int key = 112; key <= 119; ++key) {
+    // Shift, Ctrl, Alt and Super, left and right, and Num Lock, as the toolkit reports them.
+    for (int key : {112, 113, 114, 115, 116, 117, 118, 119, 109}) {
         for (bool shift : {false, true}) {
             EXPECT_EQ(captured([&] { onSpecialKey(key, shift); }), "") << key;
         }
