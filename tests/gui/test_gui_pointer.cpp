@@ -148,6 +148,26 @@ TEST_F(PointerTest, DragTurnsLikeArrowPressesAndPickingFollows) {
     quitViewer();
 }
 
+// Tipped over by half a turn about x, the scene's y axis points down the screen: a drag
+// to the right then turns as the left arrow does, so the side facing the eye goes right.
+TEST_F(PointerTest, DragOnTheTippedOverSceneTurnsWithThePointer) {
+    startSpreadIcosahedron();
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(viewer->key("shift+Down"));
+    const Image tipped = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
+    ASSERT_TRUE(isRed(tipped.at(300, 300)));
+
+    const int reports = viewer->reports();
+    viewer->drag(1, 200, 300, 230, 300, 3);
+    ASSERT_TRUE(viewer->waitFor("|g|=", reports + 1));
+    const Image dragged = frameOtherThan(tipped);
+    ASSERT_FALSE(sameFrame(dragged, tipped));
+    ASSERT_TRUE(viewer->key("shift+Right"));
+    EXPECT_TRUE(sameFrame(frameEqualTo(tipped), tipped));
+    ASSERT_TRUE(viewer->key("shift+Left"));
+    EXPECT_TRUE(sameFrame(frameEqualTo(dragged), dragged));
+    quitViewer();
+}
+
 TEST_F(PointerTest, MiddleOrShiftDragMovesThePictureWithThePointer) {
     startSpreadIcosahedron();
     const Image before = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
