@@ -44,9 +44,16 @@ void turnBy(float& angle, float delta)
 // Camera settings are single precision; the step is taken in double and stored back.
 void addTo(float& value, double delta) { value = static_cast<float>(static_cast<double>(value) + delta); }
 
+// A wheel step scales the scene as s and S do, about the point in the middle of the
+// window at the fitted distance: the translations' offsets from the start-up view scale
+// with it. From the start-up translations that is the scale step alone; after a fit (or a
+// move) the cluster in the middle stays there instead of sliding out of the window.
 void zoom(ViewState& v, double factor)
 {
     v.sceneScale = static_cast<float>(static_cast<double>(v.sceneScale) * factor);
+    v.transX = static_cast<float>(static_cast<double>(v.transX) * factor);
+    v.transY = static_cast<float>(static_cast<double>(v.transY) * factor);
+    v.transZ = static_cast<float>(-kFitDistance + (static_cast<double>(v.transZ) + kFitDistance) * factor);
     callRedisplay();
     printStatus(v);
 }

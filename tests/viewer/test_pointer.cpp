@@ -380,6 +380,40 @@ TEST_F(Pointer, FitPutsEveryParticleInsideTheWindow)
     }
 }
 
+// After a fit of a cluster far from the origin the wheel zooms about the middle of the
+// window: the cluster's centre stays there and the whole cluster in the window while the
+// steps zoom in and out.
+TEST_F(Pointer, WheelAfterAFitKeepsTheClusterInTheMiddle)
+{
+    const std::vector<Point3> points = fccBlob(300, {20, 20, 20});
+    loadCurrent("far.txt", points);
+    view.rotX = 30;
+    view.rotY = 40;
+    ASSERT_TRUE(fitToWindow(view, 600, 600));
+    Point3 low = points[0], high = points[0];
+    for (const Point3& p : points) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    const Point3 middle{0.5 * (low.x + high.x), 0.5 * (low.y + high.y), 0.5 * (low.z + high.z)};
+    const float fitted = view.sceneScale;
+    // Out, in past the fit and back out: the steps of S and s, one report each.
+    const PointerButton steps[] = {PointerButton::wheelDown, PointerButton::wheelUp, PointerButton::wheelUp,
+                                   PointerButton::wheelUp, PointerButton::wheelDown, PointerButton::wheelDown};
+    for (PointerButton b : steps) {
+        const std::string out = captured([&] { pointerButton(view, b, true, false, 0, 0); });
+        EXPECT_EQ(reportsIn(out), 1);
+        // The middle of the cluster's box stays close to the window's axis.
+        const Point3 e = eyeOf(middle, view);
+        const double across = std::hypot(e.x, e.y) / -e.z;
+        EXPECT_LT(across, 0.05) << "scale " << view.sceneScale;
+        if (view.sceneScale <= fitted * 1.001f) {
+            EXPECT_TRUE(place(points, view, 600, 600).inside) << "scale " << view.sceneScale;
+        }
+    }
+    EXPECT_NEAR(view.sceneScale, fitted, fitted * 1e-5);
+}
+
 TEST_F(Pointer, FitFramesTheFlatShellMapByItsPlaces)
 {
     loadCurrent("fcc.txt", fccBlob(300, {0, 0, 0}));
