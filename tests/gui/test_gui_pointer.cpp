@@ -270,6 +270,38 @@ TEST_F(PointerTest, FitFramesTheWholeClusterInsideTheWindow) {
     }
 }
 
+// A cluster far from the origin, fitted at start-up: wheel steps in and out zoom about
+// the middle of the window, so the picture stays centred there.
+TEST_F(PointerTest, WheelAfterAFitZoomsAboutTheMiddle) {
+    std::string far;
+    copyFixture("ico13.txt");
+    for (const Point3& p : particles(path("ico13.txt")))
+        far += std::to_string(p.x + 20) + " " + std::to_string(p.y - 15) + " " + std::to_string(p.z + 10) + "\n";
+    writeFile(path("far.txt"), far);
+    viewer = std::make_unique<Viewer>(x, dir);
+    std::string why;
+    ASSERT_TRUE(viewer->start({"-geometry", "+0+0", "--fit", "far.txt"}, &why)) << why;
+    // Without the reference frame, which sits at the origin far from the cluster.
+    const Image withFrame = viewer->frameWhere([](const Image& i) { return i.count(isRed) > 0; });
+    ASSERT_TRUE(viewer->key("H"));
+    Image previous = frameOtherThan(withFrame);
+    // The centre particle (the only red one then) is the middle of the cluster's box.
+    const auto [fx, fy] = previous.centroid(isRed);
+    EXPECT_NEAR(fx, 300, 2);
+    EXPECT_NEAR(fy, 300, 2);
+    for (int button : {4, 4, 5, 5, 5}) {
+        SCOPED_TRACE(button);
+        const int reports = viewer->reports();
+        viewer->click(button);
+        ASSERT_TRUE(viewer->waitFor("|g|=", reports + 1));
+        previous = frameOtherThan(previous);
+        const auto [cx, cy] = previous.centroid(isRed);
+        EXPECT_NEAR(cx, 300, 2);
+        EXPECT_NEAR(cy, 300, 2);
+    }
+    quitViewer();
+}
+
 TEST_F(PointerTest, ShadingChangesThePictureOnlyWhileOn) {
     startSpreadIcosahedron();
     const Image flat = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
