@@ -58,6 +58,27 @@ void zoom(ViewState& v, double factor)
     printStatus(v);
 }
 
+// The depth of the current cluster's centroid (the overlay's without one) in front of
+// the eye, as the display pass places it; the scene origin's depth without a cluster.
+double depthOfCluster(const ViewState& v)
+{
+    double depth = -static_cast<double>(v.transZ);
+    const Cluster* c = v.currentCluster ? v.currentCluster.get() : v.overlayCluster.get();
+    if (c != nullptr && c->particleCount > 0) {
+        Point3 m{0, 0, 0};
+        for (int i = 0; i < c->particleCount; ++i) m = {m.x + c->positions[i].x, m.y + c->positions[i].y, m.z + c->positions[i].z};
+        const double n = c->particleCount, s = v.sceneScale, deg = 3.14159265358979323846 / 180.0;
+        m = {s * m.x / n, s * m.y / n, s * m.z / n};
+        // rotZ, then rotY, then rotX, as the display pass composes them; only z is needed.
+        const double x1 = std::cos(v.rotZ * deg) * m.x - std::sin(v.rotZ * deg) * m.y;
+        const double z2 = -std::sin(v.rotY * deg) * x1 + std::cos(v.rotY * deg) * m.z;
+        const double y1 = std::sin(v.rotZ * deg) * m.x + std::cos(v.rotZ * deg) * m.y;
+        const double z3 = std::sin(v.rotX * deg) * y1 + std::cos(v.rotX * deg) * z2;
+        if (std::isfinite(z3)) depth -= z3;
+    }
+    return std::max(kNear, depth);
+}
+
 void endDrag(ViewState& v)
 {
     const bool moved = v.dragMoved != 0;
@@ -86,6 +107,7 @@ void pointerButton(ViewState& v, PointerButton b, bool down, bool shift, int x, 
             v.dragX = x;
             v.dragY = y;
             v.dragMoved = 0;
+            if (v.dragMode != turning) v.dragDepth = depthOfCluster(v);
         } else if (left ? (v.dragMode == turning || v.dragMode == movingByLeft)
                         : v.dragMode == movingByMiddle) {
             pointerMotion(v, x, y);
@@ -113,9 +135,8 @@ void pointerMotion(ViewState& v, int x, int y)
         turnBy(v.rotY, ySense * static_cast<float>(dx) * kDragDegreesPerPixel);
         turnBy(v.rotX, static_cast<float>(dy) * kDragDegreesPerPixel);
     } else {
-        // One pixel at the depth of the scene's origin, so the origin follows the pointer.
-        const double depth = std::max(kNear, -static_cast<double>(v.transZ));
-        const double unitsPerPixel = 2.0 * kTanHalfFov * depth / std::max(1, v.windowHeight);
+        // One pixel at the depth of the cluster's centroid, so the cluster follows the pointer.
+        const double unitsPerPixel = 2.0 * kTanHalfFov * v.dragDepth / std::max(1, v.windowHeight);
         addTo(v.transX, dx * unitsPerPixel);
         addTo(v.transY, -dy * unitsPerPixel);   // window rows count downward
     }

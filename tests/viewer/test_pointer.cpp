@@ -414,6 +414,30 @@ TEST_F(Pointer, WheelAfterAFitKeepsTheClusterInTheMiddle)
     EXPECT_NEAR(view.sceneScale, fitted, fitted * 1e-5);
 }
 
+// With a cluster far from the origin, fitted to the window, a moving drag carries the
+// cluster (not the distant origin) with the pointer, pixel for pixel.
+TEST_F(Pointer, MoveDragCarriesAFittedClusterFarFromTheOriginWithThePointer)
+{
+    const std::vector<Point3> points = fccBlob(300, {20, -20, 25});
+    loadCurrent("far.txt", points);
+    view.rotX = 30;
+    view.rotY = 40;
+    ASSERT_TRUE(fitToWindow(view, 600, 600));
+    view.windowWidth = view.windowHeight = 600;
+    Point3 m{0, 0, 0};
+    for (const Point3& p : points) m = {m.x + p.x / points.size(), m.y + p.y / points.size(), m.z + p.z / points.size()};
+    auto pixelOf = [&] {
+        const Point3 e = eyeOf(m, view);
+        const double f = 1.0 / std::tan(22.5 * kDeg);
+        return std::pair<double, double>(300.0 * (1.0 + f * e.x / -e.z), 300.0 * (1.0 - f * e.y / -e.z));
+    };
+    const auto [x0, y0] = pixelOf();
+    captured([&] { dragThrough(PointerButton::middle, false, 10, 10, {{25, 3}, {47, -20}}); });
+    const auto [x1, y1] = pixelOf();
+    EXPECT_NEAR(x1 - x0, 37.0, 0.05);
+    EXPECT_NEAR(y1 - y0, -30.0, 0.05);
+}
+
 TEST_F(Pointer, FitFramesTheFlatShellMapByItsPlaces)
 {
     loadCurrent("fcc.txt", fccBlob(300, {0, 0, 0}));
