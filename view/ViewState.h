@@ -90,6 +90,9 @@ struct ViewState {
     int dragMode = 0;
     int dragX = 0, dragY = 0;
     int dragMoved = 0;
+    // The depth in front of the eye at which a moving drag carries the scene with the
+    // pointer: that of the cluster's centroid (the scene's origin without a cluster).
+    double dragDepth = 300.0;
 };
 
 extern ViewState view;

@@ -66,9 +66,9 @@ void onKey(int key, int x, int y)
 
 void onSpecialKey(int key, bool shift)
 {
-    // The toolkit reports Shift, Ctrl, Alt and Super pressed alone as special keys: they
-    // are not commands, so they neither redraw nor print a report.
-    if (key >= 112 && key <= 119) return;
+    // The toolkit reports Shift, Ctrl, Alt and Super pressed alone as special keys, and
+    // Num Lock too: they are not commands, so they neither redraw nor print a report.
+    if ((key >= 112 && key <= 119) || key == 109) return;
     const float step = shift ? kShiftArrowDegrees : view.rotStep;
     switch (key) {
     case 100: turnDown(view.rotY, step); break;   // left arrow

@@ -44,11 +44,39 @@ void turnBy(float& angle, float delta)
 // Camera settings are single precision; the step is taken in double and stored back.
 void addTo(float& value, double delta) { value = static_cast<float>(static_cast<double>(value) + delta); }
 
+// A wheel step scales the scene as s and S do, about the point in the middle of the
+// window at the fitted distance: the translations' offsets from the start-up view scale
+// with it. From the start-up translations that is the scale step alone; after a fit (or a
+// move) the cluster in the middle stays there instead of sliding out of the window.
 void zoom(ViewState& v, double factor)
 {
     v.sceneScale = static_cast<float>(static_cast<double>(v.sceneScale) * factor);
+    v.transX = static_cast<float>(static_cast<double>(v.transX) * factor);
+    v.transY = static_cast<float>(static_cast<double>(v.transY) * factor);
+    v.transZ = static_cast<float>(-kFitDistance + (static_cast<double>(v.transZ) + kFitDistance) * factor);
     callRedisplay();
     printStatus(v);
+}
+
+// The depth of the current cluster's centroid (the overlay's without one) in front of
+// the eye, as the display pass places it; the scene origin's depth without a cluster.
+double depthOfCluster(const ViewState& v)
+{
+    double depth = -static_cast<double>(v.transZ);
+    const Cluster* c = v.currentCluster ? v.currentCluster.get() : v.overlayCluster.get();
+    if (c != nullptr && c->particleCount > 0) {
+        Point3 m{0, 0, 0};
+        for (int i = 0; i < c->particleCount; ++i) m = {m.x + c->positions[i].x, m.y + c->positions[i].y, m.z + c->positions[i].z};
+        const double n = c->particleCount, s = v.sceneScale, deg = 3.14159265358979323846 / 180.0;
+        m = {s * m.x / n, s * m.y / n, s * m.z / n};
+        // rotZ, then rotY, then rotX, as the display pass composes them; only z is needed.
+        const double x1 = std::cos(v.rotZ * deg) * m.x - std::sin(v.rotZ * deg) * m.y;
+        const double z2 = -std::sin(v.rotY * deg) * x1 + std::cos(v.rotY * deg) * m.z;
+        const double y1 = std::sin(v.rotZ * deg) * m.x + std::cos(v.rotZ * deg) * m.y;
+        const double z3 = std::sin(v.rotX * deg) * y1 + std::cos(v.rotX * deg) * z2;
+        if (std::isfinite(z3)) depth -= z3;
+    }
+    return std::max(kNear, depth);
 }
 
 void endDrag(ViewState& v)
@@ -79,6 +107,7 @@ void pointerButton(ViewState& v, PointerButton b, bool down, bool shift, int x, 
             v.dragX = x;
             v.dragY = y;
             v.dragMoved = 0;
+            if (v.dragMode != turning) v.dragDepth = depthOfCluster(v);
         } else if (left ? (v.dragMode == turning || v.dragMode == movingByLeft)
                         : v.dragMode == movingByMiddle) {
             pointerMotion(v, x, y);
@@ -98,12 +127,16 @@ void pointerMotion(ViewState& v, int x, int y)
     v.dragX = x;
     v.dragY = y;
     if (v.dragMode == turning) {
-        turnBy(v.rotY, static_cast<float>(dx) * kDragDegreesPerPixel);
+        // The turn about y comes before the turn about x, so once the scene is tipped over
+        // (rotX between 90 and 270 degrees) its y axis points down the screen and the same
+        // turn carries the front to the left: the sign follows the axis, so the front
+        // always goes the way the hand does.
+        const float ySense = std::cos(v.rotX * 3.14159265358979323846f / 180.0f) < 0.0f ? -1.0f : 1.0f;
+        turnBy(v.rotY, ySense * static_cast<float>(dx) * kDragDegreesPerPixel);
         turnBy(v.rotX, static_cast<float>(dy) * kDragDegreesPerPixel);
     } else {
-        // One pixel at the depth of the scene's origin, so the origin follows the pointer.
-        const double depth = std::max(kNear, -static_cast<double>(v.transZ));
-        const double unitsPerPixel = 2.0 * kTanHalfFov * depth / std::max(1, v.windowHeight);
+        // One pixel at the depth of the cluster's centroid, so the cluster follows the pointer.
+        const double unitsPerPixel = 2.0 * kTanHalfFov * v.dragDepth / std::max(1, v.windowHeight);
         addTo(v.transX, dx * unitsPerPixel);
         addTo(v.transY, -dy * unitsPerPixel);   // window rows count downward
     }

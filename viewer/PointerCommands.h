@@ -5,9 +5,13 @@
 //
 // - Left drag turns the scene (rotX, rotY: the state the arrow keys turn), half a degree
 //   per pixel: dragging right turns like the right arrow, dragging down like the down arrow.
+//   With the scene tipped over (rotX between 90 and 270 degrees) dragging right turns like
+//   the left arrow, so the side facing the eye still moves with the pointer.
 // - Middle drag, or Shift + left drag, moves the scene (transX, transY: the state of the
-//   keys , ; . :) so that its origin follows the pointer.
-// - The wheel zooms in the steps of s (up) and S (down).
+//   keys , ; . :) so that the cluster's centroid follows the pointer (the origin without one).
+// - The wheel zooms in the steps of s (up) and S (down), about the middle of the window
+//   at the fitted distance: from the start-up translations exactly as the keys, after a
+//   fit or a move without the cluster sliding away from the middle.
 // A drag redraws on every motion and prints one status report when its button comes up
 // (none when it changed nothing); every wheel step prints one, as its key does.
 

@@ -148,6 +148,26 @@ TEST_F(PointerTest, DragTurnsLikeArrowPressesAndPickingFollows) {
     quitViewer();
 }
 
+// Tipped over by half a turn about x, the scene's y axis points down the screen: a drag
+// to the right then turns as the left arrow does, so the side facing the eye goes right.
+TEST_F(PointerTest, DragOnTheTippedOverSceneTurnsWithThePointer) {
+    startSpreadIcosahedron();
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(viewer->key("shift+Down"));
+    const Image tipped = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
+    ASSERT_TRUE(isRed(tipped.at(300, 300)));
+
+    const int reports = viewer->reports();
+    viewer->drag(1, 200, 300, 230, 300, 3);
+    ASSERT_TRUE(viewer->waitFor("|g|=", reports + 1));
+    const Image dragged = frameOtherThan(tipped);
+    ASSERT_FALSE(sameFrame(dragged, tipped));
+    ASSERT_TRUE(viewer->key("shift+Right"));
+    EXPECT_TRUE(sameFrame(frameEqualTo(tipped), tipped));
+    ASSERT_TRUE(viewer->key("shift+Left"));
+    EXPECT_TRUE(sameFrame(frameEqualTo(dragged), dragged));
+    quitViewer();
+}
+
 TEST_F(PointerTest, MiddleOrShiftDragMovesThePictureWithThePointer) {
     startSpreadIcosahedron();
     const Image before = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
@@ -250,6 +270,38 @@ TEST_F(PointerTest, FitFramesTheWholeClusterInsideTheWindow) {
     }
 }
 
+// A cluster far from the origin, fitted at start-up: wheel steps in and out zoom about
+// the middle of the window, so the picture stays centred there.
+TEST_F(PointerTest, WheelAfterAFitZoomsAboutTheMiddle) {
+    std::string far;
+    copyFixture("ico13.txt");
+    for (const Point3& p : particles(path("ico13.txt")))
+        far += std::to_string(p.x + 20) + " " + std::to_string(p.y - 15) + " " + std::to_string(p.z + 10) + "\n";
+    writeFile(path("far.txt"), far);
+    viewer = std::make_unique<Viewer>(x, dir);
+    std::string why;
+    ASSERT_TRUE(viewer->start({"-geometry", "+0+0", "--fit", "far.txt"}, &why)) << why;
+    // Without the reference frame, which sits at the origin far from the cluster.
+    const Image withFrame = viewer->frameWhere([](const Image& i) { return i.count(isRed) > 0; });
+    ASSERT_TRUE(viewer->key("H"));
+    Image previous = frameOtherThan(withFrame);
+    // The centre particle (the only red one then) is the middle of the cluster's box.
+    const auto [fx, fy] = previous.centroid(isRed);
+    EXPECT_NEAR(fx, 300, 2);
+    EXPECT_NEAR(fy, 300, 2);
+    for (int button : {4, 4, 5, 5, 5}) {
+        SCOPED_TRACE(button);
+        const int reports = viewer->reports();
+        viewer->click(button);
+        ASSERT_TRUE(viewer->waitFor("|g|=", reports + 1));
+        previous = frameOtherThan(previous);
+        const auto [cx, cy] = previous.centroid(isRed);
+        EXPECT_NEAR(cx, 300, 2);
+        EXPECT_NEAR(cy, 300, 2);
+    }
+    quitViewer();
+}
+
 TEST_F(PointerTest, ShadingChangesThePictureOnlyWhileOn) {
     startSpreadIcosahedron();
     const Image flat = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
@@ -286,7 +338,8 @@ TEST_F(PointerTest, ShadingChangesThePictureOnlyWhileOn) {
 TEST_F(PointerTest, ModifierKeysAloneAreNotCommands) {
     startOn("ico13.txt");
     int reports = viewer->reports();
-    for (const char* key : {"Shift_L", "Shift_R", "Control_L", "Alt_L"})
+    // Num Lock twice, so the lock ends as it began.
+    for (const char* key : {"Shift_L", "Shift_R", "Control_L", "Alt_L", "Num_Lock", "Num_Lock"})
         runTool({"xdotool", "key", "--window", viewer->window(), key}, {x.envEntry()});
     EXPECT_TRUE(noFurtherReport(reports));
     // A capital letter is typed with Shift: one echo and one report, for the letter.

@@ -203,8 +203,8 @@ TEST_F(Pointer, ShiftArrowsTurnFifteenDegreesWithTheArrowRule)
 
 TEST_F(Pointer, ModifierKeysAloneAreNotCommands)
 {
-    // Shift, Ctrl, Alt and Super, left and right, as the toolkit reports them.
-    for (int key = 112; key <= 119; ++key) {
+    // Shift, Ctrl, Alt and Super, left and right, and Num Lock, as the toolkit reports them.
+    for (int key : {112, 113, 114, 115, 116, 117, 118, 119, 109}) {
         for (bool shift : {false, true}) {
             EXPECT_EQ(captured([&] { onSpecialKey(key, shift); }), "") << key;
         }
@@ -274,21 +274,31 @@ struct Placed {
     double largest = 0, nearest = 1e300, farthest = 0;
     bool inside = true;
 };
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// A point turned by a degrees about axis 0 (x), 1 (y) or 2 (z).
+Point3 turnedAbout(int axis, double a, Point3 p)
+{
+    const double cs = std::cos(a * kDeg), sn = std::sin(a * kDeg);
+    if (axis == 0) return Point3{p.x, cs * p.y - sn * p.z, sn * p.y + cs * p.z};
+    if (axis == 1) return Point3{cs * p.x + sn * p.z, p.y, -sn * p.x + cs * p.z};
+    return Point3{cs * p.x - sn * p.y, sn * p.x + cs * p.y, p.z};
+}
+
+// Where the display pass puts a cluster point in eye coordinates.
+Point3 eyeOf(const Point3& p0, const ViewState& v)
+{
+    const Point3 s{v.sceneScale * p0.x, v.sceneScale * p0.y, v.sceneScale * p0.z};
+    const Point3 q = turnedAbout(0, v.rotX, turnedAbout(1, v.rotY, turnedAbout(2, v.rotZ, s)));
+    return {q.x + v.transX, q.y + v.transY, q.z + v.transZ};
+}
+
 Placed place(const std::vector<Point3>& points, const ViewState& v, int width, int height)
 {
-    const double deg = 3.14159265358979323846 / 180.0;
-    auto rot = [&](double a, int axis, Point3 p) {
-        const double cs = std::cos(a * deg), sn = std::sin(a * deg);
-        if (axis == 0) return Point3{p.x, cs * p.y - sn * p.z, sn * p.y + cs * p.z};
-        if (axis == 1) return Point3{cs * p.x + sn * p.z, p.y, -sn * p.x + cs * p.z};
-        return Point3{cs * p.x - sn * p.y, sn * p.x + cs * p.y, p.z};
-    };
-    const double f = 1.0 / std::tan(22.5 * deg), aspect = static_cast<double>(width) / height;
+    const double f = 1.0 / std::tan(22.5 * kDeg), aspect = static_cast<double>(width) / height;
     Placed out;
     for (const Point3& p0 : points) {
-        const Point3 s{v.sceneScale * p0.x, v.sceneScale * p0.y, v.sceneScale * p0.z};
-        const Point3 q = rot(v.rotX, 0, rot(v.rotY, 1, rot(v.rotZ, 2, s)));
-        const Point3 e{q.x + v.transX, q.y + v.transY, q.z + v.transZ};
+        const Point3 e = eyeOf(p0, v);
         const double depth = -e.z;
         const double x = f / aspect * e.x / depth, y = f * e.y / depth;
         out.largest = std::max({out.largest, std::fabs(x), std::fabs(y)});
@@ -297,6 +307,41 @@ Placed place(const std::vector<Point3>& points, const ViewState& v, int width, i
         out.inside = out.inside && std::fabs(x) < 1 && std::fabs(y) < 1 && depth > 1 && depth < 425;
     }
     return out;
+}
+
+// Whatever the scene's turn, a left drag carries the point facing the eye the way the
+// pointer goes: right is +x on the screen, down is -y (window rows count downward).
+TEST_F(Pointer, LeftDragCarriesTheFrontWithThePointerAlsoTippedOver)
+{
+    struct Case {
+        float rotX, rotY;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {0, 0, 20, 0},   {60, 30, 20, 0},  {120, 0, 20, 0}, {180, 0, 20, 0}, {180, 30, -20, 0},
+        {250, 200, 20, 0}, {300, 0, -20, 0}, {180, 0, 0, 20}, {120, 30, 0, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rotX " << c.rotX << " rotY " << c.rotY << " drag " << c.dx << ","
+                                        << c.dy);
+        view = ViewState();
+        view.rotX = c.rotX;
+        view.rotY = c.rotY;
+        // The cluster point that the eye sees straight ahead, one unit in front of the origin.
+        const Point3 front = turnedAbout(1, -c.rotY, turnedAbout(0, -c.rotX, Point3{0, 0, 1.0 / view.sceneScale}));
+        const Point3 before = eyeOf(front, view);
+        ASSERT_NEAR(before.x, 0.0, 1e-9);
+        ASSERT_NEAR(before.y, 0.0, 1e-9);
+        captured([&] { dragThrough(PointerButton::left, false, 300, 300, {{300 + c.dx, 300 + c.dy}}); });
+        const Point3 after = eyeOf(front, view);
+        const double sideways = c.dx != 0 ? after.x : -after.y, along = c.dx != 0 ? after.y : after.x;
+        const double sense = (c.dx != 0 ? c.dx : c.dy) > 0 ? 1.0 : -1.0;
+        // Ten degrees move the unit point by sin 10 = 0.17 across the screen; sideways the
+        // turn is about the scene's own y axis, which leans by rotX, so the move shrinks by
+        // cos rotX and may drift a little along the other screen axis.
+        EXPECT_GT(sideways * sense, 0.05) << "moved " << after.x << ", " << after.y;
+        EXPECT_LT(std::fabs(along), 0.2 * std::fabs(sideways)) << "moved " << after.x << ", " << after.y;
+    }
 }
 
 TEST_F(Pointer, FitPutsEveryParticleInsideTheWindow)
@@ -333,6 +378,64 @@ TEST_F(Pointer, FitPutsEveryParticleInsideTheWindow)
         EXPECT_EQ(view.rotX, c.rotX);
         EXPECT_EQ(view.rotY, c.rotY);
     }
+}
+
+// After a fit of a cluster far from the origin the wheel zooms about the middle of the
+// window: the cluster's centre stays there and the whole cluster in the window while the
+// steps zoom in and out.
+TEST_F(Pointer, WheelAfterAFitKeepsTheClusterInTheMiddle)
+{
+    const std::vector<Point3> points = fccBlob(300, {20, 20, 20});
+    loadCurrent("far.txt", points);
+    view.rotX = 30;
+    view.rotY = 40;
+    ASSERT_TRUE(fitToWindow(view, 600, 600));
+    Point3 low = points[0], high = points[0];
+    for (const Point3& p : points) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    const Point3 middle{0.5 * (low.x + high.x), 0.5 * (low.y + high.y), 0.5 * (low.z + high.z)};
+    const float fitted = view.sceneScale;
+    // Out, in past the fit and back out: the steps of S and s, one report each.
+    const PointerButton steps[] = {PointerButton::wheelDown, PointerButton::wheelUp, PointerButton::wheelUp,
+                                   PointerButton::wheelUp, PointerButton::wheelDown, PointerButton::wheelDown};
+    for (PointerButton b : steps) {
+        const std::string out = captured([&] { pointerButton(view, b, true, false, 0, 0); });
+        EXPECT_EQ(reportsIn(out), 1);
+        // The middle of the cluster's box stays close to the window's axis.
+        const Point3 e = eyeOf(middle, view);
+        const double across = std::hypot(e.x, e.y) / -e.z;
+        EXPECT_LT(across, 0.05) << "scale " << view.sceneScale;
+        if (view.sceneScale <= fitted * 1.001f) {
+            EXPECT_TRUE(place(points, view, 600, 600).inside) << "scale " << view.sceneScale;
+        }
+    }
+    EXPECT_NEAR(view.sceneScale, fitted, fitted * 1e-5);
+}
+
+// With a cluster far from the origin, fitted to the window, a moving drag carries the
+// cluster (not the distant origin) with the pointer, pixel for pixel.
+TEST_F(Pointer, MoveDragCarriesAFittedClusterFarFromTheOriginWithThePointer)
+{
+    const std::vector<Point3> points = fccBlob(300, {20, -20, 25});
+    loadCurrent("far.txt", points);
+    view.rotX = 30;
+    view.rotY = 40;
+    ASSERT_TRUE(fitToWindow(view, 600, 600));
+    view.windowWidth = view.windowHeight = 600;
+    Point3 m{0, 0, 0};
+    for (const Point3& p : points) m = {m.x + p.x / points.size(), m.y + p.y / points.size(), m.z + p.z / points.size()};
+    auto pixelOf = [&] {
+        const Point3 e = eyeOf(m, view);
+        const double f = 1.0 / std::tan(22.5 * kDeg);
+        return std::pair<double, double>(300.0 * (1.0 + f * e.x / -e.z), 300.0 * (1.0 - f * e.y / -e.z));
+    };
+    const auto [x0, y0] = pixelOf();
+    captured([&] { dragThrough(PointerButton::middle, false, 10, 10, {{25, 3}, {47, -20}}); });
+    const auto [x1, y1] = pixelOf();
+    EXPECT_NEAR(x1 - x0, 37.0, 0.05);
+    EXPECT_NEAR(y1 - y0, -30.0, 0.05);
 }
 
 TEST_F(Pointer, FitFramesTheFlatShellMapByItsPlaces)
