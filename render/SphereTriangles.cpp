@@ -105,6 +105,38 @@ inline bool beyondAnEdge(double px, double py, double ax, double ay, double bx, 
 
 const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The two views a copy of the sphere is checked under: the start-up projection, and a
+// near and a far model-view turned about an oblique axis (radius: the sphere's).
+struct CheckView {
+    double projection[16];
+    double modelView[16];
+};
+
+std::vector<CheckView> checkViews(double radius)
+{
+    const float views[2][7] = {{0.37f, -0.61f, -6.0f * static_cast<float>(radius), 23.0f, 1.0f, 0.3f, 0.2f},
+                               {13.456f, -7.7f, -280.0f, -141.0f, 0.2f, 1.0f, -0.7f}};
+    std::vector<CheckView> out;
+    for (const auto& view : views) {
+        CheckView c;
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPerspective(45.0, 1.0, 1.0, 425.0);
+        glGetDoublev(GL_PROJECTION_MATRIX, c.projection);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(view[0], view[1], view[2]);
+        glRotatef(view[3], view[4], view[5], view[6]);
+        glGetDoublev(GL_MODELVIEW_MATRIX, c.modelView);
+        glPopMatrix();
+        out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 // The capture: with an identity model-view, a projection that sends object coordinate
@@ -194,26 +226,9 @@ bool SphereTriangles::reproduces(const std::vector<float>& vertices, const std::
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
         glPopClientAttrib();
     };
-    struct View {
-        float tx, ty, tz, angle, ax, ay, az;
-    };
-    const View views[] = {{0.37f, -0.61f, -6.0f * static_cast<float>(radius_), 23.0f, 1.0f, 0.3f, 0.2f},
-                          {13.456f, -7.7f, -280.0f, -141.0f, 0.2f, 1.0f, -0.7f}};
-    for (const View& view : views) {
-        double projection[16], modelView[16];
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 425.0);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glTranslatef(view.tx, view.ty, view.tz);
-        glRotatef(view.angle, view.ax, view.ay, view.az);
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-        glPopMatrix();
+    for (const CheckView& view : checkViews(radius_)) {
+        const double* projection = view.projection;
+        const double* modelView = view.modelView;
         const auto expected = feedbackOf(sphere, projection, modelView, viewport, capacity);
         if (expected.empty() || expected != feedbackOf(copy, projection, modelView, viewport, capacity))
             return false;
@@ -360,23 +375,9 @@ bool SphereTriangles::reproducesLit()
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles_.size()));
         glPopClientAttrib();
     };
-    const float views[2][7] = {{0.37f, -0.61f, -6.0f * static_cast<float>(radius_), 23.0f, 1.0f, 0.3f, 0.2f},
-                               {13.456f, -7.7f, -280.0f, -141.0f, 0.2f, 1.0f, -0.7f}};
-    for (const auto& view : views) {
-        double projection[16], modelView[16];
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 425.0);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glTranslatef(view[0], view[1], view[2]);
-        glRotatef(view[3], view[4], view[5], view[6]);
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-        glPopMatrix();
+    for (const CheckView& view : checkViews(radius_)) {
+        const double* projection = view.projection;
+        const double* modelView = view.modelView;
         const auto expected = litFeedbackOf(sphere, checkLight, projection, modelView, viewport, capacity);
         if (expected.empty() || expected != litFeedbackOf(copy, checkLight, projection, modelView, viewport, capacity))
             return false;

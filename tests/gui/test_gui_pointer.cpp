@@ -19,22 +19,6 @@ constexpr int kFitRow = 14, kShadedRow = 15;
 
 bool sameFrame(const Image& a, const Image& b) { return !a.empty() && a.width == b.width && a.rgb == b.rgb; }
 
-// The particles of a cluster file (header of three numbers, then N lines).
-std::vector<Point3> particles(const std::string& file) {
-    std::istringstream in(readFile(file));
-    int n3 = 0;
-    double range = 0;
-    int flag = 0;
-    std::vector<Point3> p;
-    if (!(in >> n3 >> range >> flag)) return p;
-    for (int i = 0; i < n3 / 3; ++i) {
-        Point3 q;
-        if (!(in >> q.x >> q.y >> q.z)) break;
-        p.push_back(q);
-    }
-    return p;
-}
-
 // A point turned as the display pass turns the scene: about x by ax degrees after
 // about y by ay degrees.
 Point3 turned(const Point3& p, double ax, double ay) {

@@ -35,22 +35,6 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// The particles of a cluster file (header of three numbers, then N lines).
-std::vector<Point3> particles(const std::string& file) {
-    std::istringstream in(readFile(file));
-    int n3 = 0;
-    double range = 0;
-    int flag = 0;
-    std::vector<Point3> p;
-    if (!(in >> n3 >> range >> flag)) return p;
-    for (int i = 0; i < n3 / 3; ++i) {
-        Point3 q;
-        if (!(in >> q.x >> q.y >> q.z)) break;
-        p.push_back(q);
-    }
-    return p;
-}
-
 int firstHeaderValue(const std::string& file) {
     std::istringstream in(readFile(file));
     int n3 = -1;
