@@ -113,6 +113,20 @@ std::string resolveLinks(const std::string& path)
     return path;
 }
 
+FileStamp fileStamp(const std::string& path)
+{
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
 bool isReadOnlyFile(const std::string& path)
 {
     struct stat st;

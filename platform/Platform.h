@@ -68,6 +68,24 @@ std::string resolveLinks(const std::string& path);
 // a table the user made read-only stays untouched).
 bool isReadOnlyFile(const std::string& path);
 
+// What tells one version of a file from the next without reading it: the file it is
+// (a file replaced by renaming a new one over it is another file), its size and its
+// modification time to the nanosecond. `exists` is false when the path names nothing.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modifiedSeconds == o.modifiedSeconds && modifiedNanoseconds == o.modifiedNanoseconds;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
+// The stamp of the file a path names (links followed).
+FileStamp fileStamp(const std::string& path);
+
 // Writes a file by writing a temporary file in the same folder and renaming it over the
 // target on commit, so a failed or interrupted write keeps the previous file whole. A
 // target that is a symbolic link is written through to the file it names (temporary and

@@ -9,6 +9,7 @@
 
 #include "cluster/Cluster.h"
 #include "common/Array.h"
+#include "platform/Platform.h"
 
 struct ViewState {
     ViewState() { selPoints.SetBounds(3, 0); }
@@ -73,6 +74,9 @@ struct ViewState {
 
     // ---- best-energy table -------------------------------------------------------------------------
     std::vector<double> bestEnergy = std::vector<double>(kBestEnergyCount, 0.0);
+    // The version of TabPot.dat that bestEnergy holds, so that a table another program
+    // (a search, another viewer) has rewritten is read again before the next report.
+    platform::FileStamp bestEnergyStamp;
 
     // ---- playback ------------------------------------------------------------------------------
     int playbackMode = 0, firstCount = 0, lastCount = 0, playbackStep = 0;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "viewer/Commands.h"
+#include "workflows/FolderRecords.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ std::string statusReport(ViewState& v)
 
 void printStatus(ViewState& v)
 {
+    refreshBestEnergy(v);
     const std::string text = statusReport(v);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     // of the workflows say nothing of them.
     view.bestEnergy.assign(kBestEnergyCount, 0.0);
     TableReadReport tableReport;
+    view.bestEnergyStamp = platform::fileStamp("TabPot.dat");
     LeerTabla("TabPot.dat", view.bestEnergy.data(), kBestEnergyCount, &tableReport);
     std::fputs(describeTableProblems("TabPot.dat", tableReport).c_str(), stdout);
 

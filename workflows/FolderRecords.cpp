@@ -33,6 +33,9 @@ bool lockFolderForRoundTrip(platform::FolderLock& lock)
 
 bool reloadBestEnergy(ViewState& v, std::string* why)
 {
+    // The stamp is taken before the read: a table replaced during it is read again at
+    // the next refresh.
+    const platform::FileStamp stamp = platform::fileStamp(kTable);
     std::vector<double> table(kBestEnergyCount, 0.0);
     std::string reason;
     if (!tryLeerTabla(kTable, table.data(), kBestEnergyCount, nullptr, &reason)) {
@@ -40,7 +43,17 @@ bool reloadBestEnergy(ViewState& v, std::string* why)
         return false;
     }
     v.bestEnergy = std::move(table);
+    v.bestEnergyStamp = stamp;
     return true;
+}
+
+bool refreshBestEnergy(ViewState& v)
+{
+    const platform::FileStamp stamp = platform::fileStamp(kTable);
+    if (!stamp.exists || stamp == v.bestEnergyStamp) return false;
+    if (reloadBestEnergy(v)) return true;
+    v.bestEnergyStamp = stamp;   // unreadable as it stands: not tried again until it changes
+    return false;
 }
 
 RecordResult recordInTable(ViewState& v, int n, double energy,

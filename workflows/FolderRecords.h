@@ -28,3 +28,11 @@ RecordResult recordInTable(ViewState& v, int n, double energy,
 // opened (removed, or a link that points nowhere, while the viewer runs) v.bestEnergy
 // keeps what it held, *why (when given) says why, and the result is false.
 bool reloadBestEnergy(ViewState& v, std::string* why = nullptr);
+
+// Reads TabPot.dat again when it is another version than the one v.bestEnergy holds
+// (its stamp changed: a search, relax or another viewer recorded a best since), so the
+// status report shows the true best. Cheap when nothing changed: one stat. No lock is
+// needed: every writer replaces the table by renaming a whole new file over it. A table
+// that is gone or cannot be read leaves v.bestEnergy as it was, without a word (the next
+// record says why). True when the table was read again.
+bool refreshBestEnergy(ViewState& v);

@@ -1,8 +1,10 @@
 // The console status report.
 
+#include <cstdio>
 #include <regex>
 
 #include "ViewerFixture.h"
+#include "workflows/FolderRecords.h"
 
 namespace viewertest {
 namespace {
@@ -105,6 +107,35 @@ TEST_F(StatusReport, LargeClusterPrintsTheShortForm)
     EXPECT_EQ(view.currentCount, 1613);
     EXPECT_NE(out.find("\nV=001613 T="), std::string::npos) << out;
     EXPECT_EQ(out.find("*pot*"), std::string::npos);
+}
+
+// A search or another viewer records a best by renaming a new TabPot.dat over the old
+// one; the next report shows that entry. An unchanged table is not read again (a value
+// put into memory stays), and a table that is gone or is no file leaves the entries as
+// they were.
+TEST_F(StatusReport, ReadsTheTableAgainWhenAnotherProgramReplacedIt)
+{
+    loadCurrent("dimers38.txt", dimerPoints(38));
+    testsupport::writeBestEnergyTable("TabPot.dat", {{38, -170.0}});
+    ASSERT_TRUE(reloadBestEnergy(view));
+    const auto starPot = [this] {
+        const std::string out = captured([] { printStatus(view); });
+        std::smatch m;
+        return std::regex_search(out, m, std::regex(R"(\*pot\*= *(\S+))")) ? m[1].str() : "?";
+    };
+    EXPECT_EQ(starPot(), "-170.0000000");
+
+    view.bestEnergy[38] = -171.0;   // the table file did not change: no re-read
+    EXPECT_EQ(starPot(), "-171.0000000");
+
+    testsupport::writeBestEnergyTable("TabPot.new", {{38, -173.928427}});
+    ASSERT_EQ(std::rename("TabPot.new", "TabPot.dat"), 0);
+    EXPECT_EQ(starPot(), "-173.9284270");
+
+    ASSERT_EQ(std::remove("TabPot.dat"), 0);
+    EXPECT_EQ(starPot(), "-173.9284270");
+    std::filesystem::create_directory("TabPot.dat");
+    EXPECT_EQ(starPot(), "-173.9284270");
 }
 
 }  // namespace
