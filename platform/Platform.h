@@ -86,6 +86,11 @@ struct FileStamp {
 // The stamp of the file a path names (links followed).
 FileStamp fileStamp(const std::string& path);
 
+// Reads a whole text file of at most `limit` bytes. What is not a regular file (a
+// folder, a FIFO, a device such as /dev/zero) is refused before it is opened, so a read
+// can neither block nor go on without end. False with *why holding the reason.
+bool readTextFile(const std::string& path, std::size_t limit, std::string* text, std::string* why);
+
 // Writes a file by writing a temporary file in the same folder and renaming it over the
 // target on commit, so a failed or interrupted write keeps the previous file whole. A
 // target that is a symbolic link is written through to the file it names (temporary and

@@ -3,7 +3,8 @@
 # As root it installs what is missing; otherwise it prints the apt-get line to run.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev freeglut3-dev libglu1-mesa-dev
-      libgl1-mesa-dri libosmesa6-dev libpng-dev xvfb xauth xdotool x11-apps imagemagick parallel)
+      libgl1-mesa-dri libosmesa6-dev libpng-dev xvfb xauth xdotool x11-apps imagemagick parallel
+      libplplot-dev plplot-driver-cairo fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,3 +11,4 @@ int convertCommand(int argc, char** argv);   // tool/ConvertCommand.cpp
 int relaxCommand(int argc, char** argv);     // tool/RelaxCommand.cpp
 int renderCommand(int argc, char** argv);    // tool/RenderCommand.cpp
 int searchCommand(int argc, char** argv);    // tool/SearchCommand.cpp
+int recordsCommand(int argc, char** argv);   // tool/RecordsCommand.cpp

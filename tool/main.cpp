@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"relax", relaxCommand, "relax many files in parallel, as kelvix does, or to convergence"},
     {"render", renderCommand, "the viewer's first frame of a file as a PNG, no X server"},
     {"search", searchCommand, "unattended basin-hopping search for new best clusters"},
+    {"records", recordsCommand, "the table's records by size, checked, against a reference, plotted"},
 };
 
 void printUsage(std::FILE* f)

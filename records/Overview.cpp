@@ -1,0 +1,557 @@
+#include "records/Overview.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "cluster/Cluster.h"
+#include "cluster/Limits.h"
+#include "formats/Formats.h"
+#include "platform/Platform.h"
+#include "plots/Figure.h"
+
+namespace records {
+
+namespace {
+
+std::string format(const char* f, double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, f, v);
+    return b;
+}
+
+std::string lineError(const std::string& name, int line, const std::string& what)
+{
+    return name + ": line " + std::to_string(line) + ": " + what;
+}
+
+// The record file of size n in folder, named as every program of ours names it.
+std::string recordFileIn(const std::string& folder, int n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "da%03d.000", n);
+    return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
+}
+
+double pairEnergy(const Point3& a, const Point3& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    const double s = 1.0 / (dx * dx + dy * dy + dz * dz);
+    const double s3 = s * s * s;
+    return s3 * s3 - 2.0 * s3;
+}
+
+// Reads the record file of a row: its cluster made as the viewer makes it, its energy
+// in the viewer's pair order, and its structure.
+void examineRecordFile(Row& r)
+{
+    if (!platform::fileStamp(r.recordFile).exists) {
+        r.check = RecordFileCheck::Missing;
+        return;
+    }
+    formats::Structure s;
+    formats::ReadOptions options;
+    options.format = formats::FileFormat::Cluster;
+    if (!formats::readStructureFile(r.recordFile, options, &s, &r.why)) {
+        r.check = RecordFileCheck::Unreadable;
+        return;
+    }
+    std::unique_ptr<Cluster> c = formats::clusterFromText(formats::clusterTextOf(s), r.recordFile);
+    if (!c || c->particleCount != r.n) {
+        r.check = RecordFileCheck::WrongSize;
+        r.why = "holds " + std::to_string(c ? c->particleCount : 0) + " particles";
+        return;
+    }
+    r.positions = c->positions;
+    r.fileEnergy = formats::ljEnergy(c->positions);
+    r.type = c->structureType();
+    r.label = c->structureLabel();
+    r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= kAgreement
+                  ? RecordFileCheck::Agrees
+                  : RecordFileCheck::Differs;
+}
+
+std::string jsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') { out += '\\'; out += ch; }
+        else if (c < 0x20 || c == 0x7f) { char b[8]; std::snprintf(b, sizeof b, "\\u%04x", c); out += b; }
+        else out += ch;
+    }
+    return out + "\"";
+}
+
+std::string jsonNumber(double v)
+{
+    if (!std::isfinite(v)) return "null";
+    return format("%.17g", v);
+}
+
+// CSV fields are quoted when they hold a comma, a quote or a line end.
+std::string csvField(const std::string& s)
+{
+    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+    std::string out = "\"";
+    for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string sizeList(const std::vector<int>& sizes)
+{
+    std::string s;
+    for (std::size_t k = 0; k < sizes.size(); ++k) s += (k ? ", " : "") + std::to_string(sizes[k]);
+    return s;
+}
+
+}  // namespace
+
+const char* checkName(RecordFileCheck c)
+{
+    switch (c) {
+    case RecordFileCheck::Agrees: return "ok";
+    case RecordFileCheck::Missing: return "missing";
+    case RecordFileCheck::Unreadable: return "unreadable";
+    case RecordFileCheck::WrongSize: return "wrong size";
+    case RecordFileCheck::Differs: return "differs";
+    }
+    return "?";
+}
+
+const char* verdictName(Verdict v)
+{
+    switch (v) {
+    case Verdict::None: return "";
+    case Verdict::At: return "at";
+    case Verdict::Above: return "above";
+    case Verdict::Below: return "below";
+    }
+    return "?";
+}
+
+bool parseReferenceList(const std::string& text, const std::string& name, std::map<int, double>* out,
+                        std::string* why)
+{
+    std::map<int, double> list;
+    std::size_t at = 0;
+    int line = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string l = text.substr(at, end - at);
+        at = end + 1;
+        ++line;
+        if (line == 1 && l.compare(0, 3, "\xEF\xBB\xBF") == 0) l.erase(0, 3);
+        const std::size_t hash = l.find('#');
+        if (hash != std::string::npos) l.erase(hash);
+        for (char& c : l)
+            if (c == ',' || c == '\t' || c == '\r') c = ' ';
+        if (l.find_first_not_of(' ') == std::string::npos) continue;
+        const char* p = l.c_str();
+        char* e = nullptr;
+        errno = 0;
+        const long n = std::strtol(p, &e, 10);
+        if (e == p || errno || (*e != ' ')) {
+            if (why) *why = lineError(name, line, "not a size and an energy");
+            return false;
+        }
+        p = e;
+        errno = 0;
+        const double energy = std::strtod(p, &e);
+        if (e == p || errno == ERANGE) {
+            if (why) *why = lineError(name, line, "not a size and an energy");
+            return false;
+        }
+        if (std::string(e).find_first_not_of(' ') != std::string::npos) {
+            if (why) *why = lineError(name, line, "more than a size and an energy");
+            return false;
+        }
+        if (n < 2 || n >= kBestEnergyCount) {
+            if (why) *why = lineError(name, line, "size " + std::to_string(n) + " is outside 2.." +
+                                                      std::to_string(kBestEnergyCount - 1));
+            return false;
+        }
+        if (!std::isfinite(energy) || energy >= 0.0) {
+            if (why) *why = lineError(name, line, "the energy of a cluster is a negative number");
+            return false;
+        }
+        if (!list.emplace(static_cast<int>(n), energy).second) {
+            if (why) *why = lineError(name, line, "size " + std::to_string(n) + " is given twice");
+            return false;
+        }
+    }
+    *out = std::move(list);
+    return true;
+}
+
+bool readReferenceList(const std::string& path, std::map<int, double>* out, std::string* why)
+{
+    std::string text, reason;
+    // A reference list of every size up to 1612 is some 40 kB; a megabyte is no list.
+    if (!platform::readTextFile(path, 1 << 20, &text, &reason)) {
+        if (why) *why = path + ": " + reason;
+        return false;
+    }
+    return parseReferenceList(text, path, out, why);
+}
+
+double averagePairEnergy(int n, double energy)
+{
+    return energy / (0.5 * n * (n - 1.0));
+}
+
+double energyLessWeakestParticle(const std::vector<Point3>& positions)
+{
+    const std::size_t n = positions.size();
+    std::vector<double> binding(n, 0.0);
+    double total = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double v = pairEnergy(positions[i], positions[j]);
+            binding[i] += v;
+            binding[j] += v;
+            total += v;
+        }
+    if (n == 0) return 0.0;
+    return total - *std::max_element(binding.begin(), binding.end());
+}
+
+void markPairRuleBreaks(std::vector<Row>& rows)
+{
+    // A relative margin keeps the rounding of the table's 14 decimals from flagging a
+    // true minimum.
+    for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
+        Row& r = rows[k];
+        const Row& up = rows[k + 1];
+        if (up.n != r.n + 1) continue;
+        const double here = averagePairEnergy(r.n, r.energy);
+        const double there = averagePairEnergy(up.n, up.energy);
+        r.breaksPairRule = here > there + 1e-12 * std::fabs(there);
+        if (r.breaksPairRule && up.check == RecordFileCheck::Agrees)
+            r.fromAbove = energyLessWeakestParticle(up.positions);
+    }
+}
+
+std::vector<Row> overview(const std::vector<double>& table, const std::string& folder,
+                          const std::map<int, double>& reference, int threads)
+{
+    std::vector<Row> rows;
+    for (int n = 1; n < static_cast<int>(table.size()) && n < kBestEnergyCount; ++n) {
+        if (!(table[static_cast<std::size_t>(n)] < 0.0)) continue;
+        Row r;
+        r.n = n;
+        r.energy = table[static_cast<std::size_t>(n)];
+        r.recordFile = recordFileIn(folder, n);
+        const auto ref = reference.find(n);
+        if (ref != reference.end()) {
+            r.reference = ref->second;
+            const double d = r.energy - r.reference;
+            r.verdict = std::fabs(d) <= kAgreement ? Verdict::At : d > 0 ? Verdict::Above : Verdict::Below;
+        }
+        rows.push_back(std::move(r));
+    }
+    // The record files are read and analysed on several threads: a full table is some
+    // 1600 clusters of up to 1612 particles, each energy over all pairs.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k; (k = next++) < rows.size();) examineRecordFile(rows[k]);
+    };
+    std::vector<std::thread> pool;
+    const int count = std::max(1, std::min<int>(threads, static_cast<int>(rows.size())));
+    for (int t = 1; t < count; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    markPairRuleBreaks(rows);
+    return rows;
+}
+
+Summary summarize(const std::vector<Row>& rows)
+{
+    Summary s;
+    for (const Row& r : rows) {
+        ++s.records;
+        switch (r.check) {
+        case RecordFileCheck::Agrees: ++s.agree; break;
+        case RecordFileCheck::Missing: ++s.missing; break;
+        case RecordFileCheck::Unreadable: ++s.unreadable; break;
+        case RecordFileCheck::WrongSize: ++s.wrongSize; break;
+        case RecordFileCheck::Differs: ++s.differ; break;
+        }
+        if (r.verdict == Verdict::At) ++s.at;
+        if (r.verdict == Verdict::Above) ++s.above;
+        if (r.verdict == Verdict::Below) {
+            ++s.below;
+            s.belowSizes.push_back(r.n);
+        }
+        if (r.breaksPairRule) s.breakSizes.push_back(r.n);
+    }
+    return s;
+}
+
+std::string plainText(const std::vector<Row>& rows, bool withReference)
+{
+    std::string out;
+    char line[512];
+    std::snprintf(line, sizeof line, "%5s %18s %12s  %-12s %-10s %2s %-5s", "N", "energy", "E/N", "record",
+                  "check", "T", "label");
+    out += line;
+    if (withReference) {
+        std::snprintf(line, sizeof line, " %18s %14s  %s", "reference", "difference", "verdict");
+        out += line;
+    }
+    out += "\n";
+    for (const Row& r : rows) {
+        const std::string type = r.type < 0 ? "-" : std::to_string(r.type);
+        std::snprintf(line, sizeof line, "%5d %18.9f %12.7f  %-12s %-10s %2s %-5s", r.n, r.energy, r.energy / r.n,
+                      r.recordFile.c_str(), checkName(r.check), type.c_str(),
+                      r.label.empty() ? "-" : r.label.c_str());
+        out += line;
+        if (withReference) {
+            if (r.verdict == Verdict::None)
+                std::snprintf(line, sizeof line, " %18s %14s  %s", "-", "-", "-");
+            else
+                std::snprintf(line, sizeof line, " %18.9f %14.9f  %s", r.reference, r.energy - r.reference,
+                              r.verdict == Verdict::Below ? "BELOW: NEW RECORD" : verdictName(r.verdict));
+            out += line;
+        }
+        // Trailing blanks of the last column are not part of the table.
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        out += "\n";
+    }
+    for (const Row& r : rows) {
+        if (!r.breaksPairRule) continue;
+        std::snprintf(line, sizeof line,
+                      "N=%d: the average pair energy %.9f lies above that of N=%d, so this record is not the "
+                      "minimum of %d",
+                      r.n, averagePairEnergy(r.n, r.energy), r.n + 1, r.n);
+        out += line;
+        if (r.fromAbove != 0.0) {
+            std::snprintf(line, sizeof line, "; the record of %d less its least bound particle gives %.9f unrelaxed",
+                          r.n + 1, r.fromAbove);
+            out += line;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string summaryLine(const Summary& s, bool withReference)
+{
+    std::string out = std::to_string(s.records) + (s.records == 1 ? " record" : " records");
+    out += "; record files: " + std::to_string(s.agree) + " agree";
+    if (s.missing) out += ", " + std::to_string(s.missing) + " missing";
+    if (s.unreadable) out += ", " + std::to_string(s.unreadable) + " unreadable";
+    if (s.wrongSize) out += ", " + std::to_string(s.wrongSize) + " of the wrong size";
+    if (s.differ) out += ", " + std::to_string(s.differ) + " differ from the table";
+    if (withReference) {
+        out += "; reference: " + std::to_string(s.at) + " at, " + std::to_string(s.above) + " above";
+        if (s.below)
+            out += ", " + std::to_string(s.below) + " BELOW IT: NEW RECORD" + (s.below == 1 ? "" : "S") +
+                   " FOR N = " + sizeList(s.belowSizes);
+        else
+            out += ", 0 below";
+    }
+    if (!s.breakSizes.empty())
+        out += "; not minima by the pair-energy rule: N = " + sizeList(s.breakSizes);
+    return out;
+}
+
+std::string csvText(const std::vector<Row>& rows)
+{
+    std::string out = "n,energy,energy_per_particle,record_file,check,file_energy,type,label,reference,"
+                      "difference,verdict,breaks_pair_rule,next_less_weakest\n";
+    for (const Row& r : rows) {
+        const bool read = r.check == RecordFileCheck::Agrees || r.check == RecordFileCheck::Differs;
+        out += std::to_string(r.n) + "," + format("%.14f", r.energy) + "," + format("%.14f", r.energy / r.n) + ",";
+        out += csvField(r.recordFile) + "," + checkName(r.check) + ",";
+        out += (read ? format("%.14f", r.fileEnergy) : "") + ",";
+        out += (r.type < 0 ? "" : std::to_string(r.type)) + "," + r.label + ",";
+        if (r.verdict != Verdict::None)
+            out += format("%.14f", r.reference) + "," + format("%.14f", r.energy - r.reference) + "," +
+                   verdictName(r.verdict);
+        else
+            out += ",,";
+        out += std::string(",") + (r.breaksPairRule ? "yes" : "no") + ",";
+        out += (r.fromAbove != 0.0 ? format("%.14f", r.fromAbove) : "") + "\n";
+    }
+    return out;
+}
+
+std::string jsonText(const std::string& tableName, const std::vector<Row>& rows)
+{
+    std::string out = "{\"table\": " + jsonString(tableName) + ",\n \"records\": [";
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const Row& r = rows[k];
+        const bool read = r.check == RecordFileCheck::Agrees || r.check == RecordFileCheck::Differs;
+        out += k ? ",\n  " : "\n  ";
+        out += "{\"n\": " + std::to_string(r.n) + ", \"energy\": " + jsonNumber(r.energy);
+        out += ", \"energy_per_particle\": " + jsonNumber(r.energy / r.n);
+        out += ", \"record_file\": " + jsonString(r.recordFile) + ", \"check\": \"" + checkName(r.check) + "\"";
+        out += ", \"file_energy\": " + (read ? jsonNumber(r.fileEnergy) : std::string("null"));
+        out += ", \"type\": " + (r.type < 0 ? std::string("null") : std::to_string(r.type));
+        out += ", \"label\": " + jsonString(r.label);
+        if (r.verdict != Verdict::None)
+            out += ", \"reference\": " + jsonNumber(r.reference) + ", \"difference\": " +
+                   jsonNumber(r.energy - r.reference) + ", \"verdict\": \"" + verdictName(r.verdict) + "\"";
+        out += std::string(", \"breaks_pair_rule\": ") + (r.breaksPairRule ? "true" : "false");
+        if (r.fromAbove != 0.0) out += ", \"next_less_weakest\": " + jsonNumber(r.fromAbove);
+        out += "}";
+    }
+    const Summary s = summarize(rows);
+    out += rows.empty() ? "],\n" : "\n ],\n";
+    out += " \"summary\": {\"records\": " + std::to_string(s.records) + ", \"agree\": " + std::to_string(s.agree) +
+           ", \"missing\": " + std::to_string(s.missing) + ", \"unreadable\": " + std::to_string(s.unreadable) +
+           ", \"wrong_size\": " + std::to_string(s.wrongSize) + ", \"differ\": " + std::to_string(s.differ) +
+           ", \"at\": " + std::to_string(s.at) + ", \"above\": " + std::to_string(s.above) +
+           ", \"below\": [" + sizeList(s.belowSizes) + "], \"breaks_pair_rule\": [" + sizeList(s.breakSizes) +
+           "]}}\n";
+    return out;
+}
+
+// ---- plots -------------------------------------------------------------------------------
+
+bool smoothFit(const std::vector<Row>& rows, double c[4])
+{
+    if (rows.size() < 4) return false;
+    // Householder QR of the design matrix [n, n^(2/3), n^(1/3), 1], columns scaled to
+    // unit size first: the normal equations of these columns are badly conditioned.
+    const std::size_t m = rows.size();
+    std::vector<double> a(m * 4), b(m);
+    double scale[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < m; ++i) {
+        const double n = rows[i].n;
+        const double col[4] = {n, std::cbrt(n * n), std::cbrt(n), 1.0};
+        for (int j = 0; j < 4; ++j) {
+            a[i * 4 + j] = col[j];
+            scale[j] = std::max(scale[j], std::fabs(col[j]));
+        }
+        b[i] = rows[i].energy;
+    }
+    for (std::size_t i = 0; i < m; ++i)
+        for (int j = 0; j < 4; ++j) a[i * 4 + j] /= scale[j];
+    for (int j = 0; j < 4; ++j) {
+        double norm = 0.0;
+        for (std::size_t i = j; i < m; ++i) norm += a[i * 4 + j] * a[i * 4 + j];
+        norm = std::sqrt(norm);
+        if (norm == 0.0) return false;
+        const double alpha = a[j * 4 + j] > 0 ? -norm : norm;
+        std::vector<double> v(m, 0.0);
+        for (std::size_t i = j; i < m; ++i) v[i] = a[i * 4 + j];
+        v[j] -= alpha;
+        double vv = 0.0;
+        for (std::size_t i = j; i < m; ++i) vv += v[i] * v[i];
+        if (vv == 0.0) continue;
+        for (int k = j; k < 4; ++k) {
+            double d = 0.0;
+            for (std::size_t i = j; i < m; ++i) d += v[i] * a[i * 4 + k];
+            d *= 2.0 / vv;
+            for (std::size_t i = j; i < m; ++i) a[i * 4 + k] -= d * v[i];
+        }
+        double d = 0.0;
+        for (std::size_t i = j; i < m; ++i) d += v[i] * b[i];
+        d *= 2.0 / vv;
+        for (std::size_t i = j; i < m; ++i) b[i] -= d * v[i];
+    }
+    for (int j = 3; j >= 0; --j) {
+        double s = b[j];
+        for (int k = j + 1; k < 4; ++k) s -= a[j * 4 + k] * c[k];
+        if (a[j * 4 + j] == 0.0) return false;
+        c[j] = s / a[j * 4 + j];
+    }
+    for (int j = 0; j < 4; ++j) c[j] /= scale[j];
+    return true;
+}
+
+double smoothFitAt(const double c[4], int n)
+{
+    const double x = n;
+    return c[0] * x + c[1] * std::cbrt(x * x) + c[2] * std::cbrt(x) + c[3];
+}
+
+std::vector<SecondDifference> secondDifferences(const std::vector<Row>& rows)
+{
+    std::vector<SecondDifference> out;
+    for (std::size_t k = 1; k + 1 < rows.size(); ++k)
+        if (rows[k - 1].n == rows[k].n - 1 && rows[k + 1].n == rows[k].n + 1)
+            out.push_back({rows[k].n, rows[k + 1].energy + rows[k - 1].energy - 2.0 * rows[k].energy, rows[k].type});
+    return out;
+}
+
+namespace {
+
+// The legend's name of a structure type: the label the analysis gives, or what the
+// record file could not tell.
+std::string typeName(int type, const std::string& label)
+{
+    if (type < 0) return "no record file";
+    if (label.empty()) return "T=" + std::to_string(type) + " (no label)";
+    return "T=" + std::to_string(type) + " " + label;
+}
+
+}  // namespace
+
+bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height, std::string* why)
+{
+    plots::FigureFormat figure;
+    if (!plots::figureFormatOf(path, &figure)) {
+        if (why) *why = path + ": a plot is written as .png, .svg or .pdf";
+        return false;
+    }
+    double c[4];
+    if (!smoothFit(rows, c)) {
+        if (why) *why = "a plot needs records of at least four sizes (the table has " +
+                        std::to_string(rows.size()) + ")";
+        return false;
+    }
+    // One point set per structure type, in the order the types first appear by size.
+    std::vector<std::string> names;
+    const auto setOf = [&](int type, const std::string& label) {
+        const std::string name = typeName(type, label);
+        const auto at = std::find(names.begin(), names.end(), name);
+        if (at != names.end()) return static_cast<std::size_t>(at - names.begin());
+        names.push_back(name);
+        return names.size() - 1;
+    };
+    plots::Panel fit, second;
+    fit.title = "Energy less the smooth fit a N + b N^(2/3) + c N^(1/3) + d";
+    fit.xLabel = "N";
+    fit.yLabel = "E - E_fit (epsilon)";
+    second.title = "Second difference E(N+1) + E(N-1) - 2 E(N)";
+    second.xLabel = "N";
+    second.yLabel = "second difference (epsilon)";
+    fit.zeroLine = second.zeroLine = true;
+    const auto add = [](plots::Panel& p, std::size_t set, const std::string& name, double x, double y) {
+        if (p.sets.size() <= set) p.sets.resize(set + 1);
+        p.sets[set].legend = name;
+        p.sets[set].style = static_cast<int>(set);
+        p.sets[set].x.push_back(x);
+        p.sets[set].y.push_back(y);
+    };
+    for (const Row& r : rows) {
+        const std::size_t set = setOf(r.type, r.label);
+        add(fit, set, names[set], r.n, r.energy - smoothFitAt(c, r.n));
+    }
+    std::size_t k = 0;
+    for (const SecondDifference& d : secondDifferences(rows)) {
+        while (rows[k].n != d.n) ++k;
+        const std::size_t set = setOf(rows[k].type, rows[k].label);
+        add(second, set, names[set], d.n, d.value);
+    }
+    // Every panel lists every type, so the two legends agree.
+    for (plots::Panel* p : {&fit, &second}) {
+        p->sets.resize(names.size());
+        for (std::size_t s = 0; s < names.size(); ++s) {
+            p->sets[s].legend = names[s];
+            p->sets[s].style = static_cast<int>(s);
+        }
+    }
+    return plots::writeFigure(path, figure, {fit, second}, width, height, why);
+}
+
+}  // namespace records

@@ -1,0 +1,119 @@
+#pragma once
+// What the best-energy table holds, size by size, as a researcher checks it after a
+// night of searching: each record's energy and energy per particle, whether its record
+// file is there and agrees, the structure the analysis finds in it, how it stands
+// against a list of reference energies, and the sizes whose record cannot be a minimum.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cluster/Point3.h"
+
+namespace records {
+
+// A list of reference energies by size (for example the published putative global
+// minima a researcher keeps): one "size energy" pair a line, separated by blanks, tabs
+// or a comma; '#' starts a comment; blank lines are skipped. False with *why holding one
+// line ("FILE: line 3: ...") for a line that is not such a pair, a size outside
+// 2..1612, a size given twice or an energy that is not a negative finite number.
+bool readReferenceList(const std::string& path, std::map<int, double>* out, std::string* why);
+bool parseReferenceList(const std::string& text, const std::string& name, std::map<int, double>* out,
+                        std::string* why);
+
+// How a record file stands beside its table entry.
+enum class RecordFileCheck {
+    Agrees,       // there, of the right size, its energy within kAgreement of the table's
+    Missing,      // no such file
+    Unreadable,   // there but not a cluster file we can read
+    WrongSize,    // a cluster of another size
+    Differs,      // its energy is not the table's
+};
+const char* checkName(RecordFileCheck c);   // "ok", "missing", "unreadable", "wrong size", "differs"
+
+// Energies closer than this are the same record (the table keeps 14 decimals; records
+// are only replaced by energies lower by more than 5e-7).
+constexpr double kAgreement = 1e-6;
+
+enum class Verdict { None, At, Above, Below };   // None: no reference for the size
+const char* verdictName(Verdict v);              // "", "at", "above", "below"
+
+struct Row {
+    int n = 0;
+    double energy = 0.0;                // the table's entry
+    std::string recordFile;             // da%03d.000 beside the table
+    RecordFileCheck check = RecordFileCheck::Missing;
+    std::string why;                    // for Unreadable: the reader's line
+    double fileEnergy = 0.0;            // the record file's energy, as the viewer computes it
+    int type = -1;                      // structure type T of the record file, -1 unknown
+    std::string label;                  // its label (IC, IR, FU, FR, CB or empty)
+    Verdict verdict = Verdict::None;
+    double reference = 0.0;             // with a verdict: the reference energy
+    // The record of n+1 less its least bound particle, before any relaxation: when lower
+    // than this size's record it is a better cluster of n at once. Only computed for a
+    // size that breaks the pair-energy rule; 0 when not known.
+    double fromAbove = 0.0;
+    bool breaksPairRule = false;        // its average pair energy lies above that of n+1
+    std::vector<Point3> positions;      // of the record file, when it was read
+};
+
+// The average pair energy E(n) / (n(n-1)/2). Of a list of true minima it never decreases
+// from n-1 to n: the n clusters of n-1 particles left by taking each particle of the
+// n-cluster away in turn hold, together, every pair n-2 times, so their mean energy is
+// (n-2)/n E(n) and the best of them is at least that low.
+double averagePairEnergy(int n, double energy);
+
+// The rows of every size with a record in table (kBestEnergyCount entries), in rising
+// size; the record files are read from folder ("." or the table's folder) on up to
+// `threads` threads. reference may be empty.
+std::vector<Row> overview(const std::vector<double>& table, const std::string& folder,
+                          const std::map<int, double>& reference, int threads);
+
+// Marks the sizes whose record breaks the pair-energy rule against the next size's
+// record (both in rows), with the energy of the next record less its least bound
+// particle where that record file was read. Called by overview; public for tests.
+void markPairRuleBreaks(std::vector<Row>& rows);
+
+// The energy of positions less the particle that is least bound (whose pair energies
+// with the others add up to the least negative sum), not relaxed.
+double energyLessWeakestParticle(const std::vector<Point3>& positions);
+
+struct Summary {
+    int records = 0;
+    int agree = 0, missing = 0, unreadable = 0, wrongSize = 0, differ = 0;
+    int at = 0, above = 0, below = 0;
+    std::vector<int> belowSizes, breakSizes;
+};
+Summary summarize(const std::vector<Row>& rows);
+
+// The three ways of showing the rows: an aligned table with a header line (then the
+// sizes that break the pair-energy rule and the summary line), CSV with a header line,
+// and one JSON object {"table": ..., "records": [...], "summary": {...}}.
+std::string plainText(const std::vector<Row>& rows, bool withReference);
+std::string summaryLine(const Summary& s, bool withReference);
+std::string csvText(const std::vector<Row>& rows);
+std::string jsonText(const std::string& tableName, const std::vector<Row>& rows);
+
+// ---- what the plots show ------------------------------------------------------------------
+// Least squares of E(n) ~ a n + b n^(2/3) + c n^(1/3) + d over the rows; false when there
+// are fewer than four sizes. coefficients = {a, b, c, d}.
+bool smoothFit(const std::vector<Row>& rows, double coefficients[4]);
+double smoothFitAt(const double coefficients[4], int n);
+
+// E(n+1) + E(n-1) - 2 E(n) for every size whose two neighbours have records: the magic
+// sizes stand out as peaks.
+struct SecondDifference {
+    int n;
+    double value;
+    int type;
+};
+std::vector<SecondDifference> secondDifferences(const std::vector<Row>& rows);
+
+// The two plots of the rows into OUT (.png, .svg or .pdf, by its extension) of width x
+// height (pixels for PNG, points for SVG and PDF): the energy less the smooth fit, and
+// the second difference, points marked by structure type with a legend. False with *why
+// for an extension that cannot be written, too few sizes or a failed write.
+bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height,
+                std::string* why);
+
+}  // namespace records

@@ -1,0 +1,141 @@
+// clustertool records: the best-energy table size by size, as a researcher reads it after
+// a search: each record's energy, its record file and structure, how it stands against
+// a reference list, the sizes whose record cannot be their minimum, and the two plots of
+// the field (energy less a smooth fit, second difference).
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cluster/BestEnergyTable.h"
+#include "plots/Figure.h"
+#include "records/Overview.h"
+#include "tool/Commands.h"
+#include "tool/ToolOptions.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: clustertool records [TABLE] [--reference FILE] [--json | --csv] [--plot OUT] [--size WxH]\n"
+    "  One row per size with a record in TABLE (default TabPot.dat): N, energy, energy per\n"
+    "  particle, the record file da%03d.000 beside the table (ok, missing, unreadable,\n"
+    "  wrong size, differs: its energy is not the table's), its structure type T and label.\n"
+    "  Then the sizes whose record is no minimum by the pair-energy rule (the average pair\n"
+    "  energy E(N)/(N(N-1)/2) of true minima never decreases from N-1 to N) and a summary.\n"
+    "  --reference FILE  a list of reference energies, one 'size energy' a line (blanks,\n"
+    "                    tabs or a comma between; # comments): each record is at the\n"
+    "                    reference (within 1e-6), above it, or below it: a new record\n"
+    "  --json, --csv     for scripts, instead of the table\n"
+    "  --plot OUT        also draw the energy less a smooth fit in N and the second\n"
+    "                    difference E(N+1)+E(N-1)-2E(N), by structure type, into OUT\n"
+    "                    (.png, .svg or .pdf)\n"
+    "  --size WxH        the plot's size: pixels for PNG, points for SVG and PDF\n"
+    "                    (default 1000x900)\n";
+
+// The folder of a table path: record files are beside it.
+std::string folderOf(const std::string& table)
+{
+    const std::size_t slash = table.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : table.substr(0, slash);
+}
+
+bool parseSize(const std::string& s, int& w, int& h)
+{
+    char tail = 0;
+    return std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) == 2;
+}
+
+}  // namespace
+
+int recordsCommand(int argc, char** argv)
+{
+    std::string table, referencePath, plotPath;
+    bool json = false, csv = false, endOfOptions = false;
+    int width = 1000, height = 900;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!endOfOptions && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") { endOfOptions = true; continue; }
+            if (tool::helpOrVersion(arg, kUsage)) return 0;
+            std::string value;
+            bool missing = false;
+            if (tool::optionValue("--reference", argc, argv, i, &value, &missing) ||
+                tool::optionValue("--plot", argc, argv, i, &value, &missing) ||
+                tool::optionValue("--size", argc, argv, i, &value, &missing)) {
+                const std::string name = arg.substr(0, arg.find('='));
+                if (missing || value.empty()) {
+                    tool::errorLine("records", name + " needs a value (clustertool records --help)");
+                    return 2;
+                }
+                if (name == "--reference") referencePath = value;
+                else if (name == "--plot") plotPath = value;
+                else if (!parseSize(value, width, height)) {
+                    tool::errorLine("records", "--size takes WxH, such as 1000x900 (clustertool records --help)");
+                    return 2;
+                }
+                continue;
+            }
+            if (arg == "--json") json = true;
+            else if (arg == "--csv") csv = true;
+            else {
+                tool::errorLine("records", "unknown option '" + arg + "' (clustertool records --help)");
+                return 2;
+            }
+            continue;
+        }
+        if (!table.empty()) {
+            tool::errorLine("records", "one table at a time (clustertool records --help)");
+            return 2;
+        }
+        table = arg;
+    }
+    if (json && csv) {
+        tool::errorLine("records", "--json or --csv, not both (clustertool records --help)");
+        return 2;
+    }
+    if (table.empty()) table = "TabPot.dat";
+    plots::FigureFormat figure;
+    if (!plotPath.empty() && !plots::figureFormatOf(plotPath, &figure)) {
+        tool::errorLine("records", plotPath + ": a plot is written as .png, .svg or .pdf");
+        return 2;
+    }
+
+    std::map<int, double> reference;
+    std::string why;
+    if (!referencePath.empty() && !records::readReferenceList(referencePath, &reference, &why)) {
+        tool::errorLine("records", why);
+        return 1;
+    }
+    std::vector<double> entries(kBestEnergyCount, 0.0);
+    TableReadReport report;
+    if (!tryLeerTabla(table, entries.data(), kBestEnergyCount, &report, &why)) {
+        tool::errorLine("records", table + ": " + why);
+        return 1;
+    }
+    if (!report.problems.empty()) {
+        std::fflush(stdout);
+        std::fputs(describeTableProblems(table, report).c_str(), stderr);
+    }
+
+    const int threads = static_cast<int>(std::thread::hardware_concurrency());
+    const std::vector<records::Row> rows = records::overview(entries, folderOf(table), reference, threads);
+    const bool withReference = !referencePath.empty();
+    if (json) std::fputs(records::jsonText(table, rows).c_str(), stdout);
+    else if (csv) std::fputs(records::csvText(rows).c_str(), stdout);
+    else {
+        std::fputs(records::plainText(rows, withReference).c_str(), stdout);
+        std::printf("%s\n", records::summaryLine(records::summarize(rows), withReference).c_str());
+    }
+    std::fflush(stdout);
+    if (!plotPath.empty()) {
+        if (!records::writePlots(rows, plotPath, width, height, &why)) {
+            tool::errorLine("records", why);
+            return 1;
+        }
+        std::fprintf(stderr, "plot written to %s\n", plotPath.c_str());
+    }
+    return 0;
+}
