@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "render/Camera.h"
+
 void perspectiveMatrix(double fovy, double aspect, double zNear, double zFar, double m[16])
 {
     const double radians = fovy / 2.0 * M_PI / 180.0;
@@ -93,7 +95,7 @@ bool unProject(double winX, double winY, double winZ, const double modelView[16]
 static PickMatrices defaultPickMatrices()
 {
     PickMatrices m;
-    perspectiveMatrix(45.0, 1.0, 1.0, 425.0, m.projection);
+    cameraProjectionMatrix(1.0, m.projection);
     return m;
 }
 

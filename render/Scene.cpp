@@ -1,5 +1,6 @@
 #include <GL/freeglut.h>
 
+#include "render/Camera.h"
 #include "render/Scene.h"
 #include "render/SceneDraw.h"
 #include "render/Shapes.h"
@@ -115,10 +116,7 @@ void drawScene(ViewState& v)
     const bool shaded = v.shadedSpheres == 1;
     if (shaded) beginShading();
     glPushMatrix();
-    glTranslatef(v.transX, v.transY, v.transZ);
-    glRotatef(v.rotX, 1.0f, 0.0f, 0.0f);
-    glRotatef(v.rotY, 0.0f, 1.0f, 0.0f);
-    glRotatef(v.rotZ, 0.0f, 0.0f, 1.0f);
+    applySceneTransform(v);
     if (v.showAxes == 1) drawReferenceFrame(v.sceneScale);
     if (v.currentCluster) drawCurrent(v, *v.currentCluster);
     if (v.overlayCluster) drawOverlay(v, *v.overlayCluster);
@@ -146,7 +144,7 @@ void applyWindowProjection(int width, int height)
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 425.0);
+    applyCameraProjection(static_cast<double>(width) / static_cast<double>(height));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
