@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "ViewerFixture.h"
+#include "analysis/Switches.h"
 
 namespace viewertest {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(StatusReport, FarOutProbeSphereIsPrintedInFull)
 TEST_F(StatusReport, SwitchedOffParticlesLeaveTheEnergy)
 {
     loadCurrent("dimers4.txt", dimerPoints(4));
-    view.currentCluster->setOn(3, 0);
+    setOn(*view.currentCluster, 3, 0);
     statusReport(view);
     EXPECT_EQ(view.vOn, 3);
     EXPECT_NEAR(view.pt, -1.0, 1e-9);
