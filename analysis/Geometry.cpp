@@ -2,6 +2,8 @@
 // scaling, rotations about an axis (through the origin or a pivot), the two fixed
 // orientations and the cached bounding radius. Nothing here prints.
 
+#include "analysis/Geometry.h"
+
 #include <cmath>
 
 #include "analysis/PairDistance.h"
@@ -43,14 +45,14 @@ Point3 meanOfAll(const Cluster& c)
 void turnIntoXYPlane(Cluster& c, int k)
 {
     const Point3 p = c.positions[k];
-    c.rotateAll(-std::atan2(p.z, p.x), 2);
+    rotateAll(c, -std::atan2(p.z, p.x), 2);
 }
 
 // Particle k lies in z = 0; turns it about z onto the positive y axis.
 void turnOntoYAxis(Cluster& c, int k)
 {
     const Point3 p = c.positions[k];
-    c.rotateAll(-std::atan2(p.x, p.y), 3);
+    rotateAll(c, -std::atan2(p.x, p.y), 3);
 }
 
 }  // namespace
@@ -64,76 +66,76 @@ Point3 rotatePoint(int axis, double angle, const Point3& p)
     return {c * p.x + s * p.y, c * p.y - s * p.x, p.z};
 }
 
-Point3 Cluster::position(int i) const
+Point3 position(const Cluster& c, int i)
 {
-    if (i < 0 || i >= particleCount) return {999.0, 999.0, 999.0};
-    return positions[i];
+    if (i < 0 || i >= c.particleCount) return {999.0, 999.0, 999.0};
+    return c.positions[i];
 }
 
-double Cluster::distance(int i, int j) const
+double distance(const Cluster& c, int i, int j)
 {
-    if (i < 0 || i >= particleCount || j < 0 || j >= particleCount) return 9.99e21;
-    return pairDistance(positions[i], positions[j]);
+    if (i < 0 || i >= c.particleCount || j < 0 || j >= c.particleCount) return 9.99e21;
+    return pairDistance(c.positions[i], c.positions[j]);
 }
 
-void Cluster::moveOriginTo(double x, double y, double z)
+void moveOriginTo(Cluster& c, double x, double y, double z)
 {
-    for (Point3& p : positions) {
+    for (Point3& p : c.positions) {
         p.x -= x;
         p.y -= y;
         p.z -= z;
     }
 }
 
-void Cluster::moveOriginToParticle(int i)
+void moveOriginToParticle(Cluster& c, int i)
 {
     // An index outside the cluster has no position to move to; the cluster stays put
     // rather than being shifted by the (999, 999, 999) sentinel or a stray read.
-    if (i < 0 || i >= particleCount) return;
-    const Point3 p = positions[i];
-    moveOriginTo(p.x, p.y, p.z);
+    if (i < 0 || i >= c.particleCount) return;
+    const Point3 p = c.positions[i];
+    moveOriginTo(c, p.x, p.y, p.z);
 }
 
-void Cluster::centre()
+void centre(Cluster& c)
 {
-    if (particleCount <= 0) return;
+    if (c.particleCount <= 0) return;
     // Particle 0 always counts, whatever its switch state; the sum is divided by the
     // number of all particles, so with everything on this is the plain centroid.
-    Point3 s = positions[0];
-    for (int i = 1; i < particleCount; ++i) {
-        if (onFlag[i] != 1) continue;
-        s += positions[i];
+    Point3 s = c.positions[0];
+    for (int i = 1; i < c.particleCount; ++i) {
+        if (c.onFlag[i] != 1) continue;
+        s += c.positions[i];
     }
-    const double n = particleCount;
-    moveOriginTo(s.x / n, s.y / n, s.z / n);
+    const double n = c.particleCount;
+    moveOriginTo(c, s.x / n, s.y / n, s.z / n);
 }
 
-void Cluster::scale(double f)
+void scale(Cluster& c, double f)
 {
-    centre();
-    for (int i = 0; i < particleCount; ++i) {
-        if (onFlag[i] != 1) continue;
-        positions[i].x *= f;
-        positions[i].y *= f;
-        positions[i].z *= f;
+    centre(c);
+    for (int i = 0; i < c.particleCount; ++i) {
+        if (c.onFlag[i] != 1) continue;
+        c.positions[i].x *= f;
+        c.positions[i].y *= f;
+        c.positions[i].z *= f;
     }
 }
 
-void Cluster::translate(double dx, double dy, double dz)
+void translate(Cluster& c, double dx, double dy, double dz)
 {
-    for (Point3& p : positions) {
+    for (Point3& p : c.positions) {
         p.x += dx;
         p.y += dy;
         p.z += dz;
     }
 }
 
-void Cluster::rotateAll(double angle, int axis)
+void rotateAll(Cluster& c, double angle, int axis)
 {
-    for (Point3& p : positions) p = rotatePoint(axis, angle, p);
+    for (Point3& p : c.positions) p = rotatePoint(axis, angle, p);
 }
 
-void Cluster::rotateAboutCentre(char code, double angle)
+void rotateAboutCentre(Cluster& c, char code, double angle)
 {
     int axis = 0;
     double used = angle;
@@ -146,55 +148,55 @@ void Cluster::rotateAboutCentre(char code, double angle)
     case '6': axis = 3; used = -angle; break;
     default: return;   // no other code is ever asked for: nothing turns
     }
-    if (particleCount <= 0) return;
-    const Point3 pivot = hasCentre == 1 ? centrePoint : meanOfAll(*this);
-    for (Point3& p : positions) {
+    if (c.particleCount <= 0) return;
+    const Point3 pivot = c.hasCentre == 1 ? c.centrePoint : meanOfAll(c);
+    for (Point3& p : c.positions) {
         p = pivot + rotatePoint(axis, used, p - pivot);
     }
 }
 
-void Cluster::orientParticleUp(int n)
+void orientParticleUp(Cluster& c, int n)
 {
     // The reference neighbour is sought among particles 1..12, so a smaller cluster is
     // left as it is.
-    if (n < 1 || n > 12 || particleCount < 13) return;
-    const Point3 p = positions[n];
+    if (n < 1 || n > 12 || c.particleCount < 13) return;
+    const Point3 p = c.positions[n];
     if (std::fabs(p.x) < 0.0001 && std::fabs(p.z) < 0.0001) {
         // On the y axis already: half a turn about z (a particle on the positive axis
         // therefore goes to the negative one).
-        rotateAll(-kHalfTurn, 3);
+        rotateAll(c, -kHalfTurn, 3);
     } else {
-        turnIntoXYPlane(*this, n);
-        turnOntoYAxis(*this, n);
+        turnIntoXYPlane(c, n);
+        turnOntoYAxis(c, n);
     }
-    turnIntoXYPlane(*this, nearestAmong(*this, 1, 12, kSideReference));
+    turnIntoXYPlane(c, nearestAmong(c, 1, 12, kSideReference));
 }
 
-void Cluster::standardOrientation()
+void standardOrientation(Cluster& c)
 {
     // Both reference particles are sought among particles 0..12; a smaller cluster is
     // left as it is.
-    if (particleCount < 13) return;
-    centre();
-    const int d = nearestAmong(*this, 0, 12, kUpReference);
-    turnIntoXYPlane(*this, d);
-    turnOntoYAxis(*this, d);
-    turnIntoXYPlane(*this, nearestAmong(*this, 0, 12, kSideReference));
+    if (c.particleCount < 13) return;
+    centre(c);
+    const int d = nearestAmong(c, 0, 12, kUpReference);
+    turnIntoXYPlane(c, d);
+    turnOntoYAxis(c, d);
+    turnIntoXYPlane(c, nearestAmong(c, 0, 12, kSideReference));
 }
 
-double Cluster::computeBoundingRadius()
+double computeBoundingRadius(Cluster& c)
 {
-    if (boundingRadius > 0.0) return boundingRadius;
+    if (c.boundingRadius > 0.0) return c.boundingRadius;
     double radius = 0.0;
-    if (particleCount > 0) {
-        const Point3 m = meanOfAll(*this);
-        for (const Point3& p : positions) {
+    if (c.particleCount > 0) {
+        const Point3 m = meanOfAll(c);
+        for (const Point3& p : c.positions) {
             const double r = std::sqrt(squaredDistance(p, m));
             if (r > radius) radius = r;
         }
     }
-    boundingRadius = radius;
-    return boundingRadius;
+    c.boundingRadius = radius;
+    return c.boundingRadius;
 }
 
 // Turns the cluster about its coordinate origin so that the direction from particle b to
@@ -202,13 +204,13 @@ double Cluster::computeBoundingRadius()
 // previous step left: about y into the y-z plane, about x onto +y, then about y once more
 // for what rounding left over. The turn about x is made whenever the direction has a y or
 // a z part; made only for a y part, a direction in the x-z plane would end along x or z.
-void Cluster::alignDirection(int a, int b)
+void alignDirection(Cluster& c, int a, int b)
 {
-    auto direction = [&] { return position(a) - position(b); };
+    auto direction = [&] { return position(c, a) - position(c, b); };
     Point3 d = direction();
-    if (d.x != 0.0) rotateAll(std::atan2(d.x, d.z), 2);
+    if (d.x != 0.0) rotateAll(c, std::atan2(d.x, d.z), 2);
     d = direction();
-    if (d.y != 0.0 || d.z != 0.0) rotateAll(std::atan2(d.z, d.y), 1);
+    if (d.y != 0.0 || d.z != 0.0) rotateAll(c, std::atan2(d.z, d.y), 1);
     d = direction();
-    if (d.z != 0.0) rotateAll(std::atan2(-d.z, d.x), 2);
+    if (d.z != 0.0) rotateAll(c, std::atan2(-d.z, d.x), 2);
 }

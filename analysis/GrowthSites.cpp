@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/Geometry.h"
+#include "analysis/Neighbours.h"
 #include "analysis/ProbeKernel.h"
 #include "analysis/ShellLayering.h"
 #include "analysis/SitePattern.h"
@@ -63,39 +65,39 @@ void forEachSearchPoint(double R0, Visit&& visit)
 
 }  // namespace
 
-void Cluster::recordSite(double x, double y, double z)
+void recordSite(Cluster& c, double x, double y, double z)
 {
-    const double e = probeEnergy(x, y, z);
-    if (e < bestSiteEnergy) bestSiteEnergy = e;
+    const double e = probeEnergy(c, x, y, z);
+    if (e < c.bestSiteEnergy) c.bestSiteEnergy = e;
 }
 
-void Cluster::searchGrowthSites()
+void searchGrowthSites(Cluster& cluster)
 {
-    const int n = particleCount;
+    const int n = cluster.particleCount;
     if (n < 13) return;
 
-    buildNeighboursInWindow(bondMin, bondMax);
+    buildNeighboursInWindow(cluster, cluster.bondMin, cluster.bondMax);
 
-    const Point3 c = meanOf(positions, n);
-    const Point3 k = coreCentre(*this, c, 0.75 * bondUnit);
-    moveOriginTo(k.x, k.y, k.z);
+    const Point3 c = meanOf(cluster.positions, n);
+    const Point3 k = coreCentre(cluster, c, 0.75 * cluster.bondUnit);
+    moveOriginTo(cluster, k.x, k.y, k.z);
 
     double r0 = 0.0;
     for (int i = 0; i < n; ++i) {
-        const Point3& p = positions[i];
+        const Point3& p = cluster.positions[i];
         const double d = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
         if (d > r0) r0 = d;
     }
 
-    shellsFromInterior(*this);
+    shellsFromInterior(cluster);
 
-    boundingRadius = r0;
-    hasCentre = 1;
-    centrePoint = Point3{0.0, 0.0, 0.0};
-    showSites = 1;
-    bestSiteEnergy = 99999.99;
+    cluster.boundingRadius = r0;
+    cluster.hasCentre = 1;
+    cluster.centrePoint = Point3{0.0, 0.0, 0.0};
+    cluster.showSites = 1;
+    cluster.bestSiteEnergy = 99999.99;
 
-    growth::probePasses(*this);
+    growth::probePasses(cluster);
 }
 
 namespace growth {
@@ -127,7 +129,7 @@ void probePasses(Cluster& cluster)
 void probePassesDirect(Cluster& cluster)
 {
     forEachSearchPoint(cluster.boundingRadius,
-                       [&](const Point3& p) { cluster.recordSite(p.x, p.y, p.z); });
+                       [&](const Point3& p) { recordSite(cluster, p.x, p.y, p.z); });
 }
 
 }  // namespace growth

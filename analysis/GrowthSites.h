@@ -5,13 +5,18 @@
 
 class Cluster;
 
+// The growth-site search (analysis/GrowthSites.cpp), and the record of one site's probe
+// energy in bestSiteEnergy.
+void searchGrowthSites(Cluster& c);
+void recordSite(Cluster& c, double x, double y, double z);
+
 namespace growth {
 
 // Gathers the switched-on particles once and evaluates the points in blocks; used by
-// Cluster::searchGrowthSites.
+// searchGrowthSites.
 void probePasses(Cluster& cluster);
 
-// One Cluster::recordSite call per point. Same result as probePasses, bit for bit; kept
+// One recordSite call per point. Same result as probePasses, bit for bit; kept
 // as the reference the fast form is checked and measured against.
 void probePassesDirect(Cluster& cluster);
 

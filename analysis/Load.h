@@ -23,3 +23,6 @@ std::unique_ptr<Cluster> loadCluster(std::istream& in, const std::string& name);
 std::unique_ptr<Cluster> tryLoadCluster(const std::string& name, std::string& why);
 std::unique_ptr<Cluster> tryLoadCluster(std::istream& in, const std::string& displayName,
                                         std::string& why);
+
+// The load-time analysis of a record just read (analysis/LoadAnalysis.cpp).
+void analyseOnLoad(Cluster& c);

@@ -3,25 +3,28 @@
 
 #include <new>
 
+#include "analysis/Geometry.h"
 #include "analysis/Load.h"
+#include "analysis/Neighbours.h"
+#include "analysis/Shells.h"
 #include "cluster/Cluster.h"
 
-void Cluster::analyseOnLoad()
+void analyseOnLoad(Cluster& c)
 {
-    boundingRadius = computeBoundingRadius();
-    if (particleCount < kPairwiseLoadFrom) {
-        buildNeighbours();
-        shellsFromStructuralCentre();
+    c.boundingRadius = computeBoundingRadius(c);
+    if (c.particleCount < kPairwiseLoadFrom) {
+        buildNeighbours(c);
+        shellsFromStructuralCentre(c);
     } else {
-        buildNeighboursPairwise();
-        radialShells();
+        buildNeighboursPairwise(c);
+        radialShells(c);
     }
     // Particles the shell growth did not reach (a cluster in separate pieces): the whole
     // cluster gets radial shells instead, shown with the narrow bond window.
-    for (int i = particleCount - 1; i >= 0; --i) {
-        if (capa[i] == 99) {
-            radialShells();
-            initialWireMode = 1;
+    for (int i = c.particleCount - 1; i >= 0; --i) {
+        if (c.capa[i] == 99) {
+            radialShells(c);
+            c.initialWireMode = 1;
             break;
         }
     }
@@ -30,21 +33,21 @@ void Cluster::analyseOnLoad()
 std::unique_ptr<Cluster> loadCluster(const std::string& name)
 {
     std::unique_ptr<Cluster> c(new (std::nothrow) Cluster(name, Cluster::ReadOnly{}));
-    if (c) c->analyseOnLoad();
+    if (c) analyseOnLoad(*c);
     return c;
 }
 
 std::unique_ptr<Cluster> loadCluster(std::istream& in, const std::string& name)
 {
     std::unique_ptr<Cluster> c(new (std::nothrow) Cluster(in, name, Cluster::ReadOnly{}));
-    if (c) c->analyseOnLoad();
+    if (c) analyseOnLoad(*c);
     return c;
 }
 
 std::unique_ptr<Cluster> tryLoadCluster(const std::string& name, std::string& why)
 {
     std::unique_ptr<Cluster> c = Cluster::tryRead(name, why, Cluster::ReadOnly{});
-    if (c) c->analyseOnLoad();
+    if (c) analyseOnLoad(*c);
     return c;
 }
 
@@ -52,6 +55,6 @@ std::unique_ptr<Cluster> tryLoadCluster(std::istream& in, const std::string& dis
                                         std::string& why)
 {
     std::unique_ptr<Cluster> c = Cluster::tryRead(in, displayName, why, Cluster::ReadOnly{});
-    if (c) c->analyseOnLoad();
+    if (c) analyseOnLoad(*c);
     return c;
 }

@@ -370,9 +370,9 @@ void matchGeoPoliedro(Cluster& lattice, Point3* points, int M, int* matchedIndex
 
 }  // namespace matching
 
-void Cluster::MatchGeoPoliedro(Point3* points, int M, int* matchedIndex, int& success)
+void MatchGeoPoliedro(Cluster& c, Point3* points, int M, int* matchedIndex, int& success)
 {
-    const bool large = static_cast<long long>(particleCount) * M > kGridFromWork;
-    matching::matchGeoPoliedro(*this, points, M, matchedIndex, success,
+    const bool large = static_cast<long long>(c.particleCount) * M > kGridFromWork;
+    matching::matchGeoPoliedro(c, points, M, matchedIndex, success,
                                large ? matching::SiteSearch::Grid : matching::SiteSearch::Direct);
 }

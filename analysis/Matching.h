@@ -13,11 +13,15 @@
 
 class Cluster;
 
+// Matches the M points onto the sites of this lattice cluster, with the site search
+// chosen by its size.
+void MatchGeoPoliedro(Cluster& c, Point3* points, int M, int* matchedIndex, int& success);
+
 namespace matching {
 
 enum class SiteSearch { Direct, Grid };
 
-// Cluster::MatchGeoPoliedro with the chosen site search (it picks the grid for all but
+// MatchGeoPoliedro with the chosen site search (it picks the grid for all but
 // small lattices).
 void matchGeoPoliedro(Cluster& lattice, Point3* points, int M, int* matchedIndex,
                       int& success, SiteSearch search);

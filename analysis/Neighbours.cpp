@@ -6,10 +6,13 @@
 // the all-pairs forms (NeighboursReference.cpp), and the hits are sorted by particle
 // number, so the lists, their order, the counts and the classes are the same.
 
+#include "analysis/Neighbours.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "analysis/CellGrid.h"
+#include "analysis/Geometry.h"
 #include "analysis/NeighboursReference.h"
 #include "analysis/PairDistance.h"
 #include "cluster/Cluster.h"
@@ -61,7 +64,7 @@ void fillBondTable(const Cluster& c, const int* n, BondTable& t)
 {
     for (int i = 1; i <= 12; ++i)
         for (int k = i; k <= 12; ++k) {
-            const double d = c.distance(n[i] - 1, n[k] - 1);
+            const double d = distance(c, n[i] - 1, n[k] - 1);
             t.bond[i][k] = t.bond[k][i] = c.bondMin < d && d < c.bondMax;
         }
 }
@@ -109,101 +112,101 @@ bool fccCommonNeighbours(Cluster& c, const int* n, const BondTable& t)
 
 }  // namespace
 
-void Cluster::buildNeighbours()
+void buildNeighbours(Cluster& c)
 {
     CellGrid grid;
-    if (!gridFor(*this, bondMax, grid)) {
-        buildNeighboursReference(*this);
+    if (!gridFor(c, c.bondMax, grid)) {
+        buildNeighboursReference(c);
         return;
     }
-    prepareNeighbourArrays(*this);
+    prepareNeighbourArrays(c);
     std::vector<int> hits;
-    for (int m = 1; m <= particleCount; ++m) {
-        windowHits(*this, grid, m, 1, bondMin, bondMax, hits);
-        storeList(*this, m, hits);
-        assignClass(*this, m, static_cast<int>(hits.size()));
+    for (int m = 1; m <= c.particleCount; ++m) {
+        windowHits(c, grid, m, 1, c.bondMin, c.bondMax, hits);
+        storeList(c, m, hits);
+        assignClass(c, m, static_cast<int>(hits.size()));
     }
 }
 
-void Cluster::classifyEnvironment(int m)
+void classifyEnvironment(Cluster& c, int m)
 {
     int n[13] = {0};
-    for (int i = 1; i <= 12; ++i) n[i] = neighbours[m][i];
+    for (int i = 1; i <= 12; ++i) n[i] = c.neighbours[m][i];
     BondTable table;
-    fillBondTable(*this, n, table);
+    fillBondTable(c, n, table);
     const int bonds = bondsAmong(table);
     if (bonds == 30)
-        particleClass[m] = 1;   // icosahedral
+        c.particleClass[m] = 1;   // icosahedral
     else if (bonds == 25)
-        particleClass[m] = 2;   // five-fold axis of a decahedral packing
+        c.particleClass[m] = 2;   // five-fold axis of a decahedral packing
     else if (bonds == 24)
-        particleClass[m] = fccCommonNeighbours(*this, n, table) ? 3 : 4;   // fcc : hcp-like
+        c.particleClass[m] = fccCommonNeighbours(c, n, table) ? 3 : 4;   // fcc : hcp-like
     else
-        particleClass[m] = 5;
+        c.particleClass[m] = 5;
 }
 
-void Cluster::buildNeighboursPairwise()
+void buildNeighboursPairwise(Cluster& c)
 {
     CellGrid grid;
-    if (!gridFor(*this, bondMax, grid)) {
-        buildNeighboursPairwiseReference(*this);
+    if (!gridFor(c, c.bondMax, grid)) {
+        buildNeighboursPairwiseReference(c);
         return;
     }
-    prepareNeighbourArrays(*this);
-    for (int m = 1; m <= particleCount; ++m) {
-        neighbourCount[m] = 0;
-        capa[m - 1] = 0;
+    prepareNeighbourArrays(c);
+    for (int m = 1; m <= c.particleCount; ++m) {
+        c.neighbourCount[m] = 0;
+        c.capa[m - 1] = 0;
     }
     // Particle m scans the higher numbers in ascending order until its list is full; a
     // partner takes m only while its own list has room. Visiting the pairs in exactly
     // this order is what makes the lists the same as the all-pairs scan's.
     std::vector<int> hits;
-    for (int m = 1; m < particleCount; ++m) {
-        if (neighbourCount[m] >= 12) continue;
-        windowHits(*this, grid, m, m + 1, bondMin, bondMax, hits);
+    for (int m = 1; m < c.particleCount; ++m) {
+        if (c.neighbourCount[m] >= 12) continue;
+        windowHits(c, grid, m, m + 1, c.bondMin, c.bondMax, hits);
         for (int o : hits) {
-            if (neighbourCount[m] >= 12) break;
-            if (neighbourCount[o] < 12) neighbours[o][++neighbourCount[o]] = m;
-            neighbours[m][++neighbourCount[m]] = o;
+            if (c.neighbourCount[m] >= 12) break;
+            if (c.neighbourCount[o] < 12) c.neighbours[o][++c.neighbourCount[o]] = m;
+            c.neighbours[m][++c.neighbourCount[m]] = o;
         }
     }
 }
 
-void Cluster::buildNeighboursInWindow(double low, double high)
+void buildNeighboursInWindow(Cluster& c, double low, double high)
 {
     CellGrid grid;
-    if (!gridFor(*this, high, grid)) {
-        buildNeighboursInWindowReference(*this, low, high);
+    if (!gridFor(c, high, grid)) {
+        buildNeighboursInWindowReference(c, low, high);
         return;
     }
-    neighbourCount.SetBounds(particleCount, 1);
-    neighbours.SetBounds(particleCount, 1);
+    c.neighbourCount.SetBounds(c.particleCount, 1);
+    c.neighbours.SetBounds(c.particleCount, 1);
 
     // The over-twelve diagnostic lists the particles in the bond window, which may be
     // wider than the build's window: a second grid is made for it when first needed.
     CellGrid bondGrid;
     bool bondGridTried = false, bondGridMade = false;
     auto crowdListing = [&](int u) {
-        const CellGrid* g = gridCovers(grid, bondMax) ? &grid : nullptr;
+        const CellGrid* g = gridCovers(grid, c.bondMax) ? &grid : nullptr;
         if (g == nullptr) {
             if (!bondGridTried) {
                 bondGridTried = true;
-                bondGridMade = gridFor(*this, bondMax, bondGrid);
+                bondGridMade = gridFor(c, c.bondMax, bondGrid);
             }
-            if (!bondGridMade) return bondWindowListing(*this, u);
+            if (!bondGridMade) return bondWindowListing(c, u);
             g = &bondGrid;
         }
         std::vector<int> near;
-        windowHits(*this, *g, u, 1, bondMin, bondMax, near);
+        windowHits(c, *g, u, 1, c.bondMin, c.bondMax, near);
         std::vector<std::pair<int, double>> listed;
-        for (int w : near) listed.emplace_back(w - 1, distance(u - 1, w - 1));
+        for (int w : near) listed.emplace_back(w - 1, distance(c, u - 1, w - 1));
         return listed;
     };
 
     std::vector<int> hits;
-    for (int u = 1; u <= particleCount; ++u) {
-        windowHits(*this, grid, u, 1, low, high, hits);
-        storeList(*this, u, hits);
+    for (int u = 1; u <= c.particleCount; ++u) {
+        windowHits(c, grid, u, 1, low, high, hits);
+        storeList(c, u, hits);
         if (hits.size() > 12) {
             // Written once for every particle found beyond the twelfth.
             const auto listed = crowdListing(u);
@@ -212,73 +215,73 @@ void Cluster::buildNeighboursInWindow(double low, double high)
     }
 }
 
-void Cluster::countClasses()
+void countClasses(Cluster& cluster)
 {
-    if (particleCount >= kNoClassesFrom) return;
-    classCountValid = 1;
-    classCount.SetBounds(6, 0);
-    for (int c = 0; c <= 6; ++c) classCount[c] = 0;
-    for (int m = 1; m <= particleCount; ++m) ++classCount[particleClass[m]];
+    if (cluster.particleCount >= kNoClassesFrom) return;
+    cluster.classCountValid = 1;
+    cluster.classCount.SetBounds(6, 0);
+    for (int c = 0; c <= 6; ++c) cluster.classCount[c] = 0;
+    for (int m = 1; m <= cluster.particleCount; ++m) ++cluster.classCount[cluster.particleClass[m]];
 }
 
-int Cluster::structureType()
+int structureType(Cluster& cluster)
 {
-    if (particleCount >= kNoClassesFrom) return 0;
-    if (classCountValid == 0) countClasses();
+    if (cluster.particleCount >= kNoClassesFrom) return 0;
+    if (cluster.classCountValid == 0) countClasses(cluster);
     int type = 0;
     for (int c = 1; c <= 6 && type == 0; ++c)
-        if (classCount[c] > 0) type = c;
-    if (type == 2 && particleCount >= 1) {
+        if (cluster.classCount[c] > 0) type = c;
+    if (type == 2 && cluster.particleCount >= 1) {
         // A decahedral reading with exactly twelve particles around the origin is the
         // icosahedron seen off its centre.
         int close = 0;
-        for (const Point3& p : positions)
-            if (p.x * p.x + p.y * p.y + p.z * p.z < bondMax * bondMax) ++close;
+        for (const Point3& p : cluster.positions)
+            if (p.x * p.x + p.y * p.y + p.z * p.z < cluster.bondMax * cluster.bondMax) ++close;
         if (close == 12) return 1;
     }
-    if (particleCount == 924) return 1;
+    if (cluster.particleCount == 924) return 1;
     return type;
 }
 
-std::string Cluster::structureLabel()
+std::string structureLabel(Cluster& c)
 {
-    if (particleCount >= kNoClassesFrom) return "";
-    if (particleClass.upBound() == 0) buildNeighbours();
-    if (classCountValid == 0) countClasses();
+    if (c.particleCount >= kNoClassesFrom) return "";
+    if (c.particleClass.upBound() == 0) buildNeighbours(c);
+    if (c.classCountValid == 0) countClasses(c);
     static const char* const labels[] = {"", "IC", "IR", "FU", "FR", "CB", ""};
-    const int type = structureType();
+    const int type = structureType(c);
     return type >= 0 && type <= 6 ? labels[type] : "";
 }
 
-void Cluster::adoptShellData(ShellData d)
+void adoptShellData(Cluster& c, ShellData d)
 {
-    const int n = particleCount;
-    capa.SetBounds(n, 0);
-    neighbourCount.SetBounds(n, 1);
-    neighbours.SetBounds(n, 1);
+    const int n = c.particleCount;
+    c.capa.SetBounds(n, 0);
+    c.neighbourCount.SetBounds(n, 1);
+    c.neighbours.SetBounds(n, 1);
     for (int l = 0; l < n; ++l) {
-        capa[l] = d.capa[l];
+        c.capa[l] = d.capa[l];
         const int count = d.neighbourCount[l + 1];
         // Numbers beyond this cluster's particles (a larger source cluster) are not
         // taken over: they would name particles that do not exist here.
         int kept = 0;
         for (int k = 1; k <= count; ++k) {
             const int number = d.neighbours[l + 1][k];
-            if (number >= 1 && number <= n) neighbours[l + 1][++kept] = number;
+            if (number >= 1 && number <= n) c.neighbours[l + 1][++kept] = number;
         }
-        neighbourCount[l + 1] = kept;
+        c.neighbourCount[l + 1] = kept;
     }
-    shellMin = 0;
-    shellMax = d.finalShell;
-    classCountValid = 1;
+    c.shellMin = 0;
+    c.shellMax = d.finalShell;
+    c.classCountValid = 1;
 }
 
-ShellData Cluster::shellData() const
+ShellData shellData(const Cluster& c)
 {
     ShellData d;
-    d.capa = capa;
-    d.neighbourCount = neighbourCount;
-    d.neighbours = neighbours;
-    d.finalShell = shellMax;
+    d.capa = c.capa;
+    d.neighbourCount = c.neighbourCount;
+    d.neighbours = c.neighbours;
+    d.finalShell = c.shellMax;
     return d;
 }

@@ -3,6 +3,8 @@
 #include <ios>
 #include <iostream>
 
+#include "analysis/Geometry.h"
+#include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
 
 void prepareNeighbourArrays(Cluster& c)
@@ -23,7 +25,7 @@ void assignClass(Cluster& c, int m, int o)
     if (o > 12 || o < 2)
         c.particleClass[m] = 6;
     else if (o == 12)
-        c.classifyEnvironment(m);
+        classifyEnvironment(c, m);
     else
         c.particleClass[m] = 0;
 }
@@ -51,7 +53,7 @@ std::vector<std::pair<int, double>> bondWindowListing(const Cluster& c, int u)
 {
     std::vector<std::pair<int, double>> listed;
     for (int w = 0; w < c.particleCount; ++w) {
-        const double d = c.distance(u - 1, w);
+        const double d = distance(c, u - 1, w);
         if (c.bondMin < d && d < c.bondMax) listed.emplace_back(w, d);
     }
     return listed;
@@ -65,7 +67,7 @@ void buildNeighboursReference(Cluster& c)
         c.neighbourCount[m] = 0;
         int o = 0;
         for (int h = 1; h <= n; ++h) {
-            const double d = c.distance(m - 1, h - 1);
+            const double d = distance(c, m - 1, h - 1);
             if (c.bondMin < d && d < c.bondMax) {
                 ++o;
                 if (o <= 12) {
@@ -88,7 +90,7 @@ void buildNeighboursPairwiseReference(Cluster& c)
     }
     for (int m = 1; m < n; ++m) {
         for (int o = m + 1; o <= n && c.neighbourCount[m] < 12; ++o) {
-            const double d = c.distance(m - 1, o - 1);
+            const double d = distance(c, m - 1, o - 1);
             if (!(c.bondMin < d && d < c.bondMax)) continue;
             if (c.neighbourCount[o] < 12) c.neighbours[o][++c.neighbourCount[o]] = m;
             c.neighbours[m][++c.neighbourCount[m]] = o;
@@ -105,7 +107,7 @@ void buildNeighboursInWindowReference(Cluster& c, double low, double high)
         int m = 0;
         c.neighbourCount[u] = 0;
         for (int l = 1; l <= n; ++l) {
-            const double d = c.distance(u - 1, l - 1);
+            const double d = distance(c, u - 1, l - 1);
             if (!(low < d && d < high)) continue;
             ++m;
             if (m <= 12) {

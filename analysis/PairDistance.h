@@ -1,6 +1,6 @@
 #pragma once
 // The one distance expression of the neighbour window: the square root of
-// squaredDistance(p, q), summed x, y, z in that order. Cluster::distance and every
+// squaredDistance(p, q), summed x, y, z in that order. distance (Geometry.h) and every
 // neighbour build use it, so a faster build compares exactly the same numbers.
 
 #include <cmath>

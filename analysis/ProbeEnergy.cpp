@@ -6,12 +6,12 @@
 
 // Sum over the switched-on particles (onFlag 1) in index order; 0 for a cluster with
 // none on. A point on a particle gives +infinity (see probe::pairTerm).
-double Cluster::probeEnergy(double x, double y, double z) const
+double probeEnergy(const Cluster& c, double x, double y, double z)
 {
     const Point3 p{x, y, z};
     double e = 0.0;
-    for (int i = 0; i < particleCount; ++i) {
-        if (onFlag[i] == 1) e += probe::pairTerm(squaredDistance(p, positions[i]));
+    for (int i = 0; i < c.particleCount; ++i) {
+        if (c.onFlag[i] == 1) e += probe::pairTerm(squaredDistance(p, c.positions[i]));
     }
     return e;
 }

@@ -2,7 +2,7 @@
 // Probe energy: the Lennard-Jones energy of a test particle at a point, summed over the
 // switched-on particles of a cluster in index order.
 //
-// Cluster::probeEnergy is the direct form. The batch form below gathers the switched-on
+// probeEnergy is the direct form. The batch form below gathers the switched-on
 // positions once and evaluates a block of points together; each point still adds its
 // pair terms one after the other in index order, so both forms give the same sums, bit
 // for bit. Sweeps over many points (the growth-site search, the probe maps) use it.
@@ -13,6 +13,9 @@
 #include "cluster/Point3.h"
 
 class Cluster;
+
+// Probe energy at (x, y, z): the direct sum (analysis/ProbeEnergy.cpp).
+double probeEnergy(const Cluster& c, double x, double y, double z);
 
 namespace probe {
 
@@ -41,7 +44,7 @@ constexpr int kBlock = 8;
 void energiesOf(const OnParticles& on, const double* px, const double* py, const double* pz,
                 int n, double* out);
 
-// Probe energy at one point from the gathered particles; equals Cluster::probeEnergy.
+// Probe energy at one point from the gathered particles; equals probeEnergy.
 double energyAt(const OnParticles& on, double x, double y, double z);
 
 }  // namespace probe

@@ -7,6 +7,7 @@
 
 #include "analysis/ProbeKernel.h"
 #include "analysis/SitePattern.h"
+#include "analysis/Visibility.h"
 
 std::vector<ShellSample> shellSampleSet(const Cluster& c, float rLow, float rHigh, int nR,
                                         int nLayers, int nRing)
@@ -29,7 +30,7 @@ std::vector<ShellSample> shellSampleSet(const Cluster& c, float rLow, float rHig
                 const double b = rho * std::sin(phi);
                 const Point3 three[3] = {{a, b, z}, {z, a, b}, {b, z, a}};
                 for (const Point3& p : three)
-                    if (c.passesClip(p)) out.push_back({p, r});
+                    if (passesClip(c, p)) out.push_back({p, r});
                 // A pole layer is a single point: its ring ends after the first angle.
                 if (rho <= 0.01) break;
             }
@@ -52,7 +53,7 @@ std::vector<Point3> energyGridPoints(const Cluster& c, float half, int nx, int n
             double x = -h;
             for (int ix = 0; ix <= nx; ++ix, x += sx) {
                 const Point3 p{x, y, z};
-                if (c.passesClip(p)) out.push_back(p);
+                if (passesClip(c, p)) out.push_back(p);
             }
         }
     }
@@ -98,13 +99,13 @@ EnergyRange finiteEnergyRange(const std::vector<double>& energies)
 }
 
 // With the memo on, the points go through the gathered batch form, which adds the same
-// terms in the same order as Cluster::probeEnergy; with it off, the direct form.
+// terms in the same order as probeEnergy; with it off, the direct form.
 std::vector<double> probeEnergies(const Cluster& c, const std::vector<Point3>& points)
 {
     std::vector<double> e(points.size());
     if (!probeMapCaching()) {
         for (size_t k = 0; k < points.size(); ++k)
-            e[k] = c.probeEnergy(points[k].x, points[k].y, points[k].z);
+            e[k] = probeEnergy(c, points[k].x, points[k].y, points[k].z);
         return e;
     }
     const probe::OnParticles on = probe::gatherSwitchedOn(c);
@@ -176,10 +177,10 @@ const ProbeMapMemo<std::vector<ShellSample>>& shellSamplesWithEnergies(
 }
 
 // Range sampling: the shell sample set's lowest and highest probe energy, nothing drawn.
-void Cluster::sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing)
+void sampleShellEnergyRange(Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing)
 {
-    const auto& memo = shellSamplesWithEnergies(*this, rLow, rHigh, nR, nLayers, nRing);
+    const auto& memo = shellSamplesWithEnergies(c, rLow, rHigh, nR, nLayers, nRing);
     const EnergyRange range = finiteEnergyRange(memo.energies);
-    pot_MIN_energy = range.low;
-    potMaxEnergy = range.high;
+    c.pot_MIN_energy = range.low;
+    c.potMaxEnergy = range.high;
 }

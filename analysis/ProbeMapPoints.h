@@ -51,7 +51,7 @@ struct EnergyRange {
 };
 EnergyRange finiteEnergyRange(const std::vector<double>& energies);
 
-// Probe energies of the points, in their order (Cluster::probeEnergy for each).
+// Probe energies of the points, in their order (probeEnergy for each).
 std::vector<double> probeEnergies(const Cluster& c, const std::vector<Point3>& points);
 
 // ---- memo of probe energies ------------------------------------------------------------
@@ -96,3 +96,7 @@ ProbeMapMemo<std::vector<ShellSample>>& shellSampleMemo();
 // cluster and the arguments are unchanged.
 const ProbeMapMemo<std::vector<ShellSample>>& shellSamplesWithEnergies(
     const Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing);
+
+// The probe-energy range of the shell maps: the lowest and highest finite energy of the
+// shell sample set into pot_MIN_energy and potMaxEnergy, nothing drawn.
+void sampleShellEnergyRange(Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing);

@@ -2,12 +2,16 @@
 // core, 99 when it is never reached). The builders differ only in how they choose the
 // core; all but the radial one then grow the layers along the neighbour lists.
 
+#include "analysis/Shells.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "analysis/Geometry.h"
+#include "analysis/Neighbours.h"
 #include "analysis/ShellLayering.h"
 #include "cluster/Cluster.h"
 
@@ -245,78 +249,78 @@ int growShellsFromCore(Cluster& c, Array<int>& visited)
     }
 }
 
-void Cluster::shellsBySphere() { sphereShells(*this, false); }
+void shellsBySphere(Cluster& c) { sphereShells(c, false); }
 
-void Cluster::shellsBySphereQuiet() { sphereShells(*this, true); }
+void shellsBySphereQuiet(Cluster& c) { sphereShells(c, true); }
 
-void Cluster::shellsFromStructuralCentre()
+void shellsFromStructuralCentre(Cluster& c)
 {
-    structureType();   // brings classCount up to date; the type itself is not used here
-    Array<int> visited = freshVisited(particleCount);
-    clearShells(*this, visited);
-    if (particleCount > 0)
-        for (int i : structuralCore(*this, meanOf(*this, false, nullptr))) makeCore(*this, visited, i);
-    shellMax = growShellsFromCore(*this, visited);
+    structureType(c);   // brings classCount up to date; the type itself is not used here
+    Array<int> visited = freshVisited(c.particleCount);
+    clearShells(c, visited);
+    if (c.particleCount > 0)
+        for (int i : structuralCore(c, meanOf(c, false, nullptr))) makeCore(c, visited, i);
+    c.shellMax = growShellsFromCore(c, visited);
 }
 
-void Cluster::shellsFromLatticeCore()
+void shellsFromLatticeCore(Cluster& c)
 {
-    buildNeighboursInWindow(bondUnit - 0.1, bondUnit + 0.1);
-    shellsAroundPoint(*this, meanOf(*this, false, nullptr));
+    buildNeighboursInWindow(c, c.bondUnit - 0.1, c.bondUnit + 0.1);
+    shellsAroundPoint(c, meanOf(c, false, nullptr));
 }
 
-void Cluster::shellsFromOnCentroid()
+void shellsFromOnCentroid(Cluster& c)
 {
     int on = 0;
-    const Point3 mean = meanOf(*this, true, &on);
-    onCount = on;
-    shellsAroundPoint(*this, on > 0 ? mean : position(0));
+    const Point3 mean = meanOf(c, true, &on);
+    c.onCount = on;
+    shellsAroundPoint(c, on > 0 ? mean : position(c, 0));
 }
 
-void Cluster::radialShells()
+void radialShells(Cluster& c)
 {
-    shellMax = 0;
-    for (int i = 0; i < particleCount; ++i) {
-        const Point3& p = positions[i];
+    c.shellMax = 0;
+    for (int i = 0; i < c.particleCount; ++i) {
+        const Point3& p = c.positions[i];
         const double r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) + 0.5;
         // A distance that does not fit a shell number (not finite, or beyond the int
         // range) gets "no shell".
-        capa[i] = r < static_cast<double>(INT_MAX) ? static_cast<int>(r) : kNoShell;
-        if (capa[i] > shellMax) shellMax = capa[i];
+        c.capa[i] = r < static_cast<double>(INT_MAX) ? static_cast<int>(r) : kNoShell;
+        if (c.capa[i] > c.shellMax) c.shellMax = c.capa[i];
     }
 }
 
 // ---- shells from picked centres -------------------------------------------------------------
 
-void Cluster::shellsFromCentre(int a)
+void shellsFromCentre(Cluster& c, int a)
 {
-    if (neighboursBuilt == 0) buildNeighbours();
-    Array<int> visited = freshVisited(std::max(particleCount, 1));
-    for (int i = 0; i < particleCount; ++i) capa[i] = kNoShell;
-    makeCore(*this, visited, a);
-    hasCentre = 1;
-    centrePoint = position(a);
-    shellMax = growShellsFromCore(*this, visited);
+    if (c.neighboursBuilt == 0) buildNeighbours(c);
+    Array<int> visited = freshVisited(std::max(c.particleCount, 1));
+    for (int i = 0; i < c.particleCount; ++i) c.capa[i] = kNoShell;
+    makeCore(c, visited, a);
+    c.hasCentre = 1;
+    c.centrePoint = position(c, a);
+    c.shellMax = growShellsFromCore(c, visited);
 }
 
 // The particles of shell 0 stay centres; the picked particle becomes one, or stops
 // being one when it was.
-void Cluster::toggleCentre(int a)
+void toggleCentre(Cluster& c, int a)
 {
-    if (neighboursBuilt == 0) buildNeighbours();
-    Array<int> visited = freshVisited(std::max(particleCount, 1));
-    for (int i = 0; i < particleCount; ++i) {
-        if (capa[i] == 0) {
+    if (c.neighboursBuilt == 0) buildNeighbours(c);
+    Array<int> visited = freshVisited(std::max(c.particleCount, 1));
+    for (int i = 0; i < c.particleCount; ++i) {
+        if (c.capa[i] == 0) {
             visited[i] = 1;
         } else {
-            capa[i] = kNoShell;
+            c.capa[i] = kNoShell;
         }
     }
-    if (capa[a] != 0) {
-        makeCore(*this, visited, a);
+    if (c.capa[a] != 0) {
+        makeCore(c, visited, a);
     } else {
-        capa[a] = kNoShell;
+        c.capa[a] = kNoShell;
         visited[a] = 0;
     }
-    shellMax = growShellsFromCore(*this, visited);
+    c.shellMax = growShellsFromCore(c, visited);
 }

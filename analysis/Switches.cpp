@@ -2,6 +2,8 @@
 // switched-on particles, and the two particle-number list files: the excluded list
 // ("LJ...") that readOffList reads back, and the switched-on list ("LA...").
 
+#include "analysis/Switches.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -57,31 +59,31 @@ bool writeNumberList(const Cluster& c, const std::string& name, int value)
 
 }  // namespace
 
-void Cluster::setOn(int i, int v)
+void setOn(Cluster& c, int i, int v)
 {
-    int& flag = onFlag[i];
+    int& flag = c.onFlag[i];
     if (v == 0 && flag == 1) {
         flag = 0;
-        --onCount;
+        --c.onCount;
     } else if (v == 1 && flag != 1) {
         flag = 1;
-        ++onCount;
+        ++c.onCount;
     }
 }
 
-void Cluster::setAllOn()
+void setAllOn(Cluster& c)
 {
-    onFlag.SetBounds(particleCount, 0);
-    for (int i = 0; i < particleCount; ++i) onFlag[i] = 1;
-    onCount = particleCount;
+    c.onFlag.SetBounds(c.particleCount, 0);
+    for (int i = 0; i < c.particleCount; ++i) c.onFlag[i] = 1;
+    c.onCount = c.particleCount;
 }
 
-void Cluster::readOffList(const std::string& name)
+void readOffList(Cluster& c, const std::string& name)
 {
-    if (!tryReadOffList(name)) endWithError("Error al abrir el archivo " + name);
+    if (!tryReadOffList(c, name)) endWithError("Error al abrir el archivo " + name);
 }
 
-bool Cluster::tryReadOffList(const std::string& name)
+bool tryReadOffList(Cluster& c, const std::string& name)
 {
     // The file is opened and read whole before the switch state is touched, so a file
     // that cannot be read (missing, or a folder) changes nothing. Only a regular file is
@@ -91,34 +93,34 @@ bool Cluster::tryReadOffList(const std::string& name)
     std::string text;
     if (!readWholeFile(name, text)) return false;
 
-    setAllOn();
+    setAllOn(c);
     for (long long k : parseOffList(text)) {
-        if (k < 1 || k > particleCount) continue;   // numbers outside 1..N are ignored
+        if (k < 1 || k > c.particleCount) continue;   // numbers outside 1..N are ignored
         const int i = static_cast<int>(k - 1);
-        if (onFlag[i] != -1) {
+        if (c.onFlag[i] != -1) {
             // An on particle leaves the count; the list names excluded particles only,
             // and right after setAllOn every particle is on.
-            if (onFlag[i] == 1) --onCount;
-            onFlag[i] = -1;
+            if (c.onFlag[i] == 1) --c.onCount;
+            c.onFlag[i] = -1;
         }
     }
     return true;
 }
 
-int Cluster::writeSwitchLists(int count)
+int writeSwitchLists(Cluster& c, int count)
 {
     std::printf("\n");
     std::fflush(stdout);
-    if (count == particleCount) return particleCount;
+    if (count == c.particleCount) return c.particleCount;
 
-    const std::string offName = listFileName("LJ", particleCount, count);
+    const std::string offName = listFileName("LJ", c.particleCount, count);
     std::printf("File (off) -> %s\n", offName.c_str());
     std::fflush(stdout);
-    if (!writeNumberList(*this, offName, -1)) endWithError("Error open =>" + offName);
+    if (!writeNumberList(c, offName, -1)) endWithError("Error open =>" + offName);
 
-    const std::string onName = listFileName("LA", particleCount, count);
+    const std::string onName = listFileName("LA", c.particleCount, count);
     std::printf("File (on) -> %s\n", onName.c_str());
     std::fflush(stdout);
-    if (!writeNumberList(*this, onName, 1)) endWithError("Error open => " + onName);
-    return particleCount;
+    if (!writeNumberList(c, onName, 1)) endWithError("Error open => " + onName);
+    return c.particleCount;
 }

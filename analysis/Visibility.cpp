@@ -1,13 +1,15 @@
 // Which particles a frame shows: the shell range and the half-space filter.
 
+#include "analysis/Visibility.h"
+
 #include "cluster/Cluster.h"
 
 // Shell number 99 marks a particle without a shell; it is always visible.
-int Cluster::inShellRange(int i) const
+int inShellRange(const Cluster& cluster, int i)
 {
-    const int c = capa[i];
+    const int c = cluster.capa[i];
     if (c == 99) return 1;
-    return (shellMin <= c && c <= shellMax) ? 1 : 0;
+    return (cluster.shellMin <= c && c <= cluster.shellMax) ? 1 : 0;
 }
 
 // The half-space filter of one axis: setting 1 drops the negative side, setting 2 the
@@ -19,8 +21,8 @@ static bool failsAxis(int setting, double coordinate)
     return false;
 }
 
-int Cluster::passesClip(const Point3& p) const
+int passesClip(const Cluster& c, const Point3& p)
 {
-    if (failsAxis(clipX, p.x) || failsAxis(clipY, p.y) || failsAxis(clipZ, p.z)) return 0;
+    if (failsAxis(c.clipX, p.x) || failsAxis(c.clipY, p.y) || failsAxis(c.clipZ, p.z)) return 0;
     return 1;
 }

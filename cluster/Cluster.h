@@ -1,13 +1,22 @@
 #pragma once
 // Cluster: one loaded particle cluster, made only by reading a cluster file. It holds
 // the positions, the switch states, the neighbour lists, the shell numbers, the
-// structure classes and the per-cluster display settings. Its operations are defined
-// in the folder that each section below names:
-//   cluster/   reading and writing the file, energy and gradient
-//   analysis/  the load-time analysis, geometry, switch states and lists, neighbours
-//              and classes, shells, visibility, probe energy and its maps, growth
-//              sites, matching and comparison
-//   render/    drawing (needs a graphics context)
+// structure classes and the per-cluster display settings. This header declares the
+// record and what cluster/ does with it: reading and writing the file, energy and
+// gradient. The other operations on a cluster are free functions declared by the
+// folder that holds them:
+//   analysis/Load.h            loading, the load-time analysis (analyseOnLoad)
+//   analysis/Geometry.h        positions, distances, moves, turns, orientations
+//   analysis/Switches.h        switch states and their list files
+//   analysis/Neighbours.h      neighbour lists, classes, the structure type, ShellData
+//   analysis/Shells.h          the shell builders and the stored centre
+//   analysis/Visibility.h      the shell range and the half-space filter
+//   analysis/ProbeKernel.h     probe energy
+//   analysis/ProbeMapPoints.h  the probe-energy range of the shell maps
+//   analysis/GrowthSites.h     the growth-site search
+//   analysis/Matching.h        matching points onto a lattice
+//   analysis/Comparison.h      the comparison of two clusters
+//   render/DrawCluster.h       drawing (needs a graphics context)
 // No header of this record pulls in a graphics library.
 
 #include <iosfwd>
@@ -19,17 +28,6 @@
 #include "cluster/Limits.h"
 #include "cluster/Point3.h"
 #include "common/Array.h"
-
-// Shells and neighbour lists taken from another cluster (key 7 of edit mode 0).
-struct ShellData {
-    Array<int> capa;
-    Array<int> neighbourCount;
-    Array<Array<int>> neighbours;
-    int finalShell = 0;
-};
-
-// The point p turned about coordinate axis 1 (x), 2 (y) or any other value (z).
-Point3 rotatePoint(int axis, double angle, const Point3& p);
 
 // One trailer line of a cluster file as the reader keeps it (cluster/ClusterFile.cpp):
 // at most 71 characters, a longer line continuing in the next call, the line end
@@ -72,7 +70,8 @@ public:
     int flatMap = 0;
     int clipX = 0, clipY = 0, clipZ = 0;
     // The stored pivot ("centre" in the program's messages). The record's field is
-    // named centrePoint because Cluster::centre is the operation that centres the cluster.
+    // named centrePoint because centre (analysis/Geometry.h) is the operation that centres
+    // the cluster.
     Point3 centrePoint;
     int labelFont = 6;
     int showLabels = 0;
@@ -129,79 +128,6 @@ public:
     // ---- energy (cluster/Energy.cpp) ------------------------------------------
     double PotLj();
     double GradLj();
-
-    // ---- load-time analysis (analysis/LoadAnalysis.cpp) ---------------------------
-    void analyseOnLoad();
-
-    // ---- geometry (analysis/Geometry.cpp) ----------------------------------------
-    Point3 position(int i) const;               // (999,999,999) outside 0..N-1
-    double distance(int i, int j) const;        // 9.99e21 outside 0..N-1
-    void moveOriginTo(double x, double y, double z);
-    void moveOriginToParticle(int i);
-    void centre();
-    void scale(double f);
-    void translate(double dx, double dy, double dz);
-    void rotateAll(double angle, int axis);
-    void rotateAboutCentre(char code, double angle);
-    void orientParticleUp(int n);
-    void standardOrientation();
-    double computeBoundingRadius();
-    void alignDirection(int a, int b);
-
-    // ---- switch state and lists (analysis/Switches.cpp) ----------------------------
-    void setOn(int i, int v);
-    void setAllOn();
-    void readOffList(const std::string& name);
-    // readOffList for a viewer that goes on: a list that is not a regular file or cannot
-    // be read gives false and leaves the switch state as it was.
-    bool tryReadOffList(const std::string& name);
-    int writeSwitchLists(int count);
-
-    // ---- neighbours and classes (analysis/Neighbours.cpp) ------------------------
-    void buildNeighbours();
-    void classifyEnvironment(int m);
-    void buildNeighboursPairwise();
-    void buildNeighboursInWindow(double low, double high);
-    void countClasses();
-    int structureType();
-    std::string structureLabel();
-    void adoptShellData(ShellData d);
-    ShellData shellData() const;                // copies for another cluster's adoptShellData
-
-    // ---- shells (analysis/Shells.cpp) ----------------------------------------------
-    void shellsBySphere();
-    void shellsBySphereQuiet();
-    void shellsFromStructuralCentre();
-    void shellsFromLatticeCore();
-    void shellsFromOnCentroid();
-    void radialShells();
-    void shellsFromCentre(int i);
-    void toggleCentre(int i);
-
-    // ---- probe energy, growth sites, matching, comparison (analysis/) ---------------
-    double probeEnergy(double x, double y, double z) const;
-    void searchGrowthSites();
-    void recordSite(double x, double y, double z);
-    void MatchGeoPoliedro(Point3* points, int M, int* matchedIndex, int& success);
-    void ComparaApaga(Cluster& other, int& unpairedTotal, double& largestNearest,
-                      double tolerance);
-
-    // ---- visibility (analysis/Visibility.cpp) ----------------------------------------
-    int inShellRange(int i) const;
-    int passesClip(const Point3& p) const;      // the half-space filter of clipX/Y/Z
-
-    // ---- probe-energy range of the shell maps (analysis/ProbeMapPoints.cpp) --------
-    void sampleShellEnergyRange(float rLow, float rHigh, int nR, int nLayers, int nRing);
-
-    // ---- drawing (render/, needs a graphics context) ------------------------------
-    // shaded 1: the solid shapes (modes 1 and 2) are lit; the display pass sets up the light.
-    void drawParticles(float scale, int showGradient, int mode, int uniformColour, int shaded = 0);
-    void drawBonds(float scale, float dMin, float dMax);
-    void drawLatticeBox(float scale);
-    void drawShellEnergySpheres(float scale, float rLow, float rHigh, int nR, int nLayers,
-                                int nRing);
-    void drawEnergyGrid(float scale, float half, int nx, int ny, int nz);
-    void drawProbeMap(float scale);
 
 private:
     Cluster() = default;

@@ -10,6 +10,7 @@
 
 #include "cluster/Cluster.h"
 #include "cluster/Limits.h"
+#include "analysis/Neighbours.h"
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 #include "plots/Figure.h"
@@ -69,8 +70,8 @@ void examineRecordFile(Row& r)
     }
     r.positions = c->positions;
     r.fileEnergy = formats::ljEnergy(c->positions);
-    r.type = c->structureType();
-    r.label = c->structureLabel();
+    r.type = structureType(*c);
+    r.label = structureLabel(*c);
     r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= kAgreement
                   ? RecordFileCheck::Agrees
                   : RecordFileCheck::Differs;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/Visibility.h"
 #include "cluster/Cluster.h"
 #include "render/BondWindow.h"
+#include "render/DrawCluster.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
@@ -21,7 +23,7 @@ FlatPoint projectParticle(const Cluster& c, int i)
 
 bool bondEnd(const Cluster& c, int i)
 {
-    return c.inShellRange(i) && c.onFlag[i] == 1 && c.passesClip(c.positions[i]);
+    return inShellRange(c, i) && c.onFlag[i] == 1 && passesClip(c, c.positions[i]);
 }
 
 // Rounded down to a multiple of 0.01.
@@ -40,28 +42,28 @@ void vertex(double scale, double x, double y, double z)
 // Bonds join switched-on, visible particles of the same shell whose distance lies strictly
 // inside (dMin, dMax). Each bond is met from both ends. Only the first 12 entries of a
 // neighbour list exist, so a larger count is read as 12.
-void Cluster::drawBonds(float scale, float dMin, float dMax)
+void drawBonds(Cluster& c, float scale, float dMin, float dMax)
 {
-    if (particleCount > kBondsMaxCount) return;
+    if (c.particleCount > kBondsMaxCount) return;
     glPushMatrix();
     glLineWidth(1.2f);
     glColor3f(0.2f, 0.2f, 0.2f);
     glBegin(GL_LINES);
-    for (int i = 0; i <= particleCount - 2; ++i) {
-        if (!bondEnd(*this, i)) continue;
-        const FlatPoint fi = projectParticle(*this, i);
+    for (int i = 0; i <= c.particleCount - 2; ++i) {
+        if (!bondEnd(c, i)) continue;
+        const FlatPoint fi = projectParticle(c, i);
         const int k = i + 1;
-        const int count = std::min(12, neighbourCount[k]);
+        const int count = std::min(12, c.neighbourCount[k]);
         for (int j = 1; j <= count; ++j) {
-            const int n = neighbours[k][j] - 1;
-            if (!bondEnd(*this, n) || capa[n] != capa[i]) continue;
-            const double d = std::sqrt(squaredDistance(positions[i], positions[n]));
+            const int n = c.neighbours[k][j] - 1;
+            if (!bondEnd(c, n) || c.capa[n] != c.capa[i]) continue;
+            const double d = std::sqrt(squaredDistance(c.positions[i], c.positions[n]));
             if (!bondInWindow(d, dMin, dMax)) continue;
-            if (flatMap == 0) {
-                vertex(scale, positions[i].x, positions[i].y, positions[i].z);
-                vertex(scale, positions[n].x, positions[n].y, positions[n].z);
+            if (c.flatMap == 0) {
+                vertex(scale, c.positions[i].x, c.positions[i].y, c.positions[i].z);
+                vertex(scale, c.positions[n].x, c.positions[n].y, c.positions[n].z);
             } else {
-                const FlatPoint fn = projectParticle(*this, n);
+                const FlatPoint fn = projectParticle(c, n);
                 const float du = fi.u - fn.u;
                 const float dv = fi.v - fn.v;
                 if (fi.poleFlag == 0 && fn.poleFlag == 0 && du * du + dv * dv < 3.25f) {
@@ -78,13 +80,13 @@ void Cluster::drawBonds(float scale, float dMin, float dMax)
 // The bounding box of the visible particles (starting from particle 0 whatever its
 // visibility), lines through every switched-on visible particle and a cube at each.
 // The half-space filters do not apply here.
-void Cluster::drawLatticeBox(float scale)
+void drawLatticeBox(Cluster& c, float scale)
 {
-    if (particleCount >= kLargeDrawingFrom || particleCount < 1) return;
-    Point3 lo = positions[0], hi = positions[0];
-    for (int i = 1; i < particleCount; ++i) {
-        if (!inShellRange(i)) continue;
-        const Point3& p = positions[i];
+    if (c.particleCount >= kLargeDrawingFrom || c.particleCount < 1) return;
+    Point3 lo = c.positions[0], hi = c.positions[0];
+    for (int i = 1; i < c.particleCount; ++i) {
+        if (!inShellRange(c, i)) continue;
+        const Point3& p = c.positions[i];
         lo.x = std::min(lo.x, p.x);
         lo.y = std::min(lo.y, p.y);
         lo.z = std::min(lo.z, p.z);
@@ -119,10 +121,10 @@ void Cluster::drawLatticeBox(float scale)
         }
     glEnd();
 
-    for (int i = 0; i < particleCount; ++i) {
-        if (onFlag[i] != 1 || !inShellRange(i)) continue;
-        const Point3& p = positions[i];
-        if (flatMap == 0) {
+    for (int i = 0; i < c.particleCount; ++i) {
+        if (c.onFlag[i] != 1 || !inShellRange(c, i)) continue;
+        const Point3& p = c.positions[i];
+        if (c.flatMap == 0) {
             const double x = floorHundredth(p.x), y = floorHundredth(p.y), z = floorHundredth(p.z);
             glBegin(GL_LINES);
             vertex(s, x0, y, z);

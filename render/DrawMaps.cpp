@@ -6,6 +6,7 @@
 
 #include "cluster/Cluster.h"
 #include "analysis/ProbeMapPoints.h"
+#include "render/DrawCluster.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
@@ -129,17 +130,17 @@ ProbeMapMemo<std::vector<Point3>>& siteMemo()
 
 // Grey spheres on concentric shells; the shades refer to the range stored before this
 // frame, and the frame then stores the range of its own points.
-void Cluster::drawShellEnergySpheres(float scale, float rLow, float rHigh, int nR, int nLayers,
-                                     int nRing)
+void drawShellEnergySpheres(Cluster& c, float scale, float rLow, float rHigh, int nR, int nLayers,
+                            int nRing)
 {
-    const double reference = pot_MIN_energy;
-    const auto& memo = shellSamplesWithEnergies(*this, rLow, rHigh, nR, nLayers, nRing);
+    const double reference = c.pot_MIN_energy;
+    const auto& memo = shellSamplesWithEnergies(c, rLow, rHigh, nR, nLayers, nRing);
     const MapFrame frame;
     for (size_t k = 0; k < memo.samples.size(); ++k) {
         const ShellSample& s = memo.samples[k];
         const double w = energyShade(memo.energies[k], reference);
         float t[3];
-        mapTranslation(*this, scale, s.p, s.sphereRadius, t);
+        mapTranslation(c, scale, s.p, s.sphereRadius, t);
         glPushMatrix();
         glTranslatef(t[0], t[1], t[2]);
         const float g = static_cast<float>(w);
@@ -148,28 +149,28 @@ void Cluster::drawShellEnergySpheres(float scale, float rLow, float rHigh, int n
         glPopMatrix();
     }
     const EnergyRange range = finiteEnergyRange(memo.energies);
-    pot_MIN_energy = range.low;
-    potMaxEnergy = range.high;
+    c.pot_MIN_energy = range.low;
+    c.potMaxEnergy = range.high;
 }
 
 // Red-to-white spheres on a cubic grid, shaded against the last shell sampling; prints
 // the cluster energy and the reference on every frame it draws.
-void Cluster::drawEnergyGrid(float scale, float half, int nx, int ny, int nz)
+void drawEnergyGrid(Cluster& c, float scale, float half, int nx, int ny, int nz)
 {
     auto& memo = gridMemo();
-    ProbeMapKey key = probeMapKey(*this, {half, static_cast<double>(nx), static_cast<double>(ny),
-                                          static_cast<double>(nz), static_cast<double>(clipX),
-                                          static_cast<double>(clipY), static_cast<double>(clipZ)});
+    ProbeMapKey key = probeMapKey(c, {half, static_cast<double>(nx), static_cast<double>(ny),
+                                      static_cast<double>(nz), static_cast<double>(c.clipX),
+                                      static_cast<double>(c.clipY), static_cast<double>(c.clipZ)});
     if (!memo.holds(std::move(key))) {
-        memo.samples = energyGridPoints(*this, half, nx, ny, nz);
-        memo.energies = probeEnergies(*this, memo.samples);
+        memo.samples = energyGridPoints(c, half, nx, ny, nz);
+        memo.energies = probeEnergies(c, memo.samples);
     }
-    const double reference = pot_MIN_energy;
+    const double reference = c.pot_MIN_energy;
     const MapFrame frame;
     for (size_t k = 0; k < memo.samples.size(); ++k) {
         const double w = energyShade(memo.energies[k], reference);
         float t[3];
-        mapTranslation(*this, scale, memo.samples[k], boundingRadius, t);
+        mapTranslation(c, scale, memo.samples[k], c.boundingRadius, t);
         glPushMatrix();
         glTranslatef(t[0], t[1], t[2]);
         const float g = static_cast<float>(w);
@@ -177,22 +178,22 @@ void Cluster::drawEnergyGrid(float scale, float half, int nx, int ny, int nz)
         mapSphere(frame, t, (1.0 - w) * 1.4);
         glPopMatrix();
     }
-    std::cout << "PotPoliedro " << potentialEnergy << '\n';
-    std::cout << "pot_MIN_energy " << pot_MIN_energy << std::endl;
+    std::cout << "PotPoliedro " << c.potentialEnergy << '\n';
+    std::cout << "pot_MIN_energy " << c.pot_MIN_energy << std::endl;
 }
 
 // Light-blue spheres where a further particle would bind within 75 % of the best site
 // energy, on the three spheres of the growth-site search.
-void Cluster::drawProbeMap(float scale)
+void drawProbeMap(Cluster& c, float scale)
 {
-    if (showSites != 1) return;
+    if (c.showSites != 1) return;
     auto& memo = siteMemo();
-    if (!memo.holds(probeMapKey(*this, {boundingRadius}))) {
-        memo.samples = siteMapPoints(boundingRadius);
-        memo.energies = probeEnergies(*this, memo.samples);
+    if (!memo.holds(probeMapKey(c, {c.boundingRadius}))) {
+        memo.samples = siteMapPoints(c.boundingRadius);
+        memo.energies = probeEnergies(c, memo.samples);
     }
     for (size_t k = 0; k < memo.samples.size(); ++k) {
-        const SiteShade s = siteShade(memo.energies[k], bestSiteEnergy);
+        const SiteShade s = siteShade(memo.energies[k], c.bestSiteEnergy);
         if (!s.drawn) continue;
         const Point3& p = memo.samples[k];
         glColor4f(0.5f, 0.5f, 1.0f, static_cast<float>(s.w));

@@ -5,7 +5,9 @@
 #include <memory>
 #include <tuple>
 
+#include "analysis/Visibility.h"
 #include "cluster/Cluster.h"
+#include "render/DrawCluster.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
@@ -123,14 +125,14 @@ void drawLabel(const Cluster& c, int i, float scale)
 
 }  // namespace
 
-void Cluster::drawParticles(float scale, int showGradient, int mode, int uniformColour, int shaded)
+void drawParticles(Cluster& c, float scale, int showGradient, int mode, int uniformColour, int shaded)
 {
     double G = 1.0;
     if (showGradient == 1) {
-        const double largest = GradLj();
+        const double largest = c.GradLj();
         if (largest != 0.0) G = largest;
     }
-    const bool large = particleCount >= kLargeDrawingFrom;
+    const bool large = c.particleCount >= kLargeDrawingFrom;
     const bool cached = shapeCaching();
     EyeMatrix base{};
     ScreenView screen{};
@@ -139,19 +141,19 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         screen.load();
     }
 
-    for (int i = 0; i < particleCount; ++i) {
-        if (!inShellRange(i)) continue;
-        const Point3& p = positions[i];
-        if (!passesClip(p)) continue;
+    for (int i = 0; i < c.particleCount; ++i) {
+        if (!inShellRange(c, i)) continue;
+        const Point3& p = c.positions[i];
+        if (!passesClip(c, p)) continue;
         glPushMatrix();
         float tx, ty, tz;
-        if (flatMap == 0) {
+        if (c.flatMap == 0) {
             tx = static_cast<float>(scale * p.x);
             ty = static_cast<float>(scale * p.y);
             tz = static_cast<float>(scale * p.z);
         } else {
             const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),
-                                            static_cast<float>(p.z), flatMapRadius(capa[i]));
+                                            static_cast<float>(p.z), flatMapRadius(c.capa[i]));
             tx = scale * f.u;
             ty = scale * f.v;
             tz = 0.0f;
@@ -164,23 +166,23 @@ void Cluster::drawParticles(float scale, int showGradient, int mode, int uniform
         if (large) {
             glColor3f(0.0f, 0.63f, 0.95f);
         } else {
-            const float* colour = shellColour(uniformColour == 1 ? 1 : capa[i]);
+            const float* colour = shellColour(uniformColour == 1 ? 1 : c.capa[i]);
             glColor3f(colour[0], colour[1], colour[2]);
         }
 
-        const bool on = onFlag[i] == 1;
+        const bool on = c.onFlag[i] == 1;
         if (shaded == 1) drawShadedShape(mode, on, large, eye, screen);
         else drawShape(mode, on, large, eye, screen);
 
-        if (!gradient.empty() && showGradient == 1 && on && i < static_cast<int>(gradient.size()))
-            drawArrow(gradient[i], scale / G, eye);
+        if (!c.gradient.empty() && showGradient == 1 && on && i < static_cast<int>(c.gradient.size()))
+            drawArrow(c.gradient[i], scale / G, eye);
 
         if (!cached) eye.load();
-        eyeX[i] = eye.m[12];
-        eyeY[i] = eye.m[13];
-        eyeZ[i] = eye.m[14];
+        c.eyeX[i] = eye.m[12];
+        c.eyeY[i] = eye.m[13];
+        c.eyeZ[i] = eye.m[14];
 
-        if (showLabels == 1 && on) drawLabel(*this, i, scale);
+        if (c.showLabels == 1 && on) drawLabel(c, i, scale);
         glPopMatrix();
     }
 }

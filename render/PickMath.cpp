@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "analysis/Visibility.h"
+#include "render/Camera.h"
+
 void perspectiveMatrix(double fovy, double aspect, double zNear, double zFar, double m[16])
 {
     const double radians = fovy / 2.0 * M_PI / 180.0;
@@ -93,7 +96,7 @@ bool unProject(double winX, double winY, double winZ, const double modelView[16]
 static PickMatrices defaultPickMatrices()
 {
     PickMatrices m;
-    perspectiveMatrix(45.0, 1.0, 1.0, 425.0, m.projection);
+    cameraProjectionMatrix(1.0, m.projection);
     return m;
 }
 
@@ -112,7 +115,7 @@ int hitTest(const Cluster& c, int x, int y, const PickMatrices& m)
     const double depth = farPoint.z - nearPoint.z;
     if (depth == 0.0) return -1;
     for (int v = 0; v < c.particleCount; ++v) {
-        if (!c.inShellRange(v)) continue;
+        if (!inShellRange(c, v)) continue;
         const double t = (c.eyeZ[v] - nearPoint.z) / depth;
         const double rx = t * farPoint.x;
         const double ry = t * farPoint.y;

@@ -1,5 +1,7 @@
 #include <GL/freeglut.h>
 
+#include "render/Camera.h"
+#include "render/DrawCluster.h"
 #include "render/Scene.h"
 #include "render/SceneDraw.h"
 #include "render/Shapes.h"
@@ -53,21 +55,22 @@ static void drawProbeSphere(const ViewState& v)
 static void drawCurrent(ViewState& v, Cluster& c)
 {
     const float s = v.sceneScale;
-    if (v.displayMode < 3) c.drawParticles(s, v.showGradient, v.displayMode, v.uniformColour, v.shadedSpheres);
+    if (v.displayMode < 3)
+        drawParticles(c, s, v.showGradient, v.displayMode, v.uniformColour, v.shadedSpheres);
     switch (v.dsp_wire_flag) {
-    case 1: c.drawBonds(s, 0.9f, 1.1f); break;
-    case 2: c.drawBonds(s, 0.8f, 1.2f); break;
+    case 1: drawBonds(c, s, 0.9f, 1.1f); break;
+    case 2: drawBonds(c, s, 0.8f, 1.2f); break;
     case 3:
-        c.drawBonds(s, 0.9f, 1.1f);
-        c.drawLatticeBox(s);
+        drawBonds(c, s, 0.9f, 1.1f);
+        drawLatticeBox(c, s);
         break;
     default: break;
     }
     if (v.energyMapMode == 1) {
-        c.drawShellEnergySpheres(s, v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps, v.mapLayers,
-                                 v.mapRingPoints);
+        drawShellEnergySpheres(c, s, v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps, v.mapLayers,
+                               v.mapRingPoints);
     } else if (v.energyMapMode == 2) {
-        c.drawEnergyGrid(s, v.gridHalfWidth, v.gridStepsX, v.gridStepsY, v.gridStepsZ);
+        drawEnergyGrid(c, s, v.gridHalfWidth, v.gridStepsX, v.gridStepsY, v.gridStepsZ);
     }
     if (v.showProbeSphere == 1 && v.flatMapMode == 0) drawProbeSphere(v);
 }
@@ -77,9 +80,9 @@ static void drawCurrent(ViewState& v, Cluster& c)
 static void drawOverlay(ViewState& v, Cluster& o)
 {
     const float s = v.sceneScale;
-    o.drawParticles(s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour, v.shadedSpheres);
-    if (v.uniformColour != 1) o.drawBonds(s, 0.9f, 1.1f);
-    o.drawProbeMap(s);
+    drawParticles(o, s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour, v.shadedSpheres);
+    if (v.uniformColour != 1) drawBonds(o, s, 0.9f, 1.1f);
+    drawProbeMap(o, s);
 }
 
 // "Shaded spheres": one light at the eye, and the shapes' own colours as their material,
@@ -115,10 +118,7 @@ void drawScene(ViewState& v)
     const bool shaded = v.shadedSpheres == 1;
     if (shaded) beginShading();
     glPushMatrix();
-    glTranslatef(v.transX, v.transY, v.transZ);
-    glRotatef(v.rotX, 1.0f, 0.0f, 0.0f);
-    glRotatef(v.rotY, 0.0f, 1.0f, 0.0f);
-    glRotatef(v.rotZ, 0.0f, 0.0f, 1.0f);
+    applySceneTransform(v);
     if (v.showAxes == 1) drawReferenceFrame(v.sceneScale);
     if (v.currentCluster) drawCurrent(v, *v.currentCluster);
     if (v.overlayCluster) drawOverlay(v, *v.overlayCluster);
@@ -146,7 +146,7 @@ void applyWindowProjection(int width, int height)
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 425.0);
+    applyCameraProjection(static_cast<double>(width) / static_cast<double>(height));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

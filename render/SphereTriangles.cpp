@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "render/Camera.h"
 #include "render/Shapes.h"
 
 namespace {
@@ -122,7 +123,7 @@ std::vector<CheckView> checkViews(double radius)
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
-        gluPerspective(45.0, 1.0, 1.0, 425.0);
+        applyCameraProjection(1.0);
         glGetDoublev(GL_PROJECTION_MATRIX, c.projection);
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);

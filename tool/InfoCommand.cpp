@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
 #include "tool/Commands.h"
@@ -107,8 +108,8 @@ Info describe(const std::string& path, const formats::Structure& s)
     r.n = c->particleCount;
     r.energy = formats::ljEnergy(c->positions);
     r.gradientNorm = formats::ljMaxGradientNorm(c->positions);
-    r.type = c->structureType();
-    r.label = c->structureLabel();
+    r.type = structureType(*c);
+    r.label = structureLabel(*c);
     // The class of every particle, as the neighbour build left it; the viewer counts
     // them only below its energy limit, but the classes exist up to the size from which
     // the load-time analysis stops classifying.

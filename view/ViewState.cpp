@@ -1,3 +1,5 @@
+#include "analysis/Geometry.h"
+#include "analysis/Shells.h"
 #include "view/ViewState.h"
 
 ViewState view;
@@ -15,7 +17,7 @@ void resetView(ViewState& v)
     v.showAxes = 0;   // the reset view shows no reference frame
     // r_sph, the translations, the scale, the edit mode and the display modes stay.
     if (v.currentCluster) {
-        v.currentCluster->centre();
-        v.currentCluster->shellsFromStructuralCentre();
+        centre(*v.currentCluster);
+        shellsFromStructuralCentre(*v.currentCluster);
     }
 }

@@ -9,7 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "analysis/Geometry.h"
 #include "analysis/Load.h"
+#include "analysis/Shells.h"
+#include "analysis/Switches.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "render/PickMath.h"
@@ -34,14 +37,14 @@ void pickToggle(ViewState& v, int x, int y)
     Cluster& c = *v.currentCluster;
     const int hit = pick(c, x, y);
     if (hit < 0) return;
-    c.setOn(hit, c.onFlag[hit] >= 1 ? 0 : 1);
+    setOn(c, hit, c.onFlag[hit] >= 1 ? 0 : 1);
     v.selected = (v.selected + 1) % 3;
     if (v.Menu == 2) {
         v.alignPending = 1;
         v.selected = 0;
     }
     v.selPoints[v.selected] = hit;
-    const Point3 p = c.position(hit);
+    const Point3 p = position(c, hit);
     std::printf("Cto sel pto=%d V=%3.3d capa=%d flg=%d\n", v.selected + 1, hit, c.capa[hit],
                 c.onFlag[hit]);
     std::printf("V=%3.3d [%f %f %f]\n", hit, p.x, p.y, p.z);
@@ -55,12 +58,12 @@ void pickToggle(ViewState& v, int x, int y)
 static void numberFromCentre(ViewState& v, Cluster& c, int index)
 {
     if (v.centreCount == 0) {
-        c.shellsFromCentre(index);
+        shellsFromCentre(c, index);
     } else {
-        c.toggleCentre(index);
+        toggleCentre(c, index);
     }
     v.centreCount += 1;
-    const Point3 p = c.position(index);
+    const Point3 p = position(c, index);
     std::printf("Centro V=%3.3d [%f %f %f] capa=%d\n", index, p.x, p.y, p.z, c.capa[index]);
     flushConsole();
 }
@@ -110,8 +113,8 @@ void pickOverlayAlign(ViewState& v, int x, int y)
     Cluster& o = *v.overlayCluster;
     const int hit = pick(o, x, y);
     if (hit < 0) return;
-    o.alignDirection(hit, v.overlayCentreParticle);
-    const Point3 p = o.position(hit);
+    alignDirection(o, hit, v.overlayCentreParticle);
+    const Point3 p = position(o, hit);
     std::printf("pto=%d V=%3.3d capa=%d flg=%d\n", v.selected + 1, hit, o.capa[hit], o.onFlag[hit]);
     std::printf("V=%3.3d [%f %f %f]\n", hit, p.x, p.y, p.z);
     flushConsole();
@@ -129,7 +132,7 @@ static SelectionMean selectionMean(const Cluster& c, const ViewState& v, int las
 {
     SelectionMean m;
     for (int k = 0; k <= last; ++k) {
-        const Point3 p = c.position(v.selPoints[k]);
+        const Point3 p = position(c, v.selPoints[k]);
         m.x += p.x;
         m.y += p.y;
         m.z += p.z;
@@ -151,7 +154,7 @@ void applySelectionWindow(ViewState& v)
     for (int i = 0; i < c.particleCount; ++i) {
         const double d2 = squaredDistance(centre, c.positions[i]);
         const int s = c.capa[i];
-        if (s > shell || (s == shell && (d2 < v.windowLow || d2 > v.windowHigh))) c.setOn(i, 0);
+        if (s > shell || (s == shell && (d2 < v.windowLow || d2 > v.windowHigh))) setOn(c, i, 0);
     }
     v.vOn = c.onCount;
 }
@@ -162,7 +165,7 @@ void moveOverlayToCentroid(ViewState& v)
 {
     if (!v.currentCluster || !v.overlayCluster) return;
     probeSphereToCentroid(v);
-    v.overlayCluster->translate(v.x_sph, v.y_sph, v.z_sph);
+    translate(*v.overlayCluster, v.x_sph, v.y_sph, v.z_sph);
 }
 
 // Puts the overlay's single switched-on centre particle (capa 0) onto the selected particle
@@ -175,7 +178,7 @@ void alignOverlayOnSelection(ViewState& v)
     Cluster& c = *v.currentCluster;
     Cluster& o = *v.overlayCluster;
     const int d = v.selPoints[0];
-    c.setOn(d, c.onFlag[d] >= 1 ? 0 : 1);
+    setOn(c, d, c.onFlag[d] >= 1 ? 0 : 1);
     int centre = -1;
     int centres = 0;
     for (int i = 0; i < o.particleCount; ++i) {
@@ -189,9 +192,9 @@ void alignOverlayOnSelection(ViewState& v)
         flushConsole();
         return;
     }
-    const Point3 target = c.position(d);
-    const Point3 from = o.position(centre);
-    o.translate(target.x - from.x, target.y - from.y, target.z - from.z);
+    const Point3 target = position(c, d);
+    const Point3 from = position(o, centre);
+    translate(o, target.x - from.x, target.y - from.y, target.z - from.z);
 }
 
 // ---- adding a particle --------------------------------------------------------------------------
@@ -201,7 +204,7 @@ void addParticleAtSelection(ViewState& v)
     if (v.selected < 0 || !v.currentCluster) return;
     Cluster& c = *v.currentCluster;
     const int last = std::min(v.selected, 2);
-    for (int k = 0; k <= last; ++k) c.setOn(v.selPoints[k], 1);
+    for (int k = 0; k <= last; ++k) setOn(c, v.selPoints[k], 1);
     // One selected particle: the new one sits one unit above it.
     SelectionMean q = selectionMean(c, v, last);
     if (last == 0) q.y += 1.0f;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "analysis/Load.h"
+#include "analysis/Switches.h"
 #include "platform/Platform.h"
 #include "view/HookCalls.h"
 #include "viewer/Commands.h"
@@ -69,7 +70,7 @@ void sequenceStep(ViewState& v)
         std::printf("Open => %s\n", name);
         std::fflush(stdout);
         // A list that cannot be read ends the playback; the lattice keeps its switches.
-        if (!v.currentCluster->tryReadOffList(name)) {
+        if (!tryReadOffList(*v.currentCluster, name)) {
             std::printf("Error al abrir el archivo %s\n", name);
             v.playbackMode = 0;
             callSetIdleActive(false);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "render/Camera.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "viewer/Commands.h"
@@ -14,12 +15,8 @@ namespace {
 
 enum Drag { none = 0, turning = 1, movingByLeft = 2, movingByMiddle = 3 };
 
-// tan of half the vertical field of view (45 degrees) of the viewer's projection.
-constexpr double kTanHalfFov = 0.41421356237309503;
 // Distance of the fitted cluster's centre from the eye: the start-up view's distance.
 constexpr double kFitDistance = 300.0;
-// Near and far planes of the projection.
-constexpr double kNear = 1.0, kFar = 425.0;
 // The largest particle shape (the wire sphere of display mode 0), in eye units.
 constexpr double kShapeRadius = 3.6;
 // The part of the window the fitted cluster spans, in normalised device units.
@@ -67,16 +64,13 @@ double depthOfCluster(const ViewState& v)
     if (c != nullptr && c->particleCount > 0) {
         Point3 m{0, 0, 0};
         for (int i = 0; i < c->particleCount; ++i) m = {m.x + c->positions[i].x, m.y + c->positions[i].y, m.z + c->positions[i].z};
-        const double n = c->particleCount, s = v.sceneScale, deg = 3.14159265358979323846 / 180.0;
+        const double n = c->particleCount, s = v.sceneScale;
         m = {s * m.x / n, s * m.y / n, s * m.z / n};
-        // rotZ, then rotY, then rotX, as the display pass composes them; only z is needed.
-        const double x1 = std::cos(v.rotZ * deg) * m.x - std::sin(v.rotZ * deg) * m.y;
-        const double z2 = -std::sin(v.rotY * deg) * x1 + std::cos(v.rotY * deg) * m.z;
-        const double y1 = std::sin(v.rotZ * deg) * m.x + std::cos(v.rotZ * deg) * m.y;
-        const double z3 = std::sin(v.rotX * deg) * y1 + std::cos(v.rotX * deg) * z2;
+        // Turned as the display pass turns it; only its depth is needed.
+        const double z3 = SceneTurn(v)(m).z;
         if (std::isfinite(z3)) depth -= z3;
     }
-    return std::max(kNear, depth);
+    return std::max(kCameraNear, depth);
 }
 
 void endDrag(ViewState& v)
@@ -136,7 +130,7 @@ void pointerMotion(ViewState& v, int x, int y)
         turnBy(v.rotX, static_cast<float>(dy) * kDragDegreesPerPixel);
     } else {
         // One pixel at the depth of the cluster's centroid, so the cluster follows the pointer.
-        const double unitsPerPixel = 2.0 * kTanHalfFov * v.dragDepth / std::max(1, v.windowHeight);
+        const double unitsPerPixel = 2.0 * kCameraTanHalfFov * v.dragDepth / std::max(1, v.windowHeight);
         addTo(v.transX, dx * unitsPerPixel);
         addTo(v.transY, -dy * unitsPerPixel);   // window rows count downward
     }
@@ -164,24 +158,16 @@ bool placeOf(const Cluster& c, int i, Point3& out)
     return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
 }
 
-// The particle places turned as the display pass turns them: rotX about x, then rotY
-// about y, then rotZ about z, applied to the point in the reverse order (as glRotatef
-// composes them).
+// The particle places turned as the display pass turns them (the camera's SceneTurn).
 std::vector<Point3> turnedPositions(const Cluster& c, const ViewState& v)
 {
-    const double deg = 3.14159265358979323846 / 180.0;
-    const double cx = std::cos(v.rotX * deg), sx = std::sin(v.rotX * deg);
-    const double cy = std::cos(v.rotY * deg), sy = std::sin(v.rotY * deg);
-    const double cz = std::cos(v.rotZ * deg), sz = std::sin(v.rotZ * deg);
+    const SceneTurn turn(v);
     std::vector<Point3> out;
     out.reserve(c.positions.size());
     for (int i = 0; i < c.particleCount; ++i) {
         Point3 p;
         if (!placeOf(c, i, p)) continue;
-        const double x1 = cz * p.x - sz * p.y, y1 = sz * p.x + cz * p.y, z1 = p.z;   // about z
-        const double x2 = cy * x1 + sy * z1, z2 = -sy * x1 + cy * z1;               // about y
-        const double y3 = cx * y1 - sx * z2, z3 = sx * y1 + cx * z2;                // about x
-        out.push_back({x2, y3, z3});
+        out.push_back(turn(p));
     }
     return out;
 }
@@ -198,7 +184,7 @@ bool fitsAt(const FitFrame& f, double s)
     const double limitX = kFitSpan / f.focalX, limitY = kFitSpan / f.focalY;
     for (const Point3& p : f.q) {
         const double depth = kFitDistance - s * p.z;   // distance in front of the eye
-        if (depth - kShapeRadius <= kNear || depth + kShapeRadius >= kFar) return false;
+        if (depth - kShapeRadius <= kCameraNear || depth + kShapeRadius >= kCameraFar) return false;
         const double reach = kShapeRadius / (depth - kShapeRadius);
         if (std::fabs(s * p.x) / depth + reach > limitX) return false;
         if (std::fabs(s * p.y) / depth + reach > limitY) return false;
@@ -230,7 +216,7 @@ bool fitToWindow(ViewState& v, int width, int height)
         extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     }
     if (!(extent > 1e-9)) return false;
-    f.focalY = 1.0 / kTanHalfFov;
+    f.focalY = 1.0 / kCameraTanHalfFov;
     f.focalX = f.focalY * static_cast<double>(height) / static_cast<double>(width);
 
     // The largest scale that fits, by halving the interval between one that fits and one

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/Shells.h"
+#include "analysis/Switches.h"
 #include "view/HookCalls.h"
 
 // Every particle is switched on first, so the result depends only on the sphere and on
@@ -13,11 +15,11 @@ void applyProbeSphere(ViewState& v)
     Cluster& c = *v.currentCluster;
     const Point3 centre{v.x_sph, v.y_sph, v.z_sph};
     for (int i = 0; i < c.particleCount; ++i) {
-        c.setOn(i, 1);
+        setOn(c, i, 1);
         const double d = std::sqrt(squaredDistance(centre, c.positions[i]));
         const bool inside = d <= v.r_sph;
         if ((inside && v.keepOutsideSphere == 1) || (!inside && v.keepOutsideSphere == 0))
-            c.setOn(i, 0);
+            setOn(c, i, 0);
     }
     v.vOn = c.onCount;
 }
@@ -64,9 +66,9 @@ void switchAllOn(ViewState& v)
 {
     if (!v.currentCluster) return;
     Cluster& c = *v.currentCluster;
-    c.setAllOn();
+    setAllOn(c);
     v.vOn = c.particleCount;
-    c.shellsFromOnCentroid();
+    shellsFromOnCentroid(c);
 }
 
 // The whole chosen path is used (a shortened path would name another file).
@@ -77,7 +79,7 @@ void loadSwitchOffList(ViewState& v)
     if (!path) return;
     Cluster& c = *v.currentCluster;
     // A list that cannot be read is reported and the switches stay as they were.
-    if (!c.tryReadOffList(*path)) {
+    if (!tryReadOffList(c, *path)) {
         std::printf("Error al abrir el archivo %s\n", path->c_str());
         std::fflush(stdout);
         return;

@@ -1,6 +1,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "analysis/Neighbours.h"
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
@@ -33,7 +34,7 @@ std::string statusReport(ViewState& v)
         v.pt = c->PotLj();
         v.gradientNorm = c->GradLj();
         v.currentCount = c->particleCount;
-        v.clusterType = c->structureType();
+        v.clusterType = structureType(*c);
     } else {
         v.pt = 0;   // the other values keep what the last cluster left
     }

@@ -6,6 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "analysis/Geometry.h"
+#include "analysis/Neighbours.h"
+#include "analysis/ProbeMapPoints.h"
+#include "analysis/Shells.h"
+#include "analysis/Switches.h"
 #include "viewer/Picking.h"
 #include "viewer/ProbeSphere.h"
 #include "viewer/Commands.h"
@@ -18,7 +23,7 @@ void switchShellOff(ViewState& v)
     Cluster* c = v.currentCluster.get();
     if (!c) return;
     for (int i = 0; i < c->particleCount; ++i)
-        if (c->capa[i] == c->shellMax) c->setOn(i, 0);
+        if (c->capa[i] == c->shellMax) setOn(*c, i, 0);
 }
 
 void switchShellOn(ViewState& v)
@@ -26,7 +31,7 @@ void switchShellOn(ViewState& v)
     Cluster* c = v.currentCluster.get();
     if (!c) return;
     for (int i = 0; i < c->particleCount; ++i)
-        if (c->capa[i] == c->shellMax) c->setOn(i, 1);
+        if (c->capa[i] == c->shellMax) setOn(*c, i, 1);
 }
 
 void driftProbeSphere(ViewState& v, int k)
@@ -68,14 +73,14 @@ void shellSphereRadii(double r, Table t, double& low, double& high)
 // Probe-energy shell spheres around the centred cluster (key 3).
 void sampleShellSpheres(ViewState& v, Cluster& c, Table t)
 {
-    c.centre();
+    centre(c);
     if (t == Table::three) v.uniformColour = 1;
     double low, high;
-    shellSphereRadii(c.computeBoundingRadius(), t, low, high);
+    shellSphereRadii(computeBoundingRadius(c), t, low, high);
     v.mapRadiusLow = static_cast<float>(low);
     v.mapRadiusHigh = static_cast<float>(high);
-    c.sampleShellEnergyRange(v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps, v.mapLayers,
-                             v.mapRingPoints);
+    sampleShellEnergyRange(c, v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps, v.mapLayers,
+                           v.mapRingPoints);
 }
 
 // The grid's shades refer to the range of the last shell sampling. A cluster that has
@@ -86,9 +91,9 @@ void sampleGridReference(const ViewState& v, Cluster& c)
 {
     if (c.pot_MIN_energy != 0.0 || c.potMaxEnergy != 0.0) return;
     double low, high;
-    shellSphereRadii(c.computeBoundingRadius(), Table::zero, low, high);
-    c.sampleShellEnergyRange(static_cast<float>(low), static_cast<float>(high), v.mapRadiusSteps,
-                             v.mapLayers, v.mapRingPoints);
+    shellSphereRadii(computeBoundingRadius(c), Table::zero, low, high);
+    sampleShellEnergyRange(c, static_cast<float>(low), static_cast<float>(high), v.mapRadiusSteps,
+                           v.mapLayers, v.mapRingPoints);
 }
 
 // Key W: the switched-on particles, named after their count.
@@ -113,7 +118,7 @@ void adoptShellsFromFile(ViewState& v)
 {
     std::unique_ptr<Cluster> donor = openClusterDialog(v);
     if (donor && v.currentCluster) {
-        v.currentCluster->adoptShellData(donor->shellData());
+        adoptShellData(*v.currentCluster, shellData(*donor));
         v.dsp_wire_flag = 2;
     }
 }   // the donor cluster is released here
@@ -178,19 +183,19 @@ bool tableOnlyKey(ViewState& v, Table t, int key, int x, int y)
     if (t == Table::three) return false;
     switch (key) {
     case '%':
-        if (c) c->shellsFromStructuralCentre();
+        if (c) shellsFromStructuralCentre(*c);
         v.centreCount = 0;
         return true;
     case '(':
         if (c) {
             v.fac_exp_comp *= 0.9411764705882353;   // 16/17
-            c->scale(v.fac_exp_comp);
+            scale(*c, v.fac_exp_comp);
         }
         return true;
     case '8':
         if (c) {
             v.fac_exp_comp *= 1.0625;
-            c->scale(v.fac_exp_comp);
+            scale(*c, v.fac_exp_comp);
         }
         return true;
     case '5':
@@ -211,14 +216,14 @@ void commonKey(ViewState& v, int key, int x, int y)
     case '!': driftProbeSphere(v, +1); break;
     case '"': driftProbeSphere(v, -1); break;
     case '1':
-        if (c) c->standardOrientation();
+        if (c) standardOrientation(*c);
         break;
     case '2':
-        if (c) c->moveOriginToParticle(0);
+        if (c) moveOriginToParticle(*c, 0);
         break;
     case '4':
         if (c) {
-            c->centre();
+            centre(*c);
             v.uniformColour = 1;
             v.energyMapMode = v.energyMapMode == 0 ? 2 : 0;
             v.gridHalfWidth = static_cast<float>(c->shellMax + 1.1);
@@ -244,13 +249,13 @@ void commonKey(ViewState& v, int key, int x, int y)
     case 'E': switchShellOn(v); break;
     case 'e': switchShellOff(v); break;
     case 'F':
-        if (c) c->shellsFromOnCentroid();
+        if (c) shellsFromOnCentroid(*c);
         break;
     case 'G': switchAllOn(v); break;
     case 'H': v.showAxes = toggled(v.showAxes); break;
     case 'I':
     case 'i':
-        if (c) c->orientParticleUp(12);
+        if (c) orientParticleUp(*c, 12);
         break;
     case 'J': case 'j': case 'K': case 'k': case 'L': case 'l': case 'M': case 'm':
         stepProbeSphere(v, key);
@@ -260,7 +265,7 @@ void commonKey(ViewState& v, int key, int x, int y)
         applyProbeSphere(v);
         break;
     case 'O':
-        if (c) c->shellsBySphere();
+        if (c) shellsBySphere(*c);
         break;
     case 'R':
         v.keepOutsideSphere = toggled(v.keepOutsideSphere);
@@ -268,7 +273,7 @@ void commonKey(ViewState& v, int key, int x, int y)
         break;
     case 'T':
     case 'b':
-        if (c) c->radialShells();
+        if (c) radialShells(*c);
         break;
     case 'X': turnDown(v.rotX, v.rotStep); break;
     case 'x': turnUp(v.rotX, v.rotStep); break;

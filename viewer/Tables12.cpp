@@ -6,6 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "analysis/Geometry.h"
+#include "analysis/GrowthSites.h"
+#include "analysis/Neighbours.h"
+#include "analysis/Shells.h"
+#include "analysis/Switches.h"
 #include "viewer/Picking.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
@@ -16,7 +21,7 @@ namespace {
 void switchRange(Cluster& c, const ShellRange& r, int on)
 {
     if (!rangeFits(r, c.particleCount)) return;
-    for (int i = r.in; i < r.fi; ++i) c.setOn(i, on);
+    for (int i = r.in; i < r.fi; ++i) setOn(c, i, on);
 }
 
 int toggled(int value) { return (value + 1) % 2; }
@@ -99,10 +104,10 @@ void table1Key(ViewState& v, int key, int x, int y)
     case 'A':
     case 'a': v.selected = -1; break;
     case 'o':
-        if (c) c->buildNeighboursPairwise();
+        if (c) buildNeighboursPairwise(*c);
         break;
     case 'p':
-        if (c) c->shellsBySphere();
+        if (c) shellsBySphere(*c);
         break;
     case 't': pickToggle(v, x, y); break;
     default: break;
@@ -161,8 +166,8 @@ void resetClipSettings(ViewState& v)
 
 void recentreOnLattice(Cluster& c)
 {
-    c.centre();
-    c.shellsFromLatticeCore();
+    centre(c);
+    shellsFromLatticeCore(c);
     c.clipX = c.clipY = c.clipZ = 0;
 }
 
@@ -172,11 +177,11 @@ void reanalyse(ViewState& v, bool pairwise)
 {
     auto run = [pairwise](Cluster& c) {
         if (pairwise) {
-            c.buildNeighboursPairwise();
-            c.shellsBySphereQuiet();
+            buildNeighboursPairwise(c);
+            shellsBySphereQuiet(c);
         } else {
-            c.buildNeighbours();
-            c.shellsFromStructuralCentre();
+            buildNeighbours(c);
+            shellsFromStructuralCentre(c);
         }
     };
     if (v.overlayCluster) run(*v.overlayCluster);
@@ -213,57 +218,57 @@ void table2Key(ViewState& v, int key, int x, int y)
     Cluster* o = v.overlayCluster.get();
     Cluster* k = v.currentCluster.get();
     if (const int n = orientKeyParticle(key)) {
-        if (o) o->orientParticleUp(n);
+        if (o) orientParticleUp(*o, n);
         return;
     }
     switch (key) {
     case '2':
-        if (o) o->rotateAll(kFifthTurn, 2);
+        if (o) rotateAll(*o, kFifthTurn, 2);
         break;
     case '3':
-        if (o) o->rotateAll(-kFifthTurn, 2);
+        if (o) rotateAll(*o, -kFifthTurn, 2);
         break;
     case 'X':
-        if (o) o->rotateAboutCentre('2', kOneDegree);
+        if (o) rotateAboutCentre(*o, '2', kOneDegree);
         break;
     case 'x':
-        if (o) o->rotateAboutCentre('1', kOneDegree);
+        if (o) rotateAboutCentre(*o, '1', kOneDegree);
         break;
     case 'Y':
-        if (o) o->rotateAboutCentre('4', kOneDegree);
+        if (o) rotateAboutCentre(*o, '4', kOneDegree);
         break;
     case 'y':
-        if (o) o->rotateAboutCentre('3', kOneDegree);
+        if (o) rotateAboutCentre(*o, '3', kOneDegree);
         break;
     case 'Z':
-        if (o) o->rotateAboutCentre('6', kOneDegree);
+        if (o) rotateAboutCentre(*o, '6', kOneDegree);
         break;
     case 'z':
-        if (o) o->rotateAboutCentre('5', kOneDegree);
+        if (o) rotateAboutCentre(*o, '5', kOneDegree);
         break;
     case 'H':
-        if (o) o->rotateAboutCentre('6', kQuarterTurn);
+        if (o) rotateAboutCentre(*o, '6', kQuarterTurn);
         break;
     case 'h':
-        if (o) o->rotateAboutCentre('2', kQuarterTurn);
+        if (o) rotateAboutCentre(*o, '2', kQuarterTurn);
         break;
     case 'I':
-        if (o) o->translate(-kNudge, 0, 0);
+        if (o) translate(*o, -kNudge, 0, 0);
         break;
     case 'i':
-        if (o) o->translate(kNudge, 0, 0);
+        if (o) translate(*o, kNudge, 0, 0);
         break;
     case 'J':
-        if (o) o->translate(0, -kNudge, 0);
+        if (o) translate(*o, 0, -kNudge, 0);
         break;
     case 'j':
-        if (o) o->translate(0, kNudge, 0);
+        if (o) translate(*o, 0, kNudge, 0);
         break;
     case 'K':
-        if (o) o->translate(0, 0, -kNudge);
+        if (o) translate(*o, 0, 0, -kNudge);
         break;
     case 'k':
-        if (o) o->translate(0, 0, kNudge);
+        if (o) translate(*o, 0, 0, kNudge);
         break;
     case 'A':
         if (o) o->shellMin -= 1;
@@ -313,10 +318,10 @@ void table2Key(ViewState& v, int key, int x, int y)
         break;
     case '5': v.uniformColour = toggled(v.uniformColour); break;
     case 'L':
-        if (o) o->searchGrowthSites();
+        if (o) searchGrowthSites(*o);
         break;
     case 'l':
-        if (o) o->shellsFromLatticeCore();
+        if (o) shellsFromLatticeCore(*o);
         break;
     case 'P': reanalyse(v, true); break;
     case 'p': reanalyse(v, false); break;

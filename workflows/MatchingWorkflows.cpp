@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Comparison.h"
 #include "analysis/Load.h"
+#include "analysis/Matching.h"
+#include "analysis/Switches.h"
 #include "cluster/BestEnergyTable.h"
 #include "workflows/FolderRecords.h"
 #include "workflows/Minimizer.h"
@@ -87,7 +90,7 @@ int matchOverlayOntoLattice(ViewState& v, std::vector<int>& matched)
     points.resize(m);
     matched.assign(m, -1);
     int success = 0;
-    k.MatchGeoPoliedro(points.data(), m, matched.data(), success);
+    MatchGeoPoliedro(k, points.data(), m, matched.data(), success);
     std::cout << "\nComparacion " << v.currentCount << " vs " << m << " bexito->" << success
               << '\n';
     return success;
@@ -170,7 +173,7 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     const std::string name0 = countedName("da%3.3d.000", m);
     std::cout << kStars;
     std::cout << t.accepted << v.currentCount << " vs " << m << " bexito->" << 1 << '\n';
-    k.writeSwitchLists(m);
+    writeSwitchLists(k, m);
     // The two cluster files and the table are written before their names are shown; a
     // write that fails is reported in one line and the rest is not announced.
     const std::string name15 = countedName("da%3.3d.015", m);
@@ -199,7 +202,7 @@ void matchingDistanceReport(ViewState& v)
 
     int unpaired = 0;
     double largestNearest = 0.0;
-    k.ComparaApaga(o, unpaired, largestNearest, 0.33);
+    ComparaApaga(k, o, unpaired, largestNearest, 0.33);
     std::cout << "\nComparacion " << k.particleCount << " vs " << m;
     std::cout << "\n    Num Vecinos lejanos, distancia >" << 0.33 << " ->" << unpaired;
     std::cout << "\n    Distancia Max Min entre particulas   ->" << largestNearest << '\n';
@@ -233,7 +236,7 @@ void latticeComparison(ViewState& v)
     std::vector<int> matched;
     const int success = matchOverlayOntoLattice(v, matched);
     if (success == 1)
-        k.writeSwitchLists(m);
+        writeSwitchLists(k, m);
     else
         std::cout << "\nNo corresponde con latice de nver=>" << v.currentCount << '\n';
     std::cout.flush();

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "analysis/Load.h"
+#include "analysis/Neighbours.h"
 #include "cluster/BestEnergyTable.h"
 #include "workflows/FolderRecords.h"
 #include "workflows/Minimizer.h"
@@ -121,7 +122,7 @@ void optimiseCurrentCluster(ViewState& v)
     const int n = c.particleCount;
     v.currentCount = n;
     v.pt = c.PotLj();
-    std::printf("Vertices=%d %f %s\n", n, v.pt, c.structureLabel().c_str());
+    std::printf("Vertices=%d %f %s\n", n, v.pt, structureLabel(c).c_str());
 
     if (n < kBestEnergyCount) {
         recordIfBest(v, n);

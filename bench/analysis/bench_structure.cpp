@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "analysis/Load.h"
+#include "analysis/Neighbours.h"
 #include "analysis/NeighboursReference.h"
+#include "analysis/Shells.h"
 #include "cluster/Cluster.h"
 
 namespace {
@@ -70,8 +72,8 @@ void BM_ClassifyingBuild_Fast(benchmark::State& state)
 {
     Cluster& c = lattice(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        c.buildNeighbours();
-        c.shellsFromStructuralCentre();
+        buildNeighbours(c);
+        shellsFromStructuralCentre(c);
     }
 }
 
@@ -80,7 +82,7 @@ void BM_ClassifyingBuild_Reference(benchmark::State& state)
     Cluster& c = lattice(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         buildNeighboursReference(c);
-        c.shellsFromStructuralCentre();
+        shellsFromStructuralCentre(c);
     }
 }
 
@@ -88,8 +90,8 @@ void BM_PairwiseBuild_Fast(benchmark::State& state)
 {
     Cluster& c = lattice(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        c.buildNeighboursPairwise();
-        c.radialShells();
+        buildNeighboursPairwise(c);
+        radialShells(c);
     }
 }
 
@@ -98,14 +100,14 @@ void BM_PairwiseBuild_Reference(benchmark::State& state)
     Cluster& c = lattice(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         buildNeighboursPairwiseReference(c);
-        c.radialShells();
+        radialShells(c);
     }
 }
 
 void BM_WindowBuild_Fast(benchmark::State& state)
 {
     Cluster& c = lattice(static_cast<int>(state.range(0)));
-    for (auto _ : state) c.buildNeighboursInWindow(c.bondUnit - 0.1, c.bondUnit + 0.1);
+    for (auto _ : state) buildNeighboursInWindow(c, c.bondUnit - 0.1, c.bondUnit + 0.1);
 }
 
 void BM_WindowBuild_Reference(benchmark::State& state)

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Geometry.h"
 #include "analysis/Load.h"
 #include "analysis/ProbeMapPoints.h"
 #include "render/OffscreenHarness.h"
@@ -80,11 +81,11 @@ void benchGrid(const std::string& file, int frames, bool withReference)
     ViewState v;
     v.currentCluster = loadCluster(file);
     Cluster& c = *v.currentCluster;
-    c.centre();
+    centre(c);
     if (withReference) {
-        const double R = c.computeBoundingRadius();
-        c.sampleShellEnergyRange(static_cast<float>(0.75 * R), static_cast<float>(1.25 * R),
-                                 v.mapRadiusSteps, v.mapLayers, v.mapRingPoints);
+        const double R = computeBoundingRadius(c);
+        sampleShellEnergyRange(c, static_cast<float>(0.75 * R), static_cast<float>(1.25 * R),
+                               v.mapRadiusSteps, v.mapLayers, v.mapRingPoints);
     }
     v.uniformColour = 1;
     v.energyMapMode = 2;

@@ -104,7 +104,7 @@ Cluster& siteCluster()
     static std::unique_ptr<Cluster> c = [] {
         auto cl = clusterOf("sites1415.txt", wobbled(fccNearest(1415, {0.1, 0.2, 0.3}, 12), 0.03, {}));
         QuietStdout quiet;
-        cl->searchGrowthSites();   // moves the cluster and sets its radius
+        searchGrowthSites(*cl);   // moves the cluster and sets its radius
         return cl;
     }();
     return *c;

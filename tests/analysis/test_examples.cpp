@@ -7,6 +7,7 @@
 
 #include "Fixtures.h"
 #include "analysis/Load.h"
+#include "analysis/Neighbours.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_P(ExampleClusters, LabelAndShells)
     const std::unique_ptr<Cluster> cLoaded = loadCluster("example.txt");
     Cluster& c = *cLoaded;
     ASSERT_EQ(c.particleCount, t.particles);
-    EXPECT_EQ(c.structureLabel(), t.label);
+    EXPECT_EQ(structureLabel(c), t.label);
     if (t.shellMax >= 0) {
         EXPECT_EQ(c.shellMax, t.shellMax);
     }

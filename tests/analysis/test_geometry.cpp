@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "Fixtures.h"
+#include "analysis/Geometry.h"
+#include "analysis/Switches.h"
 
 namespace {
 
@@ -21,9 +23,9 @@ void expectNear(const Point3& p, const Point3& q, double tolerance = kTight)
 std::unique_ptr<Cluster> tiltedIcosahedron()
 {
     auto c = fixtures::load(fixtures::icosahedron13());
-    c->rotateAll(0.3, 1);
-    c->rotateAll(0.7, 2);
-    c->translate(0.25, -0.5, 1.5);
+    rotateAll(*c, 0.3, 1);
+    rotateAll(*c, 0.7, 2);
+    translate(*c, 0.25, -0.5, 1.5);
     return c;
 }
 
@@ -33,15 +35,15 @@ TEST(Geometry, SentinelsOutsideTheCluster)
 {
     auto c = fixtures::load(fixtures::icosahedron13());
     for (int i : {-1, 13}) {
-        const Point3 p = c->position(i);
+        const Point3 p = position(*c, i);
         EXPECT_EQ(p.x, 999.0);
         EXPECT_EQ(p.y, 999.0);
         EXPECT_EQ(p.z, 999.0);
     }
-    EXPECT_EQ(c->distance(0, 13), 9.99e21);
-    EXPECT_EQ(c->distance(-1, 0), 9.99e21);
-    EXPECT_DOUBLE_EQ(c->distance(0, 5), 1.0);
-    EXPECT_EQ(c->distance(3, 3), 0.0);
+    EXPECT_EQ(distance(*c, 0, 13), 9.99e21);
+    EXPECT_EQ(distance(*c, -1, 0), 9.99e21);
+    EXPECT_DOUBLE_EQ(distance(*c, 0, 5), 1.0);
+    EXPECT_EQ(distance(*c, 3, 3), 0.0);
 }
 
 TEST(Geometry, RotatePointFollowsTheAxisTable)
@@ -58,93 +60,93 @@ TEST(Geometry, CentreCountsParticleZeroWhateverItsState)
 {
     std::vector<Point3> pts{{3, 0, 0}, {1, 1, 1}, {-1, 2, 0}, {0, 0, 4}};
     auto c = fixtures::load(pts);
-    c->setOn(0, 0);
-    c->centre();
+    setOn(*c, 0, 0);
+    centre(*c);
     // Sum of 0 (off, still counted), 1, 2, 3 over all four particles.
-    expectNear(c->position(0), {3 - 0.75, 0 - 0.75, 0 - 1.25});
+    expectNear(position(*c, 0), {3 - 0.75, 0 - 0.75, 0 - 1.25});
 
     auto d = fixtures::load(pts);
-    for (int i = 1; i < 4; ++i) d->setOn(i, 0);
-    d->centre();
-    expectNear(d->position(0), {3.0 * 3 / 4, 0, 0});   // (N-1)/N of its former place
+    for (int i = 1; i < 4; ++i) setOn(*d, i, 0);
+    centre(*d);
+    expectNear(position(*d, 0), {3.0 * 3 / 4, 0, 0});   // (N-1)/N of its former place
 }
 
 TEST(Geometry, ScaleCentresThenScalesOnlySwitchedOnParticles)
 {
     std::vector<Point3> pts{{2, 0, 0}, {4, 0, 0}, {6, 2, 0}, {8, 2, 0}};
     auto c = fixtures::load(pts);
-    c->scale(1.0);
-    expectNear(c->position(0), {-3, -1, 0});
+    scale(*c, 1.0);
+    expectNear(position(*c, 0), {-3, -1, 0});
 
     auto d = fixtures::load(pts);
-    d->setOn(3, 0);
-    d->scale(2.0);
+    setOn(*d, 3, 0);
+    scale(*d, 2.0);
     // Centre = (2 + 4 + 6) / 4, (0 + 0 + 2) / 4; particle 3 stays at its centred place.
-    expectNear(d->position(1), {2 * (4 - 3.0), 2 * (0 - 0.5), 0});
-    expectNear(d->position(3), {8 - 3.0, 2 - 0.5, 0});
+    expectNear(position(*d, 1), {2 * (4 - 3.0), 2 * (0 - 0.5), 0});
+    expectNear(position(*d, 3), {8 - 3.0, 2 - 0.5, 0});
 }
 
 TEST(Geometry, TranslateAndMoveOrigin)
 {
     auto c = fixtures::load(fixtures::icosahedron13());
-    const Point3 p5 = c->position(5);
-    c->translate(1, 2, 3);
-    expectNear(c->position(5), {p5.x + 1, p5.y + 2, p5.z + 3});
-    c->moveOriginToParticle(5);
-    expectNear(c->position(5), {0, 0, 0});
-    expectNear(c->position(0), {-p5.x, -p5.y, -p5.z});
+    const Point3 p5 = position(*c, 5);
+    translate(*c, 1, 2, 3);
+    expectNear(position(*c, 5), {p5.x + 1, p5.y + 2, p5.z + 3});
+    moveOriginToParticle(*c, 5);
+    expectNear(position(*c, 5), {0, 0, 0});
+    expectNear(position(*c, 0), {-p5.x, -p5.y, -p5.z});
     // An index outside the cluster moves nothing.
-    c->moveOriginToParticle(13);
-    c->moveOriginToParticle(-1);
-    expectNear(c->position(0), {-p5.x, -p5.y, -p5.z});
+    moveOriginToParticle(*c, 13);
+    moveOriginToParticle(*c, -1);
+    expectNear(position(*c, 0), {-p5.x, -p5.y, -p5.z});
 }
 
 TEST(Geometry, RotateAboutCentreCodesAndPivot)
 {
     auto a = tiltedIcosahedron();
     auto b = tiltedIcosahedron();
-    a->rotateAboutCentre('2', 0.3);
-    b->rotateAboutCentre('1', -0.3);
-    for (int i = 0; i < 13; ++i) expectNear(a->position(i), b->position(i));
+    rotateAboutCentre(*a, '2', 0.3);
+    rotateAboutCentre(*b, '1', -0.3);
+    for (int i = 0; i < 13; ++i) expectNear(position(*a, i), position(*b, i));
 
     // Without a stored pivot the turn is about the mean of all particles (here the
     // centre particle, which therefore stays put); with one, about the pivot.
     auto c = tiltedIcosahedron();
-    const Point3 mid = c->position(0);
-    c->rotateAboutCentre('5', 1.0);
-    expectNear(c->position(0), mid, 1e-12);
+    const Point3 mid = position(*c, 0);
+    rotateAboutCentre(*c, '5', 1.0);
+    expectNear(position(*c, 0), mid, 1e-12);
 
     auto d = tiltedIcosahedron();
     d->hasCentre = 1;
-    d->centrePoint = d->position(4);
-    const Point3 pivot = d->position(4);
-    d->rotateAboutCentre('3', 0.8);
-    expectNear(d->position(4), pivot);
-    const Point3 before = tiltedIcosahedron()->position(7);
+    d->centrePoint = position(*d, 4);
+    const Point3 pivot = position(*d, 4);
+    rotateAboutCentre(*d, '3', 0.8);
+    expectNear(position(*d, 4), pivot);
+    const Point3 before = position(*tiltedIcosahedron(), 7);
     const Point3 turned = rotatePoint(2, 0.8, {before.x - pivot.x, before.y - pivot.y, before.z - pivot.z});
-    expectNear(d->position(7), {pivot.x + turned.x, pivot.y + turned.y, pivot.z + turned.z});
+    expectNear(position(*d, 7), {pivot.x + turned.x, pivot.y + turned.y, pivot.z + turned.z});
 
     // A code outside '1'..'6' turns nothing.
     auto e = tiltedIcosahedron();
-    e->rotateAboutCentre('7', 1.0);
-    expectNear(e->position(7), before);
+    rotateAboutCentre(*e, '7', 1.0);
+    expectNear(position(*e, 7), before);
 }
 
 TEST(Geometry, OrientParticleUpBringsItOntoThePositiveYAxis)
 {
     for (int n : {1, 6, 12}) {
         auto c = tiltedIcosahedron();
-        const double r = std::sqrt(squaredDistance(c->position(n), {}));
-        c->orientParticleUp(n);
-        expectNear(c->position(n), {0, r, 0}, 1e-9);
+        const double r = std::sqrt(squaredDistance(position(*c, n), {}));
+        orientParticleUp(*c, n);
+        expectNear(position(*c, n), {0, r, 0}, 1e-9);
         // The neighbour nearest to (0.9066, 0.4533, 0) lies in z = 0 with x >= 0.
         int k = 1;
         for (int i = 2; i <= 12; ++i)
-            if (squaredDistance(c->position(i), {0.9066, 0.4533, 0}) <
-                squaredDistance(c->position(k), {0.9066, 0.4533, 0}))
+            if (squaredDistance(position(*c, i), {0.9066, 0.4533, 0}) <
+                squaredDistance(position(*c, k), {0.9066, 0.4533, 0}))
                 k = i;
-        EXPECT_NEAR(c->position(k).z, 0.0, 1e-9);
-        EXPECT_GE(c->position(k).x, 0.0);
+        EXPECT_NEAR(position(*c, k).z, 0.0, 1e-9);
+        EXPECT_GE(position(*c, k).x, 0.0);
     }
 }
 
@@ -153,33 +155,33 @@ TEST(Geometry, OrientParticleUpEdgeCases)
     auto pts = fixtures::icosahedron13();
     for (int n : {0, 13, -1}) {
         auto c = fixtures::load(pts);
-        c->orientParticleUp(n);
-        for (int i = 0; i < 13; ++i) expectNear(c->position(i), pts[i], 0.0);
+        orientParticleUp(*c, n);
+        for (int i = 0; i < 13; ++i) expectNear(position(*c, i), pts[i], 0.0);
     }
     // A particle already on the positive y axis goes half a turn to the negative one.
     pts[3] = {0, 2, 0};
     auto c = fixtures::load(pts);
-    c->orientParticleUp(3);
-    expectNear(c->position(3), {0, -2, 0}, 1e-9);
+    orientParticleUp(*c, 3);
+    expectNear(position(*c, 3), {0, -2, 0}, 1e-9);
 
     // Fewer than 13 particles: left as they are.
     std::vector<Point3> few(pts.begin(), pts.begin() + 12);
     auto small = fixtures::load(few);
-    small->orientParticleUp(5);
-    small->standardOrientation();
-    for (int i = 0; i < 12; ++i) expectNear(small->position(i), few[i], 0.0);
+    orientParticleUp(*small, 5);
+    standardOrientation(*small);
+    for (int i = 0; i < 12; ++i) expectNear(position(*small, i), few[i], 0.0);
 }
 
 TEST(Geometry, StandardOrientationCentresAndTurns)
 {
     auto c = tiltedIcosahedron();
-    c->standardOrientation();
+    standardOrientation(*c);
     // Centred: the centre particle is at the origin; some vertex lies on +y, another
     // in the half plane z = 0, x >= 0.
-    expectNear(c->position(0), {0, 0, 0}, 1e-9);
+    expectNear(position(*c, 0), {0, 0, 0}, 1e-9);
     int onAxis = 0, inPlane = 0;
     for (int i = 1; i < 13; ++i) {
-        const Point3 p = c->position(i);
+        const Point3 p = position(*c, i);
         if (std::fabs(p.x) < 1e-9 && std::fabs(p.z) < 1e-9 && p.y > 0) ++onAxis;
         if (std::fabs(p.z) < 1e-9 && p.x > 1e-9) ++inPlane;
     }
@@ -192,9 +194,9 @@ TEST(Geometry, BoundingRadiusIsComputedOnceAndCached)
     std::vector<Point3> pts{{0, 0, 0}, {2, 0, 0}, {1, 3, 0}};   // mean (1, 1, 0)
     auto c = fixtures::load(pts);
     EXPECT_DOUBLE_EQ(c->boundingRadius, 2.0);
-    c->translate(5, 5, 5);
-    c->scale(3.0);
-    EXPECT_DOUBLE_EQ(c->computeBoundingRadius(), 2.0);
+    translate(*c, 5, 5, 5);
+    scale(*c, 3.0);
+    EXPECT_DOUBLE_EQ(computeBoundingRadius(*c), 2.0);
     c->boundingRadius = 0.0;
-    EXPECT_DOUBLE_EQ(c->computeBoundingRadius(), 6.0);
+    EXPECT_DOUBLE_EQ(computeBoundingRadius(*c), 6.0);
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "analysis/Neighbours.h"
+#include "analysis/Shells.h"
 
 namespace {
 
@@ -66,8 +68,8 @@ TEST_P(StructureClass, ThirteenParticleClusters)
     EXPECT_EQ(listOf(*c, 1), range(2, 13));
     EXPECT_EQ(c->particleClass[1], t.centreClass);
     for (int m = 2; m <= 13; ++m) EXPECT_EQ(c->particleClass[m], 0) << m;
-    EXPECT_EQ(c->structureType(), t.centreClass);
-    EXPECT_EQ(c->structureLabel(), t.label);
+    EXPECT_EQ(structureType(*c), t.centreClass);
+    EXPECT_EQ(structureLabel(*c), t.label);
     EXPECT_EQ(c->classCountValid, 1);
     EXPECT_EQ(c->classCount[0], 12);
     EXPECT_EQ(c->classCount[t.centreClass], 1);
@@ -100,7 +102,7 @@ TEST(Neighbours, IcosahedronVertexListsAndTheWindowIsStrict)
 TEST(Neighbours, ThirteenOrMoreInTheWindowStoreTheTwelveLowest)
 {
     auto c = crowded14();
-    c->buildNeighbours();
+    buildNeighbours(*c);
     for (int m = 1; m <= 14; ++m) {
         EXPECT_EQ(c->neighbourCount[m], 12);
         std::vector<int> expected;
@@ -114,7 +116,7 @@ TEST(Neighbours, ThirteenOrMoreInTheWindowStoreTheTwelveLowest)
 TEST(Neighbours, PairwiseBuildStopsAtTwelve)
 {
     auto c = crowded14();
-    c->buildNeighboursPairwise();
+    buildNeighboursPairwise(*c);
     EXPECT_EQ(listOf(*c, 1), range(2, 13));
     // Every list is full before its scan reaches 14, so particle 14 is in no list and
     // gets none (in particular not particle 1).
@@ -133,7 +135,7 @@ TEST(Neighbours, WindowBuildWritesTheDiagnosticOncePerParticle)
 {
     auto c = crowded14();
     testing::internal::CaptureStdout();
-    c->buildNeighboursInWindow(0.01, 1.2);
+    buildNeighboursInWindow(*c, 0.01, 1.2);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(count(out, "Mas de 12 Vecinos"), 14);
     for (int m = 1; m <= 14; ++m) {
@@ -157,7 +159,7 @@ TEST(Neighbours, DiagnosticListsTheBondWindowInDefaultNotation)
     auto c = fixtures::load(p);
     std::cout << std::fixed;   // the listing does not depend on the caller's settings
     testing::internal::CaptureStdout();
-    c->buildNeighboursInWindow(0.1, 0.6);
+    buildNeighboursInWindow(*c, 0.1, 0.6);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(std::cout.flags() & std::ios::fixed);
     std::cout << std::defaultfloat;
@@ -168,16 +170,16 @@ TEST(Neighbours, TypeRulesForParticularSizes)
 {
     // Any cluster of 924 particles is of type 1; from 3872 on there is no type.
     auto c = fixtures::load(fixtures::cubicBall(924));
-    EXPECT_EQ(c->structureType(), 1);
-    EXPECT_EQ(c->structureLabel(), "IC");
+    EXPECT_EQ(structureType(*c), 1);
+    EXPECT_EQ(structureLabel(*c), "IC");
     auto d = fixtures::load(fixtures::fccBall(3872));
-    EXPECT_EQ(d->structureType(), 0);
-    EXPECT_EQ(d->structureLabel(), "");
+    EXPECT_EQ(structureType(*d), 0);
+    EXPECT_EQ(structureLabel(*d), "");
     // A face-centred cubic ball: class 3 inside, type 3.
     auto e = fixtures::load(fixtures::fccBall(201));
     EXPECT_EQ(e->particleClass[1], 3);
-    EXPECT_EQ(e->structureType(), 3);
-    EXPECT_EQ(e->structureLabel(), "FU");
+    EXPECT_EQ(structureType(*e), 3);
+    EXPECT_EQ(structureLabel(*e), "FU");
 }
 
 TEST(Neighbours, ShellDataTravelsToAnotherCluster)
@@ -186,7 +188,7 @@ TEST(Neighbours, ShellDataTravelsToAnotherCluster)
     auto target = fixtures::load(fixtures::cuboctahedron13(), "other.txt");
     target->shellMin = 3;
     target->classCountValid = 0;
-    target->adoptShellData(source->shellData());
+    adoptShellData(*target, shellData(*source));
     for (int i = 0; i < 13; ++i) EXPECT_EQ(target->capa[i], source->capa[i]);
     for (int m = 1; m <= 13; ++m) EXPECT_EQ(listOf(*target, m), listOf(*source, m));
     EXPECT_EQ(target->shellMax, 1);
@@ -199,10 +201,10 @@ TEST(Neighbours, AdoptedListsKeepOnlyParticlesOfTheTarget)
     auto source = fixtures::load(fixtures::fccBall(19));
     std::vector<Point3> few = fixtures::fccBall(13);
     auto target = fixtures::load(few, "small.txt");
-    target->adoptShellData(source->shellData());
+    adoptShellData(*target, shellData(*source));
     for (int m = 1; m <= 13; ++m)
         for (int k : listOf(*target, m)) EXPECT_LE(k, 13);
-    target->shellsFromOnCentroid();   // the layering walks only existing particles
+    shellsFromOnCentroid(*target);   // the layering walks only existing particles
     EXPECT_EQ(target->capa[0], 0);
 }
 
@@ -210,6 +212,6 @@ TEST(NeighboursDeath, ShellDataOfASmallerClusterIsFatal)
 {
     auto source = fixtures::load(fixtures::cuboctahedron13());
     auto target = fixtures::load(fixtures::fccBall(19), "big.txt");
-    EXPECT_EXIT(target->adoptShellData(source->shellData()), testing::ExitedWithCode(1),
+    EXPECT_EXIT(adoptShellData(*target, shellData(*source)), testing::ExitedWithCode(1),
                 "^\\*\\*\\*Error: indice ilegal  = \\[14\\] Rango=13 ,1\n$");
 }

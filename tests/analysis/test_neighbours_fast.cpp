@@ -8,7 +8,9 @@
 
 #include "Fixtures.h"
 #include "analysis/Load.h"
+#include "analysis/Neighbours.h"
 #include "analysis/NeighboursReference.h"
+#include "analysis/Shells.h"
 
 namespace {
 
@@ -93,27 +95,27 @@ TEST_P(FastNeighbours, SameAsAllPairs)
     Cluster& fast = *fastLoaded;
     Cluster& ref = *refLoaded;
 
-    fast.buildNeighbours();
+    buildNeighbours(fast);
     buildNeighboursReference(ref);
     expectSameLists(fast, ref, "classifying build");
     for (int m = 1; m <= ref.particleCount; ++m) ASSERT_EQ(fast.particleClass[m], ref.particleClass[m]) << m;
-    EXPECT_EQ(fast.structureType(), ref.structureType());
+    EXPECT_EQ(structureType(fast), structureType(ref));
     for (int c = 0; c <= 6; ++c) EXPECT_EQ(fast.classCount[c], ref.classCount[c]);
-    fast.shellsFromStructuralCentre();
-    ref.shellsFromStructuralCentre();
+    shellsFromStructuralCentre(fast);
+    shellsFromStructuralCentre(ref);
     expectSameShells(fast, ref, "structural centre");
 
-    fast.buildNeighboursPairwise();
+    buildNeighboursPairwise(fast);
     buildNeighboursPairwiseReference(ref);
     expectSameLists(fast, ref, "pairwise build");
     for (int i = 0; i < ref.particleCount; ++i) ASSERT_EQ(fast.capa[i], ref.capa[i]);
-    fast.shellsBySphereQuiet();
-    ref.shellsBySphereQuiet();
+    shellsBySphereQuiet(fast);
+    shellsBySphereQuiet(ref);
     expectSameShells(fast, ref, "sphere");
 
     for (const auto& [low, high] : {std::pair{0.9, 1.1}, std::pair{0.5, 1.45}}) {
         testing::internal::CaptureStdout();
-        fast.buildNeighboursInWindow(low, high);
+        buildNeighboursInWindow(fast, low, high);
         const std::string fastOut = testing::internal::GetCapturedStdout();
         testing::internal::CaptureStdout();
         buildNeighboursInWindowReference(ref, low, high);
@@ -135,7 +137,7 @@ TEST(FastNeighboursCrowded, WindowDiagnosticsMatchOnAWideWindow)
     Cluster& fast = *fastLoaded;
     Cluster& ref = *refLoaded;
     testing::internal::CaptureStdout();
-    fast.buildNeighboursInWindow(0.3, 1.6);
+    buildNeighboursInWindow(fast, 0.3, 1.6);
     const std::string fastOut = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     buildNeighboursInWindowReference(ref, 0.3, 1.6);
@@ -154,7 +156,7 @@ TEST(FastNeighboursCrowded, WindowsWithoutAGridFallBackToAllPairs)
     Cluster& ref = *refLoaded;
     for (const auto& [low, high] : {std::pair{0.5, -1.0}, std::pair{-1.0, 0.0}, std::pair{2.0, std::numeric_limits<double>::infinity()}}) {
         testing::internal::CaptureStdout();
-        fast.buildNeighboursInWindow(low, high);
+        buildNeighboursInWindow(fast, low, high);
         const std::string fastOut = testing::internal::GetCapturedStdout();
         testing::internal::CaptureStdout();
         buildNeighboursInWindowReference(ref, low, high);

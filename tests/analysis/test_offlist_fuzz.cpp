@@ -10,6 +10,7 @@
 
 #include "Fixtures.h"
 #include "analysis/OffListParser.h"
+#include "analysis/Switches.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(OffListFuzz, HugeNumbersAndGarbageEndNormally)
             for (int i = 0; i < n; ++i) text += char(byte(gen));
         }
         fixtures::writeText("fuzz.txt", text);
-        c->readOffList("fuzz.txt");
+        readOffList(*c, "fuzz.txt");
         int on = 0;
         for (int i = 0; i < 13; ++i) {
             ASSERT_TRUE(c->onFlag[i] == 1 || c->onFlag[i] == -1);

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "analysis/Geometry.h"
+#include "analysis/Shells.h"
+#include "analysis/Switches.h"
 
 namespace {
 
 struct BuilderCase {
     const char* name;
-    void (Cluster::*build)();
+    void (*build)(Cluster&);
     bool storesFinalShell;
     const char* console;
 };
@@ -68,7 +71,7 @@ TEST_P(IcosahedronShells, EveryBuilderFindsTheCentre)
     for (int i = 0; i < 13; ++i) c->capa[i] = 5;
     c->shellMax = 7;
     testing::internal::CaptureStdout();
-    ((*c).*(t.build))();
+    t.build(*c);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), t.console);
     expectIcosahedronShells(*c);
     EXPECT_EQ(c->shellMax, t.storesFinalShell ? 1 : 7);
@@ -76,29 +79,29 @@ TEST_P(IcosahedronShells, EveryBuilderFindsTheCentre)
 
 INSTANTIATE_TEST_SUITE_P(
     Builders, IcosahedronShells,
-    testing::Values(BuilderCase{"bySphere", &Cluster::shellsBySphere, true, "Capa final=1"},
-                    BuilderCase{"bySphereQuiet", &Cluster::shellsBySphereQuiet, true, ""},
-                    BuilderCase{"fromStructuralCentre", &Cluster::shellsFromStructuralCentre, true, ""},
-                    BuilderCase{"fromLatticeCore", &Cluster::shellsFromLatticeCore, false, ""},
-                    BuilderCase{"fromOnCentroid", &Cluster::shellsFromOnCentroid, false, ""},
-                    BuilderCase{"radial", &Cluster::radialShells, true, ""}),
+    testing::Values(BuilderCase{"bySphere", &shellsBySphere, true, "Capa final=1"},
+                    BuilderCase{"bySphereQuiet", &shellsBySphereQuiet, true, ""},
+                    BuilderCase{"fromStructuralCentre", &shellsFromStructuralCentre, true, ""},
+                    BuilderCase{"fromLatticeCore", &shellsFromLatticeCore, false, ""},
+                    BuilderCase{"fromOnCentroid", &shellsFromOnCentroid, false, ""},
+                    BuilderCase{"radial", &radialShells, true, ""}),
     [](const testing::TestParamInfo<BuilderCase>& info) { return std::string(info.param.name); });
 
 TEST(Shells, CentreBuildersStoreTheirPivot)
 {
     auto c = fixtures::load(fixtures::icosahedron13());
-    c->translate(0.5, 0, 0);
-    c->shellsFromLatticeCore();
+    translate(*c, 0.5, 0, 0);
+    shellsFromLatticeCore(*c);
     EXPECT_EQ(c->hasCentre, 1);
     EXPECT_NEAR(c->centrePoint.x, 0.5, 1e-12);
 
     auto d = fixtures::load(fixtures::icosahedron13());
-    for (int i = 0; i < 13; ++i) d->setOn(i, 0);
+    for (int i = 0; i < 13; ++i) setOn(*d, i, 0);
     d->onCount = 99;
-    d->shellsFromOnCentroid();   // nothing on: particle 0 is the centre
+    shellsFromOnCentroid(*d);   // nothing on: particle 0 is the centre
     EXPECT_EQ(d->onCount, 0);
     EXPECT_EQ(d->hasCentre, 1);
-    EXPECT_EQ(d->centrePoint.x, d->position(0).x);
+    EXPECT_EQ(d->centrePoint.x, position(*d, 0).x);
     expectIcosahedronShells(*d);
 }
 
@@ -108,12 +111,12 @@ TEST(Shells, GrowingSphereStopsWhenItHoldsEverySwitchedOnParticle)
     // pass; the three become the core.
     for (bool quiet : {false, true}) {
         auto c = fixtures::load(triangleWithTail());
-        for (int i = 3; i < 20; ++i) c->setOn(i, 0);
+        for (int i = 3; i < 20; ++i) setOn(*c, i, 0);
         testing::internal::CaptureStdout();
         if (quiet)
-            c->shellsBySphereQuiet();
+            shellsBySphereQuiet(*c);
         else
-            c->shellsBySphere();
+            shellsBySphere(*c);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), quiet ? "" : "Capa final=17");
         for (int i = 0; i < 3; ++i) EXPECT_EQ(c->capa[i], 0);
         for (int i = 3; i < 20; ++i) EXPECT_EQ(c->capa[i], i - 2) << i;
@@ -124,13 +127,13 @@ TEST(Shells, GrowingSphereStopsWhenItHoldsEverySwitchedOnParticle)
 TEST(Shells, GrowingSphereWithNothingSwitchedOnHasNoCore)
 {
     auto c = fixtures::load(fixtures::icosahedron13());
-    for (int i = 0; i < 13; ++i) c->setOn(i, 0);
+    for (int i = 0; i < 13; ++i) setOn(*c, i, 0);
     testing::internal::CaptureStdout();
-    c->shellsBySphere();
+    shellsBySphere(*c);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Capa final=0");
     for (int i = 0; i < 13; ++i) EXPECT_EQ(c->capa[i], 99);
     EXPECT_EQ(c->shellMax, 0);
-    c->shellsBySphereQuiet();
+    shellsBySphereQuiet(*c);
     EXPECT_EQ(c->capa[0], 99);
 }
 
@@ -140,14 +143,14 @@ TEST(Shells, OneParticleEndsThePassesOnlyBelow542)
     // 542 the sphere grows on until it holds the origin and its six neighbours.
     auto small = fixtures::load(cubicBallOfSize(541));
     testing::internal::CaptureStdout();
-    small->shellsBySphere();
+    shellsBySphere(*small);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(small->capa[0], 0);
     EXPECT_EQ(small->capa[1], 1);
 
     auto large = fixtures::load(cubicBallOfSize(542));
     testing::internal::CaptureStdout();
-    large->shellsBySphere();
+    shellsBySphere(*large);
     testing::internal::GetCapturedStdout();
     for (int i = 0; i < 7; ++i) EXPECT_EQ(large->capa[i], 0) << i;
     EXPECT_EQ(large->capa[7], 1);   // (-1, -1, 0), next to two core particles
@@ -158,7 +161,7 @@ TEST(Shells, StructuralCentreTakesTwelveCloseParticlesWithoutACentre)
     std::vector<Point3> p = fixtures::icosahedron13();
     p.erase(p.begin());
     auto c = fixtures::load(p);
-    c->shellsFromStructuralCentre();
+    shellsFromStructuralCentre(*c);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(c->capa[i], 0);
     EXPECT_EQ(c->shellMax, 0);
 }
@@ -171,9 +174,9 @@ TEST(Shells, UnreachedParticlesKeep99AndTheLoaderFallsBackToRadialShells)
     auto c = fixtures::load(p);
     EXPECT_EQ(c->initialWireMode, 1);
     EXPECT_EQ(c->capa[13], 10);   // radial shells after the fallback
-    c->setAllOn();
-    for (int i = 13; i < 15; ++i) c->setOn(i, 0);
-    c->shellsFromOnCentroid();
+    setAllOn(*c);
+    for (int i = 13; i < 15; ++i) setOn(*c, i, 0);
+    shellsFromOnCentroid(*c);
     expectIcosahedronShells(*c);
     EXPECT_EQ(c->capa[13], 99);
     EXPECT_EQ(c->capa[14], 99);
@@ -187,8 +190,8 @@ TEST(Shells, LayeringPastShell99KeepsUnreachedParticlesOut)
     p.push_back({0, 50, 0});
     p.push_back({0, 51, 0});
     auto c = fixtures::load(p);
-    for (int i = 1; i < 122; ++i) c->setOn(i, 0);
-    c->shellsFromOnCentroid();
+    for (int i = 1; i < 122; ++i) setOn(*c, i, 0);
+    shellsFromOnCentroid(*c);
     for (int i = 0; i < 120; ++i) ASSERT_EQ(c->capa[i], i);
     EXPECT_EQ(c->capa[120], 99);
     EXPECT_EQ(c->capa[121], 99);
@@ -197,7 +200,7 @@ TEST(Shells, LayeringPastShell99KeepsUnreachedParticlesOut)
 TEST(Shells, RadialShellsRoundTheDistanceFromTheOrigin)
 {
     auto c = fixtures::load({{2.49, 0, 0}, {0, 2.5, 0}, {0, 0, 0}, {0, 0, 0.5}});
-    c->radialShells();
+    radialShells(*c);
     EXPECT_EQ(c->capa[0], 2);
     EXPECT_EQ(c->capa[1], 3);
     EXPECT_EQ(c->capa[2], 0);

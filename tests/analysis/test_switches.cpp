@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Fixtures.h"
+#include "analysis/Switches.h"
 
 namespace {
 
@@ -30,22 +31,22 @@ TEST(Switches, SetOnChangesOnlyRealTransitions)
 {
     auto c = fixtures::load(fixtures::icosahedron13());
     EXPECT_EQ(c->onCount, 13);
-    c->setOn(2, 1);   // already on
+    setOn(*c, 2, 1);   // already on
     EXPECT_EQ(c->onCount, 13);
-    c->setOn(2, 0);
-    c->setOn(2, 0);   // already off
+    setOn(*c, 2, 0);
+    setOn(*c, 2, 0);   // already off
     EXPECT_EQ(c->onFlag[2], 0);
     EXPECT_EQ(c->onCount, 12);
-    c->setOn(3, 5);   // other values change nothing
+    setOn(*c, 3, 5);   // other values change nothing
     EXPECT_EQ(c->onFlag[3], 1);
     c->onFlag[4] = -1;
     c->onCount = 11;
-    c->setOn(4, 0);   // an excluded particle is not on: v = 0 leaves it
+    setOn(*c, 4, 0);   // an excluded particle is not on: v = 0 leaves it
     EXPECT_EQ(c->onFlag[4], -1);
-    c->setOn(4, 1);   // and v = 1 switches it on
+    setOn(*c, 4, 1);   // and v = 1 switches it on
     EXPECT_EQ(c->onFlag[4], 1);
     EXPECT_EQ(c->onCount, 12);
-    c->setAllOn();
+    setAllOn(*c);
     EXPECT_EQ(c->onCount, 13);
     EXPECT_EQ(countOn(*c), 13);
 }
@@ -53,7 +54,7 @@ TEST(Switches, SetOnChangesOnlyRealTransitions)
 TEST(SwitchesDeath, SetOnOutsideTheArrayIsFatal)
 {
     auto c = fixtures::load(fixtures::icosahedron13());
-    EXPECT_EXIT(c->setOn(14, 0), testing::ExitedWithCode(1), "^\\*\\*\\*Error: indice ilegal  = \\[14\\] Rango=13 ,0\n$");
+    EXPECT_EXIT(setOn(*c, 14, 0), testing::ExitedWithCode(1), "^\\*\\*\\*Error: indice ilegal  = \\[14\\] Rango=13 ,0\n$");
 }
 
 struct OffListCase {
@@ -70,9 +71,9 @@ TEST_P(OffList, ReadsTheListedNumbers)
 {
     const OffListCase& t = GetParam();
     auto c = fixtures::load(fixtures::icosahedron13());
-    c->setOn(0, 0);   // undone by the reader, which starts from every particle on
+    setOn(*c, 0, 0);   // undone by the reader, which starts from every particle on
     fixtures::writeText("off.txt", t.text);
-    c->readOffList("off.txt");
+    readOffList(*c, "off.txt");
     EXPECT_EQ(excludedNumbers(*c), t.excluded);
     EXPECT_EQ(c->onCount, 13 - static_cast<int>(t.excluded.size()));
     EXPECT_EQ(countOn(*c), c->onCount);
@@ -97,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SwitchesDeath, MissingOffListIsFatalAndNamed)
 {
     auto c = fixtures::load(fixtures::icosahedron13());
-    EXPECT_EXIT(c->readOffList("no-such-list.txt"), testing::ExitedWithCode(1),
+    EXPECT_EXIT(readOffList(*c, "no-such-list.txt"), testing::ExitedWithCode(1),
                 "^Error al abrir el archivo no-such-list.txt\n$");
     mkdir("a-folder", 0755);
-    EXPECT_EXIT(c->readOffList("a-folder"), testing::ExitedWithCode(1), "^Error al abrir el archivo a-folder\n$");
+    EXPECT_EXIT(readOffList(*c, "a-folder"), testing::ExitedWithCode(1), "^Error al abrir el archivo a-folder\n$");
 }
 
 TEST(Switches, WriteListsNamesAndContent)
@@ -109,9 +110,9 @@ TEST(Switches, WriteListsNamesAndContent)
     c->onFlag[9] = -1;
     c->onFlag[2] = -1;
     c->onCount -= 2;
-    c->setOn(4, 0);   // off, but not excluded: in neither list
+    setOn(*c, 4, 0);   // off, but not excluded: in neither list
     testing::internal::CaptureStdout();
-    EXPECT_EQ(c->writeSwitchLists(55), 147);
+    EXPECT_EQ(writeSwitchLists(*c, 55), 147);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\nFile (off) -> LJ147.055\nFile (on) -> LA147.055\n");
     EXPECT_EQ(fixtures::readText("LJ147.055"), "3\n10\n\n");
@@ -122,7 +123,7 @@ TEST(Switches, WriteListsNamesAndContent)
 
     // The excluded list reads back as the same exclusions.
     auto d = fixtures::load(fixtures::fccBall(147));
-    d->readOffList("LJ147.055");
+    readOffList(*d, "LJ147.055");
     EXPECT_EQ(excludedNumbers(*d), (std::set<int>{3, 10}));
 }
 
@@ -130,14 +131,14 @@ TEST(Switches, WriteListsUseFiveDigitsFromAThousandAndNothingForEqualCounts)
 {
     auto c = fixtures::load(fixtures::fccBall(1000));
     testing::internal::CaptureStdout();
-    c->writeSwitchLists(55);
+    writeSwitchLists(*c, 55);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\nFile (off) -> LJ01000.00055\nFile (on) -> LA01000.00055\n");
     EXPECT_EQ(fixtures::readText("LJ01000.00055"), "\n");
 
     auto d = fixtures::load(fixtures::icosahedron13());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(d->writeSwitchLists(13), 13);
+    EXPECT_EQ(writeSwitchLists(*d, 13), 13);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
     struct stat st;
     EXPECT_NE(stat("LJ013.013", &st), 0);
@@ -148,7 +149,7 @@ TEST(SwitchesDeath, UnwritableListsAreFatal)
     auto c = fixtures::load(fixtures::icosahedron13());
     // A folder where a list file should go cannot be replaced by the file.
     mkdir("LJ013.004", 0755);
-    EXPECT_EXIT(c->writeSwitchLists(4), testing::ExitedWithCode(1), "Error open =>LJ013\\.004\n$");
+    EXPECT_EXIT(writeSwitchLists(*c, 4), testing::ExitedWithCode(1), "Error open =>LJ013\\.004\n$");
     mkdir("LA013.005", 0755);
-    EXPECT_EXIT(c->writeSwitchLists(5), testing::ExitedWithCode(1), "Error open => LA013\\.005\n$");
+    EXPECT_EXIT(writeSwitchLists(*c, 5), testing::ExitedWithCode(1), "Error open => LA013\\.005\n$");
 }

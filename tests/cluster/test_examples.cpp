@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "analysis/Load.h"
+#include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
 #include "platform/Platform.h"
 #include "TestFiles.h"
@@ -53,7 +54,7 @@ TEST(Examples, KindsHaveTheirSizesAndSpacing)
     Cluster& fcc = *fccLoaded;
     EXPECT_EQ(fcc.particleCount, 500);
     EXPECT_NEAR(nearestDistance(fcc), 1.0, 1e-12);
-    EXPECT_EQ(fcc.structureLabel(), "FU");
+    EXPECT_EQ(structureLabel(fcc), "FU");
 
     // Random clusters: the seed decides the file; no two particles closer than 0.9.
     ASSERT_EQ(generate({"random", "400", "7", "r1.txt"}), 0);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "analysis/Load.h"
+#include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
@@ -100,7 +101,7 @@ TEST(LoadAnalysis, ExampleClustersLoadWithTheirStructure)
         const std::unique_ptr<Cluster> cLoaded = loadCluster(examplesFolder() + k.file);
         Cluster& c = *cLoaded;
         EXPECT_EQ(c.particleCount, k.count) << k.file;
-        EXPECT_EQ(c.structureLabel(), k.label) << k.file;
+        EXPECT_EQ(structureLabel(c), k.label) << k.file;
         EXPECT_EQ(c.initialWireMode, k.wireMode) << k.file;
         for (int i = 0; i < c.particleCount; ++i) ASSERT_NE(c.capa[i], 99) << k.file << " particle " << i;
         // Nearest neighbours 1.0 apart: every particle has a neighbour in the window.

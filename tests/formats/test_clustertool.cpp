@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "analysis/Load.h"
+#include "analysis/Switches.h"
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
@@ -339,7 +340,7 @@ TEST(ClusterTool, MenuEntryExportsTheSwitchedOnParticlesInSigma)
     writeText("ico.txt", formats::clusterFileText(icosahedron13(1.0)));
     view = ViewState();
     view.currentCluster = loadCluster("ico.txt");
-    for (int i : {2, 5, 7}) view.currentCluster->setOn(i, 0);
+    for (int i : {2, 5, 7}) setOn(*view.currentCluster, i, 0);
     testing::internal::CaptureStdout();
     onMenu(kMenuExportXyz);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "da010.xyz\n");

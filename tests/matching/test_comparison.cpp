@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <string>
 
+#include "analysis/Comparison.h"
+#include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
 
 using fixtures::icosahedron13;
@@ -17,7 +19,7 @@ protected:
     std::string compare(Cluster& a, Cluster& b, double tolerance = 0.33)
     {
         testing::internal::CaptureStdout();
-        a.ComparaApaga(b, unpaired, largest, tolerance);
+        ComparaApaga(a, b, unpaired, largest, tolerance);
         return testing::internal::GetCapturedStdout();
     }
     int unpaired = -1;
@@ -37,7 +39,7 @@ TEST_F(ComparisonTest, IdenticalClustersPairCompletelyAndEndSwitchedOff)
 {
     auto a = makeCluster("a.txt", icosahedron13({0.5, 0, 0}));
     auto b = makeCluster("b.txt", icosahedron13({0.5, 0, 0}));
-    a->setOn(3, 0);   // switched back on before the comparison
+    setOn(*a, 3, 0);   // switched back on before the comparison
     EXPECT_EQ(compare(*a, *b),
               "\nExecuta Compara Apaga clstr_1 = 13 vs clstr_2=13\n"
               "Particulas que no coinciden cluster 1 = 0\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/Matching.h"
+#include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
 
 namespace matching {
@@ -156,7 +157,7 @@ TEST_P(MatchingTest, NoPointsExcludeEverySiteAndSucceed)
 TEST_P(MatchingTest, MorePointsThanSitesFailWithoutPairing)
 {
     auto lattice = makeCluster("lat.txt", cubicGrid(2, 2, 1));
-    lattice->setOn(2, 0);
+    setOn(*lattice, 2, 0);
     const MatchRun r = runMatch(*lattice, cubicGrid(3, 2, 1), GetParam());
     EXPECT_EQ(r.console,
               "Executando MatchGeoPoliedro Lat=4 vs Clstr=6\n"
@@ -230,7 +231,7 @@ TEST_F(MatchingGridTest, MemberOperationReportsLikeTheDirectScan)
     std::vector<int> matched(pts.size());
     int success = -1;
     testing::internal::CaptureStdout();
-    b->MatchGeoPoliedro(copy.data(), static_cast<int>(copy.size()), matched.data(), success);
+    MatchGeoPoliedro(*b, copy.data(), static_cast<int>(copy.size()), matched.data(), success);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), direct.console);
     EXPECT_EQ(matched, direct.matched);
     EXPECT_EQ(success, direct.success);

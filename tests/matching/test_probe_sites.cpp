@@ -9,6 +9,7 @@
 #include "analysis/GrowthSites.h"
 #include "analysis/ProbeKernel.h"
 #include "analysis/SitePattern.h"
+#include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
 
 using fixtures::icosahedron13;
@@ -37,29 +38,29 @@ TEST_F(ProbeEnergyTest, KnownAnswersOverSwitchedOnParticlesOnly)
     auto c = makeCluster("pair.txt", {{0, 0, 0}, {3, 0, 0}});
     // At distance 1 from the first and 2 from the second: -1 + (2^-12 - 2 * 2^-6).
     const double second = std::pow(2.0, -12) - 2.0 * std::pow(2.0, -6);
-    EXPECT_DOUBLE_EQ(c->probeEnergy(1, 0, 0), -1.0 + second);
-    c->setOn(1, 0);
-    EXPECT_DOUBLE_EQ(c->probeEnergy(1, 0, 0), -1.0);
-    c->setOn(0, 0);
-    EXPECT_EQ(c->probeEnergy(1, 0, 0), 0.0);   // nothing on: no energy
+    EXPECT_DOUBLE_EQ(probeEnergy(*c, 1, 0, 0), -1.0 + second);
+    setOn(*c, 1, 0);
+    EXPECT_DOUBLE_EQ(probeEnergy(*c, 1, 0, 0), -1.0);
+    setOn(*c, 0, 0);
+    EXPECT_EQ(probeEnergy(*c, 1, 0, 0), 0.0);   // nothing on: no energy
 }
 
 TEST_F(ProbeEnergyTest, PointOnAParticleIsInfinitelyHighNeverUndefined)
 {
     auto c = makeCluster("pair.txt", {{0, 0, 0}, {1, 0, 0}});
-    const double e = c->probeEnergy(0, 0, 0);
+    const double e = probeEnergy(*c, 0, 0, 0);
     EXPECT_FALSE(std::isnan(e));
     EXPECT_EQ(e, HUGE_VAL);
     // Distances so small that the pair term overflows are just as high.
-    EXPECT_EQ(c->probeEnergy(1e-160, 0, 0), HUGE_VAL);
+    EXPECT_EQ(probeEnergy(*c, 1e-160, 0, 0), HUGE_VAL);
     const probe::OnParticles on = probe::gatherSwitchedOn(*c);
     EXPECT_EQ(probe::energyAt(on, 0, 0, 0), HUGE_VAL);
 
     // The growth-site record never takes such a point.
     c->bestSiteEnergy = 99999.99;
-    c->recordSite(0, 0, 0);
+    recordSite(*c, 0, 0, 0);
     EXPECT_EQ(c->bestSiteEnergy, 99999.99);
-    c->recordSite(0, 1, 0);
+    recordSite(*c, 0, 1, 0);
     EXPECT_LT(c->bestSiteEnergy, 0.0);
 }
 
@@ -67,8 +68,8 @@ TEST_F(ProbeEnergyTest, PointOnAParticleIsInfinitelyHighNeverUndefined)
 TEST_F(ProbeEnergyTest, BatchFormEqualsDirectFormBitForBit)
 {
     auto c = makeCluster("ico.txt", fixtures::perturbed(icosahedron13({0.3, -0.2, 0.1}), 0.05));
-    c->setOn(4, 0);
-    c->setOn(9, 0);
+    setOn(*c, 4, 0);
+    setOn(*c, 9, 0);
     const probe::OnParticles on = probe::gatherSwitchedOn(*c);
     ASSERT_EQ(on.count(), 11);
     std::vector<Point3> pts = patternPoints(1.8, 3, 28);
@@ -83,7 +84,7 @@ TEST_F(ProbeEnergyTest, BatchFormEqualsDirectFormBitForBit)
         }
         probe::energiesOf(on, px, py, pz, n, e);
         for (int j = 0; j < n; ++j) {
-            const double direct = c->probeEnergy(px[j], py[j], pz[j]);
+            const double direct = probeEnergy(*c, px[j], py[j], pz[j]);
             EXPECT_TRUE(sameBits(e[j], direct)) << "point " << i + j;
             EXPECT_TRUE(sameBits(probe::energyAt(on, px[j], py[j], pz[j]), direct));
         }
@@ -150,7 +151,7 @@ TEST_F(GrowthSitesTest, IcosahedronOffTheOriginIsRecentredOnItsCentreParticle)
 {
     auto c = makeCluster("ico.txt", icosahedron13({1, 1, 1}));
     const double vertexDistance = std::sqrt(squaredDistance(c->positions[1], c->positions[0]));
-    c->searchGrowthSites();
+    searchGrowthSites(*c);
 
     EXPECT_NEAR(c->positions[0].x, 0.0, 1e-15);
     EXPECT_NEAR(c->positions[0].y, 0.0, 1e-15);
@@ -168,7 +169,7 @@ TEST_F(GrowthSitesTest, IcosahedronOffTheOriginIsRecentredOnItsCentreParticle)
     // The lowest probe energy over the site map's points, recomputed point by point.
     double best = 99999.99;
     forEachSiteMapPoint(c->boundingRadius, [&](const Point3& p) {
-        best = std::min(best, c->probeEnergy(p.x, p.y, p.z));
+        best = std::min(best, probeEnergy(*c, p.x, p.y, p.z));
     });
     EXPECT_TRUE(sameBits(c->bestSiteEnergy, best));
     EXPECT_LT(c->bestSiteEnergy, -2.0);   // a site over a face binds to three particles
@@ -184,7 +185,7 @@ TEST_F(GrowthSitesTest, FewerThanThirteenParticlesAreLeftUntouched)
     for (int i = 0; i < 12; ++i) capaBefore.push_back(c->capa[i]);
     const double radiusBefore = c->boundingRadius;
 
-    c->searchGrowthSites();
+    searchGrowthSites(*c);
 
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(c->positions[i].x, before[i].x);
@@ -201,8 +202,8 @@ TEST_F(GrowthSitesTest, FewerThanThirteenParticlesAreLeftUntouched)
 TEST_F(GrowthSitesTest, AllSwitchedOffGivesZeroButStillRecentres)
 {
     auto c = makeCluster("ico.txt", icosahedron13({1, 1, 1}));
-    for (int i = 0; i < 13; ++i) c->setOn(i, 0);
-    c->searchGrowthSites();
+    for (int i = 0; i < 13; ++i) setOn(*c, i, 0);
+    searchGrowthSites(*c);
     EXPECT_EQ(c->bestSiteEnergy, 0.0);
     EXPECT_NEAR(c->positions[0].x, 0.0, 1e-15);
     EXPECT_EQ(c->capa[0], 0);
@@ -217,7 +218,7 @@ TEST_F(GrowthSitesTest, HollowClusterMovesItsCentroidToTheOrigin)
         ring.push_back({1 + 2.2 * std::cos(a), 2 + 2.2 * std::sin(a), 3});
     }
     auto c = makeCluster("ring.txt", ring);
-    c->searchGrowthSites();
+    searchGrowthSites(*c);
     Point3 mean;
     for (const Point3& p : c->positions) {
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -239,17 +240,17 @@ TEST_F(GrowthSitesTest, OuterPassRadiusIsR0PlusTwiceThePassStep)
     std::vector<Point3> ico = icosahedron13();
     for (Point3& p : ico) p = Point3{0.345 * p.x, 0.345 * p.y, 0.345 * p.z};
     auto c = makeCluster("ico.txt", ico);
-    for (int i = 1; i < 13; ++i) c->setOn(i, 0);
-    c->searchGrowthSites();
+    for (int i = 1; i < 13; ++i) setOn(*c, i, 0);
+    searchGrowthSites(*c);
     const double r0 = c->boundingRadius;
 
     double best = 99999.99, added = 99999.99;
     for (int pass = 0; pass < 3; ++pass)
         forEachSitePoint(r0 + 0.3 * pass, 6 + 2 * pass, 28 + 8 * pass, [&](const Point3& p) {
-            best = std::min(best, c->probeEnergy(p.x, p.y, p.z));
+            best = std::min(best, probeEnergy(*c, p.x, p.y, p.z));
         });
     forEachSiteMapPoint(r0, [&](const Point3& p) {
-        added = std::min(added, c->probeEnergy(p.x, p.y, p.z));
+        added = std::min(added, probeEnergy(*c, p.x, p.y, p.z));
     });
     ASSERT_FALSE(sameBits(best, added));   // the case tells the two radius rules apart
     EXPECT_TRUE(sameBits(c->bestSiteEnergy, best)) << c->bestSiteEnergy << " vs " << best;
@@ -262,8 +263,8 @@ TEST_F(GrowthSitesTest, OuterPassRadiusIsR0PlusTwiceThePassStep)
 TEST_F(GrowthSitesTest, FastPassesEqualTheDirectPasses)
 {
     auto c = makeCluster("fcc.txt", fixtures::perturbed(fixtures::fccNearest(79, {0.1, 0, 0}), 0.04));
-    for (int i = 0; i < 79; i += 7) c->setOn(i, 0);
-    c->searchGrowthSites();
+    for (int i = 0; i < 79; i += 7) setOn(*c, i, 0);
+    searchGrowthSites(*c);
     const double fast = c->bestSiteEnergy;
     c->bestSiteEnergy = 99999.99;
     growth::probePassesDirect(*c);

@@ -55,10 +55,12 @@ std::vector<ShapeCase> shapeCases() {
 class TessellationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static gui::XServer* const x = new gui::XServer;
-        ASSERT_TRUE(x->ok()) << "Xvfb did not start";
+        // An object, not a pointer left to leak: it ends its Xvfb when the program exits,
+        // after the toolkit's own exit handlers (it was made before the toolkit started).
+        static gui::XServer x;
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
         static const bool shown = [] {
-            ::setenv("DISPLAY", x->display().c_str(), 1);
+            ::setenv("DISPLAY", x.display().c_str(), 1);
             int argc = 1;
             char name[] = "tessellation";
             char* argv[] = {name, nullptr};

@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Geometry.h"
+#include "analysis/GrowthSites.h"
 #include "analysis/Load.h"
 #include "analysis/ProbeMapPoints.h"
+#include "analysis/Switches.h"
 #include "render/OffscreenHarness.h"
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
@@ -203,12 +206,12 @@ void run()
         {"shell map, probe sphere", [&](ViewState& v) {
              v.currentCluster = load(small);
              Cluster& c = *v.currentCluster;
-             c.centre();
-             const double R = c.computeBoundingRadius();
+             centre(c);
+             const double R = computeBoundingRadius(c);
              v.mapRadiusLow = static_cast<float>(0.75 * R);
              v.mapRadiusHigh = static_cast<float>(1.25 * R);
-             c.sampleShellEnergyRange(v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps,
-                                      v.mapLayers, v.mapRingPoints);
+             sampleShellEnergyRange(c, v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps,
+                                    v.mapLayers, v.mapRingPoints);
              v.energyMapMode = 1; v.showProbeSphere = 1; v.r_sph = 2.5; v.x_sph = 1.0;
              v.rotX = 15;
          }},
@@ -236,12 +239,12 @@ void run()
         {"flat shell map at the start-up scale", [&](ViewState& v) {
              v.currentCluster = load(small);
              Cluster& c = *v.currentCluster;
-             c.centre();
-             const double R = c.computeBoundingRadius();
+             centre(c);
+             const double R = computeBoundingRadius(c);
              v.mapRadiusLow = static_cast<float>(R - 0.1);
              v.mapRadiusHigh = static_cast<float>(R + 1.5);
-             c.sampleShellEnergyRange(v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps,
-                                      v.mapLayers, v.mapRingPoints);
+             sampleShellEnergyRange(c, v.mapRadiusLow, v.mapRadiusHigh, v.mapRadiusSteps,
+                                    v.mapLayers, v.mapRingPoints);
              v.sceneScale = 5.0f;
              v.energyMapMode = 1; v.flatMapMode = 1; c.flatMap = 1;
          }},
@@ -251,14 +254,14 @@ void run()
              v.currentCluster = load(spheres);
              v.sceneScale = 5.0f;
              v.rotX = 20; v.rotY = 30; v.rotZ = 7;
-             v.currentCluster->setOn(3, 0);
+             setOn(*v.currentCluster, 3, 0);
          }},
         {"big spheres, shifted", [&](ViewState& v) {
              v.currentCluster = load(small);
              v.sceneScale = 8.0f;
              v.transX = 3.3f; v.transY = -1.7f; v.transZ = -90.0f;
              v.rotX = -35; v.rotY = 50;
-             v.currentCluster->setOn(7, 0);
+             setOn(*v.currentCluster, 7, 0);
          }},
         // Spheres that reach past the near plane are drawn whole.
         {"spheres at the near plane", [&](ViewState& v) {
@@ -270,13 +273,13 @@ void run()
              v.currentCluster = load(large);
              v.sceneScale = 8.0f;
              v.rotX = 10; v.rotY = 35;
-             v.currentCluster->setOn(5, 0);
-             v.currentCluster->setOn(17, 0);
+             setOn(*v.currentCluster, 5, 0);
+             setOn(*v.currentCluster, 17, 0);
          }},
         {"large wire, overlay sites", [&](ViewState& v) {
              v.currentCluster = load(large);
              v.overlayCluster = load(overlay);
-             v.overlayCluster->searchGrowthSites();
+             searchGrowthSites(*v.overlayCluster);
              v.sceneScale = 8.0f;
              v.displayMode = 0;
          }},
@@ -287,7 +290,7 @@ void run()
              v.overlayCluster = load(overlay);
              v.shadedSpheres = 1;
              v.rotX = 25; v.rotY = -40;
-             v.currentCluster->setOn(3, 0);
+             setOn(*v.currentCluster, 3, 0);
          }},
         {"shaded cubes and small spheres", [&](ViewState& v) {
              v.currentCluster = load(large);
@@ -295,7 +298,7 @@ void run()
              v.shadedSpheres = 1;
              v.sceneScale = 8.0f;
              v.rotX = 10; v.rotY = 35;
-             v.currentCluster->setOn(5, 0);
+             setOn(*v.currentCluster, 5, 0);
          }},
     };
     for (size_t k = 0; k < scenes.size(); ++k) failures += compareScene(scenes[k], static_cast<int>(k));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "analysis/Visibility.h"
 #include "render/BondWindow.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
@@ -100,7 +101,7 @@ TEST(Visibility, ShellRangeAndNoShell)
     const int visible[] = {0, 1, 0, 1};
     for (int i = 0; i < 4; ++i) {
         c->capa[i] = shells[i];
-        EXPECT_EQ(c->inShellRange(i), visible[i]) << i;
+        EXPECT_EQ(inShellRange(*c, i), visible[i]) << i;
     }
 }
 
@@ -121,7 +122,7 @@ TEST(Visibility, HalfSpaceFilters)
         c->clipX = k.cx;
         c->clipY = k.cy;
         c->clipZ = k.cz;
-        EXPECT_EQ(c->passesClip(k.p), k.passes) << k.cx << k.cy << k.cz;
+        EXPECT_EQ(passesClip(*c, k.p), k.passes) << k.cx << k.cy << k.cz;
     }
 }
 

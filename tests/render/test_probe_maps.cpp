@@ -5,7 +5,9 @@
 #include <cfloat>
 #include <cmath>
 
+#include "analysis/ProbeKernel.h"
 #include "analysis/ProbeMapPoints.h"
+#include "analysis/Switches.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace {
@@ -121,8 +123,8 @@ TEST(EnergyGrid, SweepOrderStepsAndFilter)
 TEST(EnergyGrid, AllOffGivesZeroEnergyEverywhere)
 {
     auto c = makeCluster({{0, 0, 0}, {1, 0, 0}});
-    c->setOn(0, 0);
-    c->setOn(1, 0);
+    setOn(*c, 0, 0);
+    setOn(*c, 1, 0);
     const auto g = energyGridPoints(*c, 2.0f, 4, 4, 4);
     for (double e : probeEnergies(*c, g)) EXPECT_EQ(e, 0.0);
 }
@@ -145,10 +147,10 @@ TEST(SiteMap, ThreePatternsInOrder)
 TEST(ShellRange, SingleParticleAtCentreGivesMinusOneOnUnitSphere)
 {
     auto c = makeCluster({{0, 0, 0}});
-    c->sampleShellEnergyRange(1.0f, 2.0f, 1, 4, 6);
+    sampleShellEnergyRange(*c, 1.0f, 2.0f, 1, 4, 6);
     EXPECT_NEAR(c->pot_MIN_energy, -1.0, 1e-12);
     EXPECT_NEAR(c->potMaxEnergy, -1.0, 1e-12);
-    c->sampleShellEnergyRange(1.0f, 2.0f, 0, 4, 6);
+    sampleShellEnergyRange(*c, 1.0f, 2.0f, 0, 4, 6);
     EXPECT_EQ(c->pot_MIN_energy, DBL_MAX);
     EXPECT_EQ(c->potMaxEnergy, -DBL_MAX);
 }
@@ -157,7 +159,7 @@ TEST(ShellRange, PointOnParticleIsLeftOutOfTheRange)
 {
     // The upper pole of the unit sphere lies on particle 1.
     auto c = makeCluster({{0, 0, 0}, {0, 0, 1}});
-    c->sampleShellEnergyRange(1.0f, 2.0f, 1, 2, 4);
+    sampleShellEnergyRange(*c, 1.0f, 2.0f, 1, 2, 4);
     EXPECT_TRUE(std::isfinite(c->pot_MIN_energy));
     EXPECT_TRUE(std::isfinite(c->potMaxEnergy));
     const auto& memo = shellSamplesWithEnergies(*c, 1.0f, 2.0f, 1, 2, 4);
@@ -187,7 +189,7 @@ TEST(ProbeMemo, RecomputesWhenClusterOrSettingsChangeAndMatchesDirect)
     EXPECT_NE(moved, first);
     EXPECT_EQ(moved, direct(1.5f, 3.0f));
 
-    c->setOn(2, 0);                                       // a switched-off particle
+    setOn(*c, 2, 0);                                       // a switched-off particle
     const auto switched = cached(1.5f, 3.0f);
     EXPECT_NE(switched, moved);
     EXPECT_EQ(switched, direct(1.5f, 3.0f));
@@ -205,7 +207,7 @@ TEST(ProbeMemo, GridEnergiesOfBatchFormEqualDirectForm)
     const auto batch = probeEnergies(*c, g);
     ASSERT_EQ(batch.size(), g.size());
     for (size_t k = 0; k < g.size(); ++k)
-        EXPECT_EQ(batch[k], c->probeEnergy(g[k].x, g[k].y, g[k].z)) << k;
+        EXPECT_EQ(batch[k], probeEnergy(*c, g[k].x, g[k].y, g[k].z)) << k;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+#include "analysis/Geometry.h"
+#include "analysis/Shells.h"
+#include "analysis/Switches.h"
 #include "platform/FolderLock.h"
 #include "render/PickMath.h"
 #include "viewer/Picking.h"
@@ -243,7 +246,7 @@ TEST_F(PickTest, OnlyTheFirstTwelveNeighboursPassTheNumbering)
     for (int j = 1; j <= 12; ++j) lists[0].push_back(j);
     setNeighbours(c, lists);
     c.neighbourCount[1] = 14;            // a crowded particle: more counted than stored
-    c.shellsFromCentre(0);
+    shellsFromCentre(c, 0);
     for (int j = 1; j <= 12; ++j) EXPECT_EQ(c.capa[j], 1) << j;
     EXPECT_EQ(c.capa[13], 99);
     EXPECT_EQ(c.capa[14], 99);
@@ -266,7 +269,7 @@ TEST_F(PickTest, PiecesTheNumberingNeverReachesKeepNoShell)
     lists[chain] = {chain + 1};
     lists[chain + 1] = {chain};
     setNeighbours(c, lists);
-    c.shellsFromCentre(0);
+    shellsFromCentre(c, 0);
     EXPECT_EQ(c.capa[chain - 1], chain - 1);
     EXPECT_EQ(c.capa[chain], 99);
     EXPECT_EQ(c.capa[chain + 1], 99);
@@ -315,8 +318,8 @@ TEST_F(PickTest, AlignDirectionTurnsDifferenceOntoPlusY)
     const std::vector<Point3> cases = {{1, 2, 3}, {-2, 0.5, -1}, {0, -1, 0}, {3, 0, 0}, {0, 0, -2}};
     for (const Point3& d : cases) {
         auto c = makeCluster({{0.5, -1, 2}, {0.5 + d.x, -1 + d.y, 2 + d.z}});
-        c->alignDirection(1, 0);
-        const Point3 a = c->position(1), b = c->position(0);
+        alignDirection(*c, 1, 0);
+        const Point3 a = position(*c, 1), b = position(*c, 0);
         const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         EXPECT_NEAR(a.x - b.x, 0.0, 1e-12);
         EXPECT_NEAR(a.y - b.y, len, 1e-12);
@@ -377,7 +380,7 @@ TEST_F(PickTest, SelectionWindowCentreIsMeanOfSelection)
 TEST_F(PickTest, MoveOverlayToCentroidOfSwitchedOnParticles)
 {
     Cluster& c = current({{2, 0, 0}, {4, 2, 0}, {100, 100, 100}});
-    c.setOn(2, 0);
+    setOn(c, 2, 0);
     v.overlayCluster = makeCluster({{0, 0, 0}, {1, 1, 1}}, "overlay.txt");
     moveOverlayToCentroid(v);
     EXPECT_DOUBLE_EQ(v.overlayCluster->positions[0].x, 3.0);
@@ -388,7 +391,7 @@ TEST_F(PickTest, MoveOverlayToCentroidOfSwitchedOnParticles)
 TEST_F(PickTest, AlignOverlayOnSelectionPutsSingleCentreOnSelection)
 {
     Cluster& c = current({{0, 0, 0}, {5, 6, 7}});
-    c.setOn(1, 0);                       // as the mode-2 pick left it
+    setOn(c, 1, 0);                       // as the mode-2 pick left it
     v.overlayCluster = makeCluster({{1, 1, 1}, {2, 2, 2}}, "overlay.txt");
     Cluster& o = *v.overlayCluster;
     o.capa[1] = 3;                       // particle 0 is the only centre
@@ -430,7 +433,7 @@ TEST_F(PickTest, AlignOverlayWithoutSingleCentreMovesNothingAndSaysSo)
 TEST_F(PickTest, AddedParticleLiesOneAboveTheSelectedOne)
 {
     Cluster& c = current({{0, 0, 0}, {1, 0.5, -2}});
-    c.setOn(1, 0);
+    setOn(c, 1, 0);
     v.selected = 0;
     v.selPoints[0] = 1;
     addParticleAtSelection(v);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "analysis/Switches.h"
 #include "view/Hooks.h"
 #include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
@@ -57,7 +58,7 @@ TEST_F(ProbeSphereTest, KeepOutsideSwitchesTheReverseAndSurfaceCountsInside)
 TEST_F(ProbeSphereTest, FitThenApplySwitchesExcludedInsideOnAndKeepsAllOn)
 {
     Cluster& c = current({{1, 0, 0}, {3, 0, 0}, {2, 0.5, 0}, {2, 9, 0}});
-    c.setOn(2, 0);
+    setOn(c, 2, 0);
     c.onFlag[3] = -1;                    // outside the fitted sphere
     c.onFlag[2] = -1;                    // inside it
     c.onCount = 2;
@@ -91,7 +92,7 @@ TEST_F(ProbeSphereTest, FitNeverShrinksAndCentredClusterKeepsDriftStep)
 TEST_F(ProbeSphereTest, CentroidWithNothingOnIsOrigin)
 {
     Cluster& c = current({{1, 2, 3}});
-    c.setOn(0, 0);
+    setOn(c, 0, 0);
     v.x_sph = 4.0;
     probeSphereToCentroid(v);
     EXPECT_EQ(v.x_sph, 0.0);
@@ -101,7 +102,7 @@ TEST_F(ProbeSphereTest, CentroidWithNothingOnIsOrigin)
 TEST_F(ProbeSphereTest, SwitchAllOnCountsEveryParticle)
 {
     Cluster& c = current({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    c.setOn(1, 0);
+    setOn(c, 1, 0);
     c.onFlag[2] = -1;
     c.onCount = 1;
     switchAllOn(v);
@@ -134,7 +135,7 @@ TEST_F(ProbeSphereTest, LoadSwitchOffListExcludesAndPrintsEnergy)
 TEST_F(ProbeSphereTest, CancelledListDialogChangesNothing)
 {
     Cluster& c = current({{0, 0, 0}, {1, 0, 0}});
-    c.setOn(1, 0);
+    setOn(c, 1, 0);
     v.pt = 5.0;
     hooks().chooseFile = [](const char*) { return std::optional<std::string>(); };
     testing::internal::CaptureStdout();
@@ -148,7 +149,7 @@ TEST_F(ProbeSphereTest, CancelledListDialogChangesNothing)
 TEST_F(ProbeSphereTest, UnreadableListChangesNothing)
 {
     Cluster& c = current({{0, 0, 0}, {1, 0, 0}});
-    c.setOn(1, 0);
+    setOn(c, 1, 0);
     v.pt = 5.0;
     ASSERT_EQ(mkdir("folder", 0755), 0);
     ASSERT_EQ(mkfifo("fifo", 0644), 0);

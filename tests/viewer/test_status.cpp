@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "ViewerFixture.h"
+#include "analysis/Switches.h"
 #include "workflows/FolderRecords.h"
 
 namespace viewertest {
@@ -77,7 +78,7 @@ TEST_F(StatusReport, FarOutProbeSphereIsPrintedInFull)
 TEST_F(StatusReport, SwitchedOffParticlesLeaveTheEnergy)
 {
     loadCurrent("dimers4.txt", dimerPoints(4));
-    view.currentCluster->setOn(3, 0);
+    setOn(*view.currentCluster, 3, 0);
     statusReport(view);
     EXPECT_EQ(view.vOn, 3);
     EXPECT_NEAR(view.pt, -1.0, 1e-9);

@@ -10,6 +10,7 @@
 #include "ViewerFixture.h"
 #include "analysis/Load.h"
 #include "analysis/ProbeMapPoints.h"
+#include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
 namespace viewertest {
@@ -106,7 +107,7 @@ TEST_F(GeneralTables, SaveSwitchedOnParticlesNamedAfterTheirCount)
     };
     for (const Case& c : cases) {
         loadCurrent("grid38.txt", gridPoints(38));
-        for (int i : {3, 17, 30}) view.currentCluster->setOn(i, 0);
+        for (int i : {3, 17, 30}) setOn(*view.currentCluster, i, 0);
         EXPECT_EQ(captured([&] { c.table(view, 'W', 0, 0); }), c.message);
         const std::vector<std::string> lines = readLines(c.name);
         ASSERT_EQ(lines.size(), 3u + 35 + 1 + 2) << c.name;
@@ -127,7 +128,7 @@ TEST_F(GeneralTables, SaveThatCannotBeWrittenIsReportedNotAnnounced)
     const Case cases[] = {{table0, "da035.018"}, {table3, "da035.015"}};
     for (const Case& c : cases) {
         loadCurrent("grid38.txt", gridPoints(38));
-        for (int i : {3, 17, 30}) view.currentCluster->setOn(i, 0);
+        for (int i : {3, 17, 30}) setOn(*view.currentCluster, i, 0);
         std::filesystem::create_directory(c.name);
         EXPECT_EQ(captured([&] { c.table(view, 'W', 0, 0); }),
                   std::string("Error al abrir el archivo ") + c.name + ": Is a directory\n");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ViewerFixture.h"
+#include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
 namespace viewertest {
@@ -80,7 +81,7 @@ TEST_F(SelectionTable, RangeKeysSwitchTheIndexRangesThatFit)
         loadCurrent("grid" + std::to_string(c.particles) + ".txt", gridPoints(c.particles));
         Cluster& k = *view.currentCluster;
         if (!c.startOn)
-            for (int i = 0; i < k.particleCount; ++i) k.setOn(i, 0);
+            for (int i = 0; i < k.particleCount; ++i) setOn(k, i, 0);
         k.shellMax = c.shellMax;
         const std::string out = captured([&] { table1(view, c.key, 0, 0); });
         EXPECT_EQ(out, c.printed);
@@ -268,9 +269,9 @@ TEST_F(OverlayTable, SaveWritesTheOverlayWholeAndTheCutSwitchedOn)
 {
     loadOverlay("lattice.txt", gridPoints(40));
     loadCurrent("cut.txt", gridPoints(14));
-    view.currentCluster->setOn(0, 0);
-    view.currentCluster->setOn(1, 0);
-    view.overlayCluster->setOn(5, 0);
+    setOn(*view.currentCluster, 0, 0);
+    setOn(*view.currentCluster, 1, 0);
+    setOn(*view.overlayCluster, 5, 0);
     const std::string out = captured([] { table2(view, 'w', 0, 0); });
     EXPECT_EQ(out,
               "File in new position =>da040.000\n"

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "analysis/Load.h"
+#include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
 #include "platform/FolderLock.h"
 #include "view/ViewState.h"
@@ -169,7 +170,7 @@ TEST_F(WorkflowsTest, SwitchedOffParticlesDoNotComeBack)
 {
     NEED_KELVIX();
     setCurrent(fixtures::icosahedron13());
-    for (int i : {2, 5, 11}) v.currentCluster->setOn(i, 0);
+    for (int i : {2, 5, 11}) setOn(*v.currentCluster, i, 0);
     console([&] { optimiseCurrentCluster(v); });
     ASSERT_TRUE(v.currentCluster);
     EXPECT_EQ(v.currentCluster->particleCount, 10);
@@ -289,7 +290,7 @@ TEST_F(WorkflowsTest, NothingToRelaxIsSaidBeforeAnythingIsWritten)
         {"every particle off",
          [this] {
              setCurrent(fixtures::icosahedron13());
-             for (int i = 0; i < 13; ++i) v.currentCluster->setOn(i, 0);
+             for (int i = 0; i < 13; ++i) setOn(*v.currentCluster, i, 0);
          },
          "*** nothing to relax: no particle is switched on\n"},
         {"more than kelvix holds",

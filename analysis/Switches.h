@@ -1,0 +1,14 @@
+#pragma once
+// Switch states of the particles and their list files (analysis/Switches.cpp).
+
+#include <string>
+
+class Cluster;
+
+void setOn(Cluster& c, int i, int v);
+void setAllOn(Cluster& c);
+void readOffList(Cluster& c, const std::string& name);
+// readOffList for a viewer that goes on: a list that is not a regular file or cannot
+// be read gives false and leaves the switch state as it was.
+bool tryReadOffList(Cluster& c, const std::string& name);
+int writeSwitchLists(Cluster& c, int count);

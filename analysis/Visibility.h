@@ -1,0 +1,10 @@
+#pragma once
+// Which particles a frame shows (analysis/Visibility.cpp): the shell range and the
+// half-space filter of clipX/Y/Z.
+
+#include "cluster/Point3.h"
+
+class Cluster;
+
+int inShellRange(const Cluster& c, int i);
+int passesClip(const Cluster& c, const Point3& p);

@@ -1,0 +1,46 @@
+#pragma once
+// The viewer's one camera. Every frame is seen through a 45-degree perspective (vertical
+// field of view) from the near plane at 1 to the far plane at 425 eye units, over the
+// whole window. The display pass places the scene in front of it in this order: a
+// particle's position is scaled by sceneScale, turned by rotZ about z, then by rotY about
+// y, then by rotX about x, and moved by (transX, transY, transZ); as GL matrices that is
+// glTranslatef, then glRotatef about x, y and z, applied to the scaled position.
+//
+// The constants and the pure arithmetic need no graphics library, so picking, the fit
+// and the pointer drag use the very numbers the frames are drawn with. The two GL calls
+// at the end (render/CameraGl.cpp, the drawing library) load the same camera into GL.
+
+#include "cluster/Point3.h"
+#include "view/ViewState.h"
+
+// Vertical field of view in degrees, and the near and far planes.
+constexpr double kCameraFovY = 45.0;
+constexpr double kCameraNear = 1.0;
+constexpr double kCameraFar = 425.0;
+// tan of half the field of view: the height of the view at one unit of depth is twice this.
+constexpr double kCameraTanHalfFov = 0.41421356237309503;
+
+// The camera's perspective for a window of this aspect (width / height) as a
+// column-major matrix, as gluPerspective builds it.
+void cameraProjectionMatrix(double aspect, double out[16]);
+
+// The scene's turns of one view state, worked out once and applied to many points in
+// double precision: rotZ about z first, then rotY about y, then rotX about x.
+class SceneTurn {
+public:
+    explicit SceneTurn(const ViewState& v);
+    Point3 operator()(const Point3& p) const;
+
+private:
+    double cx_, sx_, cy_, sy_, cz_, sz_;
+};
+
+// ---- needs a current graphics context -------------------------------------------------------
+
+// Multiplies the current matrix by the camera's perspective for this aspect.
+void applyCameraProjection(double aspect);
+
+// Multiplies the current model-view by the scene transform of the view state: the
+// translation, then the turns about x, y and z (the scale is applied by the drawing of
+// each position).
+void applySceneTransform(const ViewState& v);

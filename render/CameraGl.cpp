@@ -1,0 +1,13 @@
+#include <GL/glu.h>
+
+#include "render/Camera.h"
+
+void applyCameraProjection(double aspect) { gluPerspective(kCameraFovY, aspect, kCameraNear, kCameraFar); }
+
+void applySceneTransform(const ViewState& v)
+{
+    glTranslatef(v.transX, v.transY, v.transZ);
+    glRotatef(v.rotX, 1.0f, 0.0f, 0.0f);
+    glRotatef(v.rotY, 0.0f, 1.0f, 0.0f);
+    glRotatef(v.rotZ, 0.0f, 0.0f, 1.0f);
+}
