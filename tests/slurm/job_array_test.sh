@@ -14,9 +14,9 @@
 # 77 skipped (not root: the daemons need it).
 set -uo pipefail
 
-clustertool=$1
-examples=$2
-work=$3
+clustertool=$(realpath -m "$1")
+examples=$(realpath -m "$2")
+work=$(realpath -m "$3")
 first=13 per_task=3 tasks=3
 last=$((first + tasks * per_task - 1))
 deadline_s=100          # for the whole array, from submission to the last task's end
@@ -31,7 +31,7 @@ fail() {
   exit 1
 }
 
-for program in munged slurmctld slurmd sbatch squeue scancel; do
+for program in munged slurmctld slurmd sbatch squeue sinfo scancel; do
   command -v "$program" >/dev/null ||
     PATH=$PATH:/usr/sbin:/sbin command -v "$program" >/dev/null ||
     fail "$program is not installed (scripts/install-deps.sh --tests installs slurm-wlm and munge)"
@@ -113,6 +113,8 @@ cpus=$(sed -n 's/.*CPUs=\([0-9]*\).*/\1/p' <<<"$hardware")
 [ -n "$cpus" ] && [ "$cpus" -ge 1 ] || fail "no CPU count in: $hardware"
 cpus_per_task=2
 [ "$cpus" -lt 2 ] && cpus_per_task=1
+# The partition lets up to three tasks share a CPU, so the three tasks run at once on a
+# small machine too: each stops at its own time budget, whatever the load.
 
 export SLURM_CONF="$state/slurm.conf"
 cat >"$SLURM_CONF" <<EOF
@@ -147,7 +149,7 @@ MinJobAge=300
 KillWait=5
 InactiveLimit=0
 NodeName=$node NodeAddr=127.0.0.1 $hardware State=UNKNOWN
-PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE State=UP
+PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE OverSubscribe=FORCE:3 State=UP
 EOF
 
 slurmctld -i -f "$SLURM_CONF" || fail "slurmctld did not start"
