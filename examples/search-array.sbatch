@@ -7,7 +7,8 @@
 #
 # Array index i searches the sizes FIRST + i*PER_TASK .. FIRST + (i+1)*PER_TASK - 1
 # (never beyond 1612) with every CPU the task was given, for the task's time less a
-# margin, so the search stops cleanly and keeps its records before Slurm ends the job.
+# margin (two minutes; half the time of a task shorter than four minutes), so the search
+# stops cleanly and keeps its records before Slurm ends the job.
 #
 # The folder (SEARCH_DIR, default the submission folder) must be shared by every node,
 # for example over NFS. Updates of the table take an fcntl() lock on the file
@@ -34,13 +35,22 @@ last=$((first + PER_TASK - 1))
 [ "$last" -gt 1612 ] && last=1612
 [ "$first" -gt 1612 ] && { echo "task $index: nothing to do beyond 1612"; exit 0; }
 
-# The time limit Slurm gave this task, in seconds (squeue prints D-HH:MM:SS or HH:MM:SS).
-limit=$(squeue -h -j "${SLURM_JOB_ID}" -o %l | awk -F'[-:]' '{
-    s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i
-    if (NF == 4) s = $1 * 86400 + $2 * 3600 + $3 * 60 + $4
-    print s }')
-budget=$(( ${limit:-7200} - MARGIN ))
-[ "$budget" -lt 60 ] && budget=60
+# The time limit Slurm gave this task, in seconds. The task is named by its array name
+# ARRAYID_INDEX: the plain job id of the task that carries the array's own id names the
+# whole array, for which squeue prints one line per task. squeue prints D-HH:MM:SS,
+# H:MM:SS or M:SS; UNLIMITED, NOT_SET or no answer leave the two hours of this script.
+task="${SLURM_ARRAY_JOB_ID:-${SLURM_JOB_ID:-}}_${index}"
+limit=$({ squeue -h -j "$task" -o %l 2>/dev/null || true; } | awk -F'[-:]' '
+    NR == 1 && /^[0-9]+(-[0-9]+)?(:[0-9]+)*$/ {
+        s = 0; for (i = (NF == 4 ? 2 : 1); i <= NF; i++) s = s * 60 + $i
+        if (NF == 4) s += $1 * 86400
+        print s }')
+[ "${limit:-0}" -gt 0 ] || limit=7200
+# The margin is two minutes, or half the limit of a task shorter than four minutes.
+margin=$MARGIN
+[ $((2 * margin)) -gt "$limit" ] && margin=$((limit / 2))
+budget=$((limit - margin))
+[ "$budget" -lt 1 ] && budget=1
 
 cd "$SEARCH_DIR"
 [ -f TabPot.dat ] || { echo "no TabPot.dat in $SEARCH_DIR (copy examples/TabPot.dat there)" >&2; exit 1; }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test (unit and GUI) with CTest.
+# Installs what the tests need, builds, and runs every test (unit, GUI and the Slurm
+# job array, which needs root) with CTest.
 # The tests that need no window (the readers' random-input tests among them) run once
 # more in a build with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 scripts/build.sh
 jobs=$(nproc)
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 900)

@@ -1,0 +1,23 @@
+#pragma once
+// Vector figures of a frame (SVG or PDF, drawn with cairo): the discs and bonds of a
+// vector scene painted from the back to the front, so nearer particles cover farther
+// ones as in the frame, with the crisp outlines and resolution-free shapes that journals
+// ask for.
+
+#include <string>
+
+#include "render/VectorScene.h"
+
+enum class VectorFormat { Svg, Pdf };
+
+struct VectorStyle {
+    bool shaded = false;          // discs lit from the eye: the base colour in the middle,
+                                  // a third of it at the rim, as the viewer's shaded spheres
+    // Background: white, black or none (transparent).
+    enum class Background { White, Black, Transparent } background = Background::White;
+    double labelSize = 0.0;       // particle numbers' text height in pixels; 0: 10 per 600
+};
+
+// Writes the scene to path (replaced only once the figure is whole). False with *why.
+bool writeVectorFigure(const std::string& path, VectorFormat format, const VectorScene& scene,
+                       const VectorStyle& style, std::string* why);

@@ -1,0 +1,38 @@
+#pragma once
+// What a frame shows, as flat shapes for a vector figure: every drawn particle a disc
+// and every drawn bond a line, in window coordinates (x right, y up, as the frame's
+// pixels) with their depth in front of the eye, seen through the viewer's camera with
+// the same visibility, switches, shell colours and bond windows as the frame. Nothing
+// here needs a graphics context.
+
+#include <string>
+#include <vector>
+
+#include "view/ViewState.h"
+
+struct VectorDisc {
+    double x = 0, y = 0, radius = 0;   // window pixels
+    double depth = 0;                  // distance in front of the eye
+    float colour[3] = {0, 0, 0};
+    bool solid = true;                 // false: the wire spheres of display mode 0
+    int number = -1;                   // the particle's label, -1 for none
+};
+
+struct VectorBond {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double depth = 0;                  // of its middle
+    float colour[3] = {0.2f, 0.2f, 0.2f};
+};
+
+struct VectorScene {
+    int width = 600, height = 600;
+    std::vector<VectorDisc> discs;
+    std::vector<VectorBond> bonds;
+};
+
+// sphereRadius > 0 draws every particle with that radius in the cluster's own length unit
+// (so a fitted cluster shows its packing, whatever the zoom); 0 keeps the frame's sizes,
+// which are fixed in eye units. The current cluster is drawn in its display mode, the
+// overlay one mode lower, as the frame draws them; probe maps, the probe sphere, force
+// arrows, the lattice box and the reference frame are not part of a figure.
+VectorScene vectorSceneOf(ViewState& v, int width, int height, double sphereRadius = 0.0);

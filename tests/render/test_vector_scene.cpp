@@ -1,0 +1,64 @@
+// The vector figure's scene and the SVG and PDF files written from it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "analysis/Load.h"
+#include "render/VectorFigure.h"
+#include "render/VectorScene.h"
+#include "tests/support/ClusterFiles.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+constexpr int kSize = 300;
+
+// The n sites of the face-centred cubic lattice (nearest neighbours 1 apart) nearest to a
+// site: a compact cluster with a core and shells around it.
+std::vector<Point3> fccCut(int n)
+{
+    std::vector<Point3> sites;
+    for (int x = -4; x <= 4; ++x)
+        for (int y = -4; y <= 4; ++y)
+            for (int z = -4; z <= 4; ++z)
+                if ((x + y + z) % 2 == 0) sites.push_back({x / std::sqrt(2.0), y / std::sqrt(2.0), z / std::sqrt(2.0)});
+    std::stable_sort(sites.begin(), sites.end(), [](const Point3& a, const Point3& b) {
+        return a.x * a.x + a.y * a.y + a.z * a.z < b.x * b.x + b.y * b.y + b.z * b.z;
+    });
+    sites.resize(static_cast<std::size_t>(n));
+    return sites;
+}
+
+class VectorSceneTest : public ::testing::Test {
+protected:
+    void TearDown() override { view = ViewState(); }
+    std::string why;
+};
+
+TEST_F(VectorSceneTest, FiguresAreSvgAndPdf)
+{
+    testsupport::writeClusterFile("c.txt", fccCut(13));
+    view.currentCluster = loadCluster("c.txt");
+    view.currentCluster->showLabels = 1;
+    const VectorScene s = vectorSceneOf(view, 400, 300);
+    EXPECT_FALSE(s.bonds.empty());
+    VectorStyle style;
+    style.shaded = true;
+    ASSERT_TRUE(writeVectorFigure("f.svg", VectorFormat::Svg, s, style, &why)) << why;
+    const std::string svg = testsupport::readText("f.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("width=\"400pt\" height=\"300pt\""), std::string::npos);
+    EXPECT_NE(svg.find("radialGradient"), std::string::npos);
+    EXPECT_NE(svg.rfind("</svg>"), std::string::npos);
+    style.background = VectorStyle::Background::Transparent;
+    ASSERT_TRUE(writeVectorFigure("f.pdf", VectorFormat::Pdf, s, style, &why)) << why;
+    const std::string pdf = testsupport::readText("f.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 400 300 ]"), std::string::npos);
+    EXPECT_FALSE(writeVectorFigure("no/such/folder/f.svg", VectorFormat::Svg, s, style, &why));
+}
+
+}  // namespace
