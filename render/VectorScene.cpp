@@ -120,11 +120,18 @@ void addBonds(VectorScene& out, const Projector& pr, Cluster& c, float scale, fl
                 const float du = fa.u - fb.u, dv = fa.v - fb.v;
                 if (fa.poleFlag != 0 || fb.poleFlag != 0 || du * du + dv * dv >= 3.25f) continue;
             }
+            // Each half of a bond is painted at the depth of the particle it starts from,
+            // just before that particle's disc: the disc covers the part inside its sphere,
+            // and every nearer disc covers the rest as it covers the particle.
             const Point3 ea = pr.eye(drawnAt(c, i, scale)), eb = pr.eye(drawnAt(c, n, scale));
-            VectorBond bond;
-            if (!pr.window(ea, bond.x0, bond.y0) || !pr.window(eb, bond.x1, bond.y1)) continue;
-            bond.depth = -(ea.z + eb.z) * 0.5;
-            out.bonds.push_back(bond);
+            double xa, ya, xb, yb;
+            if (!pr.window(ea, xa, ya) || !pr.window(eb, xb, yb)) continue;
+            const double xm = 0.5 * (xa + xb), ym = 0.5 * (ya + yb);
+            VectorBond half;
+            half.x0 = xa, half.y0 = ya, half.x1 = xm, half.y1 = ym, half.depth = -ea.z;
+            out.bonds.push_back(half);
+            half.x0 = xb, half.y0 = yb, half.depth = -eb.z;
+            out.bonds.push_back(half);
         }
     }
 }

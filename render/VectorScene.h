@@ -18,9 +18,10 @@ struct VectorDisc {
     int number = -1;                   // the particle's label, -1 for none
 };
 
+// Half a bond: from a particle's centre (x0, y0) to the bond's middle (x1, y1).
 struct VectorBond {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    double depth = 0;                  // of its middle
+    double depth = 0;                  // of the particle it starts from
     float colour[3] = {0.2f, 0.2f, 0.2f};
 };
 
