@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "tool/SearchGeometry.h"
 
