@@ -4,7 +4,7 @@
 // which part and why each is there):
 //   start -> contain -> relax -> offer the minimum as a best
 //   then per step: move -> contain -> relax -> accept or not -> adapt the step size,
-//   and take a new start once the walker's own best has not improved for its patience.
+//   and take a new start once the walk has stalled for longer than its patience.
 // A spherical container keeps every particle of a start and of a moved cluster near the
 // others, so no particle evaporates during a walk.
 #include "tool/SearchEngine.h"
@@ -101,8 +101,7 @@ void SizeSearch::walk(int walker)
     const double container = containerRadius(n_);
 
     Coordinates x, trial;
-    double energy = 0.0, ownBest = 1e300;
-    long sinceImproved = 0;
+    double energy = 0.0;
     bool needStart = true;
 
     while (!finished()) {
@@ -112,8 +111,7 @@ void SizeSearch::walk(int walker)
             energy = relaxer.relax(x);
             ++quenches_;
             best_.offer(x, energy);
-            ownBest = energy;
-            sinceImproved = 0;
+            parts.patience.begin(energy);
             needStart = false;
             continue;
         }
@@ -132,12 +130,7 @@ void SizeSearch::walk(int walker)
             energy = e;
             best_.offer(x, energy);
         }
-        if (energy < ownBest - BestStore::kSameEnergy) {
-            ownBest = energy;
-            sinceImproved = 0;
-        } else if (++sinceImproved > parts.patience) {
-            needStart = true;
-        }
+        if (parts.patience.stalled(energy)) needStart = true;
         parts.adaptation.count(accept);
     }
 }

@@ -15,6 +15,7 @@
 #include "tool/search/Assemblies.h"
 #include "tool/search/BestStore.h"
 #include "tool/search/Moves.h"
+#include "tool/search/Patience.h"
 #include "tool/search/StepAdaptation.h"
 #include "tool/search/Starts.h"
 
@@ -147,6 +148,36 @@ TEST(SearchStepAdaptation, EveryTwentyFiveTriesTheStepFollowsTheAcceptance)
         for (int k = 0; k < 25; ++k) a.count(false);
         EXPECT_DOUBLE_EQ(a.size(), std::max(0.05, c.after / 1.1));
     }
+}
+
+TEST(SearchPatience, AWalkStallsAfterMoreThanItsStepsWithoutAClearlyLowerMinimum)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> energies;   // the walker's energy after each step
+        int stallsAt;                   // index of the first step that stalls (the third
+                                        // without improvement for 2), -1 none
+    } cases[] = {
+        {"level", {-10, -10, -10, -10}, 2},
+        {"worse", {-9, -8, -9.5, -7}, 2},
+        {"within 1e-7", {-10.00000005, -10.00000009, -10, -10}, 2},
+        {"an improvement starts the count again", {-10, -11, -11, -11, -11}, 4},
+        {"improving", {-11, -12, -13, -14, -15}, -1},
+    };
+    for (const Case& c : cases) {
+        Patience p(2);
+        p.begin(-10.0);
+        int stalled = -1;
+        for (std::size_t k = 0; k < c.energies.size() && stalled < 0; ++k)
+            if (p.stalled(c.energies[k])) stalled = static_cast<int>(k);
+        EXPECT_EQ(stalled, c.stallsAt) << c.what;
+    }
+    Patience again(2);
+    again.begin(-10.0);
+    for (int k = 0; k < 3; ++k) again.stalled(-10.0);
+    again.begin(-10.0);   // a new start
+    EXPECT_FALSE(again.stalled(-10.0));
+    EXPECT_FALSE(Patience().stalled(0.0));
 }
 
 TEST(SearchStarts, ChainHandsOutTheRecordsThenTheLatticeCutsThenRestarts)
@@ -297,7 +328,7 @@ TEST(SearchAssemblies, FullSearchAndPlainBasinHoppingAreTheirParts)
         int n;
         long patience;
         int drawsOfAMove;   // -1: a growth move or a displacement, one draw more
-    } cases[] = {{true, 13, WalkerParts::kNeverRestart, 39},
+    } cases[] = {{true, 13, Patience::kNever, 39},
                  {false, 5, 100, 15},
                  {false, 13, 100, -1},
                  {false, 40, 160, -1}};
@@ -314,7 +345,7 @@ TEST(SearchAssemblies, FullSearchAndPlainBasinHoppingAreTheirParts)
             EXPECT_EQ(x, start);
         }
         WalkerParts p = a.walkerParts();
-        EXPECT_EQ(p.patience, c.patience) << c.n;
+        EXPECT_EQ(p.patience.steps(), c.patience) << c.n;
         EXPECT_EQ(p.adaptation.size(), 0.4);
         std::set<int> draws;
         for (int k = 0; k < 200; ++k) {

@@ -21,7 +21,7 @@ WalkAssembly plainBasinHopping(int n, double kT, double step)
         p.move = std::make_unique<RandomDisplacement>();
         p.acceptance = std::make_unique<MetropolisAcceptance>(kT);
         p.adaptation = StepAdaptation(step);
-        p.patience = WalkerParts::kNeverRestart;
+        p.patience = Patience(Patience::kNever);
         return p;
     };
     return a;
@@ -46,7 +46,7 @@ WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> 
         p.adaptation = StepAdaptation(step);
         // A walk that stalls has settled in its funnel: restart it after a stint that grows
         // with the size, as a larger cluster has more to rearrange.
-        p.patience = std::max(100, 4 * n);
+        p.patience = Patience(std::max(100, 4 * n));
         return p;
     };
     return a;

@@ -1,7 +1,8 @@
 #pragma once
 // The walks the search can run, each assembled from its parts (Moves.h, Acceptance.h,
-// Starts.h, StepAdaptation.h, BestStore.h). The walk itself (SizeSearch::walk) only
-// runs parts: start, move, relax, accept, adapt, restart when stalled. A different
+// Starts.h, StepAdaptation.h, Patience.h, BestStore.h). The walk itself
+// (SizeSearch::walk) only runs parts: start, move, relax, accept, adapt, restart when
+// stalled. A different
 // search is a different assembly here, not a flag the walk tests.
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "tool/search/Acceptance.h"
 #include "tool/search/BestStore.h"
 #include "tool/search/Moves.h"
+#include "tool/search/Patience.h"
 #include "tool/search/StepAdaptation.h"
 #include "tool/search/Starts.h"
 
@@ -20,10 +22,7 @@ struct WalkerParts {
     std::unique_ptr<Move> move;
     std::unique_ptr<Acceptance> acceptance;
     StepAdaptation adaptation{0.0};
-    // Steps without a better minimum of the walker's own before it takes a new start.
-    long patience = kNeverRestart;
-
-    static constexpr long kNeverRestart = 1L << 60;
+    Patience patience;   // when the walker takes a new start
 };
 
 // The parts of one search: the starts its walkers share, and each walker's own parts.
