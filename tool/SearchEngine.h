@@ -4,8 +4,8 @@
 // the Metropolis rule on the relaxed energy. The walkers share the starts, the step
 // count and the best cluster found; a new best is handed to the caller's record
 // function from the walker's thread. The parts of the walk (moves, acceptance, starts,
-// step adaptation, patience, the best and its storage) are in tool/search/; which walk runs is
-// an assembly of them (tool/search/Assemblies.h).
+// step adaptation, patience, the best and its storage) are in tool/search/; which walk
+// runs is an assembly of them (tool/search/Assemblies.h).
 
 #include <atomic>
 #include <cstdint>
