@@ -3,22 +3,25 @@
 // cluster, relaxing it to the local minimum with L-BFGS and accepting the new minimum by
 // the Metropolis rule on the relaxed energy. The walkers share the starts, the step
 // count and the best cluster found; a new best is handed to the caller's record
-// function from the walker's thread.
+// function from the walker's thread. The parts of the walk (moves, acceptance, starts,
+// step adaptation, patience, the best and its storage) are in tool/search/; which walk
+// runs is an assembly of them (tool/search/Assemblies.h).
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <vector>
 
 #include "tool/SearchGeometry.h"
+#include "tool/search/Assemblies.h"
+#include "tool/search/BestStore.h"
 
 struct SearchSettings {
     int walkers = 1;
     std::uint64_t seed = 1;
     double temperature = 0.8;      // kT of the Metropolis rule, in pair-well depths
     double step = 0.4;             // starting largest displacement of one coordinate
-    bool plain = false;            // plain basin hopping: random starts and moves only
+    bool plain = false;            // plain basin hopping (random starts and moves only)
+                                   // instead of the full search
     double quenchTolerance = 1e-5; // largest gradient component of a relaxed cluster
 };
 
@@ -29,13 +32,10 @@ struct SearchLimits {
     double target = 0.0;           // stop once the best is within 1e-6 of this or lower
 };
 
-// Polishes and records a new best (x relaxed, energy its quench energy); returns the
-// energy the best now holds (the polished one) and may update x to the polished cluster.
-using RecordFunction = std::function<double(Coordinates& x, double energy)>;
-
 class SizeSearch {
 public:
-    // starts: clusters of n particles tried first, in order (unrelaxed is fine).
+    // starts: clusters of n particles the full search tries first, in order (unrelaxed
+    // is fine); plain basin hopping starts from random clusters only.
     SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
                std::vector<Coordinates> starts, RecordFunction record);
 
@@ -47,34 +47,26 @@ public:
     // Live figures for the progress line (any thread).
     long steps() const;
     long quenches() const { return quenches_.load(); }
-    double bestEnergy() const;
-    Coordinates bestCluster() const;
+    double bestEnergy() const { return best_.energy(); }
+    Coordinates bestCluster() const { return best_.cluster(); }
     bool reachedTarget() const;
     double elapsedSeconds() const;
 
 private:
     void walk(int walker);
     bool finished() const;
-    bool nextStart(SearchRandom& random, Coordinates& x);
-    void offerBest(Coordinates& x, double energy);
 
     const int n_;
     const SearchSettings settings_;
     const SearchLimits limits_;
-    std::vector<Coordinates> starts_;
-    RecordFunction record_;
+    BestStore best_;
+    WalkAssembly assembly_;   // after best_: the full search's restarts read it
 
     std::atomic<bool> stopped_{false};
     std::atomic<long> steps_{0};
     std::atomic<long> quenches_{0};
-    std::atomic<std::size_t> nextStart_{0};
     std::atomic<double> startTime_{0.0};
     std::atomic<double> endTime_{0.0};
-
-    mutable std::mutex bestMutex_;
-    double best_ = 1e300;
-    Coordinates bestX_;
-    std::mutex recordMutex_;
 };
 
 // Seconds on a steady clock.

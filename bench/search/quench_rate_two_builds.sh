@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Quenches per second of the search's walk in two builds, side by side: the runs of the
+# two builds alternate, so both see the same machine load. One walker, a fixed seed, a
+# fresh table per run; the rate is the summary's quenches over its seconds (the walk
+# only, not the program's start). Prints the median and the spread (lowest..highest)
+# over RUNS runs (7) for each case, and the ratio of the medians (new / old).
+#   bench/search/quench_rate_two_builds.sh OLD_BIN NEW_BIN
+# Cases: the full search and plain basin hopping on LJ38 (STEPS38, 3000 steps) and the
+# full search on LJ147 (STEPS147, 300 steps).
+set -euo pipefail
+old="$(cd "$1" && pwd)/clustertool"; new="$(cd "$2" && pwd)/clustertool"
+RUNS="${RUNS:-7}"; STEPS38="${STEPS38:-3000}"; STEPS147="${STEPS147:-300}"
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+
+rate() {   # tool n steps extra-option...: prints quenches per second of one run
+    local tool="$1" n="$2" steps="$3"; shift 3
+    rm -rf "$work/run"; mkdir -p "$work/run"
+    awk 'BEGIN { for (i = 0; i < 1613; i++) printf "%4d  %22.14f\n", i, 0.0 }' > "$work/run/TabPot.dat"
+    "$tool" search "$n" --steps "$steps" -j 1 --seed 1 --table "$work/run/TabPot.dat" "$@" 2>/dev/null |
+        awk '{ for (i = 1; i <= NF; i++) if ($i == "quenches") q = $(i - 1); print q / $(NF - 1) }'
+}
+
+summary() {   # values...: "median (lowest..highest)"
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%8.1f q/s (%.1f..%.1f)", m, v[1], v[NR] }'
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+for c in "38 $STEPS38" "38 $STEPS38 --plain" "147 $STEPS147"; do
+    o=(); w=()
+    for ((k = 0; k < RUNS; k++)); do
+        o+=("$(rate "$old" $c)")
+        w+=("$(rate "$new" $c)")
+    done
+    printf 'LJ%-4s %-8s old %s  new %s  new/old %.3f\n' "${c%% *}" "$([[ "$c" == *--plain ]] && echo plain || echo full)" \
+        "$(summary "${o[@]}")" "$(summary "${w[@]}")" "$(awk -v a="$(median "${w[@]}")" -v b="$(median "${o[@]}")" 'BEGIN { print a / b }')"
+done

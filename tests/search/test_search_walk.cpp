@@ -1,0 +1,386 @@
+// The parts the search's walk is assembled from: the moves, the Metropolis test, the
+// step adaptation, the start providers, the shared best with its record callback, and
+// the two assemblies (the full search and plain basin hopping) run by SizeSearch.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "tool/SearchEngine.h"
+#include "tool/SearchGeometry.h"
+#include "tool/search/Acceptance.h"
+#include "tool/search/Assemblies.h"
+#include "tool/search/BestStore.h"
+#include "tool/search/Moves.h"
+#include "tool/search/Patience.h"
+#include "tool/search/StepAdaptation.h"
+#include "tool/search/Starts.h"
+
+namespace {
+
+const double kOrigin[3] = {0, 0, 0};
+
+// How many numbers `random` has drawn since `before` (same seed), up to limit.
+int drawsSince(SearchRandom before, SearchRandom after, int limit = 100000)
+{
+    const std::uint64_t target = after.next();
+    for (int k = 0; k < limit; ++k)
+        if (before.next() == target) return k;
+    return -1;
+}
+
+// A move that only counts its calls.
+struct CountingMove : Move {
+    int* calls;
+    explicit CountingMove(int* c) : calls(c) {}
+    void apply(Coordinates&, SearchRandom&, double) override { ++*calls; }
+};
+
+// The icosahedron of 13 with one particle far out on the z axis.
+Coordinates icosahedronWithStrayParticle()
+{
+    Coordinates x = latticeCut(Lattice::Icosahedral, 13, kOrigin);
+    x.insert(x.end(), {0.0, 0.0, 4.0});
+    return x;
+}
+
+}  // namespace
+
+TEST(SearchMoves, RandomDisplacementDrawsOncePerCoordinateAndStaysWithinTheStep)
+{
+    const Coordinates start = latticeCut(Lattice::Fcc, 20, kOrigin);
+    for (double step : {0.0, 0.05, 0.4, 1.2}) {
+        SearchRandom random(4), before = random;
+        Coordinates x = start;
+        RandomDisplacement().apply(x, random, step);
+        EXPECT_EQ(drawsSince(before, random), 60) << step;
+        double largest = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) largest = std::max(largest, std::fabs(x[i] - start[i]));
+        EXPECT_LE(largest, step) << step;
+        if (step > 0) {
+            EXPECT_GT(largest, 0.5 * step) << step;
+        }
+    }
+}
+
+TEST(SearchMoves, GrowthMoveBringsTheStrayParticleBackWithoutADraw)
+{
+    Coordinates x = icosahedronWithStrayParticle();
+    EXPECT_EQ(weakestParticle(x), 13);
+    const double before = viewerEnergy(x);
+    SearchRandom random(1), unchanged = random;
+    GrowthMove().apply(x, random, 0.4);
+    EXPECT_EQ(random.next(), unchanged.next());
+    ASSERT_EQ(x.size(), 14u * 3);
+    // The twelve others are kept in their order; the moved one lands on the surface.
+    const Coordinates ico = latticeCut(Lattice::Icosahedral, 13, kOrigin);
+    EXPECT_EQ(Coordinates(x.begin(), x.begin() + 39), ico);
+    const double r = std::sqrt(x[39] * x[39] + x[40] * x[40] + x[41] * x[41]);
+    EXPECT_LT(r, 2.5);
+    EXPECT_LT(viewerEnergy(x), before - 1.0);
+}
+
+TEST(SearchMoves, MixSharesTheStepsWithOneDrawEach)
+{
+    struct Case {
+        double share;
+        double low, high;   // share of first moves expected out of 4000
+    } cases[] = {{0.0, 0.0, 0.0}, {0.15, 0.13, 0.17}, {1.0, 1.0, 1.0}};
+    for (const Case& c : cases) {
+        int first = 0, second = 0;
+        MoveMix mix(c.share, std::make_unique<CountingMove>(&first), std::make_unique<CountingMove>(&second));
+        SearchRandom random(9), before = random;
+        Coordinates x;
+        for (int k = 0; k < 4000; ++k) mix.apply(x, random, 0.4);
+        EXPECT_EQ(first + second, 4000);
+        EXPECT_EQ(drawsSince(before, random), 4000) << c.share;
+        EXPECT_GE(first / 4000.0, c.low) << c.share;
+        EXPECT_LE(first / 4000.0, c.high) << c.share;
+    }
+}
+
+TEST(SearchAcceptance, MetropolisTakesEveryDescentAndClimbsWithTheBoltzmannFactor)
+{
+    MetropolisAcceptance metropolis(0.8);
+    SearchRandom random(12);
+    // Down and level: always, and without a draw.
+    for (double trial : {-10.0, -5.0000001, -5.0}) {
+        SearchRandom before = random;
+        EXPECT_TRUE(metropolis.accept(trial, -5.0, random)) << trial;
+        EXPECT_EQ(drawsSince(before, random), 0) << trial;
+    }
+    // Up: one draw each, accepted as often as exp(-dE/kT) says.
+    struct Case {
+        double rise, expected;
+    } cases[] = {{0.8 * std::log(2.0), 0.5}, {0.8 * std::log(10.0), 0.1}, {100.0, 0.0}};
+    for (const Case& c : cases) {
+        SearchRandom before = random;
+        int taken = 0;
+        for (int k = 0; k < 5000; ++k) taken += metropolis.accept(-5.0 + c.rise, -5.0, random);
+        EXPECT_EQ(drawsSince(before, random), 5000) << c.rise;
+        EXPECT_NEAR(taken / 5000.0, c.expected, 0.02) << c.rise;
+    }
+}
+
+TEST(SearchStepAdaptation, EveryTwentyFiveTriesTheStepFollowsTheAcceptance)
+{
+    struct Case {
+        double start;
+        int accepted;   // of the 25
+        double after;
+    } cases[] = {
+        {0.4, 13, 0.4 * 1.1},     // more than half: larger
+        {0.4, 12, 0.4 / 1.1},     // half or less: smaller
+        {0.4, 0, 0.4 / 1.1},
+        {1.15, 25, 1.2},          // never above 1.2
+        {0.052, 0, 0.05},         // never below 0.05
+    };
+    for (const Case& c : cases) {
+        StepAdaptation a(c.start);
+        for (int k = 0; k < 24; ++k) a.count(k < c.accepted);
+        EXPECT_EQ(a.size(), c.start) << "unchanged before the 25th try";
+        a.count(24 < c.accepted);
+        EXPECT_DOUBLE_EQ(a.size(), c.after) << c.start << " " << c.accepted;
+        // The count starts again: 25 more refusals shrink it once more.
+        for (int k = 0; k < 25; ++k) a.count(false);
+        EXPECT_DOUBLE_EQ(a.size(), std::max(0.05, c.after / 1.1));
+    }
+}
+
+TEST(SearchPatience, AWalkStallsAfterMoreThanItsStepsWithoutAClearlyLowerMinimum)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> energies;   // the walker's energy after each step
+        int stallsAt;                   // index of the first step that stalls (the third
+                                        // without improvement for 2), -1 none
+    } cases[] = {
+        {"level", {-10, -10, -10, -10}, 2},
+        {"worse", {-9, -8, -9.5, -7}, 2},
+        {"within 1e-7", {-10.00000005, -10.00000009, -10, -10}, 2},
+        {"an improvement starts the count again", {-10, -11, -11, -11, -11}, 4},
+        {"improving", {-11, -12, -13, -14, -15}, -1},
+    };
+    for (const Case& c : cases) {
+        Patience p(2);
+        p.begin(-10.0);
+        int stalled = -1;
+        for (std::size_t k = 0; k < c.energies.size() && stalled < 0; ++k)
+            if (p.stalled(c.energies[k])) stalled = static_cast<int>(k);
+        EXPECT_EQ(stalled, c.stallsAt) << c.what;
+    }
+    Patience again(2);
+    again.begin(-10.0);
+    for (int k = 0; k < 3; ++k) again.stalled(-10.0);
+    again.begin(-10.0);   // a new start
+    EXPECT_FALSE(again.stalled(-10.0));
+    EXPECT_FALSE(Patience().stalled(0.0));
+}
+
+TEST(SearchStarts, ChainHandsOutTheRecordsThenTheLatticeCutsThenRestarts)
+{
+    const Coordinates a = latticeCut(Lattice::Fcc, 13, kOrigin);
+    const Coordinates b = latticeCut(Lattice::Decahedral, 13, kOrigin);
+    BestStore best(nullptr);
+    StartChain chain;
+    chain.then(std::make_unique<RecordStarts>(std::vector<Coordinates>{a, b}))
+        .then(std::make_unique<LatticeStarts>(13))
+        .then(std::make_unique<RestartStarts>(13, best));
+    SearchRandom random(5), before = random;
+    Coordinates x;
+    ASSERT_TRUE(chain.next(random, x));
+    EXPECT_EQ(x, a);
+    ASSERT_TRUE(chain.next(random, x));
+    EXPECT_EQ(x, b);
+    // The seven lattice cuts: fcc first, the icosahedron fourth; none draws a number.
+    std::vector<Coordinates> cuts;
+    for (int k = 0; k < LatticeStarts::kCount; ++k) {
+        ASSERT_TRUE(chain.next(random, x));
+        EXPECT_EQ(x.size(), 39u);
+        cuts.push_back(x);
+    }
+    EXPECT_EQ(drawsSince(before, random), 0);
+    const double hole[3] = {1.0 / std::sqrt(2.0), 0, 0};
+    EXPECT_EQ(cuts[0], latticeCut(Lattice::Fcc, 13, hole));
+    EXPECT_EQ(cuts[3], latticeCut(Lattice::Icosahedral, 13, kOrigin));
+    // Then restarts without end, each drawing.
+    for (int k = 0; k < 20; ++k) {
+        SearchRandom at = random;
+        ASSERT_TRUE(chain.next(random, x));
+        EXPECT_EQ(x.size(), 39u);
+        EXPECT_GT(drawsSince(at, random), 0);
+    }
+}
+
+TEST(SearchStarts, RestartsComeFromTheBestOnceThereIsOne)
+{
+    const int n = 10;
+    BestStore best(nullptr);
+    RestartStarts restarts(n, best);
+    SearchRandom random(8);
+    Coordinates x;
+    // A cluster no restart makes by itself: an fcc cut stretched by 1 %.
+    Coordinates held = latticeCut(Lattice::Fcc, n, kOrigin);
+    for (double& v : held) v *= 1.01;
+    for (int k = 0; k < 60; ++k) {
+        ASSERT_TRUE(restarts.next(random, x));
+        EXPECT_EQ(x.size(), 3u * n);
+        EXPECT_NE(x, held);
+    }
+    best.offer(held, -1.0);
+    int fromBest = 0;
+    for (int k = 0; k < 300; ++k) {
+        ASSERT_TRUE(restarts.next(random, x));
+        fromBest += x == held;
+    }
+    EXPECT_NEAR(fromBest / 300.0, 1.0 / 3.0, 0.1);
+}
+
+TEST(SearchStarts, EachRecordGoesToExactlyOneOfManyWalkers)
+{
+    std::vector<Coordinates> given;
+    for (int k = 0; k < 400; ++k) given.push_back({static_cast<double>(k), 0, 0});
+    RecordStarts starts(given);
+    std::vector<std::vector<double>> taken(4);
+    std::vector<std::thread> walkers;
+    for (int w = 0; w < 4; ++w)
+        walkers.emplace_back([&, w] {
+            SearchRandom random(static_cast<std::uint64_t>(w));
+            Coordinates x;
+            while (starts.next(random, x)) taken[static_cast<std::size_t>(w)].push_back(x[0]);
+        });
+    for (auto& t : walkers) t.join();
+    std::multiset<double> all;
+    for (const auto& t : taken) all.insert(t.begin(), t.end());
+    ASSERT_EQ(all.size(), 400u);
+    EXPECT_EQ(std::set<double>(all.begin(), all.end()).size(), 400u);
+}
+
+TEST(SearchBestStore, OnlyAClearlyBetterMinimumReachesTheRecordAndItsKeptEnergyHolds)
+{
+    std::vector<double> recorded;
+    // The record polishes: it keeps 0.01 lower and marks the cluster it kept.
+    BestStore best([&](Coordinates& x, double e) {
+        recorded.push_back(e);
+        x[0] = e;
+        return e - 0.01;
+    });
+    EXPECT_EQ(best.energy(), 1e300);
+    Coordinates x;
+    EXPECT_FALSE(best.copyCluster(x));
+    struct Offer {
+        double energy;
+        bool reachesRecord;
+    } offers[] = {
+        {-10.0, true},
+        {-10.0, false},            // the same as kept...
+        {-10.01000005, false},     // ...or within 1e-7 of the kept -10.01
+        {-10.0100002, true},
+        {-9.0, false},             // worse
+        {-12.0, true},
+    };
+    std::size_t calls = 0;
+    for (const Offer& o : offers) {
+        best.offer({0.0, 0, 0}, o.energy);
+        calls += o.reachesRecord;
+        EXPECT_EQ(recorded.size(), calls) << o.energy;
+    }
+    EXPECT_DOUBLE_EQ(best.energy(), -12.01);
+    ASSERT_TRUE(best.copyCluster(x));
+    EXPECT_EQ(x, (Coordinates{-12.0, 0, 0}));
+}
+
+TEST(SearchBestStore, RecordsOneAtATimeAndEachBetterThanTheLast)
+{
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::vector<double> recorded;
+    BestStore best([&](Coordinates&, double e) {
+        if (++inside > 1) overlapped = true;
+        recorded.push_back(e);
+        std::this_thread::yield();
+        --inside;
+        return e;
+    });
+    std::vector<std::thread> walkers;
+    for (int w = 0; w < 6; ++w)
+        walkers.emplace_back([&, w] {
+            for (int k = 0; k < 300; ++k) best.offer({1.0}, -static_cast<double>(k * 6 + w));
+        });
+    for (auto& t : walkers) t.join();
+    EXPECT_FALSE(overlapped);
+    ASSERT_FALSE(recorded.empty());
+    for (std::size_t k = 1; k < recorded.size(); ++k) EXPECT_LT(recorded[k], recorded[k - 1]);
+    EXPECT_EQ(best.energy(), -(299.0 * 6 + 5));
+}
+
+// Which walk runs is the assembly: the full search starts from the given cluster, plain
+// basin hopping from random ones only, never restarts and never grows.
+TEST(SearchAssemblies, FullSearchAndPlainBasinHoppingAreTheirParts)
+{
+    const Coordinates given = latticeCut(Lattice::Fcc, 13, kOrigin);
+    BestStore best(nullptr);
+    struct Case {
+        bool plain;
+        int n;
+        long patience;
+        int drawsOfAMove;   // -1: a growth move or a displacement, one draw more
+    } cases[] = {{true, 13, Patience::kNever, 39},
+                 {false, 5, 100, 15},
+                 {false, 13, 100, -1},
+                 {false, 40, 160, -1}};
+    for (const Case& c : cases) {
+        const Coordinates start = c.n == 13 ? given : latticeCut(Lattice::Fcc, c.n, kOrigin);
+        WalkAssembly a = c.plain ? plainBasinHopping(c.n, 0.8, 0.4) : fullSearch(c.n, 0.8, 0.4, {start}, best);
+        SearchRandom random(3), before = random;
+        Coordinates x;
+        ASSERT_TRUE(a.starts->next(random, x));
+        if (c.plain) {
+            SearchRandom again = before;
+            EXPECT_EQ(x, randomCluster(c.n, again));
+        } else {
+            EXPECT_EQ(x, start);
+        }
+        WalkerParts p = a.walkerParts();
+        EXPECT_EQ(p.patience.steps(), c.patience) << c.n;
+        EXPECT_EQ(p.adaptation.size(), 0.4);
+        std::set<int> draws;
+        for (int k = 0; k < 200; ++k) {
+            SearchRandom at = random;
+            Coordinates trial = start;
+            p.move->apply(trial, random, 0.4);
+            draws.insert(drawsSince(at, random));
+        }
+        if (c.drawsOfAMove >= 0) EXPECT_EQ(draws, std::set<int>{c.drawsOfAMove}) << c.n;
+        else EXPECT_EQ(draws, (std::set<int>{1, 3 * c.n + 1})) << c.n;
+    }
+}
+
+TEST(SearchAssemblies, OnlyTheFullSearchTriesTheGivenStartFirst)
+{
+    // The fcc cut of 38 around an octahedral hole relaxes to the truncated octahedron,
+    // which one step of plain basin hopping from a random cluster does not reach.
+    const double hole[3] = {1.0 / std::sqrt(2.0), 0, 0};
+    const Coordinates to38 = latticeCut(Lattice::Fcc, 38, hole);
+    for (bool plain : {false, true}) {
+        std::vector<double> recorded;
+        SearchSettings settings;
+        settings.seed = 21;
+        settings.plain = plain;
+        SearchLimits limits;
+        limits.steps = 1;
+        SizeSearch search(38, settings, limits, {to38}, [&](Coordinates&, double e) {
+            recorded.push_back(e);
+            return e;
+        });
+        search.run();
+        ASSERT_FALSE(recorded.empty());
+        if (plain) EXPECT_GT(recorded.front(), -173.0);
+        else EXPECT_NEAR(recorded.front(), -173.928427, 1e-4);
+        EXPECT_EQ(search.steps(), 1);
+        EXPECT_EQ(search.quenches(), 2);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The walks the search can run, each assembled from its parts (Moves.h, Acceptance.h,
+// Starts.h, StepAdaptation.h, Patience.h, BestStore.h). The walk itself
+// (SizeSearch::walk) only runs parts: start, move, relax, accept, adapt, restart when
+// stalled. A different
+// search is a different assembly here, not a flag the walk tests.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "tool/SearchGeometry.h"
+#include "tool/search/Acceptance.h"
+#include "tool/search/BestStore.h"
+#include "tool/search/Moves.h"
+#include "tool/search/Patience.h"
+#include "tool/search/StepAdaptation.h"
+#include "tool/search/Starts.h"
+
+// The parts one walker owns.
+struct WalkerParts {
+    std::unique_ptr<Move> move;
+    std::unique_ptr<Acceptance> acceptance;
+    StepAdaptation adaptation{0.0};
+    Patience patience;   // when the walker takes a new start
+};
+
+// The parts of one search: the starts its walkers share, and each walker's own parts.
+struct WalkAssembly {
+    std::unique_ptr<StartProvider> starts;
+    std::function<WalkerParts()> walkerParts;
+};
+
+// Plain basin hopping, the reference the full search is compared with: random starts,
+// random displacements only, Metropolis at kT, the step adapted; one walk that never
+// restarts.
+WalkAssembly plainBasinHopping(int n, double kT, double step);
+
+// The full search: the given starts first (records of the table, a cluster file), then
+// the lattice cuts, then restarts from the best, a shifted lattice cut or a random
+// cluster after a stint without improvement; growth moves beside the random
+// displacements from six particles on.
+WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> starts, const BestStore& best);

@@ -1,0 +1,40 @@
+#pragma once
+// The best cluster of one search, shared by its walkers, and the storage callback that
+// keeps a new best (the command's record: polish, write the record file and the table).
+// A walker offers every minimum it moves to; only one that beats the best so far by
+// more than kSameEnergy reaches the callback, one at a time, from the walker's thread.
+// The walk knows nothing of files: another storage (a population, a list of distinct
+// minima) is another callback.
+
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "tool/SearchGeometry.h"
+
+// Polishes and records a new best (x relaxed, energy its quench energy); returns the
+// energy the best now holds (the polished one) and may update x to the polished cluster.
+using RecordFunction = std::function<double(Coordinates& x, double energy)>;
+
+class BestStore {
+public:
+    // Energies closer than this are the same minimum.
+    static constexpr double kSameEnergy = 1e-7;
+
+    explicit BestStore(RecordFunction record) : record_(std::move(record)) {}
+
+    // Hands x to the record function when it is a new best, and keeps what it returns.
+    void offer(const Coordinates& x, double energy);
+
+    double energy() const;          // 1e300 before the first offer
+    Coordinates cluster() const;    // empty before the first offer
+    // The best cluster into x; false (x untouched) before the first offer.
+    bool copyCluster(Coordinates& x) const;
+
+private:
+    RecordFunction record_;
+    mutable std::mutex bestMutex_;
+    double best_ = 1e300;
+    Coordinates bestX_;
+    std::mutex recordMutex_;
+};

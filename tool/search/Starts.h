@@ -1,0 +1,88 @@
+#pragma once
+// Where the walkers of one search start, and restart after a stint without
+// improvement. A provider is shared by the walkers of a search (safe to call from any
+// thread); the random draws are the calling walker's own.
+//
+// A new kind of start (a population's offspring, a structure library on disk, ...) is
+// one more StartProvider; StartChain puts it in the order the starts are tried.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "tool/SearchGeometry.h"
+
+class BestStore;
+
+class StartProvider {
+public:
+    virtual ~StartProvider() = default;
+    // The next start into x; false (no draw, x untouched) when this provider has no
+    // more to give.
+    virtual bool next(SearchRandom& random, Coordinates& x) = 0;
+};
+
+// Clusters handed out once each, in order, to whichever walker asks first: the
+// table's record of N and its neighbours' records grown or cut to N, a cluster file
+// the user gave. The best clusters of neighbouring sizes share their structure, so
+// these starts are usually in the right funnel.
+class RecordStarts : public StartProvider {
+public:
+    explicit RecordStarts(std::vector<Coordinates> starts) : starts_(std::move(starts)) {}
+    bool next(SearchRandom& random, Coordinates& x) override;
+
+private:
+    std::vector<Coordinates> starts_;
+    std::atomic<std::size_t> next_{0};
+};
+
+// N sites cut from the fcc, icosahedral and decahedral lattices around their
+// symmetric centres, once each: each is the bottom of one of the three funnels an LJ
+// cluster can have, and basin hopping crosses between funnels very slowly (LJ38's fcc
+// funnel against the icosahedral one is the textbook case). Draws nothing.
+class LatticeStarts : public StartProvider {
+public:
+    static constexpr int kCount = 7;
+    explicit LatticeStarts(int n) : n_(n) {}
+    bool next(SearchRandom& random, Coordinates& x) override;
+
+private:
+    const int n_;
+    std::atomic<std::size_t> next_{0};
+};
+
+// Restarts without end: one draw picks the best so far, a lattice cut around a
+// shifted centre (one draw for the lattice, three for the centre) or a random cluster
+// (when the pick is the best and there is none yet, a random cluster too).
+class RestartStarts : public StartProvider {
+public:
+    RestartStarts(int n, const BestStore& best) : n_(n), best_(best) {}
+    bool next(SearchRandom& random, Coordinates& x) override;
+
+private:
+    const int n_;
+    const BestStore& best_;
+};
+
+// A random cluster every time, without end: the starts of plain basin hopping.
+class RandomStarts : public StartProvider {
+public:
+    explicit RandomStarts(int n) : n_(n) {}
+    bool next(SearchRandom& random, Coordinates& x) override;
+
+private:
+    const int n_;
+};
+
+// Providers tried in order: each start comes from the first that still has one. The
+// last should never run out (RestartStarts, RandomStarts); if all do, next is false.
+class StartChain : public StartProvider {
+public:
+    StartChain& then(std::unique_ptr<StartProvider> provider);
+    bool next(SearchRandom& random, Coordinates& x) override;
+
+private:
+    std::vector<std::unique_ptr<StartProvider>> providers_;
+};
