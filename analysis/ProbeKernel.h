@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cluster/Point3.h"
+#include "common/PairTerm.h"
 
 class Cluster;
 

@@ -103,15 +103,6 @@ std::string coordinateListText(const std::vector<Point3>& positions, const Units
 // failure keeps the previous file whole. False with *why set on failure.
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why);
 
-// ---- energy ----------------------------------------------------------------------------
-// Lennard-Jones energy of all particles, pairs visited as the viewer's energy visits
-// them (i ascending, j ascending), so it gives the viewer's number to the last bit, with
-// no size limit and without printing.
-double ljEnergy(const std::vector<Point3>& positions);
-
-// Largest per-particle gradient norm, pairs visited as the viewer's gradient visits them.
-double ljMaxGradientNorm(const std::vector<Point3>& positions);
-
 // A Cluster read from cluster-file text in memory, as the viewer reads a file.
 std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name);
 

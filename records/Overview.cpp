@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "cluster/Cluster.h"
+#include "cluster/Energy.h"
+#include "common/PairTerm.h"
 #include "cluster/Limits.h"
 #include "analysis/Neighbours.h"
 #include "formats/Formats.h"
@@ -39,14 +41,6 @@ std::string recordFileIn(const std::string& folder, int n)
     return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
 }
 
-double pairEnergy(const Point3& a, const Point3& b)
-{
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    const double s = 1.0 / (dx * dx + dy * dy + dz * dz);
-    const double s3 = s * s * s;
-    return s3 * s3 - 2.0 * s3;
-}
-
 // Reads the record file of a row: its cluster made as the viewer makes it, its energy
 // in the viewer's pair order, and its structure.
 void examineRecordFile(Row& r)
@@ -69,7 +63,7 @@ void examineRecordFile(Row& r)
         return;
     }
     r.positions = c->positions;
-    r.fileEnergy = formats::ljEnergy(c->positions);
+    r.fileEnergy = clusterEnergy(c->positions);
     r.type = structureType(*c);
     r.label = structureLabel(*c);
     r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= kAgreement
@@ -214,7 +208,10 @@ double energyLessWeakestParticle(const std::vector<Point3>& positions)
     double total = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j) {
-            const double v = pairEnergy(positions[i], positions[j]);
+            const Point3& a = positions[i];
+            const Point3& b = positions[j];
+            const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+            const double v = ljPairEnergy(dx * dx + dy * dy + dz * dz);
             binding[i] += v;
             binding[j] += v;
             total += v;

@@ -21,9 +21,10 @@
 #include "minimizer/FreeFormatReader.h"
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/KelvixProgram.h"
-#include "minimizer/Lbfgs.h"
-#include "minimizer/LjFastSweep.h"
-#include "minimizer/LjObjective.h"
+#include "numerics/Lbfgs.h"
+#include "numerics/LjCutoffObjective.h"
+#include "numerics/LjFastSweep.h"
+#include "numerics/LjSweeps.h"
 #include "platform/Platform.h"
 
 namespace {

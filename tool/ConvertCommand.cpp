@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "tool/Commands.h"
 #include "tool/ToolOptions.h"
@@ -159,8 +160,8 @@ int convertCommand(int argc, char** argv)
     case formats::FileFormat::Xyz:
         for (const formats::Frame& f : frames)
             text += o.element.empty()
-                        ? formats::xyzTextWithSymbols(f.positions, outUnits, formats::ljEnergy(f.positions), f.symbols)
-                        : formats::xyzText(f.positions, outUnits, formats::ljEnergy(f.positions), o.element);
+                        ? formats::xyzTextWithSymbols(f.positions, outUnits, clusterEnergy(f.positions), f.symbols)
+                        : formats::xyzText(f.positions, outUnits, clusterEnergy(f.positions), o.element);
         break;
     case formats::FileFormat::List:
         text = formats::coordinateListText(frames.back().positions, outUnits);

@@ -9,6 +9,7 @@
 
 #include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "tool/Commands.h"
 #include "tool/ToolOptions.h"
@@ -106,8 +107,8 @@ Info describe(const std::string& path, const formats::Structure& s)
     r.frames = static_cast<int>(s.frames.size());
     std::unique_ptr<Cluster> c = formats::clusterFromText(formats::clusterTextOf(s), path);
     r.n = c->particleCount;
-    r.energy = formats::ljEnergy(c->positions);
-    r.gradientNorm = formats::ljMaxGradientNorm(c->positions);
+    r.energy = clusterEnergy(c->positions);
+    r.gradientNorm = clusterMaxGradientNorm(c->positions);
     r.type = structureType(*c);
     r.label = structureLabel(*c);
     // The class of every particle, as the neighbour build left it; the viewer counts

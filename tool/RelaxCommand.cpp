@@ -34,6 +34,7 @@
 
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
@@ -225,7 +226,7 @@ bool writeBack(const formats::Structure& s, const std::string& path, const std::
     if (!formats::readStructureText(relaxedText, path, asCluster, &relaxed, why)) return false;
     const std::vector<Point3>& p = relaxed.last().positions;
     const std::string text = s.format == formats::FileFormat::Xyz
-                                 ? formats::xyzTextWithSymbols(p, s.units, formats::ljEnergy(p), s.last().symbols)
+                                 ? formats::xyzTextWithSymbols(p, s.units, clusterEnergy(p), s.last().symbols)
                                  : formats::coordinateListText(p, s.units);
     return formats::writeFileAtomically(path, text, why);
 }
@@ -382,7 +383,7 @@ void relaxSteps(const Settings& st, Job* job)
     }
     // As key u refuses it: particles at one place have no finite energy, and there is no
     // minimum to go to (kelvix would write back a cluster that is no better).
-    if (!std::isfinite(formats::ljEnergy(s.last().positions))) {
+    if (!std::isfinite(clusterEnergy(s.last().positions))) {
         job->error = job->path + ": the energy is not finite (two particles at one place); nothing is relaxed";
         return;
     }

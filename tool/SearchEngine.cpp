@@ -14,8 +14,8 @@
 #include <cmath>
 #include <thread>
 
-#include "minimizer/Lbfgs.h"
-#include "minimizer/LjFastSweep.h"
+#include "numerics/Lbfgs.h"
+#include "numerics/LjFastSweep.h"
 
 namespace {
 

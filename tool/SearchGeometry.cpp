@@ -10,16 +10,9 @@
 #include <numeric>
 #include <tuple>
 
-#include "cluster/Point3.h"
+#include "common/PairTerm.h"
 
 namespace {
-
-inline double pairEnergy(double r2)
-{
-    const double t = 1.0 / r2;
-    const double h = t * t * t;
-    return h * h - 2.0 * h;
-}
 
 inline double squared(const double* a, const double* b)
 {
@@ -35,7 +28,7 @@ double probe(const Coordinates& x, const double* p)
     for (int i = 0; i < n; ++i) {
         const double r2 = squared(p, &x[3 * i]);
         if (r2 < 0.64) return 1e30;   // would overlap a particle
-        e += pairEnergy(r2);
+        e += ljPairEnergy(r2);
     }
     return e;
 }
@@ -129,24 +122,13 @@ void decahedralSites(SiteSet& s, int n)
 
 }  // namespace
 
-double viewerEnergy(const Coordinates& x)
-{
-    const int n = static_cast<int>(x.size() / 3);
-    std::vector<Point3> p(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) p[static_cast<std::size_t>(i)] = Point3{x[3 * i], x[3 * i + 1], x[3 * i + 2]};
-    double e = 0.0;
-    for (int i = 0; i < n - 1; ++i)
-        for (int j = i + 1; j < n; ++j) e += ljPairEnergy(squaredDistance(p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(j)]));
-    return e;
-}
-
 std::vector<double> particleEnergies(const Coordinates& x)
 {
     const int n = static_cast<int>(x.size() / 3);
     std::vector<double> e(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
-            const double v = pairEnergy(squared(&x[3 * i], &x[3 * j]));
+            const double v = ljPairEnergy(squared(&x[3 * i], &x[3 * j]));
             e[static_cast<std::size_t>(i)] += v;
             e[static_cast<std::size_t>(j)] += v;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // Geometry of the search: cluster coordinates as 3N doubles x1 y1 z1 x2 ..., in the
 // viewer's length unit (pair minimum at 1). Starting structures cut from lattices, the
-// best growth site of a cluster, per-particle energies, and the energy exactly as the
-// viewer computes it.
+// best growth site of a cluster and per-particle energies. The energy exactly as the
+// viewer computes it is clusterEnergy (cluster/Energy.h).
 
 #include <cstdint>
 #include <string>
@@ -29,10 +29,6 @@ public:
 private:
     std::uint64_t state_;
 };
-
-// The energy of all pairs as the viewer's PotLj adds it (same terms, same order), so a
-// recorded energy is the one the viewer shows for the record file.
-double viewerEnergy(const Coordinates& x);
 
 // Energy of each particle with all the others (sum of its pair energies).
 std::vector<double> particleEnergies(const Coordinates& x);

@@ -10,9 +10,10 @@
 #include <sstream>
 
 #include "cluster/BestEnergyTable.h"
+#include "cluster/Energy.h"
 #include "minimizer/FortranFormat.h"
-#include "minimizer/Lbfgs.h"
-#include "minimizer/LjObjective.h"
+#include "numerics/Lbfgs.h"
+#include "numerics/LjSweeps.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 
@@ -131,7 +132,7 @@ RecordAttempt recordCluster(const RecordPlace& place, const Coordinates& x)
     RecordAttempt a;
     const int n = static_cast<int>(x.size() / 3);
     const Coordinates written = asWritten(x);
-    a.energy = viewerEnergy(written);
+    a.energy = clusterEnergy(written);   // the viewer's PotLj of the record file
 
     platform::FolderLock lock;
     std::string reason;

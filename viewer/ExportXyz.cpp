@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "viewer/Commands.h"
 
@@ -27,7 +28,7 @@ std::string exportXyz(ViewState& v)
     formats::Units sigma;
     sigma.unit = formats::LengthUnit::Sigma;
     std::string why;
-    if (!formats::writeFileAtomically(name, formats::xyzText(on, sigma, formats::ljEnergy(on)), &why)) {
+    if (!formats::writeFileAtomically(name, formats::xyzText(on, sigma, clusterEnergy(on)), &why)) {
         std::printf("Export XYZ: %s\n", why.c_str());
         std::fflush(stdout);
         return {};

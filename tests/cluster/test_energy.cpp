@@ -1,10 +1,11 @@
-// Lennard-Jones energy and gradient of a cluster.
+// Lennard-Jones energy and gradient of a cluster, and of plain positions.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
+#include "cluster/Energy.h"
 #include "TestFiles.h"
 #include "tests/support/ClusterFiles.h"
 
@@ -126,4 +127,46 @@ TEST(Energy, SizeLimit)
     EXPECT_LT(limit->PotLj(), -10000.0);
     EXPECT_GT(limit->GradLj(), 0.0);
     EXPECT_EQ(limit->gradient.size(), 3871u);
+}
+
+// The energy of plain positions is the viewer's to the last bit, as coordinates too,
+// with switched-off particles left out of the positions and beyond the viewer's limit.
+TEST(Energy, PlainPositionsGiveTheViewersNumbersBitForBit)
+{
+    std::vector<Point3> points;
+    for (int i = 0; i < 40; ++i)   // a loose spiral: no two particles closer than about 0.9
+        points.push_back({1.3 * std::cos(2.4 * i), 1.3 * std::sin(2.4 * i), 0.21 * i});
+    auto c = makeCluster(points);
+    EXPECT_EQ(clusterEnergy(points), c->PotLj());
+    EXPECT_EQ(clusterMaxGradientNorm(points), c->GradLj());
+
+    std::vector<double> coordinates;
+    for (const Point3& p : points) coordinates.insert(coordinates.end(), {p.x, p.y, p.z});
+    EXPECT_EQ(clusterEnergy(coordinates), c->PotLj());
+    coordinates.insert(coordinates.end(), {7.0, 7.0});   // trailing coordinates take no part
+    EXPECT_EQ(clusterEnergy(coordinates), c->PotLj());
+
+    for (int off : {0, 17, 39}) c->onFlag[off] = 0;
+    std::vector<Point3> on;
+    for (int i = 0; i < 40; ++i)
+        if (i != 0 && i != 17 && i != 39) on.push_back(points[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(clusterEnergy(on), c->PotLj());
+    EXPECT_EQ(clusterMaxGradientNorm(on), c->GradLj());
+
+    EXPECT_EQ(clusterEnergy(std::vector<Point3>{}), 0.0);
+    EXPECT_EQ(clusterEnergy(std::vector<Point3>{{1, 2, 3}}), 0.0);
+    EXPECT_EQ(clusterMaxGradientNorm(std::vector<Point3>{{1, 2, 3}}), 0.0);
+}
+
+TEST(Energy, PlainPositionsHaveNoSizeLimit)
+{
+    std::vector<Point3> grid;
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z) grid.push_back({double(x), double(y), double(z)});
+    grid.resize(kEnergyMaxCount + 1);
+    const double e = clusterEnergy(grid);
+    grid.pop_back();
+    EXPECT_LT(e, clusterEnergy(grid));   // one more particle, one more bound neighbour
+    EXPECT_GT(clusterMaxGradientNorm(grid), 0.0);
 }

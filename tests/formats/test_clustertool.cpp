@@ -14,6 +14,7 @@
 #include "analysis/Switches.h"
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "view/Hooks.h"
 #include "viewer/Commands.h"
@@ -383,7 +384,7 @@ TEST(ClusterTool, AseReadsOurXyzAndWeReadAses)
     std::string symbol;
     double written = 0, computed = 0;
     in >> n >> symbol >> written >> computed;
-    const double e = formats::ljEnergy(p);
+    const double e = clusterEnergy(p);
     EXPECT_EQ(n, 25);
     EXPECT_EQ(symbol, "Ar");
     EXPECT_NEAR(written, e, 1e-9);
@@ -393,7 +394,7 @@ TEST(ClusterTool, AseReadsOurXyzAndWeReadAses)
     std::string why;
     ASSERT_TRUE(formats::readStructureFile("ase.extxyz", {}, &back, &why)) << why;
     EXPECT_EQ(back.frames.size(), 2u);
-    EXPECT_NEAR(formats::ljEnergy(back.last().positions), e, 1e-6 * std::fabs(e));   // ASE writes 8 decimals
+    EXPECT_NEAR(clusterEnergy(back.last().positions), e, 1e-6 * std::fabs(e));   // ASE writes 8 decimals
 }
 
 }  // namespace

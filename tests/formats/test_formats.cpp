@@ -11,6 +11,7 @@
 
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "FormatsTestSupport.h"
 
@@ -175,8 +176,8 @@ TEST(FormatsEnergy, SameNumbersAsTheViewer)
 {
     const std::vector<Point3> p = formatstest::randomCluster(60, 3);
     const std::unique_ptr<Cluster> c = clusterFromText(clusterFileText(p), "c");
-    EXPECT_EQ(ljEnergy(c->positions), c->PotLj());
-    EXPECT_EQ(ljMaxGradientNorm(c->positions), c->GradLj());
+    EXPECT_EQ(clusterEnergy(c->positions), c->PotLj());
+    EXPECT_EQ(clusterMaxGradientNorm(c->positions), c->GradLj());
 }
 
 TEST(FormatsXyz, ExtendedColumnsFramesAndUnits)

@@ -19,6 +19,7 @@
 #include "analysis/Load.h"
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "platform/FolderLock.h"
 #include "FormatsTestSupport.h"
@@ -33,7 +34,7 @@ double energyOf(const std::string& path)
     formats::Structure s;
     std::string why;
     EXPECT_TRUE(formats::readStructureFile(path, {}, &s, &why)) << why;
-    return s.frames.empty() ? 0.0 : formats::ljEnergy(s.last().positions);
+    return s.frames.empty() ? 0.0 : clusterEnergy(s.last().positions);
 }
 
 // The 13-particle icosahedron and the 38-particle truncated octahedron, written in sigma
@@ -99,7 +100,7 @@ TEST(Relax, ArgonXyzInAngstromComesBackInAngstrom)
     formats::ReadOptions ro;
     ro.units = angstrom;
     ASSERT_TRUE(formats::readStructureFile("ar13.xyz", ro, &s, &why)) << why;
-    EXPECT_NEAR(formats::ljEnergy(s.last().positions), -44.326801, 5e-7);
+    EXPECT_NEAR(clusterEnergy(s.last().positions), -44.326801, 5e-7);
     EXPECT_NE(s.last().comment.find("energy=-44.3268014"), std::string::npos) << s.last().comment;
     EXPECT_NE(s.last().comment.find("units=angstrom:3.405"), std::string::npos) << s.last().comment;
 }

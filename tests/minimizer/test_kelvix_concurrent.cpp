@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/minimizer/TestClusters.h"
+#include "tests/support/TestClusters.h"
 
 extern char** environ;
 

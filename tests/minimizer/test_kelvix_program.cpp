@@ -17,7 +17,7 @@
 
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/KelvixProgram.h"
-#include "tests/minimizer/TestClusters.h"
+#include "tests/support/TestClusters.h"
 
 namespace {
 

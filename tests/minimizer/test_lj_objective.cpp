@@ -1,5 +1,6 @@
 // The minimizer's objective: counters, edge values, the gradient against central
-// differences, and the fused sweep against the two-sweep reference, bit for bit.
+// differences, the fused sweep against the two-sweep reference, bit for bit, and the
+// uncounted per-thread sweep against the counted one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "minimizer/LjObjective.h"
-#include "tests/minimizer/TestClusters.h"
+#include "tests/support/TestClusters.h"
 
 namespace {
 
@@ -130,6 +131,22 @@ TEST_F(LjObjectiveTest, FusedSweepEqualsTheTwoSweepsBitForBit)
                 << "N = " << n / 3 << (baseOnly ? " base" : "");
         }
     }
+}
+
+TEST_F(LjObjectiveTest, ScratchSweepEqualsCountedSweepBitForBitAndCountsNothing)
+{
+    const std::vector<double> x = separatedCluster(60, 3);
+    const int n = static_cast<int>(x.size());
+    std::vector<double> g1(x.size()), g2(x.size());
+    double f1 = 0.0, f2 = 0.0;
+    LjEnergyGradient(n, x.data(), f1, g1.data());
+    const int countedF = totEvalF, countedG = totEvalGradF;
+    LjSweepScratch scratch;
+    LjEnergyGradientScratch(n, x.data(), f2, g2.data(), scratch);
+    EXPECT_EQ(totEvalF, countedF);
+    EXPECT_EQ(totEvalGradF, countedG);
+    EXPECT_EQ(f1, f2);
+    EXPECT_EQ(g1, g2);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "minimizer/LjObjective.h"
 #include "minimizer/MinimiseCg.h"
-#include "tests/minimizer/TestClusters.h"
+#include "tests/support/TestClusters.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "cluster/Limits.h"
 #include "records/Overview.h"
@@ -29,7 +30,7 @@ std::string recordName(int n)
 double writeRecord(int n, const std::vector<Point3>& p)
 {
     writeText(recordName(n), formats::clusterFileText(p));
-    return formats::ljEnergy(p);
+    return clusterEnergy(p);
 }
 
 const records::Row& rowOf(const std::vector<records::Row>& rows, int n)
@@ -105,7 +106,7 @@ TEST(RecordOverview, PairEnergyRule)
     EXPECT_FALSE(rows[0].breaksPairRule);
     EXPECT_TRUE(rows[1].breaksPairRule);
     std::vector<Point3> thirteen = icosahedron13(1.0);
-    EXPECT_NEAR(rows[1].fromAbove, formats::ljEnergy(thirteen), 1e-9);
+    EXPECT_NEAR(rows[1].fromAbove, clusterEnergy(thirteen), 1e-9);
     EXPECT_NE(records::plainText(rows, false).find("N=13: the average pair energy"), std::string::npos);
 }
 

@@ -1,17 +1,15 @@
-// The pieces of the search: L-BFGS on the fused objective, the per-thread sweep, the
-// lattice cuts and growth sites that seed the walkers, and the record file whose energy
-// must be the viewer's own.
+// The pieces of the search: the lattice cuts and growth sites that seed the walkers,
+// relaxed with L-BFGS on the fused sweep, and the record file whose energy must be the
+// viewer's own. (The sweeps and L-BFGS themselves are tested in tests/numerics/.)
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
-#include "minimizer/Lbfgs.h"
-#include "minimizer/LjFastSweep.h"
-#include "minimizer/LjObjective.h"
+#include "numerics/Lbfgs.h"
+#include "numerics/LjSweeps.h"
 #include "tests/support/TestFiles.h"
 #include "tool/SearchGeometry.h"
 #include "tool/SearchRecord.h"
@@ -40,93 +38,6 @@ Relaxed relax(Coordinates& x, double tolerance = 1e-6)
 }
 
 }  // namespace
-
-TEST(SearchSweep, ScratchSweepEqualsCountedSweepBitForBitAndCountsNothing)
-{
-    SearchRandom random(3);
-    const Coordinates x = randomCluster(60, random);
-    const int n = static_cast<int>(x.size());
-    std::vector<double> g1(x.size()), g2(x.size());
-    double f1 = 0.0, f2 = 0.0;
-    LjEnergyGradient(n, x.data(), f1, g1.data());
-    const int countedF = totEvalF, countedG = totEvalGradF;
-    LjSweepScratch scratch;
-    LjEnergyGradientScratch(n, x.data(), f2, g2.data(), scratch);
-    EXPECT_EQ(totEvalF, countedF);
-    EXPECT_EQ(totEvalGradF, countedG);
-    EXPECT_EQ(f1, f2);
-    EXPECT_EQ(g1, g2);
-}
-
-TEST(SearchSweep, ThreadsSweepingAtOnceGetTheSerialResults)
-{
-    SearchRandom random(4);
-    std::vector<Coordinates> clusters;
-    for (int k = 0; k < 8; ++k) clusters.push_back(randomCluster(40 + 7 * k, random));
-    std::vector<double> serial(clusters.size()), parallel(clusters.size());
-    LjSweepScratch one;
-    for (std::size_t k = 0; k < clusters.size(); ++k) {
-        std::vector<double> g(clusters[k].size());
-        LjEnergyGradientScratch(static_cast<int>(clusters[k].size()), clusters[k].data(), serial[k], g.data(), one);
-    }
-    std::vector<std::thread> threads;
-    for (std::size_t k = 0; k < clusters.size(); ++k)
-        threads.emplace_back([&, k] {
-            LjSweepScratch own;
-            std::vector<double> g(clusters[k].size());
-            for (int rep = 0; rep < 200; ++rep)
-                LjEnergyGradientScratch(static_cast<int>(clusters[k].size()), clusters[k].data(), parallel[k], g.data(), own);
-        });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(serial, parallel);
-}
-
-TEST(SearchSweep, FastSweepAgreesWithTheFusedOneToRounding)
-{
-    SearchRandom random(5);
-    for (int n : {2, 3, 5, 8, 13, 101}) {
-        const Coordinates x = randomCluster(n, random);
-        std::vector<double> g1(x.size()), g2(x.size());
-        double f1 = 0.0;
-        LjEnergyGradient(static_cast<int>(x.size()), x.data(), f1, g1.data());
-        LjFastScratch fs;
-        const double f2 = LjFastEnergyGradient(static_cast<int>(x.size()), x.data(), g2.data(), fs);
-        EXPECT_NEAR(f1, f2, 1e-11 * std::fabs(f1)) << n;
-        for (std::size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(g1[k], g2[k], 1e-9) << n << " " << k;
-    }
-}
-
-TEST(SearchLbfgs, StopsOnTheLargestGradientComponent)
-{
-    SearchRandom random(6);
-    for (double tolerance : {1e-3, 1e-5, 1e-8}) {
-        Coordinates x = randomCluster(30, random);
-        const Relaxed r = relax(x, tolerance);
-        EXPECT_LE(r.largestGradient, tolerance);
-        std::vector<double> g(x.size());
-        double f = 0.0;
-        LjEnergyGradient(static_cast<int>(x.size()), x.data(), f, g.data());
-        EXPECT_EQ(largestComponent(static_cast<int>(g.size()), g.data()), r.largestGradient);
-        EXPECT_EQ(f, r.energy);
-    }
-}
-
-TEST(SearchLbfgs, ZeroIterationsAtAMinimumAndNoMoveOfADimerAtItsWell)
-{
-    Coordinates dimer = {0, 0, 0, 1, 0, 0};
-    LjSweepScratch scratch;
-    Lbfgs lbfgs;
-    std::vector<double> g;
-    const LbfgsResult r = lbfgs.minimise(6, dimer.data(), g, [&](const double* p, double* grad) {
-        double f = 0.0;
-        LjEnergyGradientScratch(6, p, f, grad, scratch);
-        return f;
-    }, LbfgsSettings{});
-    EXPECT_EQ(r.iterations, 0);
-    EXPECT_EQ(r.evaluations, 1);
-    EXPECT_DOUBLE_EQ(r.energy, -1.0);
-    EXPECT_EQ(dimer[3], 1.0);
-}
 
 // Each lattice cut around its symmetric centre is the global minimum of that size once
 // relaxed: the search's lattice starts land in these funnels.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cluster/Energy.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
 #include "tool/search/Acceptance.h"
@@ -70,7 +71,7 @@ TEST(SearchMoves, GrowthMoveBringsTheStrayParticleBackWithoutADraw)
 {
     Coordinates x = icosahedronWithStrayParticle();
     EXPECT_EQ(weakestParticle(x), 13);
-    const double before = viewerEnergy(x);
+    const double before = clusterEnergy(x);
     SearchRandom random(1), unchanged = random;
     GrowthMove().apply(x, random, 0.4);
     EXPECT_EQ(random.next(), unchanged.next());
@@ -80,7 +81,7 @@ TEST(SearchMoves, GrowthMoveBringsTheStrayParticleBackWithoutADraw)
     EXPECT_EQ(Coordinates(x.begin(), x.begin() + 39), ico);
     const double r = std::sqrt(x[39] * x[39] + x[40] * x[40] + x[41] * x[41]);
     EXPECT_LT(r, 2.5);
-    EXPECT_LT(viewerEnergy(x), before - 1.0);
+    EXPECT_LT(clusterEnergy(x), before - 1.0);
 }
 
 TEST(SearchMoves, MixSharesTheStepsWithOneDrawEach)

@@ -1,5 +1,5 @@
 // Limited-memory quasi-Newton minimisation (see Lbfgs.h).
-#include "minimizer/Lbfgs.h"
+#include "numerics/Lbfgs.h"
 
 #include <algorithm>
 #include <cmath>

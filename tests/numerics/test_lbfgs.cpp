@@ -1,0 +1,140 @@
+// L-BFGS on the fused sweep, and the cut-off objective with its pair list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "numerics/Lbfgs.h"
+#include "numerics/LjCutoffObjective.h"
+#include "numerics/LjSweeps.h"
+#include "tests/support/TestClusters.h"
+
+namespace {
+
+LbfgsResult relax(std::vector<double>& x, double tolerance)
+{
+    LjSweepScratch scratch;
+    Lbfgs lbfgs;
+    std::vector<double> g;
+    LbfgsSettings s;
+    s.gradientTolerance = tolerance;
+    const int n = static_cast<int>(x.size());
+    return lbfgs.minimise(n, x.data(), g, [&](const double* p, double* grad) {
+        double f = 0.0;
+        LjEnergyGradientScratch(n, p, f, grad, scratch);
+        return f;
+    }, s);
+}
+
+}  // namespace
+
+TEST(Lbfgs, StopsOnTheLargestGradientComponent)
+{
+    for (double tolerance : {1e-3, 1e-5, 1e-8}) {
+        std::vector<double> x = separatedCluster(30, 6);
+        const LbfgsResult r = relax(x, tolerance);
+        EXPECT_TRUE(r.converged);
+        EXPECT_LE(r.largestGradient, tolerance);
+        std::vector<double> g(x.size());
+        double f = 0.0;
+        LjSweepScratch scratch;
+        LjEnergyGradientScratch(static_cast<int>(x.size()), x.data(), f, g.data(), scratch);
+        EXPECT_EQ(largestComponent(static_cast<int>(g.size()), g.data()), r.largestGradient);
+        EXPECT_EQ(f, r.energy);
+    }
+}
+
+TEST(Lbfgs, ZeroIterationsAtAMinimumAndNoMoveOfADimerAtItsWell)
+{
+    std::vector<double> dimer = {0, 0, 0, 1, 0, 0};
+    LjSweepScratch scratch;
+    Lbfgs lbfgs;
+    std::vector<double> g;
+    const LbfgsResult r = lbfgs.minimise(6, dimer.data(), g, [&](const double* p, double* grad) {
+        double f = 0.0;
+        LjEnergyGradientScratch(6, p, f, grad, scratch);
+        return f;
+    }, LbfgsSettings{});
+    EXPECT_EQ(r.iterations, 0);
+    EXPECT_EQ(r.evaluations, 1);
+    EXPECT_DOUBLE_EQ(r.energy, -1.0);
+    EXPECT_EQ(dimer[3], 1.0);
+}
+
+TEST(Lbfgs, RelaxesTheIcosahedronToItsKnownEnergy)
+{
+    std::vector<double> x = icosahedron13(1.1);
+    EXPECT_NEAR(relax(x, 1e-8).energy, -44.326801, 1e-6);
+}
+
+// The shifted pair term of the cut-off objective, from the plain V(r).
+double shiftedPair(double r, double rc)
+{
+    const auto v = [](double s) { return std::pow(s, -12) - 2 * std::pow(s, -6); };
+    const auto dv2 = [](double s) { return 6 * (std::pow(s, -8) - std::pow(s, -14)); };   // dV/d(r^2)
+    return r < rc ? v(r) - v(rc) - (r * r - rc * rc) * dv2(rc) : 0.0;
+}
+
+TEST(LjCutoff, DimerEnergyIsTheShiftedPairTermAndZeroBeyondTheCutoff)
+{
+    const double rc = 2.0;
+    for (double r : {0.9, 1.0, 1.5, 1.999, 2.0, 2.5}) {
+        LjCutoffObjective objective(rc, 0.3);
+        const std::vector<double> x = {0, 0, 0, r, 0, 0};
+        std::vector<double> g(6);
+        EXPECT_NEAR(objective.evaluate(6, x.data(), g.data()), shiftedPair(r, rc), 1e-12) << r;
+        EXPECT_EQ(g[0], -g[3]) << r;
+    }
+}
+
+TEST(LjCutoff, GradientMatchesCentralDifferences)
+{
+    const std::vector<double> x = separatedCluster(40, 9);
+    const int n = static_cast<int>(x.size());
+    LjCutoffObjective objective(2.0, 0.3);
+    std::vector<double> g(x.size()), scratch(x.size());
+    objective.evaluate(n, x.data(), g.data());
+    const double h = 1e-6;
+    for (int k = 0; k < n; k += 7) {
+        std::vector<double> up = x, down = x;
+        up[static_cast<std::size_t>(k)] += h;
+        down[static_cast<std::size_t>(k)] -= h;
+        const double numeric = (objective.evaluate(n, up.data(), scratch.data()) -
+                                objective.evaluate(n, down.data(), scratch.data())) / (2 * h);
+        EXPECT_NEAR(g[static_cast<std::size_t>(k)], numeric, 1e-5 * (1.0 + std::fabs(numeric))) << "coordinate " << k;
+    }
+}
+
+TEST(LjCutoff, ThePairListIsRebuiltOnlyAfterAMoveOfHalfTheSkin)
+{
+    std::vector<double> x = separatedCluster(20, 10);
+    const int n = static_cast<int>(x.size());
+    std::vector<double> g(x.size());
+    LjCutoffObjective objective(2.0, 0.4);
+    objective.evaluate(n, x.data(), g.data());
+    EXPECT_EQ(objective.listBuilds(), 1);
+    x[3] += 0.19;   // less than skin / 2
+    objective.evaluate(n, x.data(), g.data());
+    EXPECT_EQ(objective.listBuilds(), 1);
+    x[3] += 0.02;   // now 0.21 from where the list was built
+    objective.evaluate(n, x.data(), g.data());
+    EXPECT_EQ(objective.listBuilds(), 2);
+}
+
+// A list kept over moves of less than half the skin still holds every pair within the
+// cutoff: the energy equals that of a fresh list at the same place.
+TEST(LjCutoff, AListKeptOverSmallMovesGivesTheFreshListsEnergy)
+{
+    std::vector<double> x = separatedCluster(60, 12);
+    const int n = static_cast<int>(x.size());
+    std::vector<double> g(x.size()), gFresh(x.size());
+    LjCutoffObjective kept(1.8, 0.4);
+    kept.evaluate(n, x.data(), g.data());
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] += 0.1 * std::sin(static_cast<double>(k));
+    LjCutoffObjective fresh(1.8, 0.4);
+    const double e = kept.evaluate(n, x.data(), g.data());
+    EXPECT_EQ(kept.listBuilds(), 1);
+    // The two lists may hold a row's partners in another order: equal to rounding.
+    EXPECT_NEAR(e, fresh.evaluate(n, x.data(), gFresh.data()), 1e-12 * std::fabs(e));
+    for (std::size_t k = 0; k < g.size(); ++k) EXPECT_NEAR(g[k], gFresh[k], 1e-10) << k;
+}
