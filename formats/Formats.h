@@ -99,9 +99,7 @@ std::string xyzTextWithSymbols(const std::vector<Point3>& positions, const Units
 // A bare coordinate list: "x y z" lines in the given units.
 std::string coordinateListText(const std::vector<Point3>& positions, const Units& units);
 
-// Writes text to path through a temporary file in the same folder renamed over it, so a
-// failure keeps the previous file whole. False with *why set on failure.
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why);
+// (Files are written through platform::writeFileAtomically, platform/Platform.h.)
 
 // ---- energy ----------------------------------------------------------------------------
 // Lennard-Jones energy of all particles, pairs visited as the viewer's energy visits

@@ -5,10 +5,14 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -30,6 +34,65 @@ int waitForChild(pid_t pid, int* killedBy)
     return -1;
 }
 
+bool& childrenEndWithParent()
+{
+    static bool on = false;
+    return on;
+}
+
+namespace {
+
+#ifdef __linux__
+// The child is made by fork, so it can ask the system for SIGTERM when the thread that
+// made it ends (posix_spawn has no such attribute). Between fork and exec the child of
+// a threaded program may only make async-signal-safe calls: everything it needs is
+// prepared here before the fork. An exec that fails sends its errno through a pipe that
+// the exec closes, so a program that cannot be started is reported as posix_spawn
+// reports it.
+pid_t forkEndingWithParent(const std::string& path, char* const* argv, int stdinFd, int stdoutFd,
+                           const std::vector<int>& closeInChild, int stderrFd, const std::string& folder)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        int error = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
+        if (stdinFd >= 0 && ::dup2(stdinFd, STDIN_FILENO) < 0) error = errno;
+        if (error == 0 && stdoutFd >= 0 && ::dup2(stdoutFd, STDOUT_FILENO) < 0) error = errno;
+        if (error == 0 && stderrFd >= 0 && ::dup2(stderrFd, STDERR_FILENO) < 0) error = errno;
+        for (int fd : closeInChild) ::close(fd);
+        if (error == 0 && !folder.empty() && ::chdir(folder.c_str()) != 0) error = errno;
+        if (error == 0) {
+            ::execve(path.c_str(), argv, environ);
+            error = errno;
+        }
+        ssize_t ignored = ::write(report[1], &error, sizeof error);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got > 0) {
+        waitForChild(pid);
+        return -1;
+    }
+    return pid;
+}
+#endif
+
+}  // namespace
+
 pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, int stdinFd,
                    int stdoutFd, const std::vector<int>& closeInChild, int stderrFd,
                    const std::string& folder)
@@ -39,6 +102,13 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+#ifdef __linux__
+    if (childrenEndWithParent()) {
+        const std::string path = program.find('/') == std::string::npos ? findOnPath(program) : program;
+        if (path.empty()) return -1;
+        return forkEndingWithParent(path, argv.data(), stdinFd, stdoutFd, closeInChild, stderrFd, folder);
+    }
+#endif
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "formats/Formats.h"
+#include "platform/Platform.h"
 #include "viewer/Commands.h"
 
 std::string exportXyz(ViewState& v)
@@ -27,7 +28,7 @@ std::string exportXyz(ViewState& v)
     formats::Units sigma;
     sigma.unit = formats::LengthUnit::Sigma;
     std::string why;
-    if (!formats::writeFileAtomically(name, formats::xyzText(on, sigma, formats::ljEnergy(on)), &why)) {
+    if (!platform::writeFileAtomically(name, formats::xyzText(on, sigma, formats::ljEnergy(on)), &why)) {
         std::printf("Export XYZ: %s\n", why.c_str());
         std::fflush(stdout);
         return {};

@@ -211,7 +211,7 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     const std::unique_ptr<Cluster> relaxedLoad = loadCluster("runs/to38.txt");
     Cluster& relaxed = *relaxedLoad;
     const double pt = relaxed.PotLj();
-    relaxed.writeFile("expected.000", 0, 0, 0, 0, nullptr, 1, 1, 0);
+    relaxed.writeFile("expected.000", ClusterWriteRequest::recordFile());
     EXPECT_EQ(readText("da038.000"), readText("expected.000"));
     EXPECT_FALSE(fs::exists("da013.000"));
     std::vector<double> after(kBestEnergyCount, 0.0);
