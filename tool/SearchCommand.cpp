@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
-#include "platform/StopToken.h"
 #include "platform/Platform.h"
+#include "platform/StopToken.h"
+#include "records/RecordService.h"
 #include "tool/Commands.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
-#include "records/RecordService.h"
 #include "tool/SearchRecord.h"
 
 namespace {
