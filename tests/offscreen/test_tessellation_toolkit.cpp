@@ -55,9 +55,11 @@ std::vector<ShapeCase> shapeCases() {
 class TessellationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static gui::XServer* const x = new gui::XServer;
+        // A static object, so its server is ended with the test program.
+        static gui::XServer server;
+        gui::XServer* const x = &server;
         ASSERT_TRUE(x->ok()) << "Xvfb did not start";
-        static const bool shown = [] {
+        static const bool shown = [x] {
             ::setenv("DISPLAY", x->display().c_str(), 1);
             int argc = 1;
             char name[] = "tessellation";
