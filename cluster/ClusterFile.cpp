@@ -418,19 +418,11 @@ void Cluster::writeFile(const std::string& name, const ClusterWriteRequest& requ
 
 bool Cluster::writeFileReporting(const std::string& name, const ClusterWriteRequest& request, std::string* why)
 {
-    const std::string text = fileText(request);
-    // The temporary is removed when the file is left unwritten, so the previous file,
-    // if any, stays as it was.
-    platform::AtomicFile out;
-    auto failed = [&]() {
-        if (why) *why = "Error al abrir el archivo " + name + ": " +
-                        std::strerror(out.lastError() != 0 ? out.lastError() : EIO);
-        return false;
-    };
-    if (!out.open(name)) return failed();
-    std::fwrite(text.data(), 1, text.size(), out.file());
-    if (!out.commit()) return failed();
-    return true;
+    // A file left unwritten keeps the previous one, if any, as it was.
+    int error = 0;
+    if (platform::writeFileAtomically(name, fileText(request), nullptr, &error)) return true;
+    if (why) *why = "Error al abrir el archivo " + name + ": " + std::strerror(error);
+    return false;
 }
 
 bool Cluster::writeFileWithParticle(const std::string& name, double x, double y, double z,

@@ -203,25 +203,27 @@ void AtomicFile::abandon()
     target_.clear();
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why)
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why, int* error)
 {
-    const auto fail = [&](const std::string& what) {
+    const auto fail = [&](const std::string& what, int number) {
         if (why) *why = path + ": " + what;
+        if (error) *error = number != 0 ? number : EIO;
         return false;
     };
-    if (path.empty()) return fail("no file name given");
+    if (path.empty()) return fail("no file name given", EISDIR);
     struct stat st;
     if (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-        return fail("is a folder, not a file");
-    const auto reason = [](int error) { return error ? std::string(" (") + std::strerror(error) + ")" : std::string(); };
+        return fail("is a folder, not a file", EISDIR);
+    const auto reason = [](int number) { return number ? std::string(" (") + std::strerror(number) + ")" : std::string(); };
     AtomicFile out;
-    if (!out.open(path)) return fail("cannot be written: no temporary file in its folder" + reason(out.lastError()));
+    if (!out.open(path))
+        return fail("cannot be written: no temporary file in its folder" + reason(out.lastError()), out.lastError());
     if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
-        const int error = errno;
+        const int number = errno;
         out.abandon();
-        return fail("write failed" + reason(error));
+        return fail("write failed" + reason(number), number);
     }
-    if (!out.commit()) return fail("write failed" + reason(out.lastError()));
+    if (!out.commit()) return fail("write failed" + reason(out.lastError()), out.lastError());
     return true;
 }
 

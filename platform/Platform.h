@@ -101,8 +101,10 @@ private:
 
 // The one whole-file text writer: text goes to path through AtomicFile, so a failure
 // keeps the previous file whole. False with *why ("<path>: <what went wrong>") when the
-// name holds no file (empty, a folder) or the write fails.
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why);
+// name holds no file (empty, a folder) or the write fails; *error (when given) then
+// holds the system's error number (EISDIR for a name that holds no file).
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why,
+                         int* error = nullptr);
 
 // A plain write in place, for scratch files in a private folder of ours (a run's input
 // for kelvix) where nobody keeps the file and the cost of a flush to the disk buys
