@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <iostream>
 
@@ -43,47 +44,43 @@ bool& childrenEndWithParent()
 namespace {
 
 #ifdef __linux__
-// The child is made by fork, so it can ask the system for SIGTERM when the thread that
-// made it ends (posix_spawn has no such attribute). Between fork and exec the child of
-// a threaded program may only make async-signal-safe calls: everything it needs is
-// prepared here before the fork. An exec that fails sends its errno through a pipe that
-// the exec closes, so a program that cannot be started is reported as posix_spawn
-// reports it.
-pid_t forkEndingWithParent(const std::string& path, char* const* argv, int stdinFd, int stdoutFd,
-                           const std::vector<int>& closeInChild, int stderrFd, const std::string& folder)
+// The child asks the system for SIGTERM when the thread that started it ends, which
+// posix_spawn has no attribute for. It is made as posix_spawn makes its children: by
+// vfork, so nothing of this program is copied, with every signal held back until the
+// exec (no handler of ours runs in the child). Between vfork and exec the child makes
+// only system calls; everything it needs is prepared before. An exec that fails leaves
+// its errno in `error`, which the child shares with this thread until it ends.
+pid_t startEndingWithParent(const std::string& path, char* const* argv, int stdinFd, int stdoutFd,
+                            const std::vector<int>& closeInChild, int stderrFd, const std::string& folder)
 {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return -1;
-    }
+    const char* const dir = folder.empty() ? nullptr : folder.c_str();
+    const int* const closing = closeInChild.data();
+    const std::size_t closingCount = closeInChild.size();
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    volatile int error = 0;
+    const pid_t pid = ::vfork();
     if (pid == 0) {
-        int error = 0;
-        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
-        if (stdinFd >= 0 && ::dup2(stdinFd, STDIN_FILENO) < 0) error = errno;
-        if (error == 0 && stdoutFd >= 0 && ::dup2(stdoutFd, STDOUT_FILENO) < 0) error = errno;
-        if (error == 0 && stderrFd >= 0 && ::dup2(stderrFd, STDERR_FILENO) < 0) error = errno;
-        for (int fd : closeInChild) ::close(fd);
-        if (error == 0 && !folder.empty() && ::chdir(folder.c_str()) != 0) error = errno;
-        if (error == 0) {
+        int failed = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) failed = ESRCH;
+        if (failed == 0 && stdinFd >= 0 && ::dup2(stdinFd, STDIN_FILENO) < 0) failed = errno;
+        if (failed == 0 && stdoutFd >= 0 && ::dup2(stdoutFd, STDOUT_FILENO) < 0) failed = errno;
+        if (failed == 0 && stderrFd >= 0 && ::dup2(stderrFd, STDERR_FILENO) < 0) failed = errno;
+        for (std::size_t k = 0; k < closingCount; ++k) ::close(closing[k]);
+        if (failed == 0 && dir != nullptr && ::chdir(dir) != 0) failed = errno;
+        if (failed == 0) {
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
             ::execve(path.c_str(), argv, environ);
-            error = errno;
+            failed = errno;
         }
-        ssize_t ignored = ::write(report[1], &error, sizeof error);
-        (void)ignored;
+        error = failed;
         ::_exit(127);
     }
-    ::close(report[1]);
-    int error = 0;
-    ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    if (got > 0) {
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid < 0) return -1;
+    if (error != 0) {
         waitForChild(pid);
         return -1;
     }
@@ -106,7 +103,7 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
     if (childrenEndWithParent()) {
         const std::string path = program.find('/') == std::string::npos ? findOnPath(program) : program;
         if (path.empty()) return -1;
-        return forkEndingWithParent(path, argv.data(), stdinFd, stdoutFd, closeInChild, stderrFd, folder);
+        return startEndingWithParent(path, argv.data(), stdinFd, stdoutFd, closeInChild, stderrFd, folder);
     }
 #endif
     posix_spawn_file_actions_t actions;
