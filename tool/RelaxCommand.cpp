@@ -443,7 +443,8 @@ void printSummary(const std::vector<Job>& jobs, bool converge)
     for (const Job& j : jobs) {
         if (!j.ok) {
             std::printf("%-30s %6d %18s %18s %11s%s %9.3f  %s\n", j.path.c_str(), j.n, "-", "-", "-",
-                        converge ? "      -" : "", j.seconds, j.started ? "failed" : "not started");
+                        converge ? "      -" : "", j.seconds,
+                        j.stopped ? "stopped" : j.started ? "failed" : "not started");
             continue;
         }
         std::printf("%-30s %6d %18.10f %18.10f %11ld", j.path.c_str(), j.n, j.startEnergy, j.finalEnergy,

@@ -355,6 +355,7 @@ TEST(Relax, AStopSignalEndsAConvergeRunUnderWay)
     EXPECT_NE(readText("err.txt").find("clustertool relax: big.txt: stopped before it was relaxed, left as it was\n"),
               std::string::npos)
         << readText("err.txt");
+    EXPECT_NE(readText("out.txt").find("stopped"), std::string::npos) << readText("out.txt");
     EXPECT_EQ(readText("big.txt"), text);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);   // big, out, err
 }
