@@ -336,9 +336,9 @@ bool relaxConverged(const formats::Structure& s, Job* job)
 
 std::mutex tableMutex;
 
-// A new best energy is judged and recorded as the viewer does after its round trip:
-// the energy of the relaxed cluster as read back, the table re-read under the folder
-// lock, the record file written before the table names it.
+// A new best energy is judged and recorded as the viewer does after its round trip: the
+// energy of the relaxed cluster as read back, recorded by the record service (the table
+// re-read under the folder lock, the record file and the table written together).
 void recordBest(const std::string& table, Job* job)
 {
     if (job->resultText.empty() || job->n >= kBestEnergyCount) return;
