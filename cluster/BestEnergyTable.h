@@ -43,7 +43,8 @@ std::string describeTableProblems(const std::string& name, const TableReadReport
 // or the file itself is read-only).
 void EscribirTabla(const std::string& name, const double* table, int count);
 
-// ---- recording a new best energy (shared by the viewer and clustertool) --------------
+// ---- recording a new best energy (the step of records/RecordService that reads, ------
+// compares and writes the table; programs record through that service) ---------------
 #include <functional>
 
 enum class RecordOutcome { Recorded, NotBetter, Failed };

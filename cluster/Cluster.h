@@ -34,6 +34,36 @@
 // consumed and a carriage return before it dropped.
 std::string readTrailerLine(std::istream& in);
 
+// What a cluster file written from a Cluster holds: the header (3 x the particles it
+// counts, the range parameter, the flag), the particles (every one, the switched-on
+// ones, or a list of indices in its order), the trailer lines and, for a work file,
+// the two centre lines "Centro de <name> x y z" and "Radio=> ... pto donde=> ...
+// vecinos=> ...". Made by its named constructors.
+struct ClusterWriteRequest {
+    // Every particle, no centre lines: the record files "da%03d.000" and plain copies.
+    static ClusterWriteRequest recordFile();
+    // The switched-on particles, no centre lines.
+    static ClusterWriteRequest switchedOn();
+    // The switched-on particles and the centre lines (point number 1, no neighbours):
+    // the work file for kelvix and the cuts of the matching.
+    static ClusterWriteRequest workFile(const char* centreName, const Point3& centre, double radius);
+    // The same request writing the particles of list[0..count-1] in that order (the
+    // header still counts what the request counted).
+    ClusterWriteRequest listing(const int* list, int count) const;
+    // The same request with centre lines of its own.
+    ClusterWriteRequest withCentre(const char* name, const Point3& centre, double radius, int pointNumber,
+                                   int neighbourNumber) const;
+
+    bool allParticles = true;           // header and particles: all, or the switched-on ones
+    const int* indexList = nullptr;     // when set, the particles written
+    int indexCount = 0;
+    const char* centreName = nullptr;   // no centre lines when null
+    Point3 centre{0.0, 0.0, 0.0};
+    double radius = 0.0;
+    int pointNumber = 1;
+    int neighbourNumber = 0;
+};
+
 class Cluster {
 public:
     // ---- record, in the order of the cluster file's description ----------------
@@ -112,14 +142,16 @@ public:
     static std::unique_ptr<Cluster> tryRead(std::istream& in, const std::string& displayName,
                                             std::string& why, ReadOnly);
 
-    void writeFile(const std::string& name, double cx, double cy, double cz, double radius,
-                   const char* centreName, int mode, int pointNumber, int neighbourNumber,
-                   const int* indexList = nullptr, int indexCount = 0);
+    // The file as the request asks for it (header, particles, trailer lines, centre
+    // lines); listed indices outside the cluster are fatal before anything is made.
+    std::string fileText(const ClusterWriteRequest& request) const;
+    // Writes the file (replacing it atomically); a file that cannot be written ends the
+    // process with "Error al abrir el archivo <name>".
+    void writeFile(const std::string& name, const ClusterWriteRequest& request);
     // As writeFile, but a file that cannot be written is not fatal: false, with one line
     // in *why ("Error al abrir el archivo <name>: <reason>"), the previous file untouched.
-    bool writeFileReporting(const std::string& name, double cx, double cy, double cz, double radius,
-                            const char* centreName, int mode, int pointNumber, int neighbourNumber,
-                            const int* indexList = nullptr, int indexCount = 0, std::string* why = nullptr);
+    bool writeFileReporting(const std::string& name, const ClusterWriteRequest& request,
+                            std::string* why = nullptr);
     // Every particle and one more at (x, y, z). A file that cannot be written ends the
     // process, unless why is given: then false with the line in *why, as writeFileReporting.
     bool writeFileWithParticle(const std::string& name, double x, double y, double z,

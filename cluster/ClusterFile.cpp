@@ -7,6 +7,7 @@
 #include "cluster/Cluster.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cstring>
 #include <cmath>
@@ -75,6 +76,27 @@ const Point3& listedPosition(const std::vector<Point3>& positions, int i)
     const int up = static_cast<int>(positions.size()) - 1;
     if (i < 0 || i > up) FatalIfIndex(true, "indice ilegal  = [", i, "] Rango=", up, 0);
     return positions[static_cast<std::size_t>(i)];
+}
+
+// printf into the end of text, however long the result.
+void appendFormatted(std::string& text, const char* format, ...)
+{
+    char small[256];
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
+        text.append(small, static_cast<std::size_t>(length));
+    } else if (length > 0) {
+        const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(&text[at], static_cast<std::size_t>(length) + 1, format, again);
+        text.resize(at + static_cast<std::size_t>(length));
+    }
+    va_end(again);
 }
 
 void writeParticle(std::FILE* f, const Point3& p)
@@ -326,52 +348,81 @@ std::unique_ptr<Cluster> Cluster::tryRead(std::istream& in, const std::string& d
     return c;
 }
 
-void Cluster::writeFile(const std::string& name, double cx, double cy, double cz, double radius,
-                        const char* centreName, int mode, int pointNumber, int neighbourNumber,
-                        const int* indexList, int indexCount)
+ClusterWriteRequest ClusterWriteRequest::recordFile() { return ClusterWriteRequest(); }
+
+ClusterWriteRequest ClusterWriteRequest::switchedOn()
 {
-    if (!writeFileReporting(name, cx, cy, cz, radius, centreName, mode, pointNumber, neighbourNumber,
-                            indexList, indexCount)) {
+    ClusterWriteRequest r;
+    r.allParticles = false;
+    return r;
+}
+
+ClusterWriteRequest ClusterWriteRequest::workFile(const char* centreName, const Point3& centre, double radius)
+{
+    return switchedOn().withCentre(centreName, centre, radius, 1, 0);
+}
+
+ClusterWriteRequest ClusterWriteRequest::listing(const int* list, int count) const
+{
+    ClusterWriteRequest r = *this;
+    r.indexList = list;
+    r.indexCount = count;
+    return r;
+}
+
+ClusterWriteRequest ClusterWriteRequest::withCentre(const char* name, const Point3& centre, double radius,
+                                                    int pointNumber, int neighbourNumber) const
+{
+    ClusterWriteRequest r = *this;
+    r.centreName = name;
+    r.centre = centre;
+    r.radius = radius;
+    r.pointNumber = pointNumber;
+    r.neighbourNumber = neighbourNumber;
+    return r;
+}
+
+std::string Cluster::fileText(const ClusterWriteRequest& q) const
+{
+    // Listed indices are checked before anything is made, so a bad list leaves no
+    // partial file behind.
+    if (q.indexList != nullptr)
+        for (int k = 0; k < q.indexCount; ++k) listedPosition(positions, q.indexList[k]);
+
+    std::string text;
+    const auto particle = [&](const Point3& p) { appendFormatted(text, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z); };
+    appendFormatted(text, "%5d\n%5d\n%5d\n", 3 * (q.allParticles ? particleCount : onCount), rangeParameterInt,
+                    headerFlag);
+    if (q.indexList != nullptr) {
+        for (int k = 0; k < q.indexCount; ++k) particle(listedPosition(positions, q.indexList[k]));
+    } else {
+        for (int i = 0; i < particleCount; ++i)
+            if (q.allParticles || onFlag[i] == 1) particle(positions[static_cast<std::size_t>(i)]);
+    }
+    for (int t = 0; t < 4; ++t)
+        if (textLines[t]) text += *textLines[t] + "\n";
+    if (q.centreName != nullptr) {
+        appendFormatted(text, "Centro de %s %14.6f %14.6f %14.6f\n", q.centreName, q.centre.x, q.centre.y, q.centre.z);
+        appendFormatted(text, "Radio=>%12.6f pto donde=>%d vecinos=>%d\n", q.radius, q.pointNumber, q.neighbourNumber);
+    }
+    return text;
+}
+
+void Cluster::writeFile(const std::string& name, const ClusterWriteRequest& request)
+{
+    if (!writeFileReporting(name, request)) {
         platform::AtomicFile none;
         failWrite(name, none);
     }
 }
 
-bool Cluster::writeFileReporting(const std::string& name, double cx, double cy, double cz, double radius,
-                                 const char* centreName, int mode, int pointNumber, int neighbourNumber,
-                                 const int* indexList, int indexCount, std::string* why)
+bool Cluster::writeFileReporting(const std::string& name, const ClusterWriteRequest& request, std::string* why)
 {
-    // Listed indices are checked before anything is written, so a bad list leaves no
-    // partial file behind.
-    if (indexList != nullptr)
-        for (int k = 0; k < indexCount; ++k) listedPosition(positions, indexList[k]);
-
-    // The temporary is removed when the file is left unwritten, so the previous file,
-    // if any, stays as it was.
-    platform::AtomicFile out;
-    auto failed = [&]() {
-        if (why) *why = "Error al abrir el archivo " + name + ": " +
-                        std::strerror(out.lastError() != 0 ? out.lastError() : EIO);
-        return false;
-    };
-    if (!out.open(name)) return failed();
-    std::FILE* f = out.file();
-
-    writeHeader(f, 3 * (mode == 1 ? particleCount : onCount), rangeParameterInt, headerFlag);
-    if (indexList != nullptr) {
-        for (int k = 0; k < indexCount; ++k) writeParticle(f, listedPosition(positions, indexList[k]));
-    } else {
-        for (int i = 0; i < particleCount; ++i)
-            if (mode == 1 || onFlag[i] == 1) writeParticle(f, positions[static_cast<std::size_t>(i)]);
-    }
-    for (int t = 0; t < 4; ++t)
-        if (textLines[t]) std::fprintf(f, "%s\n", textLines[t]->c_str());
-    if (centreName != nullptr) {
-        std::fprintf(f, "Centro de %s %14.6f %14.6f %14.6f\n", centreName, cx, cy, cz);
-        std::fprintf(f, "Radio=>%12.6f pto donde=>%d vecinos=>%d\n", radius, pointNumber, neighbourNumber);
-    }
-    if (!out.commit()) return failed();
-    return true;
+    // A file left unwritten keeps the previous one, if any, as it was.
+    int error = 0;
+    if (platform::writeFileAtomically(name, fileText(request), nullptr, &error)) return true;
+    if (why) *why = "Error al abrir el archivo " + name + ": " + std::strerror(error);
+    return false;
 }
 
 bool Cluster::writeFileWithParticle(const std::string& name, double x, double y, double z,

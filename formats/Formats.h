@@ -99,9 +99,7 @@ std::string xyzTextWithSymbols(const std::vector<Point3>& positions, const Units
 // A bare coordinate list: "x y z" lines in the given units.
 std::string coordinateListText(const std::vector<Point3>& positions, const Units& units);
 
-// Writes text to path through a temporary file in the same folder renamed over it, so a
-// failure keeps the previous file whole. False with *why set on failure.
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why);
+// (Files are written through platform::writeFileAtomically, platform/Platform.h.)
 
 // A Cluster read from cluster-file text in memory, as the viewer reads a file.
 std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name);

@@ -108,27 +108,6 @@ std::string coordinateListText(const std::vector<Point3>& positions, const Units
     return out;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why)
-{
-    const auto fail = [&](const std::string& what) {
-        if (why) *why = path + ": " + what;
-        return false;
-    };
-    if (path.empty()) return fail("no file name given");
-    struct stat st;
-    if (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-        return fail("is a folder, not a file");
-    const auto reason = [](int error) { return error ? std::string(" (") + std::strerror(error) + ")" : std::string(); };
-    platform::AtomicFile out;
-    if (!out.open(path)) return fail("cannot be written: no temporary file in its folder" + reason(out.lastError()));
-    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
-        const int error = errno;
-        out.abandon();
-        return fail("write failed" + reason(error));
-    }
-    if (!out.commit()) return fail("write failed" + reason(out.lastError()));
-    return true;
-}
 
 std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name)
 {

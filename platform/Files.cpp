@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace platform {
 
@@ -215,20 +216,30 @@ bool AtomicFile::open(const std::string& name)
     return true;
 }
 
+bool AtomicFile::fail(bool stepOk)
+{
+    // The first failure's errno is kept: the later steps only clean up.
+    if (!stepOk && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    return !stepOk;
+}
+
+bool AtomicFile::finishWriting()
+{
+    if (file_ == nullptr) return !temp_.empty();
+    bool ok = !fail(std::fflush(file_) == 0 && !std::ferror(file_));
+    ok = ok && !fail(::fsync(::fileno(file_)) == 0);
+    ok = !fail(std::fclose(file_) == 0) && ok;
+    file_ = nullptr;
+    if (!ok) abandon();
+    return ok;
+}
+
 bool AtomicFile::commit()
 {
-    if (file_ == nullptr) return false;
-    // The first failure's errno is kept: the later steps only clean up.
-    auto failed = [this](bool stepOk) {
-        if (!stepOk && error_ == 0) error_ = errno != 0 ? errno : EIO;
-        return !stepOk;
-    };
-    bool ok = !failed(std::fflush(file_) == 0 && !std::ferror(file_));
-    ok = ok && !failed(::fsync(::fileno(file_)) == 0);
-    ok = !failed(std::fclose(file_) == 0) && ok;
-    file_ = nullptr;
-    ok = ok && !failed(::rename(temp_.c_str(), target_.c_str()) == 0);
-    if (!ok) ::unlink(temp_.c_str());
+    if (temp_.empty()) return false;
+    bool ok = finishWriting();
+    ok = ok && !fail(::rename(temp_.c_str(), target_.c_str()) == 0);
+    if (!ok && !temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
     target_.clear();
     return ok;
@@ -246,5 +257,72 @@ void AtomicFile::abandon()
     }
     target_.clear();
 }
+
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why, int* error)
+{
+    const auto fail = [&](const std::string& what, int number) {
+        if (why) *why = path + ": " + what;
+        if (error) *error = number != 0 ? number : EIO;
+        return false;
+    };
+    if (path.empty()) return fail("no file name given", EISDIR);
+    struct stat st;
+    if (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return fail("is a folder, not a file", EISDIR);
+    const auto reason = [](int number) { return number ? std::string(" (") + std::strerror(number) + ")" : std::string(); };
+    AtomicFile out;
+    if (!out.open(path))
+        return fail("cannot be written: no temporary file in its folder" + reason(out.lastError()), out.lastError());
+    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
+        const int number = errno;
+        out.abandon();
+        return fail("write failed" + reason(number), number);
+    }
+    if (!out.commit()) return fail("write failed" + reason(out.lastError()), out.lastError());
+    return true;
+}
+
+bool writeFileNotAtomically(const std::string& path, const std::string& text, std::string* why)
+{
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        if (why) *why = path + ": cannot be written (" + std::strerror(errno != 0 ? errno : EIO) + ")";
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int error = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (written && closed) return true;
+    if (why) *why = path + ": write failed (" + std::strerror(error != 0 ? error : EIO) + ")";
+    return false;
+}
+
+int removeStaleTemporaries(const std::string& folder, const std::function<bool(const std::string& name)>& ours,
+                           long long before)
+{
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return 0;
+    // AtomicFile's temporaries are ".<name>.tmp" and six characters of mkstemp.
+    static const std::string kTmp = ".tmp";
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry.size() < 1 + kTmp.size() + 6 + 1 || entry[0] != '.') continue;
+        const std::size_t at = entry.size() - 6 - kTmp.size();
+        if (entry.compare(at, kTmp.size(), kTmp) != 0) continue;
+        if (!ours(entry.substr(1, at - 1))) continue;
+        const std::string path = dir + "/" + entry;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (static_cast<long long>(st.st_mtime) >= before) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+long long secondsNow() { return static_cast<long long>(std::time(nullptr)); }
 
 }  // namespace platform

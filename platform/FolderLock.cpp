@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace platform {
 
@@ -83,6 +84,7 @@ bool FolderLock::take(const std::string& folder, bool wait, const std::function<
         return false;
     }
     fd_ = fd;
+    acquiredAt_ = static_cast<long long>(std::time(nullptr));
     return true;
 }
 

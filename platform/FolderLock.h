@@ -29,11 +29,15 @@ public:
     bool tryAcquire(const std::string& folder, std::string* why = nullptr);
     void release();
     bool held() const { return fd_ >= 0; }
+    // When the held lock was taken, in seconds since the epoch: a file of ours last
+    // changed before then was left by a writer that no longer runs.
+    long long acquiredAt() const { return acquiredAt_; }
 
 private:
     bool take(const std::string& folder, bool wait, const std::function<void()>& onWait,
               std::string* why);
     int fd_ = -1;
+    long long acquiredAt_ = 0;
 };
 
 }  // namespace platform

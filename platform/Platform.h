@@ -3,6 +3,7 @@
 // platform replaces only this folder. Nothing here depends on the rest of the program.
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,16 +105,50 @@ public:
 
     bool open(const std::string& target);   // false when the temporary cannot be created
     std::FILE* file() const { return file_; }
-    bool commit();                           // flush, close, rename; false on any failure
+    // Flushes the temporary to the disk and closes it, leaving the target as it was: a
+    // caller that replaces two files together writes both first, then renames them.
+    // False on any failure (the temporary is then removed).
+    bool finishWriting();
+    bool commit();                           // finish writing if need be, rename; false on any failure
     void abandon();                          // close and remove the temporary
     // errno of the last failed open or commit (0 when none failed).
     int lastError() const { return error_; }
 
 private:
+    bool fail(bool stepOk);
     int error_ = 0;
     std::string target_;
     std::string temp_;
     std::FILE* file_ = nullptr;
 };
+
+// The one whole-file text writer: text goes to path through AtomicFile, so a failure
+// keeps the previous file whole. False with *why ("<path>: <what went wrong>") when the
+// name holds no file (empty, a folder) or the write fails; *error (when given) then
+// holds the system's error number (EISDIR for a name that holds no file).
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why,
+                         int* error = nullptr);
+
+// A plain write in place, for scratch files in a private folder of ours (a run's input
+// for kelvix) where nobody keeps the file and the cost of a flush to the disk buys
+// nothing. A failure may leave a part of the file. False with *why as above.
+bool writeFileNotAtomically(const std::string& path, const std::string& text, std::string* why = nullptr);
+
+// Removes the temporary files AtomicFile left behind in folder for the targets whose
+// name `ours` accepts (".<name>.tmpXXXXXX"), when they were last changed before
+// `before` (seconds since the epoch): a writer that was killed leaves its temporary,
+// and none of ours writes those targets without the lock the caller holds. Returns how
+// many were removed.
+int removeStaleTemporaries(const std::string& folder, const std::function<bool(const std::string& name)>& ours,
+                           long long before);
+
+// Seconds since the epoch, for comparing with a file's time of change.
+long long secondsNow();
+
+// ---- the children of this program ------------------------------------------------------
+// When set, every program started from here on gets the signal SIGTERM once the thread
+// that started it ends (a killed parent included), so no child runs on with no one to
+// wait for it. Off by default; clustertool sets it for the programs it starts.
+bool& childrenEndWithParent();
 
 }  // namespace platform

@@ -5,10 +5,15 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <iostream>
 
@@ -30,6 +35,61 @@ int waitForChild(pid_t pid, int* killedBy)
     return -1;
 }
 
+bool& childrenEndWithParent()
+{
+    static bool on = false;
+    return on;
+}
+
+namespace {
+
+#ifdef __linux__
+// The child asks the system for SIGTERM when the thread that started it ends, which
+// posix_spawn has no attribute for. It is made as posix_spawn makes its children: by
+// vfork, so nothing of this program is copied, with every signal held back until the
+// exec (no handler of ours runs in the child). Between vfork and exec the child makes
+// only system calls; everything it needs is prepared before. An exec that fails leaves
+// its errno in `error`, which the child shares with this thread until it ends.
+pid_t startEndingWithParent(const std::string& path, char* const* argv, int stdinFd, int stdoutFd,
+                            const std::vector<int>& closeInChild, int stderrFd, const std::string& folder)
+{
+    const pid_t parent = ::getpid();
+    const char* const dir = folder.empty() ? nullptr : folder.c_str();
+    const int* const closing = closeInChild.data();
+    const std::size_t closingCount = closeInChild.size();
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    volatile int error = 0;
+    const pid_t pid = ::vfork();
+    if (pid == 0) {
+        int failed = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) failed = ESRCH;
+        if (failed == 0 && stdinFd >= 0 && ::dup2(stdinFd, STDIN_FILENO) < 0) failed = errno;
+        if (failed == 0 && stdoutFd >= 0 && ::dup2(stdoutFd, STDOUT_FILENO) < 0) failed = errno;
+        if (failed == 0 && stderrFd >= 0 && ::dup2(stderrFd, STDERR_FILENO) < 0) failed = errno;
+        for (std::size_t k = 0; k < closingCount; ++k) ::close(closing[k]);
+        if (failed == 0 && dir != nullptr && ::chdir(dir) != 0) failed = errno;
+        if (failed == 0) {
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
+            ::execve(path.c_str(), argv, environ);
+            failed = errno;
+        }
+        error = failed;
+        ::_exit(127);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid < 0) return -1;
+    if (error != 0) {
+        waitForChild(pid);
+        return -1;
+    }
+    return pid;
+}
+#endif
+
+}  // namespace
+
 pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, int stdinFd,
                    int stdoutFd, const std::vector<int>& closeInChild, int stderrFd,
                    const std::string& folder)
@@ -39,6 +99,13 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+#ifdef __linux__
+    if (childrenEndWithParent()) {
+        const std::string path = program.find('/') == std::string::npos ? findOnPath(program) : program;
+        if (path.empty()) return -1;
+        return startEndingWithParent(path, argv.data(), stdinFd, stdoutFd, closeInChild, stderrFd, folder);
+    }
+#endif
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);

@@ -26,6 +26,7 @@
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
 #include "platform/Platform.h"
+#include "platform/StopToken.h"
 
 namespace {
 
@@ -95,15 +96,13 @@ bool readKelvixInput(const std::string& path, ClusterText& c, std::string& error
     return true;
 }
 
-bool writeWhole(const std::string& name, const std::string& text)
+// Thrown from an evaluation once a stop signal came: the relaxation ends there and the
+// file is left as it was.
+struct StopRequested {};
+
+void checkStop()
 {
-    platform::AtomicFile out;
-    if (!out.open(name)) return false;
-    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
-        out.abandon();
-        return false;
-    }
-    return out.commit();
+    if (platform::stopRequested()) throw StopRequested{};
 }
 
 }  // namespace
@@ -122,92 +121,105 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
     LjFastScratch fastScratch;
     long evaluations = 0;
     LbfgsObjective exact = [&](const double* p, double* g) {
+        checkStop();
         double f = 0.0;
         LjEnergyGradientScratch(n, p, f, g, scratch);
         ++evaluations;
         return f;
     };
     LbfgsObjective fast = [&](const double* p, double* g) {
+        checkStop();
         ++evaluations;
         return LjFastEnergyGradient(n, p, g, fastScratch);
     };
     std::vector<double> g(static_cast<std::size_t>(n));
-    double energy = n > 0 ? exact(c.x.data(), g.data()) : 0.0;
-    r.startEnergy = energy;
-    double largest = largestComponent(n, g.data());
+    double energy = 0.0;
     int info = kInfoConverged;
+    // The stop token is looked at in every evaluation, so a stop signal ends even a
+    // long pass within a fraction of a second.
+    try {
+        energy = n > 0 ? exact(c.x.data(), g.data()) : 0.0;
+        r.startEnergy = energy;
+        double largest = largestComponent(n, g.data());
 
-    Lbfgs lbfgs;
-    LbfgsSettings settings;
-    settings.gradientTolerance = kGradientTolerance;
-    settings.maxIterations = kPassIterations;
-    // Large clusters: first a relaxation on the short-range part alone (pairs closer
-    // than kShortCutoff, a small part of all pairs), then rounds in which the far pairs'
-    // share of the gradient is held at its value at the round's start and only the pairs
-    // closer than kNearCutoff are evaluated. The far pairs change the forces little and
-    // slowly, so a round needs only one evaluation of all pairs; the passes on all pairs
-    // below then start close to the minimum.
-    if (r.particles >= kCutoffFrom && largest > kGradientTolerance) {
-        ++r.passes;
-        LjCutoffObjective shortRange(kShortCutoff, kSkin);
-        LbfgsSettings s = settings;
-        s.gradientTolerance = 1e-3;
-        lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
-            ++evaluations;
-            return shortRange.evaluate(n, p, grad);
-        }, s);
-        energy = exact(c.x.data(), g.data());
-        largest = largestComponent(n, g.data());
-
-        LjCutoffObjective nearPairs(kNearCutoff, kSkin);
-        std::vector<double> far(static_cast<std::size_t>(n)), x0(static_cast<std::size_t>(n));
-        for (int round = 0; round < kRounds && largest > kGradientTolerance; ++round) {
+        Lbfgs lbfgs;
+        LbfgsSettings settings;
+        settings.gradientTolerance = kGradientTolerance;
+        settings.maxIterations = kPassIterations;
+        // Large clusters: first a relaxation on the short-range part alone (pairs closer
+        // than kShortCutoff, a small part of all pairs), then rounds in which the far pairs'
+        // share of the gradient is held at its value at the round's start and only the pairs
+        // closer than kNearCutoff are evaluated. The far pairs change the forces little and
+        // slowly, so a round needs only one evaluation of all pairs; the passes on all pairs
+        // below then start close to the minimum.
+        if (r.particles >= kCutoffFrom && largest > kGradientTolerance) {
             ++r.passes;
-            x0 = c.x;
-            ++evaluations;
-            nearPairs.evaluate(n, c.x.data(), far.data());
-            for (int k = 0; k < n; ++k) far[static_cast<std::size_t>(k)] = g[static_cast<std::size_t>(k)] - far[static_cast<std::size_t>(k)];
-            s.gradientTolerance = std::max(0.3 * kGradientTolerance, 0.05 * largest);
-            // A round ends after kRoundIterations: the far pairs' gradient is refreshed
-            // before the particles have moved far from where it was taken.
-            s.maxIterations = kRoundIterations;
-            const LbfgsResult q = lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
+            LjCutoffObjective shortRange(kShortCutoff, kSkin);
+            LbfgsSettings s = settings;
+            s.gradientTolerance = 1e-3;
+            lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
+                checkStop();
                 ++evaluations;
-                double e = nearPairs.evaluate(n, p, grad);
-                for (int k = 0; k < n; ++k) {
-                    e += far[static_cast<std::size_t>(k)] * (p[k] - x0[static_cast<std::size_t>(k)]);
-                    grad[k] += far[static_cast<std::size_t>(k)];
-                }
-                return e;
+                return shortRange.evaluate(n, p, grad);
             }, s);
             energy = exact(c.x.data(), g.data());
             largest = largestComponent(n, g.data());
-            // A round that stalls short of its tolerance leaves the rest to the passes on
-            // all pairs.
-            if (q.iterations == 0 || (!q.converged && q.iterations < kRoundIterations)) break;
+
+            LjCutoffObjective nearPairs(kNearCutoff, kSkin);
+            std::vector<double> far(static_cast<std::size_t>(n)), x0(static_cast<std::size_t>(n));
+            for (int round = 0; round < kRounds && largest > kGradientTolerance; ++round) {
+                ++r.passes;
+                x0 = c.x;
+                ++evaluations;
+                nearPairs.evaluate(n, c.x.data(), far.data());
+                for (int k = 0; k < n; ++k) far[static_cast<std::size_t>(k)] = g[static_cast<std::size_t>(k)] - far[static_cast<std::size_t>(k)];
+                s.gradientTolerance = std::max(0.3 * kGradientTolerance, 0.05 * largest);
+                // A round ends after kRoundIterations: the far pairs' gradient is refreshed
+                // before the particles have moved far from where it was taken.
+                s.maxIterations = kRoundIterations;
+                const LbfgsResult q = lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
+                    checkStop();
+                    ++evaluations;
+                    double e = nearPairs.evaluate(n, p, grad);
+                    for (int k = 0; k < n; ++k) {
+                        e += far[static_cast<std::size_t>(k)] * (p[k] - x0[static_cast<std::size_t>(k)]);
+                        grad[k] += far[static_cast<std::size_t>(k)];
+                    }
+                    return e;
+                }, s);
+                energy = exact(c.x.data(), g.data());
+                largest = largestComponent(n, g.data());
+                // A round that stalls short of its tolerance leaves the rest to the passes on
+                // all pairs.
+                if (q.iterations == 0 || (!q.converged && q.iterations < kRoundIterations)) break;
+            }
         }
+        bool bulk = true;
+        while (largest > kGradientTolerance && r.passes < kMaxPasses) {
+            ++r.passes;
+            const double previous = energy;
+            const LbfgsResult pass = lbfgs.minimise(n, c.x.data(), g, bulk ? fast : exact, settings);
+            if (bulk) {
+                // Converged on the fast sweep: check, and go on if need be, on the fused one.
+                energy = exact(c.x.data(), g.data());
+                largest = largestComponent(n, g.data());
+                if (pass.converged || std::fabs(previous - energy) <= kEnergyTolerance) bulk = false;
+                continue;
+            }
+            energy = pass.energy;
+            largest = pass.largestGradient;
+            if (largest > kGradientTolerance && std::fabs(previous - energy) <= kEnergyTolerance) {
+                info = kInfoStalled;
+                break;
+            }
+        }
+        // The summary holds the energy of the final coordinates as kelvix computes it.
+        if (n > 0) energy = exact(c.x.data(), g.data());
+    } catch (const StopRequested&) {
+        r.stopped = true;
+        r.error = path + ": stopped before it was relaxed, left as it was";
+        return r;
     }
-    bool bulk = true;
-    while (largest > kGradientTolerance && r.passes < kMaxPasses) {
-        ++r.passes;
-        const double previous = energy;
-        const LbfgsResult pass = lbfgs.minimise(n, c.x.data(), g, bulk ? fast : exact, settings);
-        if (bulk) {
-            // Converged on the fast sweep: check, and go on if need be, on the fused one.
-            energy = exact(c.x.data(), g.data());
-            largest = largestComponent(n, g.data());
-            if (pass.converged || std::fabs(previous - energy) <= kEnergyTolerance) bulk = false;
-            continue;
-        }
-        energy = pass.energy;
-        largest = pass.largestGradient;
-        if (largest > kGradientTolerance && std::fabs(previous - energy) <= kEnergyTolerance) {
-            info = kInfoStalled;
-            break;
-        }
-    }
-    // The summary holds the energy of the final coordinates as kelvix computes it.
-    if (n > 0) energy = exact(c.x.data(), g.data());
     r.finalEnergy = energy;
     r.evaluations = evaluations;
 
@@ -224,7 +236,7 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
     const std::filesystem::path input(path);
     const std::string name = passOutputFileName(input.filename().string(), r.particles, std::max(1, r.passes));
     const std::string target = input.has_parent_path() ? (input.parent_path() / name).string() : name;
-    if (!writeWhole(target, outputFileText(result))) {
+    if (!platform::writeFileAtomically(target, outputFileText(result), nullptr)) {
         r.error = target + ": cannot be written";
         return r;
     }

@@ -8,6 +8,7 @@
 
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
+#include "platform/Platform.h"
 #include "tool/Commands.h"
 #include "tool/ToolOptions.h"
 
@@ -176,7 +177,7 @@ int convertCommand(int argc, char** argv)
         break;
     }
     }
-    if (!formats::writeFileAtomically(o.out, text, &why)) {
+    if (!platform::writeFileAtomically(o.out, text, &why)) {
         tool::errorLine("convert", why);
         return 1;
     }

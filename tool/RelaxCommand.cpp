@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,12 +31,14 @@
 #include <thread>
 #include <vector>
 
-#include "cluster/BestEnergyTable.h"
+#include "cluster/Limits.h"
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
+#include "platform/StopToken.h"
+#include "records/RecordService.h"
 #include "tool/Commands.h"
 #include "tool/Converge.h"
 #include "tool/ToolOptions.h"
@@ -73,6 +74,7 @@ struct Job {
     int passes = 0;
     double seconds = 0.0;
     bool started = false;
+    bool stopped = false;       // ended early by a stop signal, the file left as it was
     std::string resultText;     // the relaxed cluster file, for the table
     std::string record;         // announcement of a new best energy
     std::string recordNote;     // what else the table's update says (an old table kept aside)
@@ -103,35 +105,42 @@ bool readWhole(const std::string& path, std::string* text)
     return !in.bad();
 }
 
-bool writeWhole(const std::string& path, const std::string& text)
+constexpr const char* kWorkFolderPrefix = ".clustertool-relax-";
+
+// Removes a folder and the files in it (a work folder holds no folders).
+void removeFolder(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    if (DIR* d = ::opendir(path.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+            ::unlink((path + "/" + e->d_name).c_str());
+        }
+        ::closedir(d);
+    }
+    ::rmdir(path.c_str());
 }
 
-// A private folder beside the file, removed with everything in it when done.
+// A private folder beside the file, removed with everything in it when done. Its own
+// folder lock is held while it exists, so a later run can tell the folder of a run
+// that was killed (its lock is free, the system dropped it with the process) from the
+// folder of a run under way.
 class WorkFolder {
 public:
     explicit WorkFolder(const std::string& besideFolder)
     {
-        std::string pattern = besideFolder + "/.clustertool-relax-XXXXXX";
+        std::string pattern = besideFolder + "/" + kWorkFolderPrefix + "XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (::mkdtemp(buf.data())) path_ = buf.data();
+        if (!::mkdtemp(buf.data())) return;
+        path_ = buf.data();
+        if (!lock_.tryAcquire(path_)) {
+            removeFolder(path_);
+            path_.clear();
+        }
     }
     ~WorkFolder()
     {
-        if (path_.empty()) return;
-        if (DIR* d = ::opendir(path_.c_str())) {
-            while (dirent* e = ::readdir(d)) {
-                if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-                ::unlink((path_ + "/" + e->d_name).c_str());
-            }
-            ::closedir(d);
-        }
-        ::rmdir(path_.c_str());
+        if (!path_.empty()) removeFolder(path_);
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -139,8 +148,33 @@ public:
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     const std::string& path() const { return path_; }
 
+    // Removes the work folders in folder that runs killed before their end left behind:
+    // those whose lock is free. A folder made in the last few seconds is left alone, as
+    // its run may not have taken its lock yet.
+    static void removeAbandoned(const std::string& folder)
+    {
+        constexpr long long kSettleSeconds = 5;
+        const long long before = platform::secondsNow() - kSettleSeconds;
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return;
+        std::vector<std::string> abandoned;
+        while (dirent* e = ::readdir(d)) {
+            if (std::strncmp(e->d_name, kWorkFolderPrefix, std::strlen(kWorkFolderPrefix)) != 0) continue;
+            const std::string path = folder + "/" + e->d_name;
+            struct stat sb;
+            if (::lstat(path.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode) || sb.st_mtime >= before) continue;
+            abandoned.push_back(path);
+        }
+        ::closedir(d);
+        for (const std::string& path : abandoned) {
+            platform::FolderLock lock;
+            if (lock.tryAcquire(path)) removeFolder(path);
+        }
+    }
+
 private:
     std::string path_;
+    platform::FolderLock lock_;   // released after the folder is gone
 };
 
 // The number after `key` in a kelvix trace line; NaN when it is missing or unreadable.
@@ -185,8 +219,8 @@ bool runKelvixOn(const Settings& st, const std::string& folder, const std::strin
         job->error = job->path + ": no work folder can be made in " + folder;
         return false;
     }
-    if (!writeWhole(work.file(kWorkName), clusterText) ||
-        !writeWhole(work.file("stdin"), std::string(kWorkName) + "\n")) {
+    if (!platform::writeFileNotAtomically(work.file(kWorkName), clusterText) ||
+        !platform::writeFileNotAtomically(work.file("stdin"), std::string(kWorkName) + "\n")) {
         job->error = job->path + ": cannot write kelvix's input in " + work.path();
         return false;
     }
@@ -228,7 +262,7 @@ bool writeBack(const formats::Structure& s, const std::string& path, const std::
     const std::string text = s.format == formats::FileFormat::Xyz
                                  ? formats::xyzTextWithSymbols(p, s.units, clusterEnergy(p), s.last().symbols)
                                  : formats::coordinateListText(p, s.units);
-    return formats::writeFileAtomically(path, text, why);
+    return platform::writeFileAtomically(path, text, why);
 }
 
 bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
@@ -278,13 +312,14 @@ bool relaxConverged(const formats::Structure& s, Job* job)
         }
         work = std::make_unique<WorkFolder>(folderOf(job->path));
         target = work->file(kWorkName);
-        if (!work->ok() || !writeWhole(target, formats::clusterTextOf(s))) {
+        if (!work->ok() || !platform::writeFileNotAtomically(target, formats::clusterTextOf(s))) {
             job->error = job->path + ": no work file can be written beside it";
             return false;
         }
     }
     const ConvergeOutcome r = convergeClusterFile(target);
     if (!r.ok) {
+        job->stopped = r.stopped;
         job->error = r.error.empty() ? job->path + ": relaxing to convergence failed" : r.error;
         // A message about the work copy names the user's file instead.
         for (std::size_t at; work && (at = job->error.find(target)) != std::string::npos;)
@@ -302,66 +337,40 @@ bool relaxConverged(const formats::Structure& s, Job* job)
 
 std::mutex tableMutex;
 
-// The signal that asked the run to stop (Ctrl-C, kill, a closed terminal), 0 while none did.
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void onStopSignal(int signal)
-{
-    if (stopSignal == 0) stopSignal = signal;
-}
-
-// A stop signal lets the runs under way end (kelvix gets Ctrl-C from the terminal as
-// well) and starts no more, so every work folder is removed and no file is left half
-// done; the command then ends by the same signal.
-void catchStopSignals()
-{
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &sa, nullptr);
-}
-
-// A new best energy is judged and recorded as the viewer does after its round trip:
-// the energy of the relaxed cluster as read back, the table re-read under the folder
-// lock, the record file written before the table names it.
+// A new best energy is judged and recorded as the viewer does after its round trip: the
+// energy of the relaxed cluster as read back, recorded by the record service (the table
+// re-read under the folder lock, the record file and the table written together).
 void recordBest(const std::string& table, Job* job)
 {
     if (job->resultText.empty() || job->n >= kBestEnergyCount) return;
-    std::lock_guard<std::mutex> guard(tableMutex);   // the folder lock does not part threads
+    std::lock_guard<std::mutex> guard(tableMutex);   // one record of this program at a time
     std::unique_ptr<Cluster> c = formats::clusterFromText(job->resultText, job->path);
     const double pt = c->PotLj();
     const int n = c->particleCount;
     if (n <= 0 || n >= kBestEnergyCount) return;
-    const std::string folder = folderOf(table);
-    platform::FolderLock lock;
-    std::string why;
+    records::RecordOptions options;
     // Another program relaxing in that folder holds the lock: say so rather than stand
     // silent until it is done.
-    const auto waiting = [&] {
-        tool::errorLine("relax", "waiting for the folder lock of " + folder + " (" + platform::kFolderLockFile +
-                                     "): another program is relaxing there");
+    options.onWait = [&] {
+        tool::errorLine("relax", "waiting for the folder lock of " + records::tableFolder(table) + " (" +
+                                     platform::kFolderLockFile + "): another program is relaxing there");
     };
-    if (!lock.acquire(folder, waiting, &why)) {
-        job->record = "clustertool relax: " + table + ": the folder lock cannot be taken (" + why + ")";
-        return;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "da%3.3d.000", n);
-    const std::string recordPath = folder == "." ? std::string(name) : folder + "/" + name;
     // A record file that cannot be written is reported for this file and leaves the
     // table as it was; the other runs go on.
-    const RecordResult r = recordBestEnergy(table, n, pt, [&](std::string* why) {
-        return c->writeFileReporting(recordPath, 0, 0, 0, 0, nullptr, 1, 1, 0, nullptr, 0, why);
-    });
+    const records::RecordOutcome r =
+        records::recordNewBest(table, n, pt, c->fileText(ClusterWriteRequest::recordFile()), options);
+    if (r.lockFailed) {
+        job->record = "clustertool relax: " + table + ": the folder lock cannot be taken (" + r.why + ")";
+        return;
+    }
     char line[256];
-    if (r.outcome == RecordOutcome::Recorded) {
-        std::snprintf(line, sizeof line, "new best %s: N=%d %.14f (was %.14f)", recordPath.c_str(), n, pt, r.previous);
+    if (r.recorded()) {
+        std::snprintf(line, sizeof line, "new best %s: N=%d %.14f (was %.14f)", r.recordFile.c_str(), n, pt,
+                      r.previous);
         job->record = line;
         job->recordNote = r.note;
-    } else if (r.outcome == RecordOutcome::Failed) {
-        job->record = "clustertool relax: " + job->path + ": its new best energy is not recorded: " + r.message;
+    } else if (r.failed()) {
+        job->record = "clustertool relax: " + job->path + ": its new best energy is not recorded: " + r.why;
     }
 }
 
@@ -435,7 +444,8 @@ void printSummary(const std::vector<Job>& jobs, bool converge)
     for (const Job& j : jobs) {
         if (!j.ok) {
             std::printf("%-30s %6d %18s %18s %11s%s %9.3f  %s\n", j.path.c_str(), j.n, "-", "-", "-",
-                        converge ? "      -" : "", j.seconds, j.started ? "failed" : "not started");
+                        converge ? "      -" : "", j.seconds,
+                        j.stopped ? "stopped" : j.started ? "failed" : "not started");
             continue;
         }
         std::printf("%-30s %6d %18.10f %18.10f %11ld", j.path.c_str(), j.n, j.startEnergy, j.finalEnergy,
@@ -504,9 +514,7 @@ int relaxCommand(int argc, char** argv)
     if (!st.table.empty()) {
         // The table is re-read for every comparison; one that cannot be read would end
         // the run in the middle, so it is checked first.
-        struct stat sb;
-        std::ifstream probe(st.table);
-        if (::stat(st.table.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode) || !probe) {
+        if (!records::checkTable(st.table, records::TableCheck::Openable, nullptr)) {
             tool::errorLine("relax", st.table + ": the best-energy table cannot be read");
             return 2;
         }
@@ -553,9 +561,28 @@ int relaxCommand(int argc, char** argv)
     if (workers > jobs.size()) workers = static_cast<unsigned>(jobs.size());
     Progress progress(jobs.size(), tool::stderrIsTerminal());
     std::atomic<std::size_t> next{0};
-    catchStopSignals();
+    // A stop signal lets the runs under way end (kelvix gets Ctrl-C from the terminal as
+    // well, a --converge run ends at its next evaluation) and starts no more, so every
+    // work folder is removed and no file is left half done; the command then ends by
+    // the same signal. kelvix runs end with this program should it be killed outright,
+    // and what a killed run left beside its files is cleared first.
+    platform::catchStopSignals();
+    platform::childrenEndWithParent() = true;
+    {
+        std::vector<std::string> folders;
+        const auto add = [&](const std::string& f) {
+            if (std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+        };
+        for (const Job& j : jobs) {
+            // The work folder sits beside the file, or beside the file a link names.
+            add(folderOf(j.path));
+            char resolved[PATH_MAX];
+            if (::realpath(j.path.c_str(), resolved)) add(folderOf(resolved));
+        }
+        for (const std::string& f : folders) WorkFolder::removeAbandoned(f);
+    }
     auto worker = [&]() {
-        for (std::size_t k; stopSignal == 0 && (k = next.fetch_add(1)) < jobs.size();) {
+        for (std::size_t k; !platform::stopRequested() && (k = next.fetch_add(1)) < jobs.size();) {
             jobs[k].started = true;
             relaxOne(st, &jobs[k]);
             progress.step();
@@ -583,12 +610,11 @@ int relaxCommand(int argc, char** argv)
         if (!j.recordNote.empty()) std::fprintf(stderr, "clustertool relax: %s\n", j.recordNote.c_str());
     }
     printSummary(jobs, st.converge);
-    if (stopSignal != 0) {
-        const int signal = stopSignal;
-        tool::errorLine("relax", "stopped by signal " + std::to_string(signal) + ": " + std::to_string(notRelaxed) +
-                                     " of " + std::to_string(jobs.size()) + " files were not started");
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+    if (platform::stopRequested()) {
+        tool::errorLine("relax", "stopped by signal " + std::to_string(platform::stopSignal()) + ": " +
+                                     std::to_string(notRelaxed) + " of " + std::to_string(jobs.size()) +
+                                     " files were not started");
+        platform::endByStopSignal();
     }
     return failed ? 1 : 0;
 }

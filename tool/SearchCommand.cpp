@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
-#include "platform/Interrupt.h"
 #include "platform/Platform.h"
+#include "platform/StopToken.h"
+#include "records/RecordService.h"
 #include "tool/Commands.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
@@ -217,23 +218,17 @@ int searchCommand(int argc, char** argv)
     if (const int status = parseOptions(argc, argv, o)) return status;
 
     const RecordPlace place = recordPlaceOf(o.table);
-    // The table must be readable and its folder lockable before anything runs.
+    // The table must be readable and its folder lockable before anything runs; its
+    // entries for the range come from that one read under the lock.
     std::vector<double> entries;
-    for (int n = o.first; n <= o.last; ++n) {
-        double entry = 0.0;
+    {
+        std::vector<double> table;
         std::string why;
-        if (!readTableEntry(place, n, entry, &why)) {
+        if (!records::readBestEnergies(place.table, &table, &why)) {
             std::fprintf(stderr, "clustertool search: %s\n", why.c_str());
             return 1;
         }
-        entries.push_back(entry);
-        if (n == o.first && o.first != o.last) {
-            // Read the whole table once for a range; the entries cost no further locks.
-            std::vector<double> table(kBestEnergyCount, 0.0);
-            LeerTabla(place.table, table.data(), kBestEnergyCount);
-            for (int m = o.first + 1; m <= o.last; ++m) entries.push_back(table[static_cast<std::size_t>(m)]);
-            break;
-        }
+        for (int n = o.first; n <= o.last; ++n) entries.push_back(table[static_cast<std::size_t>(n)]);
     }
     Coordinates from;
     if (!o.from.empty()) {
@@ -253,7 +248,7 @@ int searchCommand(int argc, char** argv)
         }
     }
 
-    platform::catchInterrupts();
+    platform::catchStopSignals();
     const bool terminal = platform::isTerminal(stderr);
     SearchSettings settings;
     settings.walkers = o.walkers > 0 ? o.walkers : std::max(1u, std::thread::hardware_concurrency());
@@ -267,8 +262,8 @@ int searchCommand(int argc, char** argv)
     for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = entries[static_cast<std::size_t>(k)];
     bool anyFailed = false;
 
-    for (int round = 0; !platform::interrupted(); ++round) {
-        for (int k = 0; k < sizes && !platform::interrupted(); ++k) {
+    for (int round = 0; !platform::stopRequested(); ++round) {
+        for (int k = 0; k < sizes && !platform::stopRequested(); ++k) {
             const int n = o.first + k;
             SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
             SearchLimits limits;
@@ -325,7 +320,7 @@ int searchCommand(int argc, char** argv)
             };
             std::thread watcher([&] {
                 while (!done) {
-                    if (platform::interrupted()) search.stop();
+                    if (platform::stopRequested()) search.stop();
                     if (terminal && steadySeconds() - lastShown >= 1.0) {
                         lastShown = steadySeconds();
                         status();

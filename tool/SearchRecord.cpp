@@ -1,37 +1,24 @@
 // Recording a new best cluster of the search (see SearchRecord.h).
 #include "tool/SearchRecord.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "cluster/BestEnergyTable.h"
 #include "cluster/Energy.h"
 #include "minimizer/FortranFormat.h"
 #include "numerics/Lbfgs.h"
 #include "numerics/LjSweeps.h"
-#include "platform/FolderLock.h"
-#include "platform/Platform.h"
+#include "records/RecordService.h"
 
 RecordPlace recordPlaceOf(const std::string& tablePath)
 {
     RecordPlace p;
     p.table = tablePath;
-    const std::string folder = std::filesystem::path(tablePath).parent_path().string();
-    p.folder = folder.empty() ? std::string(".") : folder;
+    p.folder = records::tableFolder(tablePath);
     return p;
 }
 
-std::string recordFileName(const RecordPlace& place, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "da%3.3d.000", n);
-    return place.folder == "." ? std::string(name) : place.folder + "/" + name;
-}
+std::string recordFileName(const RecordPlace& place, int n) { return records::recordFileName(place.table, n); }
 
 std::string recordFileText(const Coordinates& x, double energy)
 {
@@ -88,83 +75,28 @@ Coordinates asWritten(const Coordinates& x)
     return y;
 }
 
-bool tableReadable(const std::string& table, std::string* why)
-{
-    const std::string found = platform::findFileCaseInsensitive(table);
-    std::error_code ec;
-    if (std::filesystem::is_directory(found, ec)) {
-        if (why) *why = table + ": is a folder, not a best-energy table";
-        return false;
-    }
-    std::ifstream in(found);
-    if (!in) {
-        if (why) *why = table + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    int index = 0;
-    double value = 0.0;
-    if (!(in >> index >> value)) {
-        if (why) *why = table + ": not a best-energy table (no \"index value\" lines)";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool readTableEntry(const RecordPlace& place, int n, double& entry, std::string* why)
-{
-    platform::FolderLock lock;
-    std::string reason;
-    if (!lock.acquire(place.folder, {}, &reason)) {
-        if (why) *why = "cannot lock the folder of " + place.table + ": " + reason;
-        return false;
-    }
-    if (!tableReadable(place.table, why)) return false;
-    std::vector<double> table(kBestEnergyCount, 0.0);
-    LeerTabla(place.table, table.data(), kBestEnergyCount);
-    entry = table[static_cast<std::size_t>(n)];
-    return true;
-}
 
 RecordAttempt recordCluster(const RecordPlace& place, const Coordinates& x)
 {
     RecordAttempt a;
-    const int n = static_cast<int>(x.size() / 3);
     const Coordinates written = asWritten(x);
     a.energy = clusterEnergy(written);   // the viewer's PotLj of the record file
+    const int n = static_cast<int>(x.size() / 3);
 
-    platform::FolderLock lock;
-    std::string reason;
-    if (!lock.acquire(place.folder, {}, &reason)) {
-        a.failed = true;
-        a.message = "cannot lock the folder of " + place.table + ": " + reason;
-        return a;
-    }
-    // A table that vanished or turned unreadable since the start is reported, not fatal.
-    if (!tableReadable(place.table, &a.message)) {
-        a.failed = true;
-        return a;
-    }
-    const std::string name = recordFileName(place, n);
-    const std::string text = recordFileText(written, a.energy);
-    const RecordResult r = recordBestEnergy(place.table, n, a.energy, [&](std::string* why) {
-        platform::AtomicFile out;
-        if (!out.open(name)) {
-            *why = name + ": cannot be written";
-            return false;
-        }
-        const bool ok = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
-        if (!ok || !out.commit()) {
-            out.abandon();
-            *why = name + ": cannot be written";
-            return false;
-        }
-        return true;
-    });
+    records::RecordOptions options;
+    // A table that vanished or turned into something else since the start is reported,
+    // not fatal.
+    options.requireEntries = true;
+    options.recordFileFailure = [](const std::string& name, const std::string&) { return name + ": cannot be written"; };
+    const records::RecordOutcome r =
+        records::recordNewBest(place.table, n, a.energy, recordFileText(written, a.energy), options);
     a.previous = r.previous;
-    a.recorded = r.outcome == RecordOutcome::Recorded;
-    a.failed = r.outcome == RecordOutcome::Failed;
-    if (a.failed) a.message = r.message;
+    a.recorded = r.recorded();
+    a.failed = r.failed();
+    if (r.lockFailed)
+        a.message = "cannot lock the folder of " + place.table + ": " + r.why;
+    else if (a.failed)
+        a.message = r.why;
     return a;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Recording a new best cluster of the search into the best-energy table and its record
-// file "da%03d.000", both beside each other in the table's folder, exactly as the
-// viewer's optimisation key records one.
+// What the search records as a new best: the polished cluster and its record file's text
+// in the viewer's layout, handed to the record service (records/RecordService.h), which
+// writes it as "da%03d.000" beside the table together with the table, as the viewer's
+// optimisation key records one.
 
 #include <string>
 
@@ -34,11 +35,6 @@ struct RecordAttempt {
     std::string message;      // for failed
 };
 
-// Takes the folder lock, re-reads the table and, when energy beats its entry for n,
-// writes the record file (atomically) and the table. The energy compared and written is
-// the viewer's energy of the positions as the record file holds them.
+// Records x through the record service. The energy compared and written is the viewer's
+// energy of the positions as the record file holds them.
 RecordAttempt recordCluster(const RecordPlace& place, const Coordinates& x);
-
-// Reads the table's entry for n under the folder lock; false with *why when the table
-// cannot be read or the folder cannot be locked.
-bool readTableEntry(const RecordPlace& place, int n, double& entry, std::string* why);

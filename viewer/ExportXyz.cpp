@@ -5,6 +5,7 @@
 
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
+#include "platform/Platform.h"
 #include "viewer/Commands.h"
 
 std::string exportXyz(ViewState& v)
@@ -28,7 +29,7 @@ std::string exportXyz(ViewState& v)
     formats::Units sigma;
     sigma.unit = formats::LengthUnit::Sigma;
     std::string why;
-    if (!formats::writeFileAtomically(name, formats::xyzText(on, sigma, clusterEnergy(on)), &why)) {
+    if (!platform::writeFileAtomically(name, formats::xyzText(on, sigma, clusterEnergy(on)), &why)) {
         std::printf("Export XYZ: %s\n", why.c_str());
         std::fflush(stdout);
         return {};

@@ -104,7 +104,7 @@ void saveSwitchedOn(Cluster& c, Table t)
     // The file's name line announces a file that exists: it is printed once the file is
     // written. A file that cannot be written is reported and the viewer goes on.
     std::string why;
-    if (c.writeFileReporting(name, 0, 0, 0, 0, "noLat", 0, 1, 0, nullptr, 0, &why))
+    if (c.writeFileReporting(name, ClusterWriteRequest::workFile("noLat", {0.0, 0.0, 0.0}, 0.0), &why))
         std::printf("%s%s\n",
                     t == Table::zero ? "File of the particles on in new position ->" : "File with particles on =>",
                     name);

@@ -197,7 +197,7 @@ void saveBothClusters(ViewState& v)
     std::string why;
     if (Cluster* o = v.overlayCluster.get()) {
         std::snprintf(name, sizeof name, "da%3.3d.000", o->particleCount);
-        if (o->writeFileReporting(name, 0, 0, 0, 0, nullptr, 1, 1, 0, nullptr, 0, &why))
+        if (o->writeFileReporting(name, ClusterWriteRequest::recordFile(), &why))
             std::printf("File in new position =>%s\n", name);
         else
             std::printf("%s\n", why.c_str());
@@ -205,7 +205,7 @@ void saveBothClusters(ViewState& v)
     }
     if (Cluster* k = v.currentCluster.get()) {
         std::snprintf(name, sizeof name, "da%3.3d.015", k->onCount);
-        if (k->writeFileReporting(name, 0, 0, 0, 0, "Latice", 0, 1, 0, nullptr, 0, &why))
+        if (k->writeFileReporting(name, ClusterWriteRequest::workFile("Latice", {0.0, 0.0, 0.0}, 0.0), &why))
             std::printf("Escribo cluster inicial (corte) de la latice ->%s\n", name);
         else
             std::printf("%s\n", why.c_str());

@@ -56,13 +56,15 @@ bool refreshBestEnergy(ViewState& v)
     return false;
 }
 
-RecordResult recordInTable(ViewState& v, int n, double energy,
-                           const std::function<bool(std::string* why)>& writeRecord)
+records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, int n, double energy,
+                                     const std::string& recordText)
 {
-    const RecordResult r = recordBestEnergy(kTable, n, energy, writeRecord);
+    records::RecordOptions options;
+    options.heldLock = &lock;
+    const records::RecordOutcome r = records::recordNewBest(kTable, n, energy, recordText, options);
     reloadBestEnergy(v);
     std::cout.flush();
-    if (r.outcome == RecordOutcome::Failed) std::printf("%s\n", r.message.c_str());
+    if (r.failed()) std::printf("%s\n", r.why.c_str());
     if (!r.note.empty()) std::printf("%s\n", r.note.c_str());
     std::fflush(stdout);
     return r;

@@ -3,10 +3,10 @@
 // the same folder: the folder lock around a round trip, and recording a new best energy
 // in TabPot.dat under it.
 
-#include <functional>
 #include <string>
 
 #include "cluster/BestEnergyTable.h"
+#include "records/RecordService.h"
 #include "platform/FolderLock.h"
 #include "view/ViewState.h"
 
@@ -16,13 +16,14 @@
 // file cannot be used; the caller then does nothing.
 bool lockFolderForRoundTrip(platform::FolderLock& lock);
 
-// Under the folder lock: records energy for size n through recordBestEnergy (which
-// re-reads the table and records only a better energy, writing the record file through
-// writeRecord first), then reloads v.bestEnergy from the file, so the memory copy holds
-// what the file holds whatever the outcome. A failure and the note about a table kept
-// aside are printed here, one line each; announcing a recorded result is the caller's.
-RecordResult recordInTable(ViewState& v, int n, double energy,
-                           const std::function<bool(std::string* why)>& writeRecord);
+// Under the folder lock (held by the caller): records energy for size n through the
+// record service (records/RecordService.h), which re-reads the table, records only a
+// better energy and writes recordText as "da%03d.000" and the table together, then
+// reloads v.bestEnergy from the file, so the memory copy holds what the file holds
+// whatever the outcome. A failure and the note about a table kept aside are printed
+// here, one line each; announcing a recorded result is the caller's.
+records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, int n, double energy,
+                                     const std::string& recordText);
 
 // v.bestEnergy from TabPot.dat (all kBestEnergyCount entries). When the table cannot be
 // opened (removed, or a link that points nowhere, while the viewer runs) v.bestEnergy

@@ -104,8 +104,10 @@ bool writeCut(Cluster& k, const std::string& name, const char* centreName,
 {
     const int m = static_cast<int>(matched.size());
     if (t.overlayOrder)
-        return k.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 0, 0, matched.data(), m, why);
-    return k.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, centreName, 0, 1, 0, nullptr, 0, why);
+        return k.writeFileReporting(
+            name, ClusterWriteRequest::switchedOn().listing(matched.data(), m).withCentre(centreName, {0.0, 0.0, 0.0}, 0.0, 0, 0),
+            why);
+    return k.writeFileReporting(name, ClusterWriteRequest::workFile(centreName, {0.0, 0.0, 0.0}, 0.0), why);
 }
 
 void printLine(const std::string& line)
@@ -176,15 +178,22 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     writeSwitchLists(k, m);
     // The two cluster files and the table are written before their names are shown; a
     // write that fails is reported in one line and the rest is not announced.
+    // A new best of the table's sizes is written with the table by the record service;
+    // a cut that only matches the table's energy, or is of a larger size, is written
+    // as the relaxed file alone.
     const std::string name15 = countedName("da%3.3d.015", m);
-    if (!relaxed.writeFileReporting(name0, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0, nullptr, 0, &why) ||
+    bool written = false;
+    if (m < kBestEnergyCount) {
+        const records::RecordOutcome r =
+            recordInTable(v, lock, m, eNew, relaxed.fileText(ClusterWriteRequest::recordFile()));
+        if (r.failed()) return;
+        written = r.recorded();
+    }
+    if ((!written && !relaxed.writeFileReporting(name0, ClusterWriteRequest::recordFile(), &why)) ||
         !writeCut(k, name15, "Lat", t, matched, &why)) {
         printLine(why);
         return;
     }
-    if (m < kBestEnergyCount &&
-        recordInTable(v, m, eNew, nullptr).outcome == RecordOutcome::Failed)
-        return;
     std::cout << t.relaxedFile << name0 << '\n';
     std::cout << t.initialFile << v.currentCount << " ->" << name15 << '\n';
     std::cout << "\n***************************************************" << '\n';
@@ -215,7 +224,7 @@ void matchingDistanceReport(ViewState& v)
     // that cannot be written is reported in one line instead and the viewer goes on.
     const std::string name = countedName("da%3.3d.d02", m);
     std::string why;
-    if (!o.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0, nullptr, 0, &why)) {
+    if (!o.writeFileReporting(name, ClusterWriteRequest::recordFile(), &why)) {
         printLine(why);
         return;
     }

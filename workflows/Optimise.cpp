@@ -45,15 +45,12 @@ bool switchedOnPositionsFinite(const Cluster& c)
 // folder lock) and records it when it is a new best for its size. The WATCH block is
 // printed only once the record file and the table are written; a failed write prints
 // its one line instead and the table stays as it was.
-void recordIfBest(ViewState& v, int n)
+void recordIfBest(ViewState& v, const platform::FolderLock& lock, int n)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "da%3.3d.000", n);
-    Cluster& c = *v.currentCluster;
-    const RecordResult r = recordInTable(v, n, v.pt, [&](std::string* why) {
-        return c.writeFileReporting(name, 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0, nullptr, 0, why);
-    });
-    if (r.outcome == RecordOutcome::Recorded) printWatchBlock(name, v.pt, r.previous);
+    const Cluster& c = *v.currentCluster;
+    const records::RecordOutcome r =
+        recordInTable(v, lock, n, v.pt, c.fileText(ClusterWriteRequest::recordFile()));
+    if (r.recorded()) printWatchBlock(r.recordFile.c_str(), v.pt, r.previous);
 }
 
 // Whether kelvix can take the switched-on particles; otherwise one line says why and
@@ -102,7 +99,7 @@ void optimiseCurrentCluster(ViewState& v)
     v.selected = -1;
     // A work file that cannot be written (a full disk) is reported and nothing is run.
     std::string why;
-    if (!v.currentCluster->writeFileReporting(kWorkFile, cx, cy, cz, 7.5, "noLat", 0, 1, 0, nullptr, 0, &why)) {
+    if (!v.currentCluster->writeFileReporting(kWorkFile, ClusterWriteRequest::workFile("noLat", {cx, cy, cz}, 7.5), &why)) {
         std::printf("%s\n", why.c_str());
         std::fflush(stdout);
         return;
@@ -125,7 +122,7 @@ void optimiseCurrentCluster(ViewState& v)
     std::printf("Vertices=%d %f %s\n", n, v.pt, structureLabel(c).c_str());
 
     if (n < kBestEnergyCount) {
-        recordIfBest(v, n);
+        recordIfBest(v, lock, n);
         resetView(v);
     }
     std::fflush(stdout);

@@ -176,10 +176,10 @@ TEST(ClusterFile, WritersRoundTripParticleLinesExactly)
                             "\nt1\nt2\nt3\nt4\nt5\n");
     const std::unique_ptr<Cluster> aLoaded = loadCluster("in.txt");
     Cluster& a = *aLoaded;
-    a.writeFile("out1.txt", 0, 0, 0, 0, nullptr, 1, 0, 0);
+    a.writeFile("out1.txt", ClusterWriteRequest::recordFile());
     const std::unique_ptr<Cluster> bLoaded = loadCluster("out1.txt");
     Cluster& b = *bLoaded;
-    b.writeFile("out2.txt", 0, 0, 0, 0, nullptr, 1, 0, 0);
+    b.writeFile("out2.txt", ClusterWriteRequest::recordFile());
 
     const std::string first = readText("out1.txt");
     EXPECT_EQ(first, readText("out2.txt"));
@@ -206,7 +206,7 @@ TEST(ClusterFile, WriteFileModesListsAndCentreLines)
     c.onFlag[11] = -1;
     c.onCount = 10;
 
-    c.writeFile("mode0.txt", 0, 0, 0, 0, nullptr, 0, 0, 0);
+    c.writeFile("mode0.txt", ClusterWriteRequest::switchedOn());
     const std::string m0 = readText("mode0.txt");
     EXPECT_EQ(m0.substr(0, 6), "   30\n");
     const std::vector<std::string> l0 = lines(m0);
@@ -216,14 +216,14 @@ TEST(ClusterFile, WriteFileModesListsAndCentreLines)
     EXPECT_EQ(l0[13], "");        // the empty trailer line comes back as an empty line
 
     const int list[] = {7, 0};
-    c.writeFile("list.txt", 0, 0, 0, 0, nullptr, 1, 0, 0, list, 2);
+    c.writeFile("list.txt", ClusterWriteRequest::recordFile().listing(list, 2));
     const std::vector<std::string> ll = lines(readText("list.txt"));
     EXPECT_EQ(ll[0], "   39");   // the count line is not adjusted to the list
     EXPECT_EQ(ll[3], p[7]);
     EXPECT_EQ(ll[4], p[0]);
     EXPECT_EQ(ll.size(), 3u + 2u + 1u);
 
-    c.writeFile("centre.txt", 1.5, -2.25, 12345.0, 7.5, "noLat", 1, 1, 12);
+    c.writeFile("centre.txt", ClusterWriteRequest::recordFile().withCentre("noLat", {1.5, -2.25, 12345.0}, 7.5, 1, 12));
     const std::vector<std::string> lc = lines(readText("centre.txt"));
     ASSERT_EQ(lc.size(), 3u + 13u + 1u + 2u);
     EXPECT_EQ(lc[17], "Centro de noLat       1.500000      -2.250000   12345.000000");
@@ -292,7 +292,7 @@ TEST(ClusterFileDeathTest, WriterFailuresKeepThePreviousFile)
     writeText("forty.txt", clusterText(120, p));
     const std::unique_ptr<Cluster> cLoaded = loadCluster("forty.txt");
     Cluster& c = *cLoaded;
-    EXPECT_EXIT(c.writeFile("no_such_folder/out.txt", 0, 0, 0, 0, nullptr, 1, 0, 0), ExitedWithCode(1),
+    EXPECT_EXIT(c.writeFile("no_such_folder/out.txt", ClusterWriteRequest::recordFile()), ExitedWithCode(1),
                 exactLine("Error al abrir el archivo no_such_folder/out.txt"));
     EXPECT_EXIT(c.writeFileWithParticle("no_such_folder/out.txt", 0, 0, 0), ExitedWithCode(1),
                 exactLine("Error al abrir el archivo no_such_folder/out.txt"));
@@ -303,7 +303,7 @@ TEST(ClusterFileDeathTest, WriterFailuresKeepThePreviousFile)
     EXPECT_EXIT(
         {
             limitFileSize(1000);
-            c.writeFile("keep.txt", 0, 0, 0, 0, nullptr, 1, 0, 0);
+            c.writeFile("keep.txt", ClusterWriteRequest::recordFile());
         },
         ExitedWithCode(1), exactLine("Error al abrir el archivo keep.txt"));
     EXPECT_EXIT(
@@ -315,7 +315,7 @@ TEST(ClusterFileDeathTest, WriterFailuresKeepThePreviousFile)
     EXPECT_EQ(readText("keep.txt"), "previous contents\n");
 
     const int bad[] = {0, 40};
-    EXPECT_EXIT(c.writeFile("keep.txt", 0, 0, 0, 0, nullptr, 1, 0, 0, bad, 2), ExitedWithCode(1),
+    EXPECT_EXIT(c.writeFile("keep.txt", ClusterWriteRequest::recordFile().listing(bad, 2)), ExitedWithCode(1),
                 exactLine("***Error: indice ilegal  = [40] Rango=39 ,0"));
     EXPECT_EQ(readText("keep.txt"), "previous contents\n");
 }

@@ -13,6 +13,7 @@
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
+#include "platform/Platform.h"
 #include "FormatsTestSupport.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST(FormatsWriters, ClusterFileTextIsTheViewersLayout)
     writeText("in.txt", "  9\n 6.7\n 3\n0.5 1 -1.5 abc\n1 0 0\n0 0 12345.678\nfirst line\nsecond\n");
     const std::unique_ptr<Cluster> loaded = loadCluster("in.txt");
     Cluster& c = *loaded;
-    c.writeFile("viewer.txt", 0, 0, 0, 0, nullptr, 1, 1, 0);
+    c.writeFile("viewer.txt", ClusterWriteRequest::recordFile());
     std::vector<std::string> trailer;
     for (const auto& line : c.textLines)
         if (line) trailer.push_back(*line);
@@ -318,9 +319,9 @@ TEST(FormatsWriters, AtomicWriteKeepsTheOldFileWhenItFails)
 {
     writeText("keep.txt", "old\n");
     std::string why;
-    EXPECT_TRUE(writeFileAtomically("keep.txt", "new\n", &why)) << why;
+    EXPECT_TRUE(platform::writeFileAtomically("keep.txt", "new\n", &why)) << why;
     EXPECT_EQ(readText("keep.txt"), "new\n");
-    EXPECT_FALSE(writeFileAtomically("no/such/folder/x.xyz", "x", &why));
+    EXPECT_FALSE(platform::writeFileAtomically("no/such/folder/x.xyz", "x", &why));
     EXPECT_NE(why.find("no/such/folder/x.xyz"), std::string::npos);
 
     // Names that can hold no file are refused before anything is written.
@@ -336,7 +337,7 @@ TEST(FormatsWriters, AtomicWriteKeepsTheOldFileWhenItFails)
                                  "(No such file or directory)"},
     };
     for (const auto& c : refused) {
-        EXPECT_FALSE(writeFileAtomically(c.name, "x", &why)) << c.name;
+        EXPECT_FALSE(platform::writeFileAtomically(c.name, "x", &why)) << c.name;
         EXPECT_EQ(why, c.why);
     }
     EXPECT_TRUE(std::filesystem::is_empty("folder"));

@@ -8,8 +8,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -212,7 +214,7 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
     const std::unique_ptr<Cluster> relaxedLoad = loadCluster("runs/to38.txt");
     Cluster& relaxed = *relaxedLoad;
     const double pt = relaxed.PotLj();
-    relaxed.writeFile("expected.000", 0, 0, 0, 0, nullptr, 1, 1, 0);
+    relaxed.writeFile("expected.000", ClusterWriteRequest::recordFile());
     EXPECT_EQ(readText("da038.000"), readText("expected.000"));
     EXPECT_FALSE(fs::exists("da013.000"));
     std::vector<double> after(kBestEnergyCount, 0.0);
@@ -325,6 +327,61 @@ TEST(Relax, AStopSignalLeavesNoWorkFolderAndNoHalfDoneFile)
 
 // On a terminal the progress bar counts the files on standard error; the data stays
 // on standard output.
+// A stop signal ends a --converge run under way within about a second (the relaxation of
+// a large cluster takes far longer), leaves the file as it was and ends by the signal.
+TEST(Relax, AStopSignalEndsAConvergeRunUnderWay)
+{
+    const std::string text = formats::clusterFileText(randomCluster(3000, 7));
+    writeText("big.txt", text);
+    std::vector<std::string> args{binary("clustertool"), "relax", "--converge", "big.txt"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto stop = std::chrono::steady_clock::now();
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count();
+    EXPECT_LT(seconds, 2.0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << readText("err.txt");
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_NE(readText("err.txt").find("clustertool relax: big.txt: stopped before it was relaxed, left as it was\n"),
+              std::string::npos)
+        << readText("err.txt");
+    EXPECT_NE(readText("out.txt").find("stopped"), std::string::npos) << readText("out.txt");
+    EXPECT_EQ(readText("big.txt"), text);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);   // big, out, err
+}
+
+// The work folder of a run that was killed outright is removed by the next relax in that
+// folder; the folder of a run under way (its lock held) is left alone.
+TEST(Relax, ClearsTheWorkFoldersOfKilledRuns)
+{
+    const std::time_t hourAgo = std::time(nullptr) - 3600;
+    const utimbuf old{hourAgo, hourAgo};
+    for (const char* folder : {".clustertool-relax-Ab12Cd", ".clustertool-relax-Live00"}) {
+        fs::create_directory(folder);
+        writeText(std::string(folder) + "/in.txt", "3\n0\n1\n0 0 0\n");
+        ASSERT_EQ(::utime(folder, &old), 0);
+    }
+    platform::FolderLock live;
+    ASSERT_TRUE(live.acquire(".clustertool-relax-Live00"));
+    ASSERT_EQ(::utime(".clustertool-relax-Live00", &old), 0);
+    writeText("ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    const ToolRun r = clustertool({"relax", "ico13.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(".clustertool-relax-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(".clustertool-relax-Live00/in.txt"));
+}
+
 TEST(Relax, ProgressBarOnlyOnATerminal)
 {
     writeText("a.txt", formats::clusterFileText(icosahedron13(1.05)));

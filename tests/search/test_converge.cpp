@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "minimizer/FreeFormatReader.h"
+#include "platform/StopToken.h"
 #include "minimizer/LjObjective.h"
 #include "tests/support/ClusterFiles.h"
 #include "tests/support/TestFiles.h"
@@ -114,4 +117,22 @@ TEST(Converge, UnreadableFilesAreReportedInOneLineAndLeftAlone)
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
         EXPECT_EQ(testsupport::readText(name), before);
     }
+}
+
+// Once a stop signal came the relaxation ends at its next evaluation, says so, and
+// leaves the file as it was.
+TEST(Converge, AStopSignalEndsTheRelaxationAndLeavesTheFile)
+{
+    writeStart("da000.txt", 600, 3);
+    const std::string before = testsupport::readText("da000.txt");
+    EXPECT_EXIT(
+        {
+            platform::catchStopSignals();
+            std::raise(SIGTERM);
+            const ConvergeOutcome r = convergeClusterFile("da000.txt");
+            std::fprintf(stderr, "%s\n", r.error.c_str());
+            std::exit(!r.ok && r.stopped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "da000.txt: stopped before it was relaxed, left as it was");
+    EXPECT_EQ(testsupport::readText("da000.txt"), before);
 }

@@ -160,6 +160,6 @@ TEST(SearchRecords, RecordFileIsInTheViewersOwnLayout)
     ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded);
     const std::unique_ptr<Cluster> loaded = loadCluster("da023.000");
     Cluster& c = *loaded;
-    c.writeFile("viewer.txt", 0.0, 0.0, 0.0, 0.0, nullptr, 1, 1, 0);
+    c.writeFile("viewer.txt", ClusterWriteRequest::recordFile());
     EXPECT_EQ(testsupport::readText("viewer.txt"), testsupport::readText("da023.000") + "\n");
 }

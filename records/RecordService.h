@@ -1,0 +1,88 @@
+#pragma once
+// The one way a program of ours records a new best cluster: the viewer's key u and its
+// matching workflows, clustertool relax --table and clustertool search all come here.
+//
+// recordNewBest names the record file ("da%03d.000" beside the table), takes the folder
+// lock (platform/FolderLock.h) unless the caller holds it already, clears what killed
+// writers left in the folder, reads the table once under the lock, and when the energy
+// beats the table's entry writes the table and the record file so that they agree
+// after any single failure. What happened comes back in a RecordOutcome; nothing is
+// printed here.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/FolderLock.h"
+
+namespace records {
+
+// The record file of size n beside the table: "da%03d.000" in the table's folder.
+std::string recordFileName(const std::string& table, int n);
+
+// The folder that holds the table and its record files, the one whose lock is taken
+// ("." for a table named without a folder).
+std::string tableFolder(const std::string& table);
+
+struct RecordOutcome {
+    enum class Kind { Recorded, Kept, Failed };
+    Kind kind = Kind::Kept;
+    double previous = 0.0;      // the table's entry for n as read under the lock
+    std::string recordFile;     // the record file's name (recordFileName)
+    bool lockFailed = false;    // Failed because the folder lock could not be taken
+    std::string why;            // Failed: one line (for lockFailed: the lock's reason)
+    std::string note;           // Recorded: one more line to show, or empty (the table had
+                                // lines that could not be read and was kept aside as
+                                // "<table>~")
+    bool recorded() const { return kind == Kind::Recorded; }
+    bool failed() const { return kind == Kind::Failed; }
+};
+
+// The steps after which recordNewBest can be made to fail in a test.
+enum class RecordStep {
+    RecordFileWritten,     // the record file's temporary is written and on the disk
+    TableReplaced,         // the new table has replaced the old one
+};
+
+struct RecordOptions {
+    // The caller holds the lock of the table's folder already (the viewer's round trip
+    // holds it from the work file to the table): no second lock is taken.
+    const platform::FolderLock* heldLock = nullptr;
+    // Called once when another program holds the lock, before waiting for it.
+    std::function<void()> onWait;
+    // The line for a record file that cannot be written, from its name and the system's
+    // reason; by default the viewer's "Error al abrir el archivo <name>: <reason>".
+    std::function<std::string(const std::string& name, const std::string& reason)> recordFileFailure;
+    // Also refuse a table that holds no "size energy" line at all (checkTable's
+    // HoldsEntries), as search does for a file that is no table.
+    bool requireEntries = false;
+    // Tests only: returns true to make the step fail as a full disk would.
+    std::function<bool(RecordStep)> failAfter;
+};
+
+// Records energy as the best of size n (0 < n < kBestEnergyCount) when it beats the
+// table's entry by more than 5e-7: recordText becomes the record file and entry n of the
+// table becomes energy. Failures leave both files as they were.
+RecordOutcome recordNewBest(const std::string& table, int n, double energy, const std::string& recordText,
+                            const RecordOptions& options = RecordOptions());
+
+enum class TableCheck {
+    Openable,       // a file that can be opened for reading, not a folder
+    HoldsEntries,   // and whose first line reads as "index value"
+};
+
+// Whether the table can be used; false with *why ("<table>: ...") when not.
+bool checkTable(const std::string& table, TableCheck check, std::string* why);
+
+// Every entry of the table (kBestEnergyCount of them) read once under the folder lock,
+// after checkTable(HoldsEntries); false with *why when the folder cannot be locked or
+// the table cannot be read.
+bool readBestEnergies(const std::string& table, std::vector<double>* entries, std::string* why);
+
+// Removes what writers of ours killed mid-write left beside the table: the hidden
+// temporaries of the table and of the record files. Only while the folder lock is held
+// (lock), and only files last changed before the lock was taken, so no writer of ours
+// can be at work on them.
+int removeStaleTemporaries(const std::string& table, const platform::FolderLock& lock);
+
+}  // namespace records
