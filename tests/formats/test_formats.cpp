@@ -12,7 +12,7 @@
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
-#include "FormatsTestSupport.h"
+#include "tests/support/FormatsTestSupport.h"
 
 namespace {
 

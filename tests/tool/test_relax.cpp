@@ -21,7 +21,7 @@
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
 #include "platform/FolderLock.h"
-#include "FormatsTestSupport.h"
+#include "tests/support/FormatsTestSupport.h"
 
 namespace {
 

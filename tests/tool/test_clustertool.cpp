@@ -16,7 +16,7 @@
 #include "formats/Formats.h"
 #include "view/Hooks.h"
 #include "viewer/Commands.h"
-#include "FormatsTestSupport.h"
+#include "tests/support/FormatsTestSupport.h"
 
 namespace {
 
