@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -35,6 +34,7 @@
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
+#include "formats/TextFiles.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "tool/Commands.h"
@@ -92,22 +92,12 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool readWhole(const std::string& path, std::string* text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
-}
+bool readWhole(const std::string& path, std::string* text) { return formats::readFileText(path, text); }
 
 bool writeWhole(const std::string& path, const std::string& text)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    std::string why;
+    return formats::writeFileAtomically(path, text, &why);
 }
 
 // A private folder beside the file, removed with everything in it when done.
@@ -504,8 +494,8 @@ int relaxCommand(int argc, char** argv)
         // The table is re-read for every comparison; one that cannot be read would end
         // the run in the middle, so it is checked first.
         struct stat sb;
-        std::ifstream probe(st.table);
-        if (::stat(st.table.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode) || !probe) {
+        std::string probe;
+        if (::stat(st.table.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode) || !formats::readFileText(st.table, &probe)) {
             tool::errorLine("relax", st.table + ": the best-energy table cannot be read");
             return 2;
         }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
+#include "formats/TextFiles.h"
 #include "platform/Interrupt.h"
 #include "platform/Platform.h"
 #include "tool/Commands.h"
@@ -162,7 +163,7 @@ bool recordOfSize(const RecordPlace& place, int n, Coordinates& x)
 {
     if (n < kMinSize || n > kMaxSize) return false;
     const std::string name = platform::findFileCaseInsensitive(recordFileName(place, n));
-    return readClusterPositions(name, x, nullptr) && static_cast<int>(x.size() / 3) == n;
+    return formats::readClusterPositions(name, x, nullptr) && static_cast<int>(x.size() / 3) == n;
 }
 
 // The starts of size n tried before any lattice or random one.
@@ -238,7 +239,7 @@ int searchCommand(int argc, char** argv)
     Coordinates from;
     if (!o.from.empty()) {
         std::string why;
-        if (!readClusterPositions(o.from, from, &why)) {
+        if (!formats::readClusterPositions(o.from, from, &why)) {
             std::fprintf(stderr, "clustertool search: %s\n", why.c_str());
             return 1;
         }

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cluster/BestEnergyTable.h"
+#include "formats/TextFiles.h"
 #include "minimizer/FortranFormat.h"
 #include "minimizer/Lbfgs.h"
 #include "minimizer/LjObjective.h"
@@ -95,11 +95,13 @@ bool tableReadable(const std::string& table, std::string* why)
         if (why) *why = table + ": is a folder, not a best-energy table";
         return false;
     }
-    std::ifstream in(found);
-    if (!in) {
-        if (why) *why = table + ": cannot be read (" + std::strerror(errno) + ")";
+    std::string text;
+    int error = 0;
+    if (!formats::readFileText(found, &text, &error)) {
+        if (why) *why = table + ": cannot be read (" + std::strerror(error) + ")";
         return false;
     }
+    std::istringstream in(text);
     int index = 0;
     double value = 0.0;
     if (!(in >> index >> value)) {
