@@ -444,68 +444,51 @@ int relaxCommand(int argc, char** argv)
     Settings st;
     unsigned workers = std::thread::hardware_concurrency();
     std::vector<Job> jobs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (tool::helpOrVersion(arg, kUsage)) return 0;
-        const int taken = tool::inputOption("relax", argc, argv, i, &st.read);
+    const tool::Report report{"relax"};
+    for (tool::Arguments args(argc, argv); args.next();) {
+        const std::string& arg = args.arg();
+        if (args.helpOrVersion(kUsage)) return 0;
+        const int taken = args.inputOption("relax", &st.read);
         if (taken < 0) return 2;
         if (taken > 0) continue;
         std::string value;
         bool missing = false;
-        if (tool::optionValue("-j", argc, argv, i, &value, &missing) ||
-            tool::optionValue("--jobs", argc, argv, i, &value, &missing)) {
+        if (args.value("-j", &value, &missing) || args.value("--jobs", &value, &missing)) {
             char* end = nullptr;
             const long j = std::strtol(value.c_str(), &end, 10);
-            if (missing || value.empty() || *end != '\0' || j < 1 || j > 4096) {
-                tool::errorLine("relax", "-j takes a number of parallel runs from 1 to 4096");
-                return 2;
-            }
+            if (missing || value.empty() || *end != '\0' || j < 1 || j > 4096)
+                return report.usageLine("-j takes a number of parallel runs from 1 to 4096");
             workers = static_cast<unsigned>(j);
-        } else if (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-') {
+        } else if (args.isOption() && arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-') {
             char* end = nullptr;
             const long j = std::strtol(arg.c_str() + 2, &end, 10);
-            if (*end != '\0' || j < 1 || j > 4096) {
-                tool::errorLine("relax", "-j takes a number of parallel runs from 1 to 4096");
-                return 2;
-            }
+            if (*end != '\0' || j < 1 || j > 4096) return report.usageLine("-j takes a number of parallel runs from 1 to 4096");
             workers = static_cast<unsigned>(j);
-        } else if (tool::optionValue("--table", argc, argv, i, &value, &missing)) {
-            if (missing || value.empty()) {
-                tool::errorLine("relax", "--table needs the table file (TabPot.dat)");
-                return 2;
-            }
+        } else if (args.value("--table", &value, &missing)) {
+            if (missing || value.empty()) return report.usageLine("--table needs the table file (TabPot.dat)");
             st.table = value;
-        } else if (arg == "--converge") {
+        } else if (args.isOption() && arg == "--converge") {
             st.converge = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            tool::errorLine("relax", "unknown option '" + arg + "' (clustertool relax --help)");
-            return 2;
+        } else if (args.isOption()) {
+            return report.usage("unknown option '" + arg + "'");
         } else {
             Job j;
             j.path = arg;
             jobs.push_back(j);
         }
     }
-    if (jobs.empty()) {
-        tool::errorLine("relax", "no file given (clustertool relax --help)");
-        return 2;
-    }
+    if (jobs.empty()) return report.usage("no file given");
     if (!st.table.empty()) {
         // The table is re-read for every comparison; one that cannot be read would end
         // the run in the middle, so it is checked first.
         struct stat sb;
         std::string probe;
-        if (::stat(st.table.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode) || !formats::readFileText(st.table, &probe)) {
-            tool::errorLine("relax", st.table + ": the best-energy table cannot be read");
-            return 2;
-        }
+        if (::stat(st.table.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode) || !formats::readFileText(st.table, &probe))
+            return report.usageLine(st.table + ": the best-energy table cannot be read");
     }
     if (!st.converge) {
         st.kelvix = platform::findCompanionProgram("kelvix");
-        if (st.kelvix.empty()) {
-            tool::errorLine("relax", "kelvix is neither beside clustertool nor on PATH");
-            return 1;
-        }
+        if (st.kelvix.empty()) return report.failure("kelvix is neither beside clustertool nor on PATH");
         if (st.kelvix[0] != '/') {
             // kelvix starts in the work folder: a relative name must not depend on it.
             char cwd[4096];

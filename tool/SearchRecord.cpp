@@ -167,5 +167,6 @@ RecordAttempt recordCluster(const RecordPlace& place, const Coordinates& x)
     a.recorded = r.outcome == RecordOutcome::Recorded;
     a.failed = r.outcome == RecordOutcome::Failed;
     if (a.failed) a.message = r.message;
+    if (a.recorded) a.note = r.note;
     return a;
 }

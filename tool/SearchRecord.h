@@ -32,6 +32,7 @@ struct RecordAttempt {
     double energy = 0.0;      // the viewer's energy of the record file's positions
     double previous = 0.0;    // the table's entry as re-read under the lock
     std::string message;      // for failed
+    std::string note;         // for recorded: one more line to show, or empty
 };
 
 // Takes the folder lock, re-reads the table and, when energy beats its entry for n,
