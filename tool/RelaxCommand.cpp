@@ -356,10 +356,22 @@ void recordBest(const std::string& table, Job* job)
 
 void relaxSteps(const Settings& st, Job* job)
 {
+    // A FIFO or a device would hold its run (and the ones after it) for ever.
+    if (platform::isSpecialFile(job->path)) {
+        job->error = job->path + ": not a regular file (a FIFO, socket or device); nothing is relaxed";
+        return;
+    }
     formats::Structure s;
     // (cluster files in our unit whatever --units says: kelvix writes them back in it)
     if (!tool::readInput(job->path, st.read, &s, &job->error)) return;
     job->n = static_cast<int>(s.last().positions.size());
+    // The result replaces the file (kelvix leaves only a large cluster file as it is and
+    // writes its passes beside it): a file the user made read-only stays untouched.
+    const bool replaced = s.format != formats::FileFormat::Cluster || job->n < kKelvixPassFiles;
+    if (replaced && platform::isReadOnlyFile(job->path)) {
+        job->error = job->path + ": is read-only; nothing is relaxed";
+        return;
+    }
     if (s.frames.size() > 1) {
         job->error = job->path + ": holds " + std::to_string(s.frames.size()) +
                      " frames; take one with clustertool convert --frame";
@@ -483,6 +495,8 @@ int relaxCommand(int argc, char** argv)
         // the run in the middle, so it is checked first.
         struct stat sb;
         std::string probe;
+        if (platform::isSpecialFile(st.table))
+            return report.usageLine(st.table + ": not a regular file (a FIFO, socket or device), not a best-energy table");
         if (::stat(st.table.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode) || !formats::readFileText(st.table, &probe))
             return report.usageLine(st.table + ": the best-energy table cannot be read");
     }
