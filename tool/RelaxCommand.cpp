@@ -449,14 +449,13 @@ void printSummary(const std::vector<Job>& jobs, bool converge)
     std::fflush(stdout);
 }
 
-}  // namespace
+const tool::Report kReport{"relax"};
 
-int relaxCommand(int argc, char** argv)
+// Reads the command line into st, *workers and *jobs: -1 when the run goes on, else the
+// exit status (0 after --help or --version, 2 after a usage error).
+int parseArguments(int argc, char** argv, Settings& st, unsigned& workers, std::vector<Job>& jobs)
 {
-    Settings st;
-    unsigned workers = std::thread::hardware_concurrency();
-    std::vector<Job> jobs;
-    const tool::Report report{"relax"};
+    const tool::Report& report = kReport;
     for (tool::Arguments args(argc, argv); args.next();) {
         const std::string& arg = args.arg();
         if (args.helpOrVersion(kUsage)) return 0;
@@ -490,6 +489,14 @@ int relaxCommand(int argc, char** argv)
         }
     }
     if (jobs.empty()) return report.usage("no file given");
+    return -1;
+}
+
+// The table readable and kelvix found before any run starts: -1 when the run goes on,
+// else the exit status.
+int checkSettings(Settings& st)
+{
+    const tool::Report& report = kReport;
     if (!st.table.empty()) {
         // The table is re-read for every comparison; one that cannot be read would end
         // the run in the middle, so it is checked first.
@@ -509,32 +516,46 @@ int relaxCommand(int argc, char** argv)
             if (::getcwd(cwd, sizeof cwd)) st.kelvix = std::string(cwd) + "/" + st.kelvix;
         }
     }
+    return -1;
+}
 
-    // A file named twice (by the same name or another path or link to it) is relaxed
-    // once: two runs on one file at the same time would race, and one after the other
-    // would give what two kelvix runs give, not one.
-    {
-        std::vector<Job> unique;
-        std::vector<std::optional<std::pair<dev_t, ino_t>>> seen;   // parallel to unique
-        for (Job& j : jobs) {
-            struct stat sb;
-            if (::stat(j.path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
-                const std::pair<dev_t, ino_t> id{sb.st_dev, sb.st_ino};
-                const auto at = std::find(seen.begin(), seen.end(), id);
-                if (at != seen.end()) {
-                    const std::string& first = unique[static_cast<std::size_t>(at - seen.begin())].path;
-                    tool::errorLine("relax", j.path + (first == j.path ? ": named twice" : ": the same file as " + first) +
-                                                 ", relaxed once");
-                    continue;
-                }
-                seen.push_back(id);
-            } else {
-                seen.push_back(std::nullopt);   // reported when its run fails
+// A file named twice (by the same name or another path or link to it) is relaxed
+// once: two runs on one file at the same time would race, and one after the other
+// would give what two kelvix runs give, not one.
+std::vector<Job> relaxedOnce(std::vector<Job> jobs)
+{
+    std::vector<Job> unique;
+    std::vector<std::optional<std::pair<dev_t, ino_t>>> seen;   // parallel to unique
+    for (Job& j : jobs) {
+        struct stat sb;
+        if (::stat(j.path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+            const std::pair<dev_t, ino_t> id{sb.st_dev, sb.st_ino};
+            const auto at = std::find(seen.begin(), seen.end(), id);
+            if (at != seen.end()) {
+                const std::string& first = unique[static_cast<std::size_t>(at - seen.begin())].path;
+                kReport.failure(j.path + (first == j.path ? ": named twice" : ": the same file as " + first) +
+                                ", relaxed once");
+                continue;
             }
-            unique.push_back(std::move(j));
+            seen.push_back(id);
+        } else {
+            seen.push_back(std::nullopt);   // reported when its run fails
         }
-        jobs = std::move(unique);
+        unique.push_back(std::move(j));
     }
+    return unique;
+}
+
+}  // namespace
+
+int relaxCommand(int argc, char** argv)
+{
+    Settings st;
+    unsigned workers = std::thread::hardware_concurrency();
+    std::vector<Job> jobs;
+    if (const int status = parseArguments(argc, argv, st, workers, jobs); status >= 0) return status;
+    if (const int status = checkSettings(st); status >= 0) return status;
+    jobs = relaxedOnce(std::move(jobs));
     if (workers < 1) workers = 1;
     if (workers > jobs.size()) workers = static_cast<unsigned>(jobs.size());
     Progress progress(jobs.size(), tool::stderrIsTerminal());
