@@ -240,24 +240,36 @@ void ConsoleSearchReporter::summary(const SizeSummary& s)
     std::fflush(stdout);
 }
 
-int runSearch(const SearchOptions& o, SearchReporter& reporter)
+namespace {
+
+// What the search starts from: the table's entries of the sizes and the start file.
+struct SearchStart {
+    RecordPlace place;
+    std::vector<double> entries;   // the table's entry of each size, first..last
+    Coordinates from;              // empty without --from
+};
+
+// Checks the table, its folder lock and the start file before anything runs; false after
+// the reporter has the one line that says why.
+bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart& start)
 {
-    const RecordPlace place = recordPlaceOf(o.table);
+    start.place = recordPlaceOf(o.table);
+    const RecordPlace& place = start.place;
     // A FIFO or a device would hold the search, and the folder lock with it, for ever.
     for (const std::string& name : {platform::findFileCaseInsensitive(o.table), o.from}) {
         if (!name.empty() && platform::isSpecialFile(name)) {
             reporter.problem(0, (name == o.from ? o.from : o.table) + ": not a regular file (a FIFO, socket or device)");
-            return 1;
+            return false;
         }
     }
     // The table must be readable and its folder lockable before anything runs.
-    std::vector<double> entries;
+    std::vector<double>& entries = start.entries;
     for (int n = o.first; n <= o.last; ++n) {
         double entry = 0.0;
         std::string why;
         if (!readTableEntry(place, n, entry, &why)) {
             reporter.problem(0, why);
-            return 1;
+            return false;
         }
         entries.push_back(entry);
         if (n == o.first && o.first != o.last) {
@@ -268,21 +280,113 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             break;
         }
     }
-    Coordinates from;
+    Coordinates& from = start.from;
     if (!o.from.empty()) {
         std::string why;
         if (!formats::readClusterPositions(o.from, from, &why)) {
             reporter.problem(0, why);
-            return 1;
+            return false;
         }
         const int count = static_cast<int>(from.size() / 3);
         if (count < o.first || count > o.last) {
             const std::string expected = o.first == o.last ? "not " + std::to_string(o.first)
                                                            : "outside " + std::to_string(o.first) + ".." + std::to_string(o.last);
             reporter.problem(0, o.from + " holds " + std::to_string(count) + " particles, " + expected);
-            return 1;
+            return false;
         }
     }
+    return true;
+}
+
+// One size searched by its walkers within limits, while a watcher passes an interrupt
+// on to the walkers and refreshes the status line; every new best is recorded as it
+// comes. The size's figures are added to out.
+void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, const SearchOptions& o,
+                const SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
+{
+    const RecordPlace& place = start.place;
+    SizeSearch* current = nullptr;
+    RecordFunction record = [&, n](Coordinates& x, double) {
+        polishCluster(x);
+        const RecordAttempt a = recordCluster(place, x);
+        if (a.failed) {
+            if (!out.failed) reporter.problem(n, a.message);
+            out.failed = true;
+            return a.energy;
+        }
+        out.table = a.recorded ? a.energy : a.previous;
+        if (a.recorded) {
+            out.recorded = true;
+            // Announced only now that the record file and the table are written.
+            reporter.recorded(n, a.energy, a.previous, current ? current->steps() : 0L,
+                              current ? current->elapsedSeconds() : 0.0);
+            // An old table with unreadable lines was kept aside: say where.
+            if (!a.note.empty()) reporter.problem(n, a.note);
+        }
+        return a.energy;
+    };
+    SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &start.from), record);
+    current = &search;
+
+    std::thread runner([&search] { search.run(); });
+    std::atomic<bool> done{false};
+    // The walkers stop on an interrupt; the status line is refreshed meanwhile.
+    double lastShown = 0.0;
+    auto status = [&]() {
+        SizeStatus st;
+        st.n = n;
+        st.seconds = search.elapsedSeconds();
+        st.steps = search.steps();
+        st.quenchesPerSecond = st.seconds > 0 ? search.quenches() / st.seconds : 0.0;
+        const double best = search.bestEnergy();
+        st.best = best < 0 ? best : 0.0;
+        st.table = out.table;
+        return st;
+    };
+    std::thread watcher([&] {
+        while (!done) {
+            if (platform::interrupted()) search.stop();
+            if (reporter.wantsStatus() && steadySeconds() - lastShown >= 1.0) {
+                lastShown = steadySeconds();
+                reporter.status(status());
+            }
+            platform::sleepMilliseconds(50);
+        }
+    });
+    runner.join();
+    done = true;
+    watcher.join();
+    reporter.sizeEnded(status());
+    const double best = search.bestEnergy();
+    if (best < out.best) out.best = best;
+    out.steps += search.steps();
+    out.quenches += search.quenches();
+    out.seconds += search.elapsedSeconds();
+}
+
+// The summary line of a size; one that got no time or found nothing is skipped.
+SizeSummary summaryOf(int n, const SizeOutcome& out)
+{
+    SizeSummary line;
+    line.n = n;
+    line.best = out.best < 0.0 ? out.best : 0.0;
+    line.table = out.table;
+    line.result = out.failed     ? SizeResult::Failed
+                  : out.recorded ? SizeResult::Recorded
+                  : out.best < 0.0 ? SizeResult::Kept
+                                   : SizeResult::Skipped;
+    line.steps = out.steps;
+    line.quenches = out.quenches;
+    line.seconds = out.seconds;
+    return line;
+}
+
+}  // namespace
+
+int runSearch(const SearchOptions& o, SearchReporter& reporter)
+{
+    SearchStart begin;
+    if (!prepareSearch(o, reporter, begin)) return 1;
 
     platform::catchInterrupts();
     SearchSettings settings;
@@ -294,13 +398,11 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0;
     const double start = steadySeconds();
     std::vector<SizeOutcome> outcomes(static_cast<std::size_t>(sizes));
-    for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = entries[static_cast<std::size_t>(k)];
-    bool anyFailed = false;
+    for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = begin.entries[static_cast<std::size_t>(k)];
 
     for (int round = 0; !platform::interrupted(); ++round) {
         for (int k = 0; k < sizes && !platform::interrupted(); ++k) {
             const int n = o.first + k;
-            SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
             SearchLimits limits;
             limits.steps = o.steps;
             limits.hasTarget = o.hasTarget;
@@ -314,88 +416,19 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             }
             SearchSettings s = settings;
             s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
-
-            SizeSearch* current = nullptr;
-            RecordFunction record = [&, n](Coordinates& x, double) {
-                polishCluster(x);
-                const RecordAttempt a = recordCluster(place, x);
-                if (a.failed) {
-                    if (!out.failed) reporter.problem(n, a.message);
-                    out.failed = true;
-                    return a.energy;
-                }
-                out.table = a.recorded ? a.energy : a.previous;
-                if (a.recorded) {
-                    out.recorded = true;
-                    // Announced only now that the record file and the table are written.
-                    reporter.recorded(n, a.energy, a.previous, current ? current->steps() : 0L,
-                                      current ? current->elapsedSeconds() : 0.0);
-                    // An old table with unreadable lines was kept aside: say where.
-                    if (!a.note.empty()) reporter.problem(n, a.note);
-                }
-                return a.energy;
-            };
-            SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &from), record);
-            current = &search;
-
-            std::thread runner([&search] { search.run(); });
-            std::atomic<bool> done{false};
-            // The walkers stop on an interrupt; the status line is refreshed meanwhile.
-            double lastShown = 0.0;
-            auto status = [&]() {
-                SizeStatus st;
-                st.n = n;
-                st.seconds = search.elapsedSeconds();
-                st.steps = search.steps();
-                st.quenchesPerSecond = st.seconds > 0 ? search.quenches() / st.seconds : 0.0;
-                const double best = search.bestEnergy();
-                st.best = best < 0 ? best : 0.0;
-                st.table = out.table;
-                return st;
-            };
-            std::thread watcher([&] {
-                while (!done) {
-                    if (platform::interrupted()) search.stop();
-                    if (reporter.wantsStatus() && steadySeconds() - lastShown >= 1.0) {
-                        lastShown = steadySeconds();
-                        reporter.status(status());
-                    }
-                    platform::sleepMilliseconds(50);
-                }
-            });
-            runner.join();
-            done = true;
-            watcher.join();
-            reporter.sizeEnded(status());
-            const double best = search.bestEnergy();
-            if (best < out.best) out.best = best;
-            out.steps += search.steps();
-            out.quenches += search.quenches();
-            out.seconds += search.elapsedSeconds();
-            anyFailed = anyFailed || out.failed;
+            searchSize(n, s, limits, o, begin, reporter, outcomes[static_cast<std::size_t>(k)]);
         }
         if (!rounds) break;
     }
 
-    // Every size asked for has its line; one that got no time or found nothing is skipped.
-    bool anySkipped = false;
+    // Every size asked for has its line, and the status counts each of them.
+    bool incomplete = false;
     for (int k = 0; k < sizes; ++k) {
-        const SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
-        SizeSummary line;
-        line.n = o.first + k;
-        line.best = out.best < 0.0 ? out.best : 0.0;
-        line.table = out.table;
-        line.result = out.failed                          ? SizeResult::Failed
-                      : out.recorded                      ? SizeResult::Recorded
-                      : out.best < 0.0                    ? SizeResult::Kept
-                                                          : SizeResult::Skipped;
-        line.steps = out.steps;
-        line.quenches = out.quenches;
-        line.seconds = out.seconds;
-        anySkipped = anySkipped || line.result == SizeResult::Skipped;
+        const SizeSummary line = summaryOf(o.first + k, outcomes[static_cast<std::size_t>(k)]);
+        incomplete = incomplete || line.result == SizeResult::Failed || line.result == SizeResult::Skipped;
         reporter.summary(line);
     }
-    return anyFailed || anySkipped ? 1 : 0;
+    return incomplete ? 1 : 0;
 }
 
 int searchCommand(int argc, char** argv)
