@@ -92,6 +92,10 @@ FileStamp fileStamp(const std::string& path);
 // can neither block nor go on without end. False with *why holding the reason.
 bool readTextFile(const std::string& path, std::size_t limit, std::string* text, std::string* why);
 
+// True when something exists at path (links followed) that is neither a regular file
+// nor a folder: a FIFO, a socket or a device, which a reader would wait on for ever.
+bool isSpecialFile(const std::string& path);
+
 // Writes a file by writing a temporary file in the same folder and renaming it over the
 // target on commit, so a failed or interrupted write keeps the previous file whole. A
 // target that is a symbolic link is written through to the file it names (temporary and

@@ -15,9 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "formats/TextFiles.h"
 #include "minimizer/FreeFormatReader.h"
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/KelvixProgram.h"
@@ -59,11 +61,12 @@ struct ClusterText {
 // to 4 go to slot A, the last one stays, 5 to 8 to slots B to E).
 bool readKelvixInput(const std::string& path, ClusterText& c, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file) {
+    std::string whole;
+    if (!formats::readFileText(path, &whole)) {
         error = path + ": cannot be opened";
         return false;
     }
+    std::istringstream file(whole);
     FreeFormatReader reader(file);
     long long count = 0, flag = 0;
     ReadStatus st = reader.readInteger(count);

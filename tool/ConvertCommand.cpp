@@ -43,56 +43,46 @@ struct Options {
 // 0 parsed, 1 help shown, 2 usage error.
 int parse(int argc, char** argv, Options* o)
 {
+    const tool::Report report{"convert"};
     std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (tool::helpOrVersion(arg, kUsage)) return 1;
+    for (tool::Arguments args(argc, argv); args.next();) {
+        const std::string& arg = args.arg();
+        if (args.helpOrVersion(kUsage)) return 1;
         std::string value, why;
         bool missing = false;
-        auto needs = [&](const char* opt) {
-            tool::errorLine("convert", std::string(opt) + " needs a value");
-            return 2;
-        };
-        if (tool::optionValue("--from", argc, argv, i, &value, &missing) ||
-            tool::optionValue("--format", argc, argv, i, &value, &missing)) {
+        auto needs = [&](const char* opt) { return report.usageLine(std::string(opt) + " needs a value"); };
+        if (args.value("--from", &value, &missing) || args.value("--format", &value, &missing)) {
             if (missing) return needs("--from");
-            if (!formats::parseFormat(value, &o->from, &why)) { tool::errorLine("convert", why); return 2; }
-        } else if (tool::optionValue("--to", argc, argv, i, &value, &missing)) {
+            if (!formats::parseFormat(value, &o->from, &why)) return report.usageLine(why);
+        } else if (args.value("--to", &value, &missing)) {
             if (missing) return needs("--to");
-            if (!formats::parseFormat(value, &o->to, &why)) { tool::errorLine("convert", why); return 2; }
-        } else if (tool::optionValue("--units", argc, argv, i, &value, &missing) ||
-                   tool::optionValue("--in-units", argc, argv, i, &value, &missing) ||
-                   tool::optionValue("--out-units", argc, argv, i, &value, &missing)) {
+            if (!formats::parseFormat(value, &o->to, &why)) return report.usageLine(why);
+        } else if (args.value("--units", &value, &missing) || args.value("--in-units", &value, &missing) ||
+                   args.value("--out-units", &value, &missing)) {
             if (missing) return needs("--units");
             formats::Units u;
-            if (!formats::parseUnits(value, &u, &why)) { tool::errorLine("convert", why); return 2; }
+            if (!formats::parseUnits(value, &u, &why)) return report.usageLine(why);
             if (arg.rfind("--in-units", 0) == 0) o->inUnits = u;
             else if (arg.rfind("--out-units", 0) == 0) o->outUnits = u;
             else o->both = u;
-        } else if (tool::optionValue("--frame", argc, argv, i, &value, &missing)) {
+        } else if (args.value("--frame", &value, &missing)) {
             if (missing) return needs("--frame");
             char* end = nullptr;
             o->frame = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || o->frame == 0) {
-                tool::errorLine("convert", "--frame takes a frame number (1 = first, -1 = last)");
-                return 2;
-            }
+            if (value.empty() || *end != '\0' || o->frame == 0)
+                return report.usageLine("--frame takes a frame number (1 = first, -1 = last)");
             o->frameGiven = true;
-        } else if (tool::optionValue("--element", argc, argv, i, &value, &missing)) {
+        } else if (args.value("--element", &value, &missing)) {
             if (missing || value.empty() || value.find_first_of(" \t\n") != std::string::npos)
                 return needs("--element");
             o->element = value;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            tool::errorLine("convert", "unknown option '" + arg + "' (clustertool convert --help)");
-            return 2;
+        } else if (args.isOption()) {
+            return report.usage("unknown option '" + arg + "'");
         } else {
             names.push_back(arg);
         }
     }
-    if (names.size() != 2) {
-        tool::errorLine("convert", "needs IN and OUT (clustertool convert --help)");
-        return 2;
-    }
+    if (names.size() != 2) return report.usage("needs IN and OUT");
     o->in = names[0];
     o->out = names[1];
     if (o->to == formats::FileFormat::Auto) {
@@ -115,6 +105,7 @@ std::optional<formats::Units> sideUnits(const Options& o, bool input, formats::F
 
 int convertCommand(int argc, char** argv)
 {
+    const tool::Report report{"convert"};
     Options o;
     const int parsed = parse(argc, argv, &o);
     if (parsed == 1) return 0;
@@ -127,8 +118,7 @@ int convertCommand(int argc, char** argv)
         formats::Structure probe;
         std::string why;
         if (!formats::readStructureFile(o.in, read, &probe, &why)) {
-            tool::errorLine("convert", why);
-            return 1;
+            return report.failure(why);
         }
         read.format = probe.format;
     }
@@ -136,8 +126,7 @@ int convertCommand(int argc, char** argv)
     formats::Structure s;
     std::string why;
     if (!formats::readStructureFile(o.in, read, &s, &why)) {
-        tool::errorLine("convert", why);
-        return 1;
+        return report.failure(why);
     }
 
     const long count = static_cast<long>(s.frames.size());
@@ -145,8 +134,7 @@ int convertCommand(int argc, char** argv)
     if (o.frameGiven) {
         const long k = o.frame > 0 ? o.frame - 1 : count + o.frame;
         if (k < 0 || k >= count) {
-            tool::errorLine("convert", o.in + ": has " + std::to_string(count) + " frame(s), no frame " + std::to_string(o.frame));
-            return 1;
+            return report.failure(o.in + ": has " + std::to_string(count) + " frame(s), no frame " + std::to_string(o.frame));
         }
         frames.push_back(s.frames[static_cast<std::size_t>(k)]);
     } else if (o.to == formats::FileFormat::Xyz) {
@@ -178,8 +166,7 @@ int convertCommand(int argc, char** argv)
     }
     }
     if (!platform::writeFileAtomically(o.out, text, &why)) {
-        tool::errorLine("convert", why);
-        return 1;
+        return report.failure(why);
     }
     return 0;
 }

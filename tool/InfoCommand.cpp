@@ -161,22 +161,18 @@ int infoCommand(int argc, char** argv)
     formats::ReadOptions read;
     bool json = false;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (tool::helpOrVersion(arg, kUsage)) return 0;
-        const int taken = tool::inputOption("info", argc, argv, i, &read);
+    const tool::Report report{"info"};
+    for (tool::Arguments args(argc, argv); args.next();) {
+        const std::string& arg = args.arg();
+        if (args.helpOrVersion(kUsage)) return 0;
+        const int taken = args.inputOption("info", &read);
         if (taken < 0) return 2;
         if (taken > 0) continue;
-        if (arg == "--json") json = true;
-        else if (arg.size() > 1 && arg[0] == '-') {
-            tool::errorLine("info", "unknown option '" + arg + "' (clustertool info --help)");
-            return 2;
-        } else files.push_back(arg);
+        if (args.isOption() && arg == "--json") json = true;
+        else if (args.isOption()) return report.usage("unknown option '" + arg + "'");
+        else files.push_back(arg);
     }
-    if (files.empty()) {
-        tool::errorLine("info", "no file given (clustertool info --help)");
-        return 2;
-    }
+    if (files.empty()) return report.usage("no file given");
 
     bool failed = false;
     std::vector<std::string> objects;
@@ -184,7 +180,7 @@ int infoCommand(int argc, char** argv)
         formats::Structure s;
         std::string why;
         if (!tool::readInput(path, read, &s, &why)) {
-            tool::errorLine("info", why);
+            report.failure(why);
             failed = true;
             if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");
             continue;

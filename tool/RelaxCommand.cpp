@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -35,6 +34,7 @@
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
+#include "formats/TextFiles.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "platform/StopToken.h"
@@ -95,15 +95,7 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool readWhole(const std::string& path, std::string* text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
-}
+bool readWhole(const std::string& path, std::string* text) { return formats::readFileText(path, text); }
 
 constexpr const char* kWorkFolderPrefix = ".clustertool-relax-";
 
@@ -376,10 +368,22 @@ void recordBest(const std::string& table, Job* job)
 
 void relaxSteps(const Settings& st, Job* job)
 {
+    // A FIFO or a device would hold its run (and the ones after it) for ever.
+    if (platform::isSpecialFile(job->path)) {
+        job->error = job->path + ": not a regular file (a FIFO, socket or device); nothing is relaxed";
+        return;
+    }
     formats::Structure s;
     // (cluster files in our unit whatever --units says: kelvix writes them back in it)
     if (!tool::readInput(job->path, st.read, &s, &job->error)) return;
     job->n = static_cast<int>(s.last().positions.size());
+    // The result replaces the file (kelvix leaves only a large cluster file as it is and
+    // writes its passes beside it): a file the user made read-only stays untouched.
+    const bool replaced = s.format != formats::FileFormat::Cluster || job->n < kKelvixPassFiles;
+    if (replaced && platform::isReadOnlyFile(job->path)) {
+        job->error = job->path + ": is read-only; nothing is relaxed";
+        return;
+    }
     if (s.frames.size() > 1) {
         job->error = job->path + ": holds " + std::to_string(s.frames.size()) +
                      " frames; take one with clustertool convert --frame";
@@ -458,6 +462,101 @@ void printSummary(const std::vector<Job>& jobs, bool converge)
     std::fflush(stdout);
 }
 
+const tool::Report kReport{"relax"};
+
+// Reads the command line into st, *workers and *jobs: -1 when the run goes on, else the
+// exit status (0 after --help or --version, 2 after a usage error).
+int parseArguments(int argc, char** argv, Settings& st, unsigned& workers, std::vector<Job>& jobs)
+{
+    const tool::Report& report = kReport;
+    for (tool::Arguments args(argc, argv); args.next();) {
+        const std::string& arg = args.arg();
+        if (args.helpOrVersion(kUsage)) return 0;
+        const int taken = args.inputOption("relax", &st.read);
+        if (taken < 0) return 2;
+        if (taken > 0) continue;
+        std::string value;
+        bool missing = false;
+        if (args.value("-j", &value, &missing) || args.value("--jobs", &value, &missing)) {
+            char* end = nullptr;
+            const long j = std::strtol(value.c_str(), &end, 10);
+            if (missing || value.empty() || *end != '\0' || j < 1 || j > 4096)
+                return report.usageLine("-j takes a number of parallel runs from 1 to 4096");
+            workers = static_cast<unsigned>(j);
+        } else if (args.isOption() && arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-') {
+            char* end = nullptr;
+            const long j = std::strtol(arg.c_str() + 2, &end, 10);
+            if (*end != '\0' || j < 1 || j > 4096) return report.usageLine("-j takes a number of parallel runs from 1 to 4096");
+            workers = static_cast<unsigned>(j);
+        } else if (args.value("--table", &value, &missing)) {
+            if (missing || value.empty()) return report.usageLine("--table needs the table file (TabPot.dat)");
+            st.table = value;
+        } else if (args.isOption() && arg == "--converge") {
+            st.converge = true;
+        } else if (args.isOption()) {
+            return report.usage("unknown option '" + arg + "'");
+        } else {
+            Job j;
+            j.path = arg;
+            jobs.push_back(j);
+        }
+    }
+    if (jobs.empty()) return report.usage("no file given");
+    return -1;
+}
+
+// The table readable and kelvix found before any run starts: -1 when the run goes on,
+// else the exit status.
+int checkSettings(Settings& st)
+{
+    const tool::Report& report = kReport;
+    if (!st.table.empty()) {
+        // The table is re-read for every comparison; one that cannot be read would end
+        // the run in the middle, so it is checked first.
+        if (platform::isSpecialFile(st.table))
+            return report.usageLine(st.table + ": not a regular file (a FIFO, socket or device), not a best-energy table");
+        if (!records::checkTable(st.table, records::TableCheck::Openable, nullptr))
+            return report.usageLine(st.table + ": the best-energy table cannot be read");
+    }
+    if (!st.converge) {
+        st.kelvix = platform::findCompanionProgram("kelvix");
+        if (st.kelvix.empty()) return report.failure("kelvix is neither beside clustertool nor on PATH");
+        if (st.kelvix[0] != '/') {
+            // kelvix starts in the work folder: a relative name must not depend on it.
+            char cwd[4096];
+            if (::getcwd(cwd, sizeof cwd)) st.kelvix = std::string(cwd) + "/" + st.kelvix;
+        }
+    }
+    return -1;
+}
+
+// A file named twice (by the same name or another path or link to it) is relaxed
+// once: two runs on one file at the same time would race, and one after the other
+// would give what two kelvix runs give, not one.
+std::vector<Job> relaxedOnce(std::vector<Job> jobs)
+{
+    std::vector<Job> unique;
+    std::vector<std::optional<std::pair<dev_t, ino_t>>> seen;   // parallel to unique
+    for (Job& j : jobs) {
+        struct stat sb;
+        if (::stat(j.path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+            const std::pair<dev_t, ino_t> id{sb.st_dev, sb.st_ino};
+            const auto at = std::find(seen.begin(), seen.end(), id);
+            if (at != seen.end()) {
+                const std::string& first = unique[static_cast<std::size_t>(at - seen.begin())].path;
+                kReport.failure(j.path + (first == j.path ? ": named twice" : ": the same file as " + first) +
+                                ", relaxed once");
+                continue;
+            }
+            seen.push_back(id);
+        } else {
+            seen.push_back(std::nullopt);   // reported when its run fails
+        }
+        unique.push_back(std::move(j));
+    }
+    return unique;
+}
+
 }  // namespace
 
 int relaxCommand(int argc, char** argv)
@@ -465,98 +564,9 @@ int relaxCommand(int argc, char** argv)
     Settings st;
     unsigned workers = std::thread::hardware_concurrency();
     std::vector<Job> jobs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (tool::helpOrVersion(arg, kUsage)) return 0;
-        const int taken = tool::inputOption("relax", argc, argv, i, &st.read);
-        if (taken < 0) return 2;
-        if (taken > 0) continue;
-        std::string value;
-        bool missing = false;
-        if (tool::optionValue("-j", argc, argv, i, &value, &missing) ||
-            tool::optionValue("--jobs", argc, argv, i, &value, &missing)) {
-            char* end = nullptr;
-            const long j = std::strtol(value.c_str(), &end, 10);
-            if (missing || value.empty() || *end != '\0' || j < 1 || j > 4096) {
-                tool::errorLine("relax", "-j takes a number of parallel runs from 1 to 4096");
-                return 2;
-            }
-            workers = static_cast<unsigned>(j);
-        } else if (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-') {
-            char* end = nullptr;
-            const long j = std::strtol(arg.c_str() + 2, &end, 10);
-            if (*end != '\0' || j < 1 || j > 4096) {
-                tool::errorLine("relax", "-j takes a number of parallel runs from 1 to 4096");
-                return 2;
-            }
-            workers = static_cast<unsigned>(j);
-        } else if (tool::optionValue("--table", argc, argv, i, &value, &missing)) {
-            if (missing || value.empty()) {
-                tool::errorLine("relax", "--table needs the table file (TabPot.dat)");
-                return 2;
-            }
-            st.table = value;
-        } else if (arg == "--converge") {
-            st.converge = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            tool::errorLine("relax", "unknown option '" + arg + "' (clustertool relax --help)");
-            return 2;
-        } else {
-            Job j;
-            j.path = arg;
-            jobs.push_back(j);
-        }
-    }
-    if (jobs.empty()) {
-        tool::errorLine("relax", "no file given (clustertool relax --help)");
-        return 2;
-    }
-    if (!st.table.empty()) {
-        // The table is re-read for every comparison; one that cannot be read would end
-        // the run in the middle, so it is checked first.
-        if (!records::checkTable(st.table, records::TableCheck::Openable, nullptr)) {
-            tool::errorLine("relax", st.table + ": the best-energy table cannot be read");
-            return 2;
-        }
-    }
-    if (!st.converge) {
-        st.kelvix = platform::findCompanionProgram("kelvix");
-        if (st.kelvix.empty()) {
-            tool::errorLine("relax", "kelvix is neither beside clustertool nor on PATH");
-            return 1;
-        }
-        if (st.kelvix[0] != '/') {
-            // kelvix starts in the work folder: a relative name must not depend on it.
-            char cwd[4096];
-            if (::getcwd(cwd, sizeof cwd)) st.kelvix = std::string(cwd) + "/" + st.kelvix;
-        }
-    }
-
-    // A file named twice (by the same name or another path or link to it) is relaxed
-    // once: two runs on one file at the same time would race, and one after the other
-    // would give what two kelvix runs give, not one.
-    {
-        std::vector<Job> unique;
-        std::vector<std::optional<std::pair<dev_t, ino_t>>> seen;   // parallel to unique
-        for (Job& j : jobs) {
-            struct stat sb;
-            if (::stat(j.path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
-                const std::pair<dev_t, ino_t> id{sb.st_dev, sb.st_ino};
-                const auto at = std::find(seen.begin(), seen.end(), id);
-                if (at != seen.end()) {
-                    const std::string& first = unique[static_cast<std::size_t>(at - seen.begin())].path;
-                    tool::errorLine("relax", j.path + (first == j.path ? ": named twice" : ": the same file as " + first) +
-                                                 ", relaxed once");
-                    continue;
-                }
-                seen.push_back(id);
-            } else {
-                seen.push_back(std::nullopt);   // reported when its run fails
-            }
-            unique.push_back(std::move(j));
-        }
-        jobs = std::move(unique);
-    }
+    if (const int status = parseArguments(argc, argv, st, workers, jobs); status >= 0) return status;
+    if (const int status = checkSettings(st); status >= 0) return status;
+    jobs = relaxedOnce(std::move(jobs));
     if (workers < 1) workers = 1;
     if (workers > jobs.size()) workers = static_cast<unsigned>(jobs.size());
     Progress progress(jobs.size(), tool::stderrIsTerminal());

@@ -19,13 +19,16 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
+#include "formats/TextFiles.h"
 #include "platform/Platform.h"
 #include "platform/StopToken.h"
 #include "records/RecordService.h"
 #include "tool/Commands.h"
+#include "tool/SearchCommand.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
 #include "tool/SearchRecord.h"
+#include "tool/ToolOptions.h"
 
 namespace {
 
@@ -52,25 +55,7 @@ const char* const kUsage =
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
     "Without a budget the search runs until Ctrl-C, which stops it cleanly.\n";
 
-struct Options {
-    int first = 0, last = 0;
-    double seconds = 0.0;
-    long steps = 0;
-    bool hasTarget = false;
-    double target = 0.0;
-    int walkers = 0;
-    bool hasSeed = false;
-    std::uint64_t seed = 0;
-    std::string from;
-    std::string table = "TabPot.dat";
-    bool plain = false;
-};
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "clustertool search: %s (clustertool search --help)\n", message.c_str());
-    return 2;
-}
+const tool::Report kReport{"search"};
 
 bool parseLong(const char* s, long long& v)
 {
@@ -90,63 +75,66 @@ bool parseReal(const char* s, double& v)
 }
 
 // 0 when parsed, else the exit status of the usage error already reported.
-int parseOptions(int argc, char** argv, Options& o)
+int parseOptions(int argc, char** argv, SearchOptions& o)
 {
     bool haveSizes = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (tool::Arguments args(argc, argv); args.next();) {
+        const std::string& a = args.arg();
         // The option's value, the next argument (none after the last one).
-        auto value = [&](const char*) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto value = [&](const char*) -> const char* { return args.takeNext(); };
         long long l = 0;
         double d = 0.0;
-        if (a == "--time") {
-            if (!parseReal(value("--time"), d) || d <= 0) return usageError("--time needs a positive number of seconds");
-            o.seconds = d;
-        } else if (a == "--steps") {
-            if (!parseLong(value("--steps"), l) || l <= 0) return usageError("--steps needs a positive whole number");
-            o.steps = static_cast<long>(l);
-        } else if (a == "--target") {
-            if (!parseReal(value("--target"), d)) return usageError("--target needs an energy");
-            o.hasTarget = true;
-            o.target = d;
-        } else if (a == "-j" || a == "--jobs") {
-            if (!parseLong(value("-j"), l) || l < 1 || l > 4096) return usageError("-j needs a number of walkers from 1 to 4096");
-            o.walkers = static_cast<int>(l);
-        } else if (a == "--seed") {
-            if (!parseLong(value("--seed"), l) || l < 0) return usageError("--seed needs a whole number of 0 or more");
-            o.hasSeed = true;
-            o.seed = static_cast<std::uint64_t>(l);
-        } else if (a == "--from") {
-            const char* v = value("--from");
-            if (!v) return usageError("--from needs a cluster file");
-            o.from = v;
-        } else if (a == "--table") {
-            const char* v = value("--table");
-            if (!v || !*v) return usageError("--table needs a file name");
-            o.table = v;
-        } else if (a == "--plain") {
-            o.plain = true;
-        } else if (!a.empty() && a[0] == '-' && !(a.size() > 1 && std::isdigit(static_cast<unsigned char>(a[1])))) {
-            return usageError("unknown option '" + a + "'");
-        } else {
-            if (haveSizes) return usageError("one size or range of sizes, not '" + a + "' as well");
+        // A size may start with '-' only after "--"; a negative number is taken as a
+        // size (and refused as one) rather than as an unknown option.
+        const bool option = !args.afterOptions() && !a.empty() && a[0] == '-' &&
+                            !(a.size() > 1 && std::isdigit(static_cast<unsigned char>(a[1])));
+        if (!option) {
+            if (haveSizes) return kReport.usage("one size or range of sizes, not '" + a + "' as well");
             const std::size_t dash = a.find('-', 1);
             long long lo = 0, hi = 0;
             if (!parseLong(a.substr(0, dash).c_str(), lo) ||
                 (dash != std::string::npos && !parseLong(a.substr(dash + 1).c_str(), hi)))
-                return usageError("'" + a + "' is not a size N or a range N-M");
+                return kReport.usage("'" + a + "' is not a size N or a range N-M");
             if (dash == std::string::npos) hi = lo;
-            if (lo < kMinSize || hi > kMaxSize || lo > hi) {
-                std::fprintf(stderr, "clustertool search: size %s outside %d..%d\n", a.c_str(), kMinSize, kMaxSize);
-                return 2;
-            }
+            if (lo < kMinSize || hi > kMaxSize || lo > hi)
+                return kReport.usageLine("size " + a + " outside " + std::to_string(kMinSize) + ".." +
+                                         std::to_string(kMaxSize));
             o.first = static_cast<int>(lo);
             o.last = static_cast<int>(hi);
             haveSizes = true;
+        } else if (a == "--time") {
+            if (!parseReal(value("--time"), d) || d <= 0) return kReport.usage("--time needs a positive number of seconds");
+            o.seconds = d;
+        } else if (a == "--steps") {
+            if (!parseLong(value("--steps"), l) || l <= 0) return kReport.usage("--steps needs a positive whole number");
+            o.steps = static_cast<long>(l);
+        } else if (a == "--target") {
+            if (!parseReal(value("--target"), d)) return kReport.usage("--target needs an energy");
+            o.hasTarget = true;
+            o.target = d;
+        } else if (a == "-j" || a == "--jobs") {
+            if (!parseLong(value("-j"), l) || l < 1 || l > 4096) return kReport.usage("-j needs a number of walkers from 1 to 4096");
+            o.walkers = static_cast<int>(l);
+        } else if (a == "--seed") {
+            if (!parseLong(value("--seed"), l) || l < 0) return kReport.usage("--seed needs a whole number of 0 or more");
+            o.hasSeed = true;
+            o.seed = static_cast<std::uint64_t>(l);
+        } else if (a == "--from") {
+            const char* v = value("--from");
+            if (!v) return kReport.usage("--from needs a cluster file");
+            o.from = v;
+        } else if (a == "--table") {
+            const char* v = value("--table");
+            if (!v || !*v) return kReport.usage("--table needs a file name");
+            o.table = v;
+        } else if (a == "--plain") {
+            o.plain = true;
+        } else {
+            return kReport.usage("unknown option '" + a + "'");
         }
     }
-    if (!haveSizes) return usageError("which size? (N or N-M)");
-    if (o.hasTarget && o.first != o.last) return usageError("--target stops one size: give a single size");
+    if (!haveSizes) return kReport.usage("which size? (N or N-M)");
+    if (o.hasTarget && o.first != o.last) return kReport.usage("--target stops one size: give a single size");
     return 0;
 }
 
@@ -163,7 +151,7 @@ bool recordOfSize(const RecordPlace& place, int n, Coordinates& x)
 {
     if (n < kMinSize || n > kMaxSize) return false;
     const std::string name = platform::findFileCaseInsensitive(recordFileName(place, n));
-    return readClusterPositions(name, x, nullptr) && static_cast<int>(x.size() / 3) == n;
+    return formats::readClusterPositions(name, x, nullptr) && static_cast<int>(x.size() / 3) == n;
 }
 
 // The starts of size n tried before any lattice or random one.
@@ -202,54 +190,200 @@ struct SizeOutcome {
 
 }  // namespace
 
-int searchCommand(int argc, char** argv)
+const char* sizeResultWord(SizeResult r)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (!std::strcmp(argv[i], "--version")) {
-            std::printf("clustertool %s\n", kClusterToolVersion);
-            return 0;
+    switch (r) {
+    case SizeResult::Recorded: return "recorded";
+    case SizeResult::Kept: return "kept";
+    case SizeResult::Failed: return "failed";
+    case SizeResult::Skipped: break;
+    }
+    return "skipped";
+}
+
+void ConsoleSearchReporter::status(const SizeStatus& s)
+{
+    std::fprintf(stderr, "\r%5d  steps %9ld  %8.0f q/s  best %s  table %s  %7.1f s ", s.n, s.steps, s.quenchesPerSecond,
+                 formatEnergy(s.best).c_str(), formatEnergy(s.table).c_str(), s.seconds);
+    std::fflush(stderr);
+}
+
+void ConsoleSearchReporter::sizeEnded(const SizeStatus& s)
+{
+    if (!terminal_) return;
+    status(s);
+    std::fputc('\n', stderr);
+}
+
+void ConsoleSearchReporter::recorded(int n, double energy, double previous, long steps, double seconds)
+{
+    if (terminal_) return;   // the status line shows it
+    std::fprintf(stderr, "search %d: new best %.6f recorded (table had %s) after %ld steps, %.1f s\n", n, energy,
+                 formatEnergy(previous).c_str(), steps, seconds);
+    std::fflush(stderr);
+}
+
+void ConsoleSearchReporter::problem(int n, const std::string& what)
+{
+    if (n == 0) {
+        kReport.failure(what);
+        return;
+    }
+    // During a size's search the line starts below its status line.
+    std::fprintf(stderr, "%sclustertool search: %d: %s\n", terminal_ ? "\n" : "", n, what.c_str());
+    std::fflush(stderr);
+}
+
+void ConsoleSearchReporter::summary(const SizeSummary& s)
+{
+    std::printf("%d %s %s %s %ld steps %ld quenches %.2f s\n", s.n, formatEnergy(s.best).c_str(),
+                formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
+    std::fflush(stdout);
+}
+
+namespace {
+
+// What the search starts from: the table's entries of the sizes and the start file.
+struct SearchStart {
+    RecordPlace place;
+    std::vector<double> entries;   // the table's entry of each size, first..last
+    Coordinates from;              // empty without --from
+};
+
+// Checks the table, its folder lock and the start file before anything runs; false after
+// the reporter has the one line that says why.
+bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart& start)
+{
+    start.place = recordPlaceOf(o.table);
+    const RecordPlace& place = start.place;
+    // A FIFO or a device would hold the search, and the folder lock with it, for ever.
+    for (const std::string& name : {platform::findFileCaseInsensitive(o.table), o.from}) {
+        if (!name.empty() && platform::isSpecialFile(name)) {
+            reporter.problem(0, (name == o.from ? o.from : o.table) + ": not a regular file (a FIFO, socket or device)");
+            return false;
         }
     }
-    Options o;
-    if (const int status = parseOptions(argc, argv, o)) return status;
-
-    const RecordPlace place = recordPlaceOf(o.table);
     // The table must be readable and its folder lockable before anything runs; its
     // entries for the range come from that one read under the lock.
-    std::vector<double> entries;
+    std::vector<double>& entries = start.entries;
     {
         std::vector<double> table;
         std::string why;
         if (!records::readBestEnergies(place.table, &table, &why)) {
-            std::fprintf(stderr, "clustertool search: %s\n", why.c_str());
-            return 1;
+            reporter.problem(0, why);
+            return false;
         }
         for (int n = o.first; n <= o.last; ++n) entries.push_back(table[static_cast<std::size_t>(n)]);
     }
-    Coordinates from;
+    Coordinates& from = start.from;
     if (!o.from.empty()) {
         std::string why;
-        if (!readClusterPositions(o.from, from, &why)) {
-            std::fprintf(stderr, "clustertool search: %s\n", why.c_str());
-            return 1;
+        if (!formats::readClusterPositions(o.from, from, &why)) {
+            reporter.problem(0, why);
+            return false;
         }
         const int count = static_cast<int>(from.size() / 3);
         if (count < o.first || count > o.last) {
-            if (o.first == o.last)
-                std::fprintf(stderr, "clustertool search: %s holds %d particles, not %d\n", o.from.c_str(), count, o.first);
-            else
-                std::fprintf(stderr, "clustertool search: %s holds %d particles, outside %d..%d\n", o.from.c_str(), count,
-                             o.first, o.last);
-            return 1;
+            const std::string expected = o.first == o.last ? "not " + std::to_string(o.first)
+                                                           : "outside " + std::to_string(o.first) + ".." + std::to_string(o.last);
+            reporter.problem(0, o.from + " holds " + std::to_string(count) + " particles, " + expected);
+            return false;
         }
     }
+    return true;
+}
+
+// One size searched by its walkers within limits, while a watcher passes an interrupt
+// on to the walkers and refreshes the status line; every new best is recorded as it
+// comes. The size's figures are added to out.
+void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, const SearchOptions& o,
+                const SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
+{
+    const RecordPlace& place = start.place;
+    SizeSearch* current = nullptr;
+    RecordFunction record = [&, n](Coordinates& x, double) {
+        polishCluster(x);
+        const RecordAttempt a = recordCluster(place, x);
+        if (a.failed) {
+            if (!out.failed) reporter.problem(n, a.message);
+            out.failed = true;
+            return a.energy;
+        }
+        out.table = a.recorded ? a.energy : a.previous;
+        if (a.recorded) {
+            out.recorded = true;
+            // Announced only now that the record file and the table are written.
+            reporter.recorded(n, a.energy, a.previous, current ? current->steps() : 0L,
+                              current ? current->elapsedSeconds() : 0.0);
+            // An old table with unreadable lines was kept aside: say where.
+            if (!a.note.empty()) reporter.problem(n, a.note);
+        }
+        return a.energy;
+    };
+    SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &start.from), record);
+    current = &search;
+
+    std::thread runner([&search] { search.run(); });
+    std::atomic<bool> done{false};
+    // The walkers stop on an interrupt; the status line is refreshed meanwhile.
+    double lastShown = 0.0;
+    auto status = [&]() {
+        SizeStatus st;
+        st.n = n;
+        st.seconds = search.elapsedSeconds();
+        st.steps = search.steps();
+        st.quenchesPerSecond = st.seconds > 0 ? search.quenches() / st.seconds : 0.0;
+        const double best = search.bestEnergy();
+        st.best = best < 0 ? best : 0.0;
+        st.table = out.table;
+        return st;
+    };
+    std::thread watcher([&] {
+        while (!done) {
+            if (platform::stopRequested()) search.stop();
+            if (reporter.wantsStatus() && steadySeconds() - lastShown >= 1.0) {
+                lastShown = steadySeconds();
+                reporter.status(status());
+            }
+            platform::sleepMilliseconds(50);
+        }
+    });
+    runner.join();
+    done = true;
+    watcher.join();
+    reporter.sizeEnded(status());
+    const double best = search.bestEnergy();
+    if (best < out.best) out.best = best;
+    out.steps += search.steps();
+    out.quenches += search.quenches();
+    out.seconds += search.elapsedSeconds();
+}
+
+// The summary line of a size; one that got no time or found nothing is skipped.
+SizeSummary summaryOf(int n, const SizeOutcome& out)
+{
+    SizeSummary line;
+    line.n = n;
+    line.best = out.best < 0.0 ? out.best : 0.0;
+    line.table = out.table;
+    line.result = out.failed     ? SizeResult::Failed
+                  : out.recorded ? SizeResult::Recorded
+                  : out.best < 0.0 ? SizeResult::Kept
+                                   : SizeResult::Skipped;
+    line.steps = out.steps;
+    line.quenches = out.quenches;
+    line.seconds = out.seconds;
+    return line;
+}
+
+}  // namespace
+
+int runSearch(const SearchOptions& o, SearchReporter& reporter)
+{
+    SearchStart begin;
+    if (!prepareSearch(o, reporter, begin)) return 1;
 
     platform::catchStopSignals();
-    const bool terminal = platform::isTerminal(stderr);
     SearchSettings settings;
     settings.walkers = o.walkers > 0 ? o.walkers : std::max(1u, std::thread::hardware_concurrency());
     settings.seed = o.hasSeed ? o.seed : std::random_device{}();
@@ -259,13 +393,11 @@ int searchCommand(int argc, char** argv)
     const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0;
     const double start = steadySeconds();
     std::vector<SizeOutcome> outcomes(static_cast<std::size_t>(sizes));
-    for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = entries[static_cast<std::size_t>(k)];
-    bool anyFailed = false;
+    for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = begin.entries[static_cast<std::size_t>(k)];
 
     for (int round = 0; !platform::stopRequested(); ++round) {
         for (int k = 0; k < sizes && !platform::stopRequested(); ++k) {
             const int n = o.first + k;
-            SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
             SearchLimits limits;
             limits.steps = o.steps;
             limits.hasTarget = o.hasTarget;
@@ -279,79 +411,26 @@ int searchCommand(int argc, char** argv)
             }
             SearchSettings s = settings;
             s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
-
-            SizeSearch* current = nullptr;
-            RecordFunction record = [&, n](Coordinates& x, double) {
-                polishCluster(x);
-                const RecordAttempt a = recordCluster(place, x);
-                if (a.failed) {
-                    if (!out.failed)
-                        std::fprintf(stderr, "%sclustertool search: %d: %s\n", terminal ? "\n" : "", n, a.message.c_str());
-                    out.failed = true;
-                    return a.energy;
-                }
-                out.table = a.recorded ? a.energy : a.previous;
-                if (a.recorded) {
-                    out.recorded = true;
-                    // Announced only now that the record file and the table are written.
-                    if (!terminal) {
-                        std::fprintf(stderr, "search %d: new best %.6f recorded (table had %s) after %ld steps, %.1f s\n", n,
-                                     a.energy, formatEnergy(a.previous).c_str(), current ? current->steps() : 0L,
-                                     current ? current->elapsedSeconds() : 0.0);
-                        std::fflush(stderr);
-                    }
-                }
-                return a.energy;
-            };
-            SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &from), record);
-            current = &search;
-
-            std::thread runner([&search] { search.run(); });
-            std::atomic<bool> done{false};
-            // The walkers stop on an interrupt; the status line is refreshed meanwhile.
-            double lastShown = 0.0;
-            auto status = [&]() {
-                const double t = search.elapsedSeconds();
-                const double best = search.bestEnergy();
-                std::fprintf(stderr, "\r%5d  steps %9ld  %8.0f q/s  best %s  table %s  %7.1f s ", n, search.steps(),
-                             t > 0 ? search.quenches() / t : 0.0, formatEnergy(best < 0 ? best : 0.0).c_str(),
-                             formatEnergy(out.table).c_str(), t);
-                std::fflush(stderr);
-            };
-            std::thread watcher([&] {
-                while (!done) {
-                    if (platform::stopRequested()) search.stop();
-                    if (terminal && steadySeconds() - lastShown >= 1.0) {
-                        lastShown = steadySeconds();
-                        status();
-                    }
-                    platform::sleepMilliseconds(50);
-                }
-            });
-            runner.join();
-            done = true;
-            watcher.join();
-            if (terminal) {
-                status();
-                std::fputc('\n', stderr);
-            }
-            const double best = search.bestEnergy();
-            if (best < out.best) out.best = best;
-            out.steps += search.steps();
-            out.quenches += search.quenches();
-            out.seconds += search.elapsedSeconds();
-            anyFailed = anyFailed || out.failed;
+            searchSize(n, s, limits, o, begin, reporter, outcomes[static_cast<std::size_t>(k)]);
         }
         if (!rounds) break;
     }
 
+    // Every size asked for has its line, and the status counts each of them.
+    bool incomplete = false;
     for (int k = 0; k < sizes; ++k) {
-        const SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
-        if (out.best >= 0.0 && !out.recorded) continue;   // not reached
-        std::printf("%d %s %s %s %ld steps %ld quenches %.2f s\n", o.first + k, formatEnergy(out.best).c_str(),
-                    formatEnergy(out.table).c_str(), out.failed ? "failed" : out.recorded ? "recorded" : "kept", out.steps,
-                    out.quenches, out.seconds);
+        const SizeSummary line = summaryOf(o.first + k, outcomes[static_cast<std::size_t>(k)]);
+        incomplete = incomplete || line.result == SizeResult::Failed || line.result == SizeResult::Skipped;
+        reporter.summary(line);
     }
-    std::fflush(stdout);
-    return anyFailed ? 1 : 0;
+    return incomplete ? 1 : 0;
+}
+
+int searchCommand(int argc, char** argv)
+{
+    if (tool::Arguments(argc, argv).anyHelpOrVersion(kUsage)) return 0;
+    SearchOptions o;
+    if (const int status = parseOptions(argc, argv, o)) return status;
+    ConsoleSearchReporter reporter(platform::isTerminal(stderr));
+    return runSearch(o, reporter);
 }

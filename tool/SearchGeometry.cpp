@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdlib>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -297,40 +296,4 @@ void containParticles(Coordinates& x, double radius)
             for (int d = 0; d < 3; ++d) x[3 * i + d] = c[d] + (x[3 * i + d] - c[d]) * f;
         }
     }
-}
-
-bool readClusterPositions(const std::string& path, Coordinates& x, std::string* why)
-{
-    std::ifstream in(path);
-    if (!in) {
-        if (why) *why = path + ": cannot be opened";
-        return false;
-    }
-    long long count3 = 0;
-    double range = 0.0, flag = 0.0;
-    if (!(in >> count3 >> range >> flag) || count3 < 0 || count3 % 3 != 0 || count3 > 3 * 100000) {
-        if (why) *why = path + ": not a cluster file (header of 3N, range, flag expected)";
-        return false;
-    }
-    x.assign(static_cast<std::size_t>(count3), 0.0);
-    std::string line;
-    std::getline(in, line);
-    for (long long i = 0; i < count3 / 3; ++i) {
-        if (!std::getline(in, line)) {
-            if (why) *why = path + ": ends after " + std::to_string(i) + " of " + std::to_string(count3 / 3) + " particles";
-            return false;
-        }
-        char* end = nullptr;
-        const char* p = line.c_str();
-        for (int d = 0; d < 3; ++d) {
-            const double v = std::strtod(p, &end);
-            if (end == p || !std::isfinite(v)) {
-                if (why) *why = path + ": particle " + std::to_string(i + 1) + " has no three numbers";
-                return false;
-            }
-            x[static_cast<std::size_t>(3 * i + d)] = v;
-            p = end;
-        }
-    }
-    return true;
 }

@@ -61,7 +61,3 @@ void containParticles(Coordinates& x, double radius);
 
 // Radius of the container for n particles.
 double containerRadius(int n);
-
-// Reads the positions of a cluster file (header 3N, range, flag; then one "x y z" line
-// per particle). False with *why (one line) when it cannot be read.
-bool readClusterPositions(const std::string& path, Coordinates& x, std::string* why);

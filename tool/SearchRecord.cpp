@@ -98,5 +98,6 @@ RecordAttempt recordCluster(const RecordPlace& place, const Coordinates& x)
         a.message = "cannot lock the folder of " + place.table + ": " + r.why;
     else if (a.failed)
         a.message = r.why;
+    if (a.recorded) a.note = r.note;
     return a;
 }

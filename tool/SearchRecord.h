@@ -33,6 +33,7 @@ struct RecordAttempt {
     double energy = 0.0;      // the viewer's energy of the record file's positions
     double previous = 0.0;    // the table's entry as re-read under the lock
     std::string message;      // for failed
+    std::string note;         // for recorded: one more line to show, or empty
 };
 
 // Records x through the record service. The energy compared and written is the viewer's

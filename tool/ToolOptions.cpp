@@ -14,6 +14,57 @@ void errorLine(const char* command, const std::string& what)
     std::fflush(stderr);
 }
 
+int Report::usage(const std::string& what) const
+{
+    errorLine(command, what + " (clustertool " + command + " --help)");
+    return 2;
+}
+
+int Report::usageLine(const std::string& what) const
+{
+    errorLine(command, what);
+    return 2;
+}
+
+int Report::failure(const std::string& what) const
+{
+    errorLine(command, what);
+    return 1;
+}
+
+bool Arguments::next()
+{
+    if (++i_ >= argc_) return false;
+    arg_ = argv_[i_];
+    if (!afterOptions_ && arg_ == "--") {
+        afterOptions_ = true;
+        return next();
+    }
+    return true;
+}
+
+bool Arguments::helpOrVersion(const char* usage) const { return !afterOptions_ && tool::helpOrVersion(arg_, usage); }
+
+bool Arguments::value(const std::string& name, std::string* value, bool* missing)
+{
+    return !afterOptions_ && optionValue(name, argc_, argv_, i_, value, missing);
+}
+
+int Arguments::inputOption(const char* command, formats::ReadOptions* read)
+{
+    return afterOptions_ ? 0 : tool::inputOption(command, argc_, argv_, i_, read);
+}
+
+bool Arguments::anyHelpOrVersion(const char* usage) const
+{
+    for (int k = 1; k < argc_; ++k) {
+        const std::string a = argv_[k];
+        if (a == "--") return false;
+        if (a == "--help" || a == "-h" || a == "--version") return tool::helpOrVersion(a, usage);
+    }
+    return false;
+}
+
 bool helpOrVersion(const std::string& arg, const char* usage)
 {
     if (arg == "--help" || arg == "-h") {

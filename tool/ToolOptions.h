@@ -13,6 +13,47 @@ namespace tool {
 // "clustertool CMD: what" on standard error.
 void errorLine(const char* command, const std::string& what);
 
+// One command's way of saying what went wrong: one line "clustertool CMD: what" on
+// standard error; each returns the exit status that goes with it.
+struct Report {
+    const char* command;
+    int usage(const std::string& what) const;       // "what (clustertool CMD --help)", status 2
+    int usageLine(const std::string& what) const;   // "what", status 2
+    int failure(const std::string& what) const;     // "what", status 1
+};
+
+// The arguments after a command's name, one at a time. A first "--" ends the options:
+// every argument after it is an operand (a file named "-x.xyz", a size), even when it
+// starts with '-'.
+class Arguments {
+public:
+    Arguments(int argc, char** argv) : argc_(argc), argv_(argv) {}   // argv[0]: the command
+    // Moves to the next argument, passing over the "--" that ends the options; false
+    // after the last one.
+    bool next();
+    const std::string& arg() const { return arg_; }
+    bool afterOptions() const { return afterOptions_; }
+    // An option: before "--", '-' and at least one more character.
+    bool isOption() const { return !afterOptions_ && arg_.size() > 1 && arg_[0] == '-'; }
+    // --help or --version (before "--"), answered on standard output.
+    bool helpOrVersion(const char* usage) const;
+    // "--name VALUE" or "--name=VALUE" at the current argument (see optionValue).
+    bool value(const std::string& name, std::string* value, bool* missing);
+    // The next argument as it is, as the value of the current option; null at the end.
+    const char* takeNext() { return i_ + 1 < argc_ ? argv_[++i_] : nullptr; }
+    // --format and --units at the current argument (see inputOption).
+    int inputOption(const char* command, formats::ReadOptions* read);
+    // Whether --help or --version comes anywhere before "--": answers it and returns true.
+    bool anyHelpOrVersion(const char* usage) const;
+
+private:
+    int argc_;
+    char** argv_;
+    int i_ = 0;
+    bool afterOptions_ = false;
+    std::string arg_;
+};
+
 // Handles --help (usage on standard output) and --version. Returns true when the
 // argument was one of them (the command then ends with status 0).
 bool helpOrVersion(const std::string& arg, const char* usage);

@@ -14,7 +14,7 @@
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "platform/Platform.h"
-#include "FormatsTestSupport.h"
+#include "tests/support/FormatsTestSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "formats/Formats.h"
 #include "cluster/Limits.h"
 #include "records/Overview.h"
-#include "tests/formats/FormatsTestSupport.h"
+#include "tests/support/FormatsTestSupport.h"
 
 namespace {
 

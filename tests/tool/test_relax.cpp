@@ -24,7 +24,7 @@
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "platform/FolderLock.h"
-#include "FormatsTestSupport.h"
+#include "tests/support/FormatsTestSupport.h"
 
 namespace {
 

@@ -1,0 +1,89 @@
+#pragma once
+// clustertool search as a function a test can call: the options of the command line,
+// and a reporter that receives every line the search shows (the status line of a size,
+// each new best, each failure and the summary line of each size).
+
+#include <cstdint>
+#include <string>
+
+struct SearchOptions {
+    int first = 0, last = 0;          // the sizes searched, first..last
+    double seconds = 0.0;             // wall-time budget of the whole run, 0 = none
+    long steps = 0;                   // basin-hopping steps per size, 0 = none
+    bool hasTarget = false;
+    double target = 0.0;              // stop the (single) size at this energy
+    int walkers = 0;                  // 0: one per core
+    bool hasSeed = false;
+    std::uint64_t seed = 0;
+    std::string from;                 // a start file, or empty
+    std::string table = "TabPot.dat";
+    bool plain = false;
+};
+
+// What became of one size.
+enum class SizeResult {
+    Recorded,   // a new best was written to the table and its record file
+    Kept,       // searched; the table's entry stays the best
+    Failed,     // a new best could not be recorded
+    Skipped,    // not reached: the time ran out or a stop came first, or nothing was found
+};
+const char* sizeResultWord(SizeResult r);   // "recorded", "kept", "failed", "skipped"
+
+struct SizeSummary {
+    int n = 0;
+    double best = 0.0;     // lowest energy found, 0 when none
+    double table = 0.0;    // the table's entry at the end (0: none)
+    SizeResult result = SizeResult::Skipped;
+    long steps = 0;
+    long quenches = 0;
+    double seconds = 0.0;
+};
+
+// The live figures of the size being searched.
+struct SizeStatus {
+    int n = 0;
+    long steps = 0;
+    double quenchesPerSecond = 0.0;
+    double best = 0.0;     // 0 when none yet
+    double table = 0.0;
+    double seconds = 0.0;
+};
+
+class SearchReporter {
+public:
+    virtual ~SearchReporter() = default;
+    // Whether status() is wanted (about once a second while a size runs).
+    virtual bool wantsStatus() const { return false; }
+    virtual void status(const SizeStatus&) {}
+    // The size's search ended (after its last status()).
+    virtual void sizeEnded(const SizeStatus&) {}
+    // A new best of size n, announced once its record file and table line are written.
+    virtual void recorded(int n, double energy, double previous, long steps, double seconds) = 0;
+    // One line of what went wrong or what else happened, without the command's prefix;
+    // n is the size it concerns, 0 for the run as a whole.
+    virtual void problem(int n, const std::string& what) = 0;
+    // The summary of every size asked for, in order, after the run.
+    virtual void summary(const SizeSummary& s) = 0;
+};
+
+// Runs the search; returns the exit status: 0 when every size was searched and every
+// new best recorded, 1 when the table, the folder lock or the start file fails, a record
+// fails or a size was skipped.
+int runSearch(const SearchOptions& options, SearchReporter& reporter);
+
+// The lines of the command: status lines on a terminal, else one line per new best on
+// standard error; the summary on standard output.
+class ConsoleSearchReporter : public SearchReporter {
+public:
+    explicit ConsoleSearchReporter(bool terminal) : terminal_(terminal) {}
+    bool wantsStatus() const override { return terminal_; }
+    void status(const SizeStatus& s) override;
+    void sizeEnded(const SizeStatus& s) override;
+    void recorded(int n, double energy, double previous, long steps, double seconds) override;
+    void problem(int n, const std::string& what) override;
+    void summary(const SizeSummary& s) override;
+
+private:
+    bool terminal_;
+    bool statusShown_ = false;
+};
