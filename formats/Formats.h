@@ -115,4 +115,14 @@ bool isXyzOrList(const std::string& path);
 // holding one line, for a bad file.
 std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why);
 
+// Every frame of an XYZ file (a coordinate list has one) as positions in our unit, in
+// file order, read as readXyzOrListCluster reads the file; false, with *why holding one
+// line, for a bad file (a bad frame anywhere makes the whole file bad).
+bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3>>* frames,
+                         std::string* why);
+
+// The Cluster of one frame's positions, read through the viewer's reader from the
+// viewer's layout; for the last frame it is the cluster readXyzOrListCluster gives.
+std::unique_ptr<Cluster> clusterOfFrame(const std::vector<Point3>& positions, const std::string& name);
+
 }  // namespace formats

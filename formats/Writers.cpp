@@ -126,4 +126,20 @@ std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::stri
     return clusterFromText(clusterTextOf(s), path);
 }
 
+bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3>>* frames,
+                         std::string* why)
+{
+    Structure s;
+    if (!readStructureFile(path, ReadOptions{}, &s, why)) return false;
+    frames->clear();
+    frames->reserve(s.frames.size());
+    for (Frame& f : s.frames) frames->push_back(std::move(f.positions));
+    return true;
+}
+
+std::unique_ptr<Cluster> clusterOfFrame(const std::vector<Point3>& positions, const std::string& name)
+{
+    return clusterFromText(clusterFileText(positions), name);
+}
+
 }  // namespace formats

@@ -5,11 +5,20 @@
 // defined in ViewState.cpp; tests reset it with `view = ViewState();`.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cluster/Cluster.h"
+#include "cluster/Point3.h"
 #include "common/Array.h"
 #include "platform/Platform.h"
+
+// Every frame of an XYZ file of several frames (a trajectory, or the lowest minima a
+// search keeps), read once, so that playback can show them without reading it again.
+struct XyzFrames {
+    std::string file;                             // the name the file was read by
+    std::vector<std::vector<Point3>> positions;   // frame by frame in file order, in our unit
+};
 
 struct ViewState {
     ViewState() { selPoints.SetBounds(3, 0); }
@@ -79,8 +88,16 @@ struct ViewState {
     platform::FileStamp bestEnergyStamp;
 
     // ---- playback ------------------------------------------------------------------------------
+    // playbackMode: 0 none, 1 a growth sequence (or the large lattice's off lists), 2 the
+    // frames of a simulation run, kFramePlayback the frames of currentFrames.
     int playbackMode = 0, firstCount = 0, lastCount = 0, playbackStep = 0;
     int playbackDirection = 0, trajectoryCount = 0, lastFrame = 0;
+    // The frames of the XYZ file the current cluster was opened from, while that file
+    // holds more than one (empty otherwise): key P of edit mode 0 then plays them in
+    // place of a growth sequence. Opening another file as the current cluster, or a
+    // playback step loading one, forgets them.
+    XyzFrames currentFrames;
+    static constexpr int kFramePlayback = 3;
 
     int windowId = 0;
 

@@ -35,7 +35,12 @@ std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string
 enum class BadFile { report, endProgram };
 // The file-open dialog; a confirmed file becomes a new Cluster and sets the view's
 // opening settings. A cancel (or a file reported as bad) gives nothing and changes nothing.
-std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad = BadFile::report);
+// An XYZ file of several frames opens on its last frame and says so in one line. The
+// caller that makes the opened cluster the current one passes frames (the view's
+// currentFrames): an opened file then leaves all its frames there when it holds more
+// than one, and nothing otherwise, so the frames of an earlier file are forgotten.
+std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad = BadFile::report,
+                                           XyzFrames* frames = nullptr);
 
 // Playback's load: a file that does not exist prints "*** File NOT Found *** =>name"
 // (missing, when given, is then set); one that cannot be loaded prints its reason.

@@ -21,6 +21,25 @@ bool isForeignFormat(const std::string& name)
     return std::filesystem::is_regular_file(found, ec) && formats::isXyzOrList(found);
 }
 
+// An XYZ file or a coordinate list, read once: the cluster of its last frame, and every
+// frame in frames.
+std::unique_ptr<Cluster> readForeignFile(const std::string& name, std::string& why, XyzFrames& frames)
+{
+    frames.file = platform::findFileCaseInsensitive(name);
+    if (!formats::readXyzOrListFrames(frames.file, &frames.positions, &why)) return nullptr;
+    return formats::clusterOfFrame(frames.positions.back(), frames.file);
+}
+
+// The line that tells a file of several frames from one of a single cluster; the frames
+// that are kept can be played with key P.
+void reportFrames(const XyzFrames& frames, bool kept)
+{
+    const std::size_t count = frames.positions.size();
+    std::printf("%s: %zu frames; frame %zu is %s\n", frames.file.c_str(), count, count,
+                kept ? "shown (P in edit mode 0 plays them)" : "opened");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string& why)
@@ -30,17 +49,19 @@ std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string
     return tryLoadCluster(name, why);
 }
 
-std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad)
+std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrames* frames)
 {
     const std::optional<std::string> path = callChooseFile(nullptr);
     if (!path) return nullptr;   // cancelled: nothing changes
     std::unique_ptr<Cluster> cluster;
-    if (onBad == BadFile::endProgram && !isForeignFormat(*path)) {
+    XyzFrames read;
+    const bool foreign = isForeignFormat(*path);
+    if (onBad == BadFile::endProgram && !foreign) {
         // A cluster file that cannot be read ends the process in the load.
         cluster = loadCluster(*path);
     } else {
         std::string why;
-        cluster = tryLoadClusterFile(*path, why);
+        cluster = foreign ? readForeignFile(*path, why, read) : tryLoadCluster(*path, why);
         if (!cluster) {
             // At start-up a bad XYZ file or list opens nothing (one line on standard
             // error); while the viewer runs the line goes to the console and the
@@ -52,6 +73,8 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad)
             return nullptr;
         }
     }
+    if (read.positions.size() > 1) reportFrames(read, frames != nullptr);
+    if (frames != nullptr) *frames = read.positions.size() > 1 ? std::move(read) : XyzFrames{};
     v.openedCount = cluster->particleCount;
     v.displayMode = 1;
     v.dsp_wire_flag = cluster->initialWireMode;

@@ -1,6 +1,7 @@
 // Automatic playback, one step per second from the idle callback: a sequence of
 // "DA%3.3d.000" files by particle count (or the off lists of the 9483-particle lattice),
-// or the frames "DA%4.4d_%5.5d.K48" of one simulation run.
+// the frames "DA%4.4d_%5.5d.K48" of one simulation run, or the frames of the XYZ file
+// the current cluster was opened from (kept in memory since it was read).
 
 #include "viewer/Playback.h"
 
@@ -13,6 +14,7 @@
 
 #include "analysis/Load.h"
 #include "analysis/Switches.h"
+#include "formats/Formats.h"
 #include "platform/Platform.h"
 #include "view/HookCalls.h"
 #include "viewer/Commands.h"
@@ -54,11 +56,41 @@ bool loadStep(ViewState& v, const char* name)
     bool missing = false;
     std::unique_ptr<Cluster> next = loadClusterFile(name, &missing);
     if (!next) {
-        if (missing) v.currentCluster.reset();
+        if (missing) {
+            v.currentCluster.reset();
+            v.currentFrames = XyzFrames{};
+        }
         return false;
     }
+    // The current cluster now comes from another file: the frames of an XYZ file go.
     v.currentCluster = std::move(next);
+    v.currentFrames = XyzFrames{};
     return true;
+}
+
+// The next frame of the XYZ file becomes the current cluster; after the last one the
+// first follows. The frames were checked when the file was read.
+void xyzFrameStep(ViewState& v)
+{
+    const XyzFrames& frames = v.currentFrames;
+    const int count = static_cast<int>(frames.positions.size());
+    if (count == 0) {   // the frames were forgotten while they played
+        v.playbackMode = 0;
+        callSetIdleActive(false);
+        return;
+    }
+    // (another file of frames may have been opened meanwhile, with fewer of them)
+    if (v.playbackStep < 0 || v.playbackStep >= count) v.playbackStep = 0;
+    std::unique_ptr<Cluster> next =
+        formats::clusterOfFrame(frames.positions[static_cast<std::size_t>(v.playbackStep)], frames.file);
+    if (!next) {
+        stopPlayback(v);
+        return;
+    }
+    std::printf("%s: frame %d of %d\n", frames.file.c_str(), v.playbackStep + 1, count);
+    v.currentCluster = std::move(next);
+    printStatus(v);
+    if (++v.playbackStep >= count) v.playbackStep = 0;
 }
 
 void sequenceStep(ViewState& v)
@@ -166,6 +198,7 @@ void onIdle()
     if (v.playbackMode == 0 || !v.currentCluster) return;
     callPause(1000);
     if (v.playbackMode == 1) sequenceStep(v);
+    else if (v.playbackMode == ViewState::kFramePlayback) xyzFrameStep(v);
     else trajectoryStep(v);
     callRedisplay();
 }

@@ -125,8 +125,17 @@ void adoptShellsFromFile(ViewState& v)
 
 void togglePlayback(ViewState& v, Table t)
 {
-    if (t == Table::zero) {
-        v.playbackMode = v.playbackMode == 1 ? 0 : 1;   // a trajectory (2) becomes a sequence
+    if (t == Table::zero && !v.currentFrames.positions.empty()) {
+        // The current cluster came from a file of several frames: P plays them from the
+        // first, with no prompt; P again (also during a sequence) stops.
+        const bool playing = v.playbackMode == 1 || v.playbackMode == ViewState::kFramePlayback;
+        v.playbackMode = playing ? 0 : ViewState::kFramePlayback;
+        v.playbackStep = 0;
+    } else if (t == Table::zero) {
+        // A trajectory (2) becomes a sequence; frames forgotten while they played (another
+        // file opened) stop, as a sequence does.
+        const bool playing = v.playbackMode == 1 || v.playbackMode == ViewState::kFramePlayback;
+        v.playbackMode = playing ? 0 : 1;
         if (v.playbackMode == 1) promptSequence(v);
     } else if (v.playbackMode != 0) {
         v.playbackMode = 0;
@@ -295,7 +304,7 @@ void commonKey(ViewState& v, int key, int x, int y)
     case 'o':
         // The opened cluster replaces (and releases) the current one; a cancelled
         // dialog or a file that cannot be loaded leaves the current cluster as it was.
-        if (std::unique_ptr<Cluster> opened = openClusterDialog(v)) {
+        if (std::unique_ptr<Cluster> opened = openClusterDialog(v, BadFile::report, &v.currentFrames)) {
             v.currentCluster = std::move(opened);
             v.currentCount = v.currentCluster->particleCount;
         }

@@ -31,11 +31,11 @@ bool initDialogFramework() { return true; }
 // the dialog. A named file goes through the same opening path as a picked one, so the
 // view takes the same settings from it.
 std::unique_ptr<Cluster> openFirstCluster(ViewState& v, const std::string& file) {
-    if (file.empty()) return openClusterDialog(v, BadFile::endProgram);
+    if (file.empty()) return openClusterDialog(v, BadFile::endProgram, &v.currentFrames);
     ViewerHooks& h = hooks();
     auto dialog = h.chooseFile;
     h.chooseFile = [&file](const char*) { return std::optional<std::string>(file); };
-    std::unique_ptr<Cluster> c = openClusterDialog(v, BadFile::endProgram);
+    std::unique_ptr<Cluster> c = openClusterDialog(v, BadFile::endProgram, &v.currentFrames);
     h.chooseFile = dialog;
     return c;
 }
