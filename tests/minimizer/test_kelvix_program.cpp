@@ -18,6 +18,7 @@
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/KelvixProgram.h"
 #include "tests/minimizer/TestClusters.h"
+#include "tests/support/CollapsingClusters.h"
 
 namespace {
 
@@ -347,6 +348,27 @@ TEST(KelvixProgram, NonFiniteEnergyOrCoordinatesWriteNothing)
     EXPECT_EQ(r.out.find("tot.eval.f"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(kClosingLine), std::string::npos) << r.out;
     EXPECT_EQ(readFile(name), text);
+}
+
+// A pass that ends above the starting energy (a widely spaced cluster collapsed by an
+// overshooting line search) is no relaxation: one line naming both energies, status 1,
+// no closing line, and the file as it was.
+TEST(KelvixProgram, EnergyRisenAboveTheStartWritesNothing)
+{
+    for (double s : testsupport::collapsingSpacings()) {
+        SCOPED_TRACE(s);
+        const std::string name = "collapse.txt";
+        const std::string text = testsupport::octahedronClusterText(s);
+        writeFile(name, text);
+        const ProgramRun r = runWithInput(name + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("kelvix: la energia final ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(" supera la inicial -"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(" en el archivo >" + name + "<; no se escribe nada\n"), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err).size(), 1u);
+        EXPECT_EQ(r.out.find(kClosingLine), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(name), text);
+    }
 }
 
 TEST(KelvixProgram, OutputThatCannotBeWrittenIsReportedAndTheOldFileKept)
