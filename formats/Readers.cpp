@@ -337,11 +337,20 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
-// The value of key=VALUE (or key="VALUE") in an XYZ comment line, where the key starts
-// the line or follows white space; nothing when the line has no such key.
+std::string lowerCase(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The value of key=VALUE (or key="VALUE") in an XYZ comment line, where the key (in any
+// letter case: "Units=" too) starts the line or follows white space; nothing when the
+// line has no such key.
 std::optional<std::string> commentValue(const std::string& comment, const std::string& key)
 {
-    for (std::size_t at = comment.find(key + "="); at != std::string::npos; at = comment.find(key + "=", at + 1)) {
+    const std::string lower = lowerCase(comment);
+    const std::string wanted = lowerCase(key) + "=";
+    for (std::size_t at = lower.find(wanted); at != std::string::npos; at = lower.find(wanted, at + 1)) {
         if (at > 0 && !std::isspace(static_cast<unsigned char>(comment[at - 1]))) continue;
         std::size_t start = at + key.size() + 1;
         std::size_t end = start;
@@ -354,6 +363,22 @@ std::optional<std::string> commentValue(const std::string& comment, const std::s
         return comment.substr(start, end - start);
     }
     return std::nullopt;
+}
+
+// The line number of the first frame's comment line: the line after the first line
+// that is not blank.
+std::size_t firstCommentLine(const std::string& text)
+{
+    const char end = text.find('\n') == std::string::npos ? '\r' : '\n';
+    std::size_t line = 1, start = 0;
+    while (start < text.size()) {
+        std::size_t stop = text.find(end, start);
+        if (stop == std::string::npos) stop = text.size();
+        if (!isBlank(text.substr(start, stop - start))) return line + 1;
+        ++line;
+        start = stop + 1;
+    }
+    return line + 1;
 }
 
 }  // namespace
@@ -477,12 +502,20 @@ bool readStructureText(const std::string& text, const std::string& displayName,
         return false;
     }
     // An XYZ file that names its units in the comment line of its first frame, as ours
-    // do ("units=angstrom:3.405"), is read in them unless --units says otherwise; a name
-    // that is not one of ours leaves the default.
+    // do ("units=angstrom:3.405"), is read in them unless --units says otherwise. A name
+    // that is not one of ours is refused as --units refuses it: read as sigma, a file in
+    // some other unit would give a wrong energy without a word.
     if (f == FileFormat::Xyz && !options.units) {
         Units named;
+        std::string what;
         const std::optional<std::string> value = commentValue(out->frames.front().comment, "units");
-        if (value && parseUnits(*value, &named, nullptr)) out->units = named;
+        if (value && !parseUnits(*value, &named, &what)) {
+            out->frames.clear();
+            for (char& c : what)   // (a quoted value may hold tabs: the message stays one line)
+                if (static_cast<unsigned char>(c) < 0x20) c = '?';
+            return fail.at(firstCommentLine(text), what);
+        }
+        if (value) out->units = named;
     }
     const double k = rminPerUnit(out->units);
     if (k != 1.0) {

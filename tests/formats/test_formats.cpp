@@ -34,6 +34,9 @@ TEST(FormatsUnits, NamesAndFactors)
         {"sigma", s, "sigma"},
         {"angstrom", s / 3.405, "angstrom:3.405"},
         {"angstrom:3.4", s / 3.4, "angstrom:3.4"},
+        {"Sigma", s, "sigma"},   // names in any letter case
+        {"RMIN", 1.0, "rmin"},
+        {"Angstrom:3.4", s / 3.4, "angstrom:3.4"},
     };
     for (const auto& c : cases) {
         Units u;
@@ -42,7 +45,7 @@ TEST(FormatsUnits, NamesAndFactors)
         EXPECT_DOUBLE_EQ(rminPerUnit(u), c.factor) << c.text;
         EXPECT_EQ(unitsName(u), c.name);
     }
-    for (const char* bad : {"", "furlong", "Sigma", "angstrom:", "angstrom:-1", "angstrom:0", "angstrom:x",
+    for (const char* bad : {"", "furlong", "A", "bohr", "angstrom:", "angstrom:-1", "angstrom:0", "angstrom:x",
                             "angstrom:nan", "angstrom:3.4A"}) {
         Units u;
         std::string why;
@@ -202,8 +205,8 @@ TEST(FormatsXyz, ExtendedColumnsFramesAndUnits)
 }
 
 // Our XYZ files name their units in the comment line; a file is read back in them, so
-// its coordinates give the energy its comment holds. --units goes first; a name that is
-// not one of ours leaves the default, sigma.
+// its coordinates give the energy its comment holds. --units goes first; key and name
+// in any letter case; a key that only ends in "units" is no units key.
 TEST(FormatsXyz, UnitsNamedInTheCommentLine)
 {
     const std::vector<Point3> pair{{0, 0, 0}, {1.05, 0, 0}};
@@ -221,8 +224,12 @@ TEST(FormatsXyz, UnitsNamedInTheCommentLine)
         {xyzText(pair, Units{}, 0.0), std::nullopt, "sigma"},
         {xyzText(pair, angstrom, 0.0), rmin, "rmin"},
         {"1\nunits=\"angstrom\" Properties=species:S:1:pos:R:3\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
-        {"1\nunits=metal\nAr 0 0 0\n", std::nullopt, "sigma"},
         {"1\nmyunits=rmin\nAr 0 0 0\n", std::nullopt, "sigma"},
+        {"1\nunits=Angstrom\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
+        {"1\nunits=ANGSTROM\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
+        {"1\nenergy=-1 Units=rmin\nAr 0 0 0\n", std::nullopt, "rmin"},
+        {"1\nUNITS=\"Sigma\"\nAr 0 0 0\n", std::nullopt, "sigma"},
+        {"1\nunits=bohr\nAr 0 0 0\n", rmin, "rmin"},   // --units goes first, also over a bad name
     };
     for (const auto& c : cases) {
         ReadOptions ro;
@@ -234,6 +241,34 @@ TEST(FormatsXyz, UnitsNamedInTheCommentLine)
         if (s.last().positions.size() == 2 && !c.given) {
             EXPECT_NEAR(s.last().positions[1].x, 1.05, 1e-15) << c.text;
         }
+    }
+}
+
+// Units the comment line names but no reader knows are refused in one line quoting
+// them, as --units refuses them, rather than read as sigma.
+TEST(FormatsXyz, UnknownUnitsInTheCommentLineAreRefused)
+{
+    const struct {
+        const char* comment;
+        const char* says;
+    } cases[] = {
+        {"units=A", "unknown units 'A' (rmin, sigma, angstrom or angstrom:SIGMA)"},
+        {"units=bohr", "unknown units 'bohr'"},
+        {"Units=metal energy=-1", "unknown units 'metal'"},
+        {"units=angstrom:0", "units 'angstrom:0': sigma must be a positive number of angstrom"},
+        {"units=angstrom:-3.4", "units 'angstrom:-3.4': sigma must be"},
+        {"units=angstrom:nan", "units 'angstrom:nan': sigma must be"},
+        {"units=\"a\tb\"", "unknown units 'a?b'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        Structure s;
+        std::string why;
+        EXPECT_FALSE(readStructureText("\n1\n" + std::string(c.comment) + "\nAr 0 0 0\n", "u.xyz", {}, &s, &why));
+        EXPECT_EQ(why.rfind("u.xyz: line 3: ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        EXPECT_TRUE(s.frames.empty());
     }
 }
 
