@@ -3,6 +3,7 @@
 
 #include "formats/Formats.h"
 #include "cluster/Cluster.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -150,7 +151,8 @@ std::size_t lineAt(const std::string& text, std::streamoff pos)
 // The viewer's reader takes the header and the coordinates by whitespace-separated
 // extraction; the same extraction here finds every fault it would meet, and also the
 // ones it lets pass (a short file, a count of no particles), before a Cluster is made.
-bool readCluster(const std::string& text, const Failure& fail, Structure* out)
+// *endedEarly tells a text that ends before its particles (or its header) do.
+bool readCluster(const std::string& text, const Failure& fail, Structure* out, bool* endedEarly)
 {
     std::istringstream in(text);
     long long count3 = 0;
@@ -166,8 +168,8 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
     const int n = static_cast<int>(count3 / 3);
     double rho = 0.0;
     int flag = 0;
-    if (!(in >> rho)) return fail("the header's range parameter is not a number");
-    if (!(in >> flag)) return fail("the header's flag is not an integer");
+    if (!(in >> rho)) return *endedEarly = in.eof(), fail("the header's range parameter is not a number");
+    if (!(in >> flag)) return *endedEarly = in.eof(), fail("the header's flag is not an integer");
     if (!std::isfinite(rho)) return fail("the header's range parameter is not finite");
 
     // Positions are stored as they are read, so a count far beyond the file's lines
@@ -179,6 +181,7 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
         double x = 0.0, y = 0.0, z = 0.0;
         in >> x >> y >> z;
         if (in.fail()) {
+            *endedEarly = in.eof();
             if (in.eof())
                 return fail("the header announces " + std::to_string(n) + " particles but the file ends after " +
                             std::to_string(i));
@@ -463,10 +466,12 @@ Units defaultUnits(FileFormat f)
     return u;
 }
 
-bool readStructureText(const std::string& text, const std::string& displayName,
-                       const ReadOptions& options, Structure* out, std::string* why)
+namespace {
+
+bool readText(const std::string& text, const std::string& displayName, const ReadOptions& options,
+              Structure* out, std::string* why, bool* endedEarly)
 {
-    if (startsWithByteOrderMark(text)) return readStructureText(text.substr(3), displayName, options, out, why);
+    if (startsWithByteOrderMark(text)) return readText(text.substr(3), displayName, options, out, why, endedEarly);
     const Failure fail{displayName, why};
     *out = Structure{};
     if (text.empty()) return fail("empty file");
@@ -493,7 +498,7 @@ bool readStructureText(const std::string& text, const std::string& displayName,
 
     bool ok = false;
     switch (f) {
-    case FileFormat::Cluster: ok = readCluster(text, fail, out); break;
+    case FileFormat::Cluster: ok = readCluster(text, fail, out, endedEarly); break;
     case FileFormat::Xyz: ok = readXyz(text, fail, out); break;
     default: ok = readList(text, fail, out); break;
     }
@@ -528,19 +533,127 @@ bool readStructureText(const std::string& text, const std::string& displayName,
     return true;
 }
 
+}  // namespace
+
+bool readStructureText(const std::string& text, const std::string& displayName,
+                       const ReadOptions& options, Structure* out, std::string* why)
+{
+    bool endedEarly = false;
+    return readText(text, displayName, options, out, why, &endedEarly);
+}
+
+namespace {
+
+// ---- reading a file no further than its counts can need -----------------------------------
+// A cluster file is read no further than its header, the particles it announces and the
+// trailer lines (kelvix takes up to eight after the particles), at kLineBytes a line: what
+// follows is no part of the cluster. XYZ files and lists announce no count for the whole
+// file: they are read up to kListBytes, kMaxParticles lines of kListLineBytes, and a longer
+// file is refused as more than a reader takes.
+constexpr long long kLineBytes = 1024;
+constexpr long long kClusterExtraLines = 3 + 8 + 1;
+constexpr long long kListLineBytes = 256;
+constexpr long long kListBytes = kMaxParticles * kListLineBytes;
+constexpr std::size_t kFirstChunk = 1 << 16;
+
+struct BoundedText {
+    std::string text;
+    long long limit = 0;
+    bool cut = false;      // the file goes on beyond the limit
+    FileFormat format = FileFormat::Auto;
+};
+
+// The format readStructureText will choose, judged from the start of the file.
+FileFormat likelyFormat(const std::string& start, const std::string& path, FileFormat given)
+{
+    if (given != FileFormat::Auto) return given;
+    const FileFormat byName = formatFromExtension(path);
+    return byName != FileFormat::Auto ? byName : formatFromContent(start);
+}
+
+long long byteLimit(const std::string& start, FileFormat f)
+{
+    if (f != FileFormat::Cluster) return kListBytes;
+    std::istringstream in(startsWithByteOrderMark(start) ? start.substr(3) : start);
+    std::string first;
+    long long count3 = 0;
+    if (!(in >> first) || !parseCount(first, &count3) || count3 < 3 || count3 / 3 > kMaxParticles)
+        return static_cast<long long>(kFirstChunk);   // refused from its first value on
+    return (count3 / 3 + kClusterExtraLines) * kLineBytes;
+}
+
+bool readChunk(std::istream& in, std::string* text, std::size_t bytes)
+{
+    const std::size_t had = text->size();
+    text->resize(had + bytes);
+    in.read(&(*text)[had], static_cast<std::streamsize>(bytes));
+    text->resize(had + static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
+}
+
+bool readBounded(std::istream& in, const std::string& path, FileFormat given, BoundedText* b)
+{
+    if (!readChunk(in, &b->text, kFirstChunk)) return false;
+    b->format = likelyFormat(b->text, path, given);
+    b->limit = std::max<long long>(byteLimit(b->text, b->format), static_cast<long long>(kFirstChunk));
+    if (b->format != FileFormat::Cluster && in) {
+        // A file too long for the limit is refused before the rest of it is read.
+        const std::streampos here = in.tellg();
+        in.seekg(0, std::ios::end);
+        const std::streampos size = in.tellg();
+        in.seekg(here);
+        if (here != std::streampos(-1) && size != std::streampos(-1) &&
+            static_cast<long long>(size) > b->limit) {
+            b->cut = true;
+            return true;
+        }
+    }
+    while (in && static_cast<long long>(b->text.size()) < b->limit) {
+        const long long left = b->limit - static_cast<long long>(b->text.size());
+        if (!readChunk(in, &b->text, static_cast<std::size_t>(std::min<long long>(left, 1 << 24)))) return false;
+    }
+    b->cut = in && in.peek() != std::char_traits<char>::eof();
+    return !in.bad();
+}
+
+// Why a path is no file to read; empty for a regular file.
+std::string notAFile(const std::string& path)
+{
+    std::string error;
+    switch (platform::fileKind(path, &error)) {
+    case platform::FileKind::regular: return {};
+    case platform::FileKind::missing: return "no such file";
+    case platform::FileKind::folder: return "is a folder, not a file";
+    case platform::FileKind::other: return "is not a regular file (a device, a pipe or a socket); nothing is read";
+    case platform::FileKind::unknown: break;
+    }
+    return "cannot be looked at (" + error + ")";
+}
+
+}  // namespace
+
 bool readStructureFile(const std::string& path, const ReadOptions& options, Structure* out,
                        std::string* why)
 {
     const Failure fail{path, why};
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return fail("no such file");
-    if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+    *out = Structure{};
+    const std::string notFile = notAFile(path);
+    if (!notFile.empty()) return fail(notFile);
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot be opened for reading");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail("cannot be read");
-    return readStructureText(text.str(), path, options, out, why);
+    BoundedText b;
+    if (!readBounded(in, path, options.format, &b)) return fail("cannot be read");
+    if (b.cut && b.format != FileFormat::Cluster)
+        return fail("longer than " + std::to_string(kListBytes) + " bytes (" + std::to_string(kMaxParticles) +
+                    " lines of " + std::to_string(kListLineBytes) + "), more than a reader takes");
+    bool endedEarly = false;
+    if (readText(b.text, path, options, out, why, &endedEarly)) return true;
+    // A cluster file whose particles do not end within its limit: the end of the text
+    // that the reader met is the limit's, not the file's.
+    if (b.cut && endedEarly)
+        return fail("the particles and trailer its header announces do not end within " + std::to_string(b.limit) +
+                    " bytes; nothing is read");
+    return false;
 }
 
 }  // namespace formats
@@ -550,15 +663,13 @@ namespace formats {
 bool isXyzOrList(const std::string& path)
 {
     if (formatFromExtension(path) == FileFormat::Xyz) return true;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (!notAFile(path).empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string t = text.str();
-    if (t.empty() || looksBinary(t)) return false;
-    return formatFromContent(t) != FileFormat::Cluster;
+    BoundedText b;
+    if (!readBounded(in, path, FileFormat::Auto, &b)) return false;
+    if (b.text.empty() || looksBinary(b.text)) return false;
+    return formatFromContent(b.text) != FileFormat::Cluster;
 }
 
 }  // namespace formats

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -189,6 +190,19 @@ void AtomicFile::abandon()
         temp_.clear();
     }
     target_.clear();
+}
+
+FileKind fileKind(const std::string& path, std::string* error)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileKind::missing;
+        if (error) *error = std::strerror(errno);
+        return FileKind::unknown;
+    }
+    if (S_ISREG(st.st_mode)) return FileKind::regular;
+    if (S_ISDIR(st.st_mode)) return FileKind::folder;
+    return FileKind::other;
 }
 
 }  // namespace platform

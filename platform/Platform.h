@@ -51,6 +51,14 @@ int runProgramIn(const std::string& folder, const std::string& program,
 std::string findCompanionProgram(const std::string& name);
 
 // ---- files -------------------------------------------------------------------------------
+// What a path names, symbolic links followed. Only a regular file is read: a folder
+// cannot be, a FIFO would block, and a device such as /dev/zero never ends.
+enum class FileKind { regular, missing, folder, other, unknown };
+
+// The kind of file at path; for unknown (the path cannot be looked at, a link going
+// round in a circle) *error, when given, holds the system's reason.
+FileKind fileKind(const std::string& path, std::string* error = nullptr);
+
 // Plain copy, replacing the destination. False on failure.
 bool copyFile(const std::string& from, const std::string& to);
 

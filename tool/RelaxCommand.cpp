@@ -393,7 +393,14 @@ void relaxSteps(const Settings& st, Job* job)
 void relaxOne(const Settings& st, Job* job)
 {
     const auto start = std::chrono::steady_clock::now();
-    relaxSteps(st, job);
+    // The runs share no memory they could leave half made: a file that meets the memory
+    // limit fails alone (in a worker thread the exception would end the whole command).
+    try {
+        relaxSteps(st, job);
+    } catch (const std::bad_alloc&) {
+        job->ok = false;
+        job->error = job->path + ": out of memory";
+    }
     job->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

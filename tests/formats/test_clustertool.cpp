@@ -108,6 +108,31 @@ TEST(ClusterTool, ConvertRefusesMalformedInputAndWritesNothing)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"old.xyz"});   // no temporary left
 }
 
+// A device never ends: info, convert and relax refuse it (also through a link) in one
+// line before reading, and convert writes nothing.
+TEST(ClusterTool, DevicesAreRefusedBeforeTheyAreRead)
+{
+    fs::create_symlink("/dev/zero", "zero.txt");
+    for (const char* path : {"/dev/zero", "zero.txt"}) {
+        const std::string line = std::string(": ") + path + ": is not a regular file (a device, a pipe or a socket); nothing is read\n";
+        const struct {
+            std::vector<std::string> args;
+            std::string err;
+        } cases[] = {
+            {{"info", path}, "clustertool info" + line},
+            {{"convert", path, "out.xyz"}, "clustertool convert" + line},
+            {{"relax", path}, "clustertool relax" + line},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.args[0] + " " + path);
+            const ToolRun r = clustertool(c.args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    EXPECT_FALSE(fs::exists("out.xyz"));
+}
+
 TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
 {
     const std::vector<Point3> p = randomCluster(30, 11);

@@ -3,9 +3,11 @@
 // line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -337,15 +339,64 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
     }
 }
 
+// Only a regular file is read (links followed): a device such as /dev/zero never ends
+// and a FIFO would block.
 TEST(FormatsMalformed, FilesThatCannotBeRead)
 {
+    ASSERT_EQ(::mkdir("folder.xyz", 0755), 0);
+    ASSERT_EQ(::mkfifo("fifo.xyz", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    const std::string device = "is not a regular file (a device, a pipe or a socket); nothing is read";
+    const struct {
+        const char* path;
+        std::string says;
+    } cases[] = {
+        {"missing.xyz", "no such file"},
+        {"folder.xyz", "is a folder, not a file"},
+        {"/dev/zero", device},
+        {"zero.txt", device},
+        {"fifo.xyz", device},
+        {"/dev/null", device},
+    };
+    for (const auto& c : cases) {
+        Structure s;
+        std::string why;
+        EXPECT_FALSE(readStructureFile(c.path, {}, &s, &why));
+        EXPECT_EQ(why, std::string(c.path) + ": " + c.says);
+        if (formatFromExtension(c.path) != FileFormat::Xyz) {
+            EXPECT_FALSE(isXyzOrList(c.path)) << c.path;
+        }
+    }
+}
+
+// A file is read no further than its counts can need: a cluster file its header, the
+// particles it announces and the trailer (what follows is ignored, as the viewer's reader
+// ignores it); a list or XYZ file, which announces no count for the whole file, up to
+// kMaxParticles lines of 256 bytes, and a longer one is refused before it is read.
+TEST(FormatsMalformed, ReadNoFurtherThanTheCountsNeed)
+{
+    const std::string pair = "    6\n    0\n    0\n0 0 0\n1 0 0\ntrailer\n";
+    writeText("long.txt", pair + std::string(300000, 'x') + "\n");
+    writeText("spread.txt", "    6\n    0\n    0\n" + std::string(100000, '\n') + "0 0 0\n1 0 0\n");
+    {
+        std::ofstream("huge.list") << "0 0 0\n1 0 0\n";
+    }
+    std::filesystem::resize_file("huge.list", static_cast<std::uintmax_t>(kMaxParticles) * 256 + 1);   // sparse
+
     Structure s;
     std::string why;
-    EXPECT_FALSE(readStructureFile("missing.xyz", {}, &s, &why));
-    EXPECT_EQ(why, "missing.xyz: no such file");
-    ASSERT_EQ(::mkdir("folder.xyz", 0755), 0);
-    EXPECT_FALSE(readStructureFile("folder.xyz", {}, &s, &why));
-    EXPECT_EQ(why, "folder.xyz: is a folder, not a file");
+    ASSERT_TRUE(readStructureFile("long.txt", {}, &s, &why)) << why;
+    EXPECT_EQ(s.last().positions.size(), 2u);
+    EXPECT_EQ(s.trailer.at(0), "trailer");
+    EXPECT_FALSE(readStructureFile("spread.txt", {}, &s, &why));
+    EXPECT_EQ(why, "spread.txt: the particles and trailer its header announces do not end within 65536 bytes; "
+                   "nothing is read");
+    ReadOptions list;
+    list.format = FileFormat::List;
+    EXPECT_FALSE(readStructureFile("huge.list", list, &s, &why));
+    EXPECT_EQ(why, "huge.list: longer than 2560000000 bytes (10000000 lines of 256), more than a reader takes");
+    EXPECT_TRUE(s.frames.empty());
+    std::filesystem::remove("huge.list");
 }
 
 TEST(FormatsWriters, AtomicWriteKeepsTheOldFileWhenItFails)
