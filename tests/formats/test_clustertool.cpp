@@ -321,6 +321,21 @@ TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
     EXPECT_EQ(json.err, "clustertool info: missing.xyz: no such file\n");
 }
 
+// Particles at one place have no finite energy: the line says so in its E field, and
+// JSON writes null, never "-nan" (which no JSON reader takes).
+TEST(ClusterTool, InfoSaysWhenTheEnergyIsNotFinite)
+{
+    writeText("same.txt", formats::clusterFileText({{0, 0, 0}, {0, 0, 0}}));
+    const ToolRun line = clustertool({"info", "same.txt"});
+    EXPECT_EQ(line.status, 0) << line.err;
+    EXPECT_EQ(field(line.out, "E="), "not-finite") << line.out;
+    EXPECT_EQ(line.out.find("nan"), std::string::npos) << line.out;
+    const ToolRun json = clustertool({"info", "--json", "same.txt"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"n\": 2, \"energy\": null, "), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("nan"), std::string::npos) << json.out;
+}
+
 // info --json stays valid JSON (UTF-8, escaped) whatever the file is called; a byte that
 // is not UTF-8 becomes the replacement character.
 TEST(ClusterTool, InfoJsonNamesEveryFileInValidJson)
