@@ -3,6 +3,8 @@
 #include "viewer/Commands.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 
 #include "formats/Formats.h"
@@ -21,6 +23,34 @@ bool isForeignFormat(const std::string& name)
     return std::filesystem::is_regular_file(found, ec) && formats::isXyzOrList(found);
 }
 
+// The first cluster is read with the reader's fatal behaviour, except for a file that
+// announces no particle: that one gets key o's line (and status 1) rather than the
+// storage diagnostic of the analysis that would follow.
+std::unique_ptr<Cluster> loadFirstCluster(const std::string& path)
+{
+    std::unique_ptr<Cluster> c(new (std::nothrow) Cluster(path, Cluster::ReadOnly{}));
+    if (!c) return loadCluster(path);   // the load's own diagnostic for no storage
+    if (c->particleCount == 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error al leer el archivo >%s<: anuncia 0 particulas\n", path.c_str());
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    c->analyseOnLoad();
+    return c;
+}
+
+// A cluster file may hold fewer particle lines than its header announces; the rest of
+// the particles are at the origin, as the format has it, and one line says so.
+void reportShortFile(const std::string& path, const Cluster& c)
+{
+    if (c.recordsRead >= c.particleCount) return;
+    std::fflush(stderr);
+    std::printf("%s is cut short: %d of %d particle lines; the other particles are at the origin\n",
+                path.c_str(), c.recordsRead, c.particleCount);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string& why)
@@ -37,7 +67,7 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad)
     std::unique_ptr<Cluster> cluster;
     if (onBad == BadFile::endProgram && !isForeignFormat(*path)) {
         // A cluster file that cannot be read ends the process in the load.
-        cluster = loadCluster(*path);
+        cluster = loadFirstCluster(*path);
     } else {
         std::string why;
         cluster = tryLoadClusterFile(*path, why);
@@ -52,6 +82,7 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad)
             return nullptr;
         }
     }
+    reportShortFile(*path, *cluster);
     v.openedCount = cluster->particleCount;
     v.displayMode = 1;
     v.dsp_wire_flag = cluster->initialWireMode;
