@@ -591,11 +591,9 @@ bool readChunk(std::istream& in, std::string* text, std::size_t bytes)
     return !in.bad();
 }
 
-bool readBounded(std::istream& in, const std::string& path, FileFormat given, BoundedText* b)
+// Reads the rest of the file up to b->limit; false on a read error.
+bool readUpToLimit(std::istream& in, BoundedText* b)
 {
-    if (!readChunk(in, &b->text, kFirstChunk)) return false;
-    b->format = likelyFormat(b->text, path, given);
-    b->limit = std::max<long long>(byteLimit(b->text, b->format), static_cast<long long>(kFirstChunk));
     if (b->format != FileFormat::Cluster && in) {
         // A file too long for the limit is refused before the rest of it is read.
         const std::streampos here = in.tellg();
@@ -614,6 +612,26 @@ bool readBounded(std::istream& in, const std::string& path, FileFormat given, Bo
     }
     b->cut = in && in.peek() != std::char_traits<char>::eof();
     return !in.bad();
+}
+
+bool readBounded(std::istream& in, const std::string& path, FileFormat given, BoundedText* b)
+{
+    if (!readChunk(in, &b->text, kFirstChunk)) return false;
+    b->format = likelyFormat(b->text, path, given);
+    b->limit = std::max<long long>(byteLimit(b->text, b->format), static_cast<long long>(kFirstChunk));
+    if (!readUpToLimit(in, b)) return false;
+    // The first line of a coordinate list can look like a cluster header whose count
+    // only the lines beyond the first chunk exceed: judged on all that was read, such a
+    // list is read on to the limit of lists, never cut at the cluster file's.
+    if (b->cut && b->format == FileFormat::Cluster) {
+        const std::string& t = b->text;
+        b->format = likelyFormat(startsWithByteOrderMark(t) ? t.substr(3) : t, path, given);
+        if (b->format != FileFormat::Cluster) {
+            b->limit = kListBytes;
+            if (!readUpToLimit(in, b)) return false;
+        }
+    }
+    return true;
 }
 
 // Why a path is no file to read; empty for a regular file.
