@@ -391,6 +391,15 @@ TEST(FormatsMalformed, ReadNoFurtherThanTheCountsNeed)
     EXPECT_FALSE(readStructureFile("spread.txt", {}, &s, &why));
     EXPECT_EQ(why, "spread.txt: the particles and trailer its header announces do not end within 65536 bytes; "
                    "nothing is read");
+    // A list whose first line looks like the header of 5000 particles, with more lines
+    // than the cluster file's limit holds: read whole, as a list.
+    std::string looksLikeHeader = "15000 0 0\n";
+    for (int i = 0; i < 300000; ++i) looksLikeHeader += std::to_string(i) + ".0000 2.0000 3.0000\n";
+    writeText("header.list", looksLikeHeader);
+    ASSERT_TRUE(readStructureFile("header.list", {}, &s, &why)) << why;
+    EXPECT_EQ(s.format, FileFormat::List);
+    EXPECT_EQ(s.last().positions.size(), 300001u);
+
     ReadOptions list;
     list.format = FileFormat::List;
     EXPECT_FALSE(readStructureFile("huge.list", list, &s, &why));
