@@ -15,7 +15,6 @@
 #include <limits>
 #include <optional>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace formats {
 
@@ -168,8 +167,14 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out, b
     const int n = static_cast<int>(count3 / 3);
     double rho = 0.0;
     int flag = 0;
-    if (!(in >> rho)) return *endedEarly = in.eof(), fail("the header's range parameter is not a number");
-    if (!(in >> flag)) return *endedEarly = in.eof(), fail("the header's flag is not an integer");
+    if (!(in >> rho)) {
+        *endedEarly = in.eof();
+        return fail("the header's range parameter is not a number");
+    }
+    if (!(in >> flag)) {
+        *endedEarly = in.eof();
+        return fail("the header's flag is not an integer");
+    }
     if (!std::isfinite(rho)) return fail("the header's range parameter is not finite");
 
     // Positions are stored as they are read, so a count far beyond the file's lines

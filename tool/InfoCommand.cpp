@@ -152,7 +152,8 @@ void printLine(const Info& r)
     for (std::size_t k = 0; k < r.perShell.size(); ++k) shells += (k ? "," : "") + std::to_string(r.perShell[k]);
     if (r.unshelled) shells += "+" + std::to_string(r.unshelled);
     std::printf("%s  N=%d  E=%s  |g|=%s  T=%d %s  classes=%d/%d/%d/%d/%d/%d/%d  shells=%d [%s]\n",
-                r.name.c_str(), r.n, energyText(r.energy).c_str(), gradientText(r.gradientNorm).c_str(), r.type, r.label.empty() ? "-" : r.label.c_str(),
+                r.name.c_str(), r.n, energyText(r.energy).c_str(), gradientText(r.gradientNorm).c_str(), r.type,
+                r.label.empty() ? "-" : r.label.c_str(),
                 r.classes[0], r.classes[1], r.classes[2], r.classes[3], r.classes[4], r.classes[5],
                 r.classes[6], r.shellMax, shells.c_str());
 }

@@ -393,8 +393,9 @@ void relaxSteps(const Settings& st, Job* job)
 void relaxOne(const Settings& st, Job* job)
 {
     const auto start = std::chrono::steady_clock::now();
-    // The runs share no memory they could leave half made: a file that meets the memory
-    // limit fails alone (in a worker thread the exception would end the whole command).
+    // A run that meets the memory limit fails alone, in one line: its work folder and any
+    // temporary file are removed as their owners unwind, and in a worker thread the
+    // exception would otherwise end the whole command.
     try {
         relaxSteps(st, job);
     } catch (const std::bad_alloc&) {
