@@ -1,6 +1,8 @@
 // The minimizer program (see KelvixProgram.h).
 #include "minimizer/KelvixProgram.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -79,6 +81,16 @@ Outcome endOfFile(const RunState& s, const std::ifstream& file, std::ostream& er
 // an empty cluster.
 Outcome readCluster(RunState& s, std::ostream& err)
 {
+    // A device such as /dev/zero never ends and a FIFO may block: only a regular file
+    // (or a folder, whose read fails below) is opened. (S_IFMT rather than S_ISREG: the
+    // Windows C library has only the former.)
+    struct stat st;
+    const bool found = ::stat(s.inputName.c_str(), &st) == 0;
+    const auto type = found ? (st.st_mode & S_IFMT) : 0;
+    if (found && type != S_IFREG && type != S_IFDIR) {
+        err << "kelvix: el archivo " << quoted(s.inputName) << " no es un archivo regular; no se lee\n";
+        return Outcome::kFatal;
+    }
     std::ifstream file(s.inputName);
     if (!file) {
         err << "kelvix: no se puede abrir el archivo " << quoted(s.inputName) << "\n";

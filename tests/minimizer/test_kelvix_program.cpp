@@ -316,6 +316,7 @@ TEST(KelvixProgram, FatalInputErrorsGiveOneLineAndTouchNothing)
         {"nosuchfile.txt\n", "kelvix: no se puede abrir el archivo >nosuchfile.txt<\n"},
         {"a_very_long_file_name.txt\n", "kelvix: no se puede abrir el archivo >a_very_long_fil<\n"},
         {".\n", "kelvix: no se puede leer el archivo >.<\n"},  // a folder
+        {"/dev/zero\n", "kelvix: el archivo >/dev/zero< no es un archivo regular; no se lee\n"},  // never ends
         {bad + "\n", "kelvix: numero ilegible >abc< en la linea 5 del archivo >" + bad + "<\n"},
         {badHeader + "\n", "kelvix: numero ilegible >rho< en la linea 2 del archivo >" + badHeader + "<\n"},
         {tooBig + "\n", "kelvix: el archivo >" + tooBig +
