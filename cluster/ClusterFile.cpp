@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <memory>
@@ -122,15 +121,13 @@ void skipByteOrderMark(std::istream& in)
 // Whether name is a regular file (following links); otherwise why says what it is.
 bool isRegularFile(const std::string& name, std::string& why)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status st = fs::status(name, ec);
-    switch (st.type()) {
-    case fs::file_type::regular: return true;
-    case fs::file_type::not_found: why = "no existe"; break;
-    case fs::file_type::directory: why = "es una carpeta"; break;
-    case fs::file_type::none: why = ec ? ec.message() : "no se puede consultar"; break;
-    default: why = "no es un archivo regular"; break;
+    std::string error;
+    switch (platform::fileKind(name, &error)) {
+    case platform::FileKind::regular: return true;
+    case platform::FileKind::missing: why = "no existe"; break;
+    case platform::FileKind::folder: why = "es una carpeta"; break;
+    case platform::FileKind::unknown: why = error.empty() ? "no se puede consultar" : error; break;
+    case platform::FileKind::other: why = "no es un archivo regular"; break;
     }
     return false;
 }

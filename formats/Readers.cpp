@@ -3,6 +3,7 @@
 
 #include "formats/Formats.h"
 #include "cluster/Cluster.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +15,6 @@
 #include <limits>
 #include <optional>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace formats {
 
@@ -150,7 +150,8 @@ std::size_t lineAt(const std::string& text, std::streamoff pos)
 // The viewer's reader takes the header and the coordinates by whitespace-separated
 // extraction; the same extraction here finds every fault it would meet, and also the
 // ones it lets pass (a short file, a count of no particles), before a Cluster is made.
-bool readCluster(const std::string& text, const Failure& fail, Structure* out)
+// *endedEarly tells a text that ends before its particles (or its header) do.
+bool readCluster(const std::string& text, const Failure& fail, Structure* out, bool* endedEarly)
 {
     std::istringstream in(text);
     long long count3 = 0;
@@ -166,8 +167,14 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
     const int n = static_cast<int>(count3 / 3);
     double rho = 0.0;
     int flag = 0;
-    if (!(in >> rho)) return fail("the header's range parameter is not a number");
-    if (!(in >> flag)) return fail("the header's flag is not an integer");
+    if (!(in >> rho)) {
+        *endedEarly = in.eof();
+        return fail("the header's range parameter is not a number");
+    }
+    if (!(in >> flag)) {
+        *endedEarly = in.eof();
+        return fail("the header's flag is not an integer");
+    }
     if (!std::isfinite(rho)) return fail("the header's range parameter is not finite");
 
     // Positions are stored as they are read, so a count far beyond the file's lines
@@ -179,6 +186,7 @@ bool readCluster(const std::string& text, const Failure& fail, Structure* out)
         double x = 0.0, y = 0.0, z = 0.0;
         in >> x >> y >> z;
         if (in.fail()) {
+            *endedEarly = in.eof();
             if (in.eof())
                 return fail("the header announces " + std::to_string(n) + " particles but the file ends after " +
                             std::to_string(i));
@@ -337,11 +345,20 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
-// The value of key=VALUE (or key="VALUE") in an XYZ comment line, where the key starts
-// the line or follows white space; nothing when the line has no such key.
+std::string lowerCase(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The value of key=VALUE (or key="VALUE") in an XYZ comment line, where the key (in any
+// letter case: "Units=" too) starts the line or follows white space; nothing when the
+// line has no such key.
 std::optional<std::string> commentValue(const std::string& comment, const std::string& key)
 {
-    for (std::size_t at = comment.find(key + "="); at != std::string::npos; at = comment.find(key + "=", at + 1)) {
+    const std::string lower = lowerCase(comment);
+    const std::string wanted = lowerCase(key) + "=";
+    for (std::size_t at = lower.find(wanted); at != std::string::npos; at = lower.find(wanted, at + 1)) {
         if (at > 0 && !std::isspace(static_cast<unsigned char>(comment[at - 1]))) continue;
         std::size_t start = at + key.size() + 1;
         std::size_t end = start;
@@ -354,6 +371,22 @@ std::optional<std::string> commentValue(const std::string& comment, const std::s
         return comment.substr(start, end - start);
     }
     return std::nullopt;
+}
+
+// The line number of the first frame's comment line: the line after the first line
+// that is not blank.
+std::size_t firstCommentLine(const std::string& text)
+{
+    const char end = text.find('\n') == std::string::npos ? '\r' : '\n';
+    std::size_t line = 1, start = 0;
+    while (start < text.size()) {
+        std::size_t stop = text.find(end, start);
+        if (stop == std::string::npos) stop = text.size();
+        if (!isBlank(text.substr(start, stop - start))) return line + 1;
+        ++line;
+        start = stop + 1;
+    }
+    return line + 1;
 }
 
 }  // namespace
@@ -438,10 +471,12 @@ Units defaultUnits(FileFormat f)
     return u;
 }
 
-bool readStructureText(const std::string& text, const std::string& displayName,
-                       const ReadOptions& options, Structure* out, std::string* why)
+namespace {
+
+bool readText(const std::string& text, const std::string& displayName, const ReadOptions& options,
+              Structure* out, std::string* why, bool* endedEarly)
 {
-    if (startsWithByteOrderMark(text)) return readStructureText(text.substr(3), displayName, options, out, why);
+    if (startsWithByteOrderMark(text)) return readText(text.substr(3), displayName, options, out, why, endedEarly);
     const Failure fail{displayName, why};
     *out = Structure{};
     if (text.empty()) return fail("empty file");
@@ -468,7 +503,7 @@ bool readStructureText(const std::string& text, const std::string& displayName,
 
     bool ok = false;
     switch (f) {
-    case FileFormat::Cluster: ok = readCluster(text, fail, out); break;
+    case FileFormat::Cluster: ok = readCluster(text, fail, out, endedEarly); break;
     case FileFormat::Xyz: ok = readXyz(text, fail, out); break;
     default: ok = readList(text, fail, out); break;
     }
@@ -477,12 +512,20 @@ bool readStructureText(const std::string& text, const std::string& displayName,
         return false;
     }
     // An XYZ file that names its units in the comment line of its first frame, as ours
-    // do ("units=angstrom:3.405"), is read in them unless --units says otherwise; a name
-    // that is not one of ours leaves the default.
+    // do ("units=angstrom:3.405"), is read in them unless --units says otherwise. A name
+    // that is not one of ours is refused as --units refuses it: read as sigma, a file in
+    // some other unit would give a wrong energy without a word.
     if (f == FileFormat::Xyz && !options.units) {
         Units named;
+        std::string what;
         const std::optional<std::string> value = commentValue(out->frames.front().comment, "units");
-        if (value && parseUnits(*value, &named, nullptr)) out->units = named;
+        if (value && !parseUnits(*value, &named, &what)) {
+            out->frames.clear();
+            for (char& c : what)   // (a quoted value may hold tabs: the message stays one line)
+                if (static_cast<unsigned char>(c) < 0x20) c = '?';
+            return fail.at(firstCommentLine(text), what);
+        }
+        if (value) out->units = named;
     }
     const double k = rminPerUnit(out->units);
     if (k != 1.0) {
@@ -495,19 +538,145 @@ bool readStructureText(const std::string& text, const std::string& displayName,
     return true;
 }
 
+}  // namespace
+
+bool readStructureText(const std::string& text, const std::string& displayName,
+                       const ReadOptions& options, Structure* out, std::string* why)
+{
+    bool endedEarly = false;
+    return readText(text, displayName, options, out, why, &endedEarly);
+}
+
+namespace {
+
+// ---- reading a file no further than its counts can need -----------------------------------
+// A cluster file is read no further than its header, the particles it announces and the
+// trailer lines (kelvix takes up to eight after the particles), at kLineBytes a line: what
+// follows is no part of the cluster. XYZ files and lists announce no count for the whole
+// file: they are read up to kListBytes, kMaxParticles lines of kListLineBytes, and a longer
+// file is refused as more than a reader takes.
+constexpr long long kLineBytes = 1024;
+constexpr long long kClusterExtraLines = 3 + 8 + 1;
+constexpr long long kListLineBytes = 256;
+constexpr long long kListBytes = kMaxParticles * kListLineBytes;
+constexpr std::size_t kFirstChunk = 1 << 16;
+
+struct BoundedText {
+    std::string text;
+    long long limit = 0;
+    bool cut = false;      // the file goes on beyond the limit
+    FileFormat format = FileFormat::Auto;
+};
+
+// The format readStructureText will choose, judged from the start of the file.
+FileFormat likelyFormat(const std::string& start, const std::string& path, FileFormat given)
+{
+    if (given != FileFormat::Auto) return given;
+    const FileFormat byName = formatFromExtension(path);
+    return byName != FileFormat::Auto ? byName : formatFromContent(start);
+}
+
+long long byteLimit(const std::string& start, FileFormat f)
+{
+    if (f != FileFormat::Cluster) return kListBytes;
+    std::istringstream in(startsWithByteOrderMark(start) ? start.substr(3) : start);
+    std::string first;
+    long long count3 = 0;
+    if (!(in >> first) || !parseCount(first, &count3) || count3 < 3 || count3 / 3 > kMaxParticles)
+        return static_cast<long long>(kFirstChunk);   // refused from its first value on
+    return (count3 / 3 + kClusterExtraLines) * kLineBytes;
+}
+
+bool readChunk(std::istream& in, std::string* text, std::size_t bytes)
+{
+    const std::size_t had = text->size();
+    text->resize(had + bytes);
+    in.read(&(*text)[had], static_cast<std::streamsize>(bytes));
+    text->resize(had + static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
+}
+
+// Reads the rest of the file up to b->limit; false on a read error.
+bool readUpToLimit(std::istream& in, BoundedText* b)
+{
+    if (b->format != FileFormat::Cluster && in) {
+        // A file too long for the limit is refused before the rest of it is read.
+        const std::streampos here = in.tellg();
+        in.seekg(0, std::ios::end);
+        const std::streampos size = in.tellg();
+        in.seekg(here);
+        if (here != std::streampos(-1) && size != std::streampos(-1) &&
+            static_cast<long long>(size) > b->limit) {
+            b->cut = true;
+            return true;
+        }
+    }
+    while (in && static_cast<long long>(b->text.size()) < b->limit) {
+        const long long left = b->limit - static_cast<long long>(b->text.size());
+        if (!readChunk(in, &b->text, static_cast<std::size_t>(std::min<long long>(left, 1 << 24)))) return false;
+    }
+    b->cut = in && in.peek() != std::char_traits<char>::eof();
+    return !in.bad();
+}
+
+bool readBounded(std::istream& in, const std::string& path, FileFormat given, BoundedText* b)
+{
+    if (!readChunk(in, &b->text, kFirstChunk)) return false;
+    b->format = likelyFormat(b->text, path, given);
+    b->limit = std::max<long long>(byteLimit(b->text, b->format), static_cast<long long>(kFirstChunk));
+    if (!readUpToLimit(in, b)) return false;
+    // The first line of a coordinate list can look like a cluster header whose count
+    // only the lines beyond the first chunk exceed: judged on all that was read, such a
+    // list is read on to the limit of lists, never cut at the cluster file's.
+    if (b->cut && b->format == FileFormat::Cluster) {
+        const std::string& t = b->text;
+        b->format = likelyFormat(startsWithByteOrderMark(t) ? t.substr(3) : t, path, given);
+        if (b->format != FileFormat::Cluster) {
+            b->limit = kListBytes;
+            if (!readUpToLimit(in, b)) return false;
+        }
+    }
+    return true;
+}
+
+// Why a path is no file to read; empty for a regular file.
+std::string notAFile(const std::string& path)
+{
+    std::string error;
+    switch (platform::fileKind(path, &error)) {
+    case platform::FileKind::regular: return {};
+    case platform::FileKind::missing: return "no such file";
+    case platform::FileKind::folder: return "is a folder, not a file";
+    case platform::FileKind::other: return "is not a regular file (a device, a pipe or a socket); nothing is read";
+    case platform::FileKind::unknown: break;
+    }
+    return "cannot be looked at (" + error + ")";
+}
+
+}  // namespace
+
 bool readStructureFile(const std::string& path, const ReadOptions& options, Structure* out,
                        std::string* why)
 {
     const Failure fail{path, why};
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return fail("no such file");
-    if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+    *out = Structure{};
+    const std::string notFile = notAFile(path);
+    if (!notFile.empty()) return fail(notFile);
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot be opened for reading");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail("cannot be read");
-    return readStructureText(text.str(), path, options, out, why);
+    BoundedText b;
+    if (!readBounded(in, path, options.format, &b)) return fail("cannot be read");
+    if (b.cut && b.format != FileFormat::Cluster)
+        return fail("longer than " + std::to_string(kListBytes) + " bytes (" + std::to_string(kMaxParticles) +
+                    " lines of " + std::to_string(kListLineBytes) + "), more than a reader takes");
+    bool endedEarly = false;
+    if (readText(b.text, path, options, out, why, &endedEarly)) return true;
+    // A cluster file whose particles do not end within its limit: the end of the text
+    // that the reader met is the limit's, not the file's.
+    if (b.cut && endedEarly)
+        return fail("the particles and trailer its header announces do not end within " + std::to_string(b.limit) +
+                    " bytes; nothing is read");
+    return false;
 }
 
 }  // namespace formats
@@ -517,15 +686,13 @@ namespace formats {
 bool isXyzOrList(const std::string& path)
 {
     if (formatFromExtension(path) == FileFormat::Xyz) return true;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (!notAFile(path).empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string t = text.str();
-    if (t.empty() || looksBinary(t)) return false;
-    return formatFromContent(t) != FileFormat::Cluster;
+    BoundedText b;
+    if (!readBounded(in, path, FileFormat::Auto, &b)) return false;
+    if (b.text.empty() || looksBinary(b.text)) return false;
+    return formatFromContent(b.text) != FileFormat::Cluster;
 }
 
 }  // namespace formats

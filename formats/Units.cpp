@@ -1,5 +1,6 @@
 #include "formats/Units.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,14 +17,17 @@ const double kSigmaInRmin = std::pow(2.0, -1.0 / 6.0);
 
 bool parseUnits(const std::string& text, Units* out, std::string* why)
 {
+    // Names in any letter case ("Angstrom", "SIGMA"); messages quote the text as given.
+    std::string name = text;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     Units u;
-    if (text == "rmin") {
+    if (name == "rmin") {
         u.unit = LengthUnit::Rmin;
-    } else if (text == "sigma") {
+    } else if (name == "sigma") {
         u.unit = LengthUnit::Sigma;
-    } else if (text == "angstrom") {
+    } else if (name == "angstrom") {
         u.unit = LengthUnit::Angstrom;
-    } else if (text.rfind("angstrom:", 0) == 0) {
+    } else if (name.rfind("angstrom:", 0) == 0) {
         const std::string value = text.substr(9);
         char* end = nullptr;
         errno = 0;

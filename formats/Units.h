@@ -17,8 +17,9 @@ struct Units {
     double sigmaAngstrom = kArgonSigmaAngstrom;   // used by Angstrom only
 };
 
-// "rmin", "sigma", "angstrom" or "angstrom:SIGMA" (SIGMA a positive number of angstrom).
-// False with *why set for anything else.
+// "rmin", "sigma", "angstrom" or "angstrom:SIGMA" (SIGMA a positive number of angstrom),
+// the names in any letter case. False with *why set (one line quoting the text) for
+// anything else.
 bool parseUnits(const std::string& text, Units* out, std::string* why);
 
 // The name parseUnits takes back ("angstrom:3.405").

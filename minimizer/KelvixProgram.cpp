@@ -1,6 +1,8 @@
 // The minimizer program (see KelvixProgram.h).
 #include "minimizer/KelvixProgram.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -79,6 +81,16 @@ Outcome endOfFile(const RunState& s, const std::ifstream& file, std::ostream& er
 // an empty cluster.
 Outcome readCluster(RunState& s, std::ostream& err)
 {
+    // A device such as /dev/zero never ends and a FIFO may block: only a regular file
+    // (or a folder, whose read fails below) is opened. (S_IFMT rather than S_ISREG: the
+    // Windows C library has only the former.)
+    struct stat st;
+    const bool found = ::stat(s.inputName.c_str(), &st) == 0;
+    const auto type = found ? (st.st_mode & S_IFMT) : 0;
+    if (found && type != S_IFREG && type != S_IFDIR) {
+        err << "kelvix: el archivo " << quoted(s.inputName) << " no es un archivo regular; no se lee\n";
+        return Outcome::kFatal;
+    }
     std::ifstream file(s.inputName);
     if (!file) {
         err << "kelvix: no se puede abrir el archivo " << quoted(s.inputName) << "\n";
@@ -135,6 +147,22 @@ bool reportNonFinite(const RunState& s, const double* x, int n, double energy, s
     return true;
 }
 
+// A pass that ends above the energy the run started from has not relaxed the cluster:
+// a line search that overshoots into the repulsive core of a pair can run out of its
+// budget on a trial there (a widely spaced cluster collapses to an energy of 1e12 and
+// more), and its last trial is what the pass returns. Such a result is no relaxation:
+// one line, and nothing is written over the file.
+bool reportRisen(const RunState& s, double startEnergy, double energy, std::ostream& out, std::ostream& err)
+{
+    if (!(energy > startEnergy)) return false;
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.10g supera la inicial %.10g", energy, startEnergy);
+    out.flush();
+    err << "kelvix: la energia final " << figures << " en el archivo " << quoted(s.inputName)
+        << "; no se escribe nada\n";
+    return true;
+}
+
 // The passes of the minimiser, each followed by the output file and the counters.
 int relax(RunState& s, std::ostream& out, std::ostream& err)
 {
@@ -142,6 +170,7 @@ int relax(RunState& s, std::ostream& out, std::ostream& err)
     double energy = 0.0;
     LjEnergy(n, s.x.data(), energy);
     if (reportNonFinite(s, s.x.data(), n, energy, out, err)) return kExitFatal;
+    const double startEnergy = energy;
     int info = 5;
     double energyChange = 100.0;
     out << traceLine(0, s.particleCount, energy, info, energyChange);
@@ -154,6 +183,7 @@ int relax(RunState& s, std::ostream& out, std::ostream& err)
         energyChange = std::fabs(previous - energy);
         out << traceLine(pass, s.particleCount, energy, info, energyChange);
         if (reportNonFinite(s, s.x.data(), n, energy, out, err)) return kExitFatal;
+        if (reportRisen(s, startEnergy, energy, out, err)) return kExitFatal;
 
         PassResult result;
         result.coordinateCount = n;

@@ -177,13 +177,6 @@ bool isReadOnlyFile(const std::string& path)
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-bool isSpecialFile(const std::string& path)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-}
-
 AtomicFile::~AtomicFile() { abandon(); }
 
 bool AtomicFile::open(const std::string& name)
@@ -331,5 +324,18 @@ int removeStaleTemporaries(const std::string& folder, const std::function<bool(c
 }
 
 long long secondsNow() { return static_cast<long long>(std::time(nullptr)); }
+
+FileKind fileKind(const std::string& path, std::string* error)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileKind::missing;
+        if (error) *error = std::strerror(errno);
+        return FileKind::unknown;
+    }
+    if (S_ISREG(st.st_mode)) return FileKind::regular;
+    if (S_ISDIR(st.st_mode)) return FileKind::folder;
+    return FileKind::other;
+}
 
 }  // namespace platform

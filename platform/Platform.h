@@ -52,6 +52,14 @@ int runProgramIn(const std::string& folder, const std::string& program,
 std::string findCompanionProgram(const std::string& name);
 
 // ---- files -------------------------------------------------------------------------------
+// What a path names, symbolic links followed. Only a regular file is read: a folder
+// cannot be, a FIFO would block, and a device such as /dev/zero never ends.
+enum class FileKind { regular, missing, folder, other, unknown };
+
+// The kind of file at path; for unknown (the path cannot be looked at, a link going
+// round in a circle) *error, when given, holds the system's reason.
+FileKind fileKind(const std::string& path, std::string* error = nullptr);
+
 // Plain copy, replacing the destination. False on failure.
 bool copyFile(const std::string& from, const std::string& to);
 
@@ -92,9 +100,6 @@ FileStamp fileStamp(const std::string& path);
 // can neither block nor go on without end. False with *why holding the reason.
 bool readTextFile(const std::string& path, std::size_t limit, std::string* text, std::string* why);
 
-// True when something exists at path (links followed) that is neither a regular file
-// nor a folder: a FIFO, a socket or a device, which a reader would wait on for ever.
-bool isSpecialFile(const std::string& path);
 
 // Writes a file by writing a temporary file in the same folder and renaming it over the
 // target on commit, so a failed or interrupted write keeps the previous file whole. A

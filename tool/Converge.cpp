@@ -225,6 +225,14 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
     }
     r.finalEnergy = energy;
     r.evaluations = evaluations;
+    // As kelvix refuses it: an end above the start, or no finite end, is no relaxation,
+    // and the file stays as it was.
+    if (!std::isfinite(energy) || energy > r.startEnergy) {
+        char figures[128];
+        std::snprintf(figures, sizeof figures, "%.10g, above its starting energy %.10g", energy, r.startEnergy);
+        r.error = path + ": relaxing ends at the energy " + figures + "; nothing is written";
+        return r;
+    }
 
     PassResult result;
     result.coordinateCount = n;

@@ -21,7 +21,8 @@ constexpr const char* kUsage =
     "  One line per file: name, N, energy E, largest gradient norm |g|, structure type T\n"
     "  and label (as the viewer's status report shows them), the particles in each class\n"
     "  0..6 (up to 9999 particles), the last shell and the particles per shell (0 first;\n"
-    "  a trailing +K counts particles in no shell).\n"
+    "  a trailing +K counts particles in no shell). Particles at one place give no\n"
+    "  finite energy: E=not-finite (null in JSON).\n"
     "  --json         a JSON array of one object per file instead\n"
     "  --format F     cluster, xyz, extxyz or list (default: by extension, then content)\n"
     "  --units U      units of the XYZ files and lists: rmin, sigma, angstrom or\n"
@@ -129,13 +130,32 @@ Info describe(const std::string& path, const formats::Structure& s)
     return r;
 }
 
+// "%.7f" of a finite energy; particles at one place have none, which the line says
+// rather than print "-nan".
+std::string energyText(double e)
+{
+    if (!std::isfinite(e)) return "not-finite";
+    char num[64];
+    std::snprintf(num, sizeof num, "%.7f", e);
+    return num;
+}
+
+std::string gradientText(double g)
+{
+    if (!std::isfinite(g)) return "not-finite";
+    char num[64];
+    std::snprintf(num, sizeof num, "%.14g", g);
+    return num;
+}
+
 void printLine(const Info& r)
 {
     std::string shells;
     for (std::size_t k = 0; k < r.perShell.size(); ++k) shells += (k ? "," : "") + std::to_string(r.perShell[k]);
     if (r.unshelled) shells += "+" + std::to_string(r.unshelled);
-    std::printf("%s  N=%d  E=%.7f  |g|=%.14g  T=%d %s  classes=%d/%d/%d/%d/%d/%d/%d  shells=%d [%s]\n",
-                r.name.c_str(), r.n, r.energy, r.gradientNorm, r.type, r.label.empty() ? "-" : r.label.c_str(),
+    std::printf("%s  N=%d  E=%s  |g|=%s  T=%d %s  classes=%d/%d/%d/%d/%d/%d/%d  shells=%d [%s]\n",
+                r.name.c_str(), r.n, energyText(r.energy).c_str(), gradientText(r.gradientNorm).c_str(), r.type,
+                r.label.empty() ? "-" : r.label.c_str(),
                 r.classes[0], r.classes[1], r.classes[2], r.classes[3], r.classes[4], r.classes[5],
                 r.classes[6], r.shellMax, shells.c_str());
 }

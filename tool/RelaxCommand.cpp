@@ -368,11 +368,6 @@ void recordBest(const std::string& table, Job* job)
 
 void relaxSteps(const Settings& st, Job* job)
 {
-    // A FIFO or a device would hold its run (and the ones after it) for ever.
-    if (platform::isSpecialFile(job->path)) {
-        job->error = job->path + ": not a regular file (a FIFO, socket or device); nothing is relaxed";
-        return;
-    }
     formats::Structure s;
     // (cluster files in our unit whatever --units says: kelvix writes them back in it)
     if (!tool::readInput(job->path, st.read, &s, &job->error)) return;
@@ -407,7 +402,15 @@ void relaxSteps(const Settings& st, Job* job)
 void relaxOne(const Settings& st, Job* job)
 {
     const auto start = std::chrono::steady_clock::now();
-    relaxSteps(st, job);
+    // A run that meets the memory limit fails alone, in one line: its work folder and any
+    // temporary file are removed as their owners unwind, and in a worker thread the
+    // exception would otherwise end the whole command.
+    try {
+        relaxSteps(st, job);
+    } catch (const std::bad_alloc&) {
+        job->ok = false;
+        job->error = job->path + ": out of memory";
+    }
     job->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -513,8 +516,8 @@ int checkSettings(Settings& st)
     if (!st.table.empty()) {
         // The table is re-read for every comparison; one that cannot be read would end
         // the run in the middle, so it is checked first.
-        if (platform::isSpecialFile(st.table))
-            return report.usageLine(st.table + ": not a regular file (a FIFO, socket or device), not a best-energy table");
+        if (platform::fileKind(st.table) == platform::FileKind::other)
+            return report.usageLine(st.table + ": is not a regular file (a device, a pipe or a socket), not a best-energy table");
         if (!records::checkTable(st.table, records::TableCheck::Openable, nullptr))
             return report.usageLine(st.table + ": the best-energy table cannot be read");
     }

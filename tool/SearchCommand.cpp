@@ -258,8 +258,8 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
     const RecordPlace& place = start.place;
     // A FIFO or a device would hold the search, and the folder lock with it, for ever.
     for (const std::string& name : {platform::findFileCaseInsensitive(o.table), o.from}) {
-        if (!name.empty() && platform::isSpecialFile(name)) {
-            reporter.problem(0, (name == o.from ? o.from : o.table) + ": not a regular file (a FIFO, socket or device)");
+        if (!name.empty() && platform::fileKind(name) == platform::FileKind::other) {
+            reporter.problem(0, (name == o.from ? o.from : o.table) + ": is not a regular file (a device, a pipe or a socket)");
             return false;
         }
     }

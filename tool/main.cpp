@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "tool/Commands.h"
 
@@ -48,7 +49,12 @@ int main(int argc, char** argv)
         return 0;
     }
     for (const Command& c : kCommands)
-        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
+        if (!std::strcmp(argv[1], c.name)) try {
+                return c.run(argc - 1, argv + 1);
+            } catch (const std::bad_alloc&) {   // a memory limit met anywhere: one line, no abort
+                std::fprintf(stderr, "clustertool %s: out of memory\n", c.name);
+                return 1;
+            }
     std::fprintf(stderr, "clustertool: unknown command '%s' (clustertool --help lists them)\n", argv[1]);
     return 2;
 }

@@ -3,6 +3,8 @@
 #include "viewer/Commands.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 
 #include "formats/Formats.h"
@@ -37,6 +39,33 @@ void reportFrames(const XyzFrames& frames, bool kept)
     const std::size_t count = frames.positions.size();
     std::printf("%s: %zu frames; frame %zu is %s\n", frames.file.c_str(), count, count,
                 kept ? "shown (P in edit mode 0 plays them)" : "opened");
+}
+
+// The first cluster is read with the reader's fatal behaviour, except for a file that
+// announces no particle: that one gets key o's line (and status 1) rather than the
+// storage diagnostic of the analysis that would follow.
+std::unique_ptr<Cluster> loadFirstCluster(const std::string& path)
+{
+    std::unique_ptr<Cluster> c(new (std::nothrow) Cluster(path, Cluster::ReadOnly{}));
+    if (!c) return loadCluster(path);   // the load's own diagnostic for no storage
+    if (c->particleCount == 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error al leer el archivo >%s<: anuncia 0 particulas\n", path.c_str());
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    analyseOnLoad(*c);
+    return c;
+}
+
+// A cluster file may hold fewer particle lines than its header announces; the rest of
+// the particles are at the origin, as the format has it, and one line says so.
+void reportShortFile(const std::string& path, const Cluster& c)
+{
+    if (c.recordsRead >= c.particleCount) return;
+    std::fflush(stderr);
+    std::printf("%s is cut short: %d of %d particle lines; the other particles are at the origin\n",
+                path.c_str(), c.recordsRead, c.particleCount);
     std::fflush(stdout);
 }
 
@@ -58,7 +87,7 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrame
     const bool foreign = isForeignFormat(*path);
     if (onBad == BadFile::endProgram && !foreign) {
         // A cluster file that cannot be read ends the process in the load.
-        cluster = loadCluster(*path);
+        cluster = loadFirstCluster(*path);
     } else {
         std::string why;
         cluster = foreign ? readForeignFile(*path, why, read) : tryLoadCluster(*path, why);
@@ -75,6 +104,7 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrame
     }
     if (read.positions.size() > 1) reportFrames(read, frames != nullptr);
     if (frames != nullptr) *frames = read.positions.size() > 1 ? std::move(read) : XyzFrames{};
+    reportShortFile(*path, *cluster);
     v.openedCount = cluster->particleCount;
     v.displayMode = 1;
     v.dsp_wire_flag = cluster->initialWireMode;

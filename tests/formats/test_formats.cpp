@@ -3,9 +3,11 @@
 // line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -36,6 +38,9 @@ TEST(FormatsUnits, NamesAndFactors)
         {"sigma", s, "sigma"},
         {"angstrom", s / 3.405, "angstrom:3.405"},
         {"angstrom:3.4", s / 3.4, "angstrom:3.4"},
+        {"Sigma", s, "sigma"},   // names in any letter case
+        {"RMIN", 1.0, "rmin"},
+        {"Angstrom:3.4", s / 3.4, "angstrom:3.4"},
     };
     for (const auto& c : cases) {
         Units u;
@@ -44,7 +49,7 @@ TEST(FormatsUnits, NamesAndFactors)
         EXPECT_DOUBLE_EQ(rminPerUnit(u), c.factor) << c.text;
         EXPECT_EQ(unitsName(u), c.name);
     }
-    for (const char* bad : {"", "furlong", "Sigma", "angstrom:", "angstrom:-1", "angstrom:0", "angstrom:x",
+    for (const char* bad : {"", "furlong", "A", "bohr", "angstrom:", "angstrom:-1", "angstrom:0", "angstrom:x",
                             "angstrom:nan", "angstrom:3.4A"}) {
         Units u;
         std::string why;
@@ -204,8 +209,8 @@ TEST(FormatsXyz, ExtendedColumnsFramesAndUnits)
 }
 
 // Our XYZ files name their units in the comment line; a file is read back in them, so
-// its coordinates give the energy its comment holds. --units goes first; a name that is
-// not one of ours leaves the default, sigma.
+// its coordinates give the energy its comment holds. --units goes first; key and name
+// in any letter case; a key that only ends in "units" is no units key.
 TEST(FormatsXyz, UnitsNamedInTheCommentLine)
 {
     const std::vector<Point3> pair{{0, 0, 0}, {1.05, 0, 0}};
@@ -223,8 +228,12 @@ TEST(FormatsXyz, UnitsNamedInTheCommentLine)
         {xyzText(pair, Units{}, 0.0), std::nullopt, "sigma"},
         {xyzText(pair, angstrom, 0.0), rmin, "rmin"},
         {"1\nunits=\"angstrom\" Properties=species:S:1:pos:R:3\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
-        {"1\nunits=metal\nAr 0 0 0\n", std::nullopt, "sigma"},
         {"1\nmyunits=rmin\nAr 0 0 0\n", std::nullopt, "sigma"},
+        {"1\nunits=Angstrom\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
+        {"1\nunits=ANGSTROM\nAr 0 0 0\n", std::nullopt, "angstrom:3.405"},
+        {"1\nenergy=-1 Units=rmin\nAr 0 0 0\n", std::nullopt, "rmin"},
+        {"1\nUNITS=\"Sigma\"\nAr 0 0 0\n", std::nullopt, "sigma"},
+        {"1\nunits=bohr\nAr 0 0 0\n", rmin, "rmin"},   // --units goes first, also over a bad name
     };
     for (const auto& c : cases) {
         ReadOptions ro;
@@ -236,6 +245,34 @@ TEST(FormatsXyz, UnitsNamedInTheCommentLine)
         if (s.last().positions.size() == 2 && !c.given) {
             EXPECT_NEAR(s.last().positions[1].x, 1.05, 1e-15) << c.text;
         }
+    }
+}
+
+// Units the comment line names but no reader knows are refused in one line quoting
+// them, as --units refuses them, rather than read as sigma.
+TEST(FormatsXyz, UnknownUnitsInTheCommentLineAreRefused)
+{
+    const struct {
+        const char* comment;
+        const char* says;
+    } cases[] = {
+        {"units=A", "unknown units 'A' (rmin, sigma, angstrom or angstrom:SIGMA)"},
+        {"units=bohr", "unknown units 'bohr'"},
+        {"Units=metal energy=-1", "unknown units 'metal'"},
+        {"units=angstrom:0", "units 'angstrom:0': sigma must be a positive number of angstrom"},
+        {"units=angstrom:-3.4", "units 'angstrom:-3.4': sigma must be"},
+        {"units=angstrom:nan", "units 'angstrom:nan': sigma must be"},
+        {"units=\"a\tb\"", "unknown units 'a?b'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        Structure s;
+        std::string why;
+        EXPECT_FALSE(readStructureText("\n1\n" + std::string(c.comment) + "\nAr 0 0 0\n", "u.xyz", {}, &s, &why));
+        EXPECT_EQ(why.rfind("u.xyz: line 3: ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        EXPECT_TRUE(s.frames.empty());
     }
 }
 
@@ -304,15 +341,73 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
     }
 }
 
+// Only a regular file is read (links followed): a device such as /dev/zero never ends
+// and a FIFO would block.
 TEST(FormatsMalformed, FilesThatCannotBeRead)
 {
+    ASSERT_EQ(::mkdir("folder.xyz", 0755), 0);
+    ASSERT_EQ(::mkfifo("fifo.xyz", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    const std::string device = "is not a regular file (a device, a pipe or a socket); nothing is read";
+    const struct {
+        const char* path;
+        std::string says;
+    } cases[] = {
+        {"missing.xyz", "no such file"},
+        {"folder.xyz", "is a folder, not a file"},
+        {"/dev/zero", device},
+        {"zero.txt", device},
+        {"fifo.xyz", device},
+        {"/dev/null", device},
+    };
+    for (const auto& c : cases) {
+        Structure s;
+        std::string why;
+        EXPECT_FALSE(readStructureFile(c.path, {}, &s, &why));
+        EXPECT_EQ(why, std::string(c.path) + ": " + c.says);
+        if (formatFromExtension(c.path) != FileFormat::Xyz) {
+            EXPECT_FALSE(isXyzOrList(c.path)) << c.path;
+        }
+    }
+}
+
+// A file is read no further than its counts can need: a cluster file its header, the
+// particles it announces and the trailer (what follows is ignored, as the viewer's reader
+// ignores it); a list or XYZ file, which announces no count for the whole file, up to
+// kMaxParticles lines of 256 bytes, and a longer one is refused before it is read.
+TEST(FormatsMalformed, ReadNoFurtherThanTheCountsNeed)
+{
+    const std::string pair = "    6\n    0\n    0\n0 0 0\n1 0 0\ntrailer\n";
+    writeText("long.txt", pair + std::string(300000, 'x') + "\n");
+    writeText("spread.txt", "    6\n    0\n    0\n" + std::string(100000, '\n') + "0 0 0\n1 0 0\n");
+    {
+        std::ofstream("huge.list") << "0 0 0\n1 0 0\n";
+    }
+    std::filesystem::resize_file("huge.list", static_cast<std::uintmax_t>(kMaxParticles) * 256 + 1);   // sparse
+
     Structure s;
     std::string why;
-    EXPECT_FALSE(readStructureFile("missing.xyz", {}, &s, &why));
-    EXPECT_EQ(why, "missing.xyz: no such file");
-    ASSERT_EQ(::mkdir("folder.xyz", 0755), 0);
-    EXPECT_FALSE(readStructureFile("folder.xyz", {}, &s, &why));
-    EXPECT_EQ(why, "folder.xyz: is a folder, not a file");
+    ASSERT_TRUE(readStructureFile("long.txt", {}, &s, &why)) << why;
+    EXPECT_EQ(s.last().positions.size(), 2u);
+    EXPECT_EQ(s.trailer.at(0), "trailer");
+    EXPECT_FALSE(readStructureFile("spread.txt", {}, &s, &why));
+    EXPECT_EQ(why, "spread.txt: the particles and trailer its header announces do not end within 65536 bytes; "
+                   "nothing is read");
+    // A list whose first line looks like the header of 5000 particles, with more lines
+    // than the cluster file's limit holds: read whole, as a list.
+    std::string looksLikeHeader = "15000 0 0\n";
+    for (int i = 0; i < 300000; ++i) looksLikeHeader += std::to_string(i) + ".0000 2.0000 3.0000\n";
+    writeText("header.list", looksLikeHeader);
+    ASSERT_TRUE(readStructureFile("header.list", {}, &s, &why)) << why;
+    EXPECT_EQ(s.format, FileFormat::List);
+    EXPECT_EQ(s.last().positions.size(), 300001u);
+
+    ReadOptions list;
+    list.format = FileFormat::List;
+    EXPECT_FALSE(readStructureFile("huge.list", list, &s, &why));
+    EXPECT_EQ(why, "huge.list: longer than 2560000000 bytes (10000000 lines of 256), more than a reader takes");
+    EXPECT_TRUE(s.frames.empty());
+    std::filesystem::remove("huge.list");
 }
 
 TEST(FormatsWriters, AtomicWriteKeepsTheOldFileWhenItFails)

@@ -18,6 +18,7 @@
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/KelvixProgram.h"
 #include "tests/support/TestClusters.h"
+#include "tests/support/CollapsingClusters.h"
 
 namespace {
 
@@ -315,6 +316,7 @@ TEST(KelvixProgram, FatalInputErrorsGiveOneLineAndTouchNothing)
         {"nosuchfile.txt\n", "kelvix: no se puede abrir el archivo >nosuchfile.txt<\n"},
         {"a_very_long_file_name.txt\n", "kelvix: no se puede abrir el archivo >a_very_long_fil<\n"},
         {".\n", "kelvix: no se puede leer el archivo >.<\n"},  // a folder
+        {"/dev/zero\n", "kelvix: el archivo >/dev/zero< no es un archivo regular; no se lee\n"},  // never ends
         {bad + "\n", "kelvix: numero ilegible >abc< en la linea 5 del archivo >" + bad + "<\n"},
         {badHeader + "\n", "kelvix: numero ilegible >rho< en la linea 2 del archivo >" + badHeader + "<\n"},
         {tooBig + "\n", "kelvix: el archivo >" + tooBig +
@@ -347,6 +349,27 @@ TEST(KelvixProgram, NonFiniteEnergyOrCoordinatesWriteNothing)
     EXPECT_EQ(r.out.find("tot.eval.f"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(kClosingLine), std::string::npos) << r.out;
     EXPECT_EQ(readFile(name), text);
+}
+
+// A pass that ends above the starting energy (a widely spaced cluster collapsed by an
+// overshooting line search) is no relaxation: one line naming both energies, status 1,
+// no closing line, and the file as it was.
+TEST(KelvixProgram, EnergyRisenAboveTheStartWritesNothing)
+{
+    for (double s : testsupport::collapsingSpacings()) {
+        SCOPED_TRACE(s);
+        const std::string name = "collapse.txt";
+        const std::string text = testsupport::octahedronClusterText(s);
+        writeFile(name, text);
+        const ProgramRun r = runWithInput(name + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("kelvix: la energia final ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(" supera la inicial -"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(" en el archivo >" + name + "<; no se escribe nada\n"), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err).size(), 1u);
+        EXPECT_EQ(r.out.find(kClosingLine), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(name), text);
+    }
 }
 
 TEST(KelvixProgram, OutputThatCannotBeWrittenIsReportedAndTheOldFileKept)

@@ -110,6 +110,31 @@ TEST(ClusterTool, ConvertRefusesMalformedInputAndWritesNothing)
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"old.xyz"});   // no temporary left
 }
 
+// A device never ends: info, convert and relax refuse it (also through a link) in one
+// line before reading, and convert writes nothing.
+TEST(ClusterTool, DevicesAreRefusedBeforeTheyAreRead)
+{
+    fs::create_symlink("/dev/zero", "zero.txt");
+    for (const char* path : {"/dev/zero", "zero.txt"}) {
+        const std::string line = std::string(": ") + path + ": is not a regular file (a device, a pipe or a socket); nothing is read\n";
+        const struct {
+            std::vector<std::string> args;
+            std::string err;
+        } cases[] = {
+            {{"info", path}, "clustertool info" + line},
+            {{"convert", path, "out.xyz"}, "clustertool convert" + line},
+            {{"relax", path}, "clustertool relax" + line},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.args[0] + " " + path);
+            const ToolRun r = clustertool(c.args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    EXPECT_FALSE(fs::exists("out.xyz"));
+}
+
 TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
 {
     const std::vector<Point3> p = randomCluster(30, 11);
@@ -296,6 +321,21 @@ TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
               std::string::npos) << json.out;
     EXPECT_NE(json.out.find("{\"file\": \"missing.xyz\", \"error\": \"missing.xyz: no such file\"}"), std::string::npos);
     EXPECT_EQ(json.err, "clustertool info: missing.xyz: no such file\n");
+}
+
+// Particles at one place have no finite energy: the line says so in its E field, and
+// JSON writes null, never "-nan" (which no JSON reader takes).
+TEST(ClusterTool, InfoSaysWhenTheEnergyIsNotFinite)
+{
+    writeText("same.txt", formats::clusterFileText({{0, 0, 0}, {0, 0, 0}}));
+    const ToolRun line = clustertool({"info", "same.txt"});
+    EXPECT_EQ(line.status, 0) << line.err;
+    EXPECT_EQ(field(line.out, "E="), "not-finite") << line.out;
+    EXPECT_EQ(line.out.find("nan"), std::string::npos) << line.out;
+    const ToolRun json = clustertool({"info", "--json", "same.txt"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"n\": 2, \"energy\": null, "), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("nan"), std::string::npos) << json.out;
 }
 
 // info --json stays valid JSON (UTF-8, escaped) whatever the file is called; a byte that

@@ -74,13 +74,13 @@ TEST(ToolCommandLine, AFifoIsRefusedInOneLineAndNothingIsWritten)
         int status;
         const char* line;
     } cases[] = {
-        {{"relax", "fifo"}, 1, "clustertool relax: fifo: not a regular file (a FIFO, socket or device); nothing is relaxed\n"},
+        {{"relax", "fifo"}, 1, "clustertool relax: fifo: is not a regular file (a device, a pipe or a socket); nothing is read\n"},
         {{"relax", "a.txt", "--table", "fifo"}, 2,
-         "clustertool relax: fifo: not a regular file (a FIFO, socket or device), not a best-energy table\n"},
+         "clustertool relax: fifo: is not a regular file (a device, a pipe or a socket), not a best-energy table\n"},
         {{"search", "13", "--table", "fifo", "--steps", "5"}, 1,
-         "clustertool search: fifo: not a regular file (a FIFO, socket or device)\n"},
+         "clustertool search: fifo: is not a regular file (a device, a pipe or a socket)\n"},
         {{"search", "13", "--from", "fifo", "--steps", "5"}, 1,
-         "clustertool search: fifo: not a regular file (a FIFO, socket or device)\n"},
+         "clustertool search: fifo: is not a regular file (a device, a pipe or a socket)\n"},
     };
     const std::string before = readText("a.txt");
     for (const auto& c : cases) {

@@ -25,6 +25,7 @@
 #include "formats/Formats.h"
 #include "platform/FolderLock.h"
 #include "tests/support/FormatsTestSupport.h"
+#include "tests/support/CollapsingClusters.h"
 
 namespace {
 
@@ -195,6 +196,28 @@ TEST(Relax, BadFileIsReportedInOneLineAndTheOthersGoOn)
     EXPECT_EQ(fs::status("real/linked.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(r.out.find("bad.xyz"), std::string::npos);
     EXPECT_NE(r.out.find("failed"), std::string::npos);
+}
+
+// A widely spaced cluster that kelvix's line search collapses: kelvix refuses the
+// result, so relax reports its line, fails and keeps the file; --converge relaxes it.
+TEST(Relax, ACollapsedRelaxationKeepsTheFileAndConvergeRelaxesIt)
+{
+    for (double s : testsupport::collapsingSpacings()) {
+        SCOPED_TRACE(s);
+        const std::string text = testsupport::octahedronClusterText(s);
+        writeText("oct.txt", text);
+        const double start = energyOf("oct.txt");
+        const ToolRun r = clustertool({"relax", "oct.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("clustertool relax: oct.txt: kelvix: la energia final ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(" en el archivo >oct.txt<; no se escribe nada\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("failed"), std::string::npos) << r.out;
+        EXPECT_EQ(readText("oct.txt"), text);
+
+        const ToolRun converged = clustertool({"relax", "oct.txt", "--converge"});
+        EXPECT_EQ(converged.status, 0) << converged.err;
+        EXPECT_LT(energyOf("oct.txt"), start);
+    }
 }
 
 // With a table, a new best energy gives the record file and the table line the viewer's

@@ -433,8 +433,37 @@ TEST_F(GeneralTables, OpenKeyReportsABadFileAndKeepsTheCluster)
     alarm(0);
 }
 
+// A file shorter than its header announces loads with the missing particles at the
+// origin, as the format has it, and one line says how many particle lines it held: on
+// key o and for the first cluster alike.
+TEST_F(GeneralTables, ShortFileLoadsAndSaysHowManyParticleLinesItHeld)
+{
+    testsupport::writeText("short.txt", "    9\n    0\n    0\n1 0 0\n0 1 0\n");
+    const std::string line = "short.txt is cut short: 2 of 3 particle lines; the other particles are at the origin\n";
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Cluster>()> open;
+    } ways[] = {
+        {"key o", [&] { table0(view, 'o', 0, 0); return std::move(view.currentCluster); }},
+        {"start-up", [&] { return openClusterDialog(view, BadFile::endProgram); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        nextPath = "short.txt";
+        std::unique_ptr<Cluster> opened;
+        const std::string out = captured([&] { opened = w.open(); });
+        EXPECT_EQ(out, line);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->particleCount, 3);
+        EXPECT_EQ(opened->positions[2].x, 0.0);
+        EXPECT_EQ(opened->positions[2].y, 0.0);
+        EXPECT_EQ(opened->positions[2].z, 0.0);
+    }
+}
+
 // The first cluster at start-up keeps the reader's fatal behaviour: the same bad files
-// that key o reports end the program with status 1.
+// that key o reports end the program with status 1; a file that announces no particle
+// gets key o's own line.
 using StartUpDialogDeathTest = ViewerTest;
 TEST_F(StartUpDialogDeathTest, BadFirstFileEndsTheProgram)
 {
@@ -445,7 +474,7 @@ TEST_F(StartUpDialogDeathTest, BadFirstFileEndsTheProgram)
         const char* message;
     } cases[] = {
         {"garbled.txt", "^Error al leer la cabecera del archivo\n$"},
-        {"zero.txt", "^\\*\\*\\*Error: Bad bounds in SetBounds"},
+        {"zero.txt", "^Error al leer el archivo >zero.txt<: anuncia 0 particulas\n$"},
         {"/dev/null", "^Error al abrir el archivo Poliedro:>/dev/null<\n$"},
     };
     for (const auto& c : cases) {

@@ -19,6 +19,7 @@
 #include "analysis/Load.h"
 #include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
+#include "tests/support/CollapsingClusters.h"
 #include "platform/FolderLock.h"
 #include "view/ViewState.h"
 #include "workflows/Minimizer.h"
@@ -365,6 +366,31 @@ TEST_F(WorkflowsTest, FailedRelaxationKeepsTheClusterAndRecordsNothing)
         EXPECT_EQ(v.currentCluster.get(), before);
         EXPECT_EQ(v.currentCount, 13);
         EXPECT_FALSE(std::filesystem::exists("da013.000"));
+        EXPECT_FALSE(std::filesystem::exists("da000.txB"));
+        EXPECT_EQ(readText("TabPot.dat"), table);
+    }
+}
+
+// kelvix refuses a relaxation that ends above its start (a widely spaced cluster that its
+// line search collapses): the round trip keeps the cluster shown and records nothing.
+TEST_F(WorkflowsTest, CollapsedRelaxationKeepsTheClusterAndRecordsNothing)
+{
+    NEED_KELVIX();
+    const std::string table = readText("TabPot.dat");
+    for (double s : testsupport::collapsingSpacings()) {
+        SCOPED_TRACE(s);
+        const std::vector<double> x = testsupport::octahedronCoordinates(s);
+        std::vector<Point3> points;
+        for (std::size_t i = 0; i < x.size(); i += 3) points.push_back({x[i], x[i + 1], x[i + 2]});
+        setCurrent(points);
+        Cluster* before = v.currentCluster.get();
+        const double energy = before->PotLj();
+        const std::string out = console([&] { optimiseCurrentCluster(v); });
+        EXPECT_TRUE(contains(out, "kelvix failed: exit status 1\n")) << out;
+        EXPECT_FALSE(contains(out, "Vertices=")) << out;
+        EXPECT_EQ(v.currentCluster.get(), before);
+        EXPECT_EQ(v.currentCluster->PotLj(), energy);
+        EXPECT_FALSE(std::filesystem::exists("da007.000"));
         EXPECT_FALSE(std::filesystem::exists("da000.txB"));
         EXPECT_EQ(readText("TabPot.dat"), table);
     }
