@@ -13,7 +13,7 @@ set(allowed_render render view analysis cluster common platform)
 set(allowed_workflows workflows view analysis cluster common platform)
 set(allowed_viewer viewer render workflows view formats analysis cluster common platform)
 set(allowed_minimizer minimizer)
-set(allowed_tool tool viewer render workflows view formats analysis cluster common platform minimizer)
+set(allowed_tool tool render workflows view formats analysis cluster common platform minimizer)
 
 set(bad "")
 foreach(folder common platform cluster analysis formats view render workflows viewer minimizer tool)

@@ -126,4 +126,14 @@ bool isXyzOrList(const std::string& path);
 // holding one line, for a bad file.
 std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why);
 
+// Whether the file named (looked up case-insensitively, as every file name is) is a
+// regular file that opens as XYZ or as a coordinate list rather than as a cluster file.
+bool opensAsXyzOrList(const std::string& name);
+
+// The cluster of a file as the viewer opens it, read and analysed: an XYZ file or a
+// coordinate list through readXyzOrListCluster, any other file through the cluster-file
+// reader. Nothing, with *why holding one line that names the file and the reason, when
+// the file cannot be loaded.
+std::unique_ptr<Cluster> loadClusterFile(const std::string& name, std::string* why);
+
 }  // namespace formats

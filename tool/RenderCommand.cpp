@@ -3,7 +3,8 @@
 // The viewer's first frame of a cluster file as a PNG picture, drawn with no window and no
 // display server: the file is opened as the viewer opens it at start-up, the graphics
 // state and the projection of its window are set up in an off-screen context, and the
-// viewer's own drawing code draws the frame. --size draws the frame of a window of that
+// viewer's own drawing code draws the frame, with the toolkit's shapes and label
+// characters from the off-screen toolkit (render/OffscreenToolkit.h). --size draws the frame of a window of that
 // size (default 600x600); --mode draws it in another particle display mode (0 wire,
 // 1 solid as at start-up, 2 small spheres, 3 no particles); --labels adds the particle
 // numbers, as key B does in the window.
@@ -25,12 +26,11 @@
 #include "tool/Commands.h"
 
 #if defined(CLUSTERTOOL_OFFSCREEN)
-#include "view/Hooks.h"
 #include "render/OffscreenContext.h"
+#include "render/OffscreenToolkit.h"
 #include "render/PngFile.h"
 #include "render/Scene.h"
 #include "render/SceneDraw.h"
-#include "viewer/Commands.h"
 #include "view/ViewState.h"
 #endif
 
@@ -177,16 +177,16 @@ bool checkClusterFile(const std::string& path, std::string* why)
 #if defined(CLUSTERTOOL_OFFSCREEN)
 
 // The view the viewer has when its first frame is drawn: the start-up settings, the
-// cluster opened through the same path as a file named on its command line.
-std::unique_ptr<ViewState> firstView(const std::string& path)
+// cluster opened as the viewer opens a file named on its command line. Nothing, with
+// *why naming the file and the reason, when the file cannot be loaded after all (the
+// memory for it cannot be had, for one).
+std::unique_ptr<ViewState> firstView(const std::string& path, std::string* why)
 {
     auto v = std::make_unique<ViewState>();
-    ViewerHooks& h = hooks();
-    auto dialog = h.chooseFile;
-    h.chooseFile = [&path](const char*) { return std::optional<std::string>(path); };
-    v->currentCluster = openClusterDialog(*v);
-    h.chooseFile = dialog;
-    if (v->currentCluster) v->currentCount = v->currentCluster->particleCount;
+    v->currentCluster = formats::loadClusterFile(path, why);
+    if (!v->currentCluster) return nullptr;
+    applyOpeningSettings(*v, *v->currentCluster);
+    v->currentCount = v->currentCluster->particleCount;
     return v;
 }
 
@@ -203,12 +203,14 @@ int render(const RenderOptions& o)
     } else if (!checkClusterFile(path, &why)) {
         return fail(kWorkFailed, o.input + ": " + why);
     }
-    std::unique_ptr<ViewState> v = firstView(path);
+    std::unique_ptr<ViewState> v = firstView(path, &why);
+    if (!v) return fail(kWorkFailed, why);
     v->displayMode = o.mode;
     if (o.labels) v->currentCluster->showLabels = 1;
 
     OffscreenContext context;
     if (!context.open(o.width, o.height, &why)) return fail(kWorkFailed, why);
+    useDrawingToolkit(offscreenToolkit());
     applyStartUpGraphicsState();
     applyWindowProjection(o.width, o.height);
     drawScene(*v);

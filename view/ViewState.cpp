@@ -19,3 +19,13 @@ void resetView(ViewState& v)
         v.currentCluster->shellsFromStructuralCentre();
     }
 }
+
+void applyOpeningSettings(ViewState& v, const Cluster& opened)
+{
+    v.openedCount = opened.particleCount;
+    v.displayMode = 1;
+    v.dsp_wire_flag = opened.initialWireMode;
+    v.energyMapMode = 0;
+    v.showGradient = 0;
+    v.centreCount = 0;
+}
