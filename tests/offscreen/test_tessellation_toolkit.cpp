@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,30 +51,53 @@ std::vector<ShapeCase> shapeCases() {
             cube(0.4),          cube(1.0),          wireCube(3.0),      wireCube(0.4)};
 }
 
-// One X server and one shown window for the whole program: the toolkit is initialised
-// once per process.
+// One X server and one shown window for the whole program (the toolkit is initialised
+// once per process), ended with the program: the toolkit closes its display connection
+// before the server it talks to is ended, so no server outlives the test program.
+class ToolkitWindow : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server_ = std::make_unique<gui::XServer>();
+        if (!server_->ok()) return;
+        ::setenv("DISPLAY", server_->display().c_str(), 1);
+        int argc = 1;
+        char name[] = "tessellation";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        initialised_ = true;
+        glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+        glutInitWindowSize(kSize, kSize);
+        glutCreateWindow("tessellation");
+        // Drawing reaches the window's buffers once it is mapped: wait for its first
+        // display call.
+        static bool displayed = false;
+        glutDisplayFunc([] { displayed = true; });
+        for (int i = 0; i < 2000 && !displayed; ++i) glutMainLoopEvent();
+        shown_ = displayed;
+    }
+
+    void TearDown() override {
+        if (initialised_) glutExit();
+        initialised_ = shown_ = false;
+        server_.reset();
+    }
+
+    bool serverOk() const { return server_ && server_->ok(); }
+    bool shown() const { return shown_; }
+
+private:
+    std::unique_ptr<gui::XServer> server_;
+    bool initialised_ = false, shown_ = false;
+};
+
+ToolkitWindow* const toolkitWindow =
+    static_cast<ToolkitWindow*>(::testing::AddGlobalTestEnvironment(new ToolkitWindow));
+
 class TessellationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static gui::XServer* const x = new gui::XServer;
-        ASSERT_TRUE(x->ok()) << "Xvfb did not start";
-        static const bool shown = [] {
-            ::setenv("DISPLAY", x->display().c_str(), 1);
-            int argc = 1;
-            char name[] = "tessellation";
-            char* argv[] = {name, nullptr};
-            glutInit(&argc, argv);
-            glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
-            glutInitWindowSize(kSize, kSize);
-            glutCreateWindow("tessellation");
-            // Drawing reaches the window's buffers once it is mapped: wait for its first
-            // display call.
-            static bool displayed = false;
-            glutDisplayFunc([] { displayed = true; });
-            for (int i = 0; i < 2000 && !displayed; ++i) glutMainLoopEvent();
-            return displayed;
-        }();
-        ASSERT_TRUE(shown) << "the window was not shown";
+        ASSERT_TRUE(toolkitWindow->serverOk()) << "Xvfb did not start";
+        ASSERT_TRUE(toolkitWindow->shown()) << "the window was not shown";
         glEnable(GL_DEPTH_TEST);
         glClearColor(1, 1, 1, 1);
         glViewport(0, 0, kSize, kSize);
