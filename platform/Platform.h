@@ -50,6 +50,16 @@ int runProgramIn(const std::string& folder, const std::string& program,
 // PATH; empty when neither exists.
 std::string findCompanionProgram(const std::string& name);
 
+// ---- process limits and environment ------------------------------------------------------
+// How many bytes of address space the process may still map under its limit (ulimit -v):
+// the limit less what is mapped now. Nothing when there is no such limit (or what is
+// mapped cannot be told).
+std::optional<unsigned long long> addressSpaceRoom();
+
+// Sets an environment variable of this process (and the programs it starts) to value,
+// unless it is set already: the user's own setting wins.
+void setEnvironmentDefault(const std::string& name, const std::string& value);
+
 // ---- files -------------------------------------------------------------------------------
 // Plain copy, replacing the destination. False on failure.
 bool copyFile(const std::string& from, const std::string& to);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -233,5 +234,11 @@ int renderCommand(int argc, char** argv)
 {
     RenderOptions o;
     const int parsed = parseArguments(argc, argv, o);
-    return parsed >= 0 ? parsed : render(o);
+    if (parsed >= 0) return parsed;
+    // Memory that cannot be had (under a limit of the address space, say) is one line too.
+    try {
+        return render(o);
+    } catch (const std::bad_alloc&) {
+        return fail(kWorkFailed, o.input + ": not enough memory to draw it");
+    }
 }
