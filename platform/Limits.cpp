@@ -21,6 +21,15 @@ std::optional<unsigned long long> addressSpaceRoom()
     return limitBytes > mapped ? limitBytes - mapped : 0;
 }
 
+unsigned long long threadStackBytes()
+{
+    // A stack limit of "unlimited" gives new threads the C library's own default.
+    constexpr unsigned long long kUnlimitedStackThreads = 32ull << 20;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnlimitedStackThreads;
+    return limit.rlim_cur;
+}
+
 void setEnvironmentDefault(const std::string& name, const std::string& value)
 {
     ::setenv(name.c_str(), value.c_str(), 0);

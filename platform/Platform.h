@@ -56,6 +56,9 @@ std::string findCompanionProgram(const std::string& name);
 // mapped cannot be told).
 std::optional<unsigned long long> addressSpaceRoom();
 
+// The address space the stack of a new thread takes (the stack limit, ulimit -s).
+unsigned long long threadStackBytes();
+
 // Sets an environment variable of this process (and the programs it starts) to value,
 // unless it is set already: the user's own setting wins.
 void setEnvironmentDefault(const std::string& name, const std::string& value);

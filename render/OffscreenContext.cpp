@@ -38,20 +38,25 @@ OffscreenContext::~OffscreenContext()
 // the edges between shapes differently).
 bool OffscreenContext::open(int width, int height, std::string* why)
 {
-    // The library's rasterizer starts two threads per processor unless told otherwise,
-    // and each reserves a stack and a heap arena of its own (some 140 MB of address space
-    // per processor, 2.5 GB on 15 processors): under an address-space limit (ulimit -v)
-    // the reservations fail, and the library then crashes in the drawing instead of
-    // saying so. A single frame is drawn as fast in the calling thread (the time goes into
-    // the PNG file) and gives the same pixels, since the rasterizer's result does not
-    // depend on how its tiles are shared out; a count the user sets is kept.
-    platform::setEnvironmentDefault("LP_NUM_THREADS", "0");
-    const unsigned long long need = kContextBytes + kBytesPerPixel * static_cast<unsigned long long>(width) * height;
-    if (const std::optional<unsigned long long> room = platform::addressSpaceRoom(); room && *room < need) {
-        *why = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " needs about " +
-               std::to_string((need + kMegabyte - 1) / kMegabyte) + " MB of address space, and the limit (ulimit -v) leaves " +
-               std::to_string(*room / kMegabyte) + " MB";
-        return false;
+    // The library's rasterizer starts a thread per processor unless told otherwise, and
+    // each reserves a heap arena and a stack of its own (2.5 GB of address space on 15
+    // processors): under an address-space limit (ulimit -v 2097152, say) the reservations
+    // fail and the library then crashes in the drawing instead of saying so. Under a
+    // limit the frame is drawn in the calling thread, which gives the same pixels (the
+    // rasterizer's result does not depend on how its tiles are shared out) in about the
+    // same time, since writing the PNG file takes most of it (bench/render/
+    // render_builds.sh). A count the user sets is kept; without a limit the library's own
+    // count stays. The one thread the library still starts takes a stack.
+    const unsigned long long need = kContextBytes + platform::threadStackBytes() +
+                                    kBytesPerPixel * static_cast<unsigned long long>(width) * height;
+    if (const std::optional<unsigned long long> room = platform::addressSpaceRoom()) {
+        if (*room < need) {
+            *why = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " needs about " +
+                   std::to_string((need + kMegabyte - 1) / kMegabyte) +
+                   " MB of address space, and the limit (ulimit -v) leaves " + std::to_string(*room / kMegabyte) + " MB";
+            return false;
+        }
+        platform::setEnvironmentDefault("LP_NUM_THREADS", "0");
     }
     const int attributes[] = {OSMESA_FORMAT,     OSMESA_RGBA, OSMESA_DEPTH_BITS, 0,
                               OSMESA_STENCIL_BITS, 0,         OSMESA_ACCUM_BITS, 0,
