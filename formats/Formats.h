@@ -126,6 +126,13 @@ bool isXyzOrList(const std::string& path);
 // holding one line, for a bad file.
 std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why);
 
+// The checks the cluster-file reader leaves out, for a program that must refuse a damaged
+// file instead of reading what it can from it (or ending the process): a header of three
+// numbers, a particle count that is a positive whole number up to kMaxParticles, that many
+// lines of three finite numbers. False, with *why holding the reason (without the file's
+// name), otherwise.
+bool checkClusterFile(const std::string& path, std::string* why);
+
 // Whether the file named (looked up case-insensitively, as every file name is) is a
 // regular file that opens as XYZ or as a coordinate list rather than as a cluster file.
 bool opensAsXyzOrList(const std::string& name);
