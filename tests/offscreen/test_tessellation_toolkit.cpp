@@ -15,7 +15,9 @@
 
 #include "../gui/GuiHarness.h"
 #include "render/LabelGlyphs.h"
+#include "render/OffscreenToolkit.h"
 #include "render/Tessellation.h"
+#include "render/WindowToolkit.h"
 
 namespace {
 
@@ -226,6 +228,41 @@ TEST_F(TessellationTest, LabelGlyphsDrawAsTheToolkitsCharacters) {
         }
     EXPECT_EQ(labelGlyph(4, 'x'), nullptr);
     EXPECT_EQ(labelGlyph(7, '1'), nullptr);
+}
+
+// The drawing's two toolkit tables draw the same: the shapes the drawing asks for, and
+// the label characters in every font of the drawing's numbering (which the window's table
+// maps to the toolkit's font names and the off-screen one to the glyph tables).
+TEST_F(TessellationTest, WindowAndOffscreenToolkitsDrawTheSame) {
+    const DrawingToolkit& window = windowToolkit();
+    const DrawingToolkit& offscreen = offscreenToolkit();
+    setView(2.0);
+    setLighting(true);
+    EXPECT_TRUE(feedback([&] { window.solidSphere(2.0, 30, 30); }, GL_3D_COLOR) ==
+                feedback([&] { offscreen.solidSphere(2.0, 30, 30); }, GL_3D_COLOR));
+    EXPECT_TRUE(feedback([&] { window.wireSphere(1.5, 4, 2); }, GL_3D_COLOR) ==
+                feedback([&] { offscreen.wireSphere(1.5, 4, 2); }, GL_3D_COLOR));
+    EXPECT_TRUE(feedback([&] { window.solidCube(1.0); }, GL_3D_COLOR) ==
+                feedback([&] { offscreen.solidCube(1.0); }, GL_3D_COLOR));
+    setLighting(false);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kSize, 0, kSize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(0.0f, 0.0f, 0.0f);
+    const char* const text = "   0123456789";
+    for (int f = 0; f < kLabelFontCount; ++f) {
+        const auto font = static_cast<LabelFont>(f);
+        const auto drawWith = [&](const DrawingToolkit& toolkit) {
+            return pixels([&] {
+                glRasterPos2f(3.0f, 20.0f);
+                for (const char* c = text; *c; ++c) toolkit.bitmapCharacter(font, *c);
+            });
+        };
+        EXPECT_TRUE(drawWith(window) == drawWith(offscreen)) << "font " << f;
+    }
 }
 
 }  // namespace
