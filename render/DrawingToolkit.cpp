@@ -14,7 +14,7 @@ const DrawingToolkit*& installed()
 
 const DrawingToolkit& drawingToolkit()
 {
-    FatalIf(installed() == nullptr, "No drawing toolkit installed", " drawingToolkit()");
+    if (installed() == nullptr) FatalIf(true, "No drawing toolkit installed", " drawingToolkit()");
     return *installed();
 }
 
