@@ -17,7 +17,7 @@ set(allowed_workflows workflows records view analysis cluster common platform)
 set(allowed_viewer viewer render workflows records view formats analysis cluster common platform)
 set(allowed_numerics numerics common)
 set(allowed_minimizer minimizer numerics common)
-set(allowed_tool tool records plots viewer render workflows view formats analysis cluster common platform minimizer numerics)
+set(allowed_tool tool records plots render workflows view formats analysis cluster common platform minimizer numerics)
 
 set(bad "")
 foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer tool)

@@ -125,4 +125,21 @@ bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3
 // viewer's layout; for the last frame it is the cluster readXyzOrListCluster gives.
 std::unique_ptr<Cluster> clusterOfFrame(const std::vector<Point3>& positions, const std::string& name);
 
+// The checks the cluster-file reader leaves out, for a program that must refuse a damaged
+// file instead of reading what it can from it (or ending the process): a header of three
+// numbers, a particle count that is a positive whole number up to kMaxParticles, that many
+// lines of three finite numbers. False, with *why holding the reason (without the file's
+// name), otherwise.
+bool checkClusterFile(const std::string& path, std::string* why);
+
+// Whether the file named (looked up case-insensitively, as every file name is) is a
+// regular file that opens as XYZ or as a coordinate list rather than as a cluster file.
+bool opensAsXyzOrList(const std::string& name);
+
+// The cluster of a file as the viewer opens it, read and analysed: an XYZ file or a
+// coordinate list through readXyzOrListCluster, any other file through the cluster-file
+// reader. Nothing, with *why holding one line that names the file and the reason, when
+// the file cannot be loaded.
+std::unique_ptr<Cluster> loadClusterFile(const std::string& name, std::string* why);
+
 }  // namespace formats

@@ -51,6 +51,19 @@ int runProgramIn(const std::string& folder, const std::string& program,
 // PATH; empty when neither exists.
 std::string findCompanionProgram(const std::string& name);
 
+// ---- process limits and environment ------------------------------------------------------
+// How many bytes of address space the process may still map under its limit (ulimit -v):
+// the limit less what is mapped now. Nothing when there is no such limit (or what is
+// mapped cannot be told).
+std::optional<unsigned long long> addressSpaceRoom();
+
+// The address space the stack of a new thread takes (the stack limit, ulimit -s).
+unsigned long long threadStackBytes();
+
+// Sets an environment variable of this process (and the programs it starts) to value,
+// unless it is set already: the user's own setting wins.
+void setEnvironmentDefault(const std::string& name, const std::string& value);
+
 // ---- files -------------------------------------------------------------------------------
 // What a path names, symbolic links followed. Only a regular file is read: a folder
 // cannot be, a FIFO would block, and a device such as /dev/zero never ends.

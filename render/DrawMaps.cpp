@@ -1,4 +1,5 @@
-#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "cluster/Cluster.h"
 #include "analysis/ProbeMapPoints.h"
 #include "render/DrawCluster.h"
+#include "render/DrawingToolkit.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
@@ -200,7 +202,7 @@ void drawProbeMap(Cluster& c, float scale)
         glPushMatrix();
         glTranslatef(static_cast<float>(scale * p.x), static_cast<float>(scale * p.y),
                      static_cast<float>(scale * p.z));
-        glutSolidSphere(1.5 * s.w, 10, 10);
+        drawingToolkit().solidSphere(1.5 * s.w, 10, 10);
         glPopMatrix();
     }
 }

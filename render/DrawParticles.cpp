@@ -1,4 +1,5 @@
-#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cstdio>
 #include <map>
@@ -8,6 +9,7 @@
 #include "analysis/Visibility.h"
 #include "cluster/Cluster.h"
 #include "render/DrawCluster.h"
+#include "render/DrawingToolkit.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 #include "render/Shapes.h"
@@ -18,16 +20,16 @@ namespace {
 
 // Bitmap fonts by their numbers in the Windows toolkit; number 6 (the default) is the
 // 10-point Helvetica, and numbers without a bitmap font fall back to it.
-void* labelFontFor(int id)
+LabelFont labelFontFor(int id)
 {
     switch (id) {
-    case 2: return GLUT_BITMAP_9_BY_15;
-    case 3: return GLUT_BITMAP_8_BY_13;
-    case 4: return GLUT_BITMAP_TIMES_ROMAN_10;
-    case 5: return GLUT_BITMAP_TIMES_ROMAN_24;
-    case 7: return GLUT_BITMAP_HELVETICA_12;
-    case 8: return GLUT_BITMAP_HELVETICA_18;
-    default: return GLUT_BITMAP_HELVETICA_10;
+    case 2: return kFont9By15;
+    case 3: return kFont8By13;
+    case 4: return kFontTimesRoman10;
+    case 5: return kFontTimesRoman24;
+    case 7: return kFontHelvetica12;
+    case 8: return kFontHelvetica18;
+    default: return kFontHelvetica10;
     }
 }
 
@@ -118,8 +120,8 @@ void drawLabel(const Cluster& c, int i, float scale)
     glRasterPos2f(c.eyeX[i] / scale, c.eyeY[i] / scale);
     char text[32];
     std::snprintf(text, sizeof text, "   %d", i);
-    void* font = labelFontFor(c.labelFont);
-    for (const char* ch = text; *ch != '\0'; ++ch) glutBitmapCharacter(font, *ch);
+    const LabelFont font = labelFontFor(c.labelFont);
+    for (const char* ch = text; *ch != '\0'; ++ch) drawingToolkit().bitmapCharacter(font, *ch);
     glPopMatrix();
 }
 

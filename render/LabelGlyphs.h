@@ -4,9 +4,10 @@
 // labels with no toolkit around (the off-screen pictures). A test under Xvfb checks every
 // one against the toolkit's own drawing. Needs a current graphics context to draw.
 
-// The fonts in the order of the toolkit's bitmap-font names: 9 by 15, 8 by 13, Times Roman
-// 10 and 24, Helvetica 10, 12 and 18.
-constexpr int kLabelFontCount = 7;
+#include "render/DrawingToolkit.h"
+
+// The fonts are numbered as LabelFont (render/DrawingToolkit.h): 9 by 15, 8 by 13, Times
+// Roman 10 and 24, Helvetica 10, 12 and 18.
 
 struct LabelGlyph {
     char character;

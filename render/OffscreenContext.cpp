@@ -5,6 +5,22 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "platform/Platform.h"
+
+namespace {
+
+// Address space a picture takes beyond what the program has mapped before the context is
+// made: the library's context and its compiled drawing code, then per pixel the colour
+// and depth buffers (4 bytes each), the frame read back (3) and the rows of the PNG file
+// being written, with room to spare. Measured: 600 x 600 needs 42 MB, 8192 x 8192 some
+// 830 MB.
+constexpr unsigned long long kContextBytes = 64ull << 20;
+constexpr unsigned long long kBytesPerPixel = 16;
+
+constexpr unsigned long long kMegabyte = 1ull << 20;
+
+}  // namespace
+
 OffscreenContext::~OffscreenContext()
 {
     if (context_ == nullptr) return;
@@ -22,6 +38,26 @@ OffscreenContext::~OffscreenContext()
 // the edges between shapes differently).
 bool OffscreenContext::open(int width, int height, std::string* why)
 {
+    // The library's rasterizer starts a thread per processor unless told otherwise, and
+    // each reserves a heap arena and a stack of its own (2.5 GB of address space on 15
+    // processors): under an address-space limit (ulimit -v 2097152, say) the reservations
+    // fail and the library then crashes in the drawing instead of saying so. Under a
+    // limit the frame is drawn in the calling thread, which gives the same pixels (the
+    // rasterizer's result does not depend on how its tiles are shared out) in about the
+    // same time, since writing the PNG file takes most of it (bench/render/
+    // render_builds.sh). A count the user sets is kept; without a limit the library's own
+    // count stays. The one thread the library still starts takes a stack.
+    const unsigned long long need = kContextBytes + platform::threadStackBytes() +
+                                    kBytesPerPixel * static_cast<unsigned long long>(width) * height;
+    if (const std::optional<unsigned long long> room = platform::addressSpaceRoom()) {
+        if (*room < need) {
+            *why = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " needs about " +
+                   std::to_string((need + kMegabyte - 1) / kMegabyte) +
+                   " MB of address space, and the limit (ulimit -v) leaves " + std::to_string(*room / kMegabyte) + " MB";
+            return false;
+        }
+        platform::setEnvironmentDefault("LP_NUM_THREADS", "0");
+    }
     const int attributes[] = {OSMESA_FORMAT,     OSMESA_RGBA, OSMESA_DEPTH_BITS, 0,
                               OSMESA_STENCIL_BITS, 0,         OSMESA_ACCUM_BITS, 0,
                               OSMESA_PROFILE,    OSMESA_COMPAT_PROFILE, 0};

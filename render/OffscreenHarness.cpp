@@ -4,9 +4,11 @@
 
 #include "render/Scene.h"
 #include "render/SceneDraw.h"
+#include "render/WindowToolkit.h"
 
 void setUpViewerGraphicsState(int width, int height)
 {
+    useDrawingToolkit(windowToolkit());
     applyStartUpGraphicsState();
     applyWindowProjection(width, height);
 }

@@ -8,8 +8,9 @@
 
 #include "view/ViewState.h"
 
-// Depth test, counter-clockwise front faces, back-face culling, white clear colour, the
-// whole-window viewport and the 45-degree perspective of the viewer.
+// The window toolkit's shapes for the drawing; depth test, counter-clockwise front faces,
+// back-face culling, white clear colour, the whole-window viewport and the 45-degree
+// perspective of the viewer.
 void setUpViewerGraphicsState(int width, int height);
 
 // Opens a size x size window of the toolkit like the viewer's (double buffer, RGBA, depth,

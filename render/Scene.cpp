@@ -1,7 +1,9 @@
-#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "render/Camera.h"
 #include "render/DrawCluster.h"
+#include "render/DrawingToolkit.h"
 #include "render/Scene.h"
 #include "render/SceneDraw.h"
 #include "render/Shapes.h"
@@ -48,7 +50,7 @@ static void drawProbeSphere(const ViewState& v)
     glColor3f(0.5f, 0.5f, 0.5f);
     wireSphere(1.0, 5, 5);   // fixed-size centre marker
     glColor4f(0.5f, 0.5f, 0.5f, 0.925f);
-    glutWireSphere(s * v.r_sph, 20, 20);
+    drawingToolkit().wireSphere(s * v.r_sph, 20, 20);
     glPopMatrix();
 }
 
@@ -129,7 +131,7 @@ void drawScene(ViewState& v)
 void displayScene(ViewState& v)
 {
     drawScene(v);
-    glutSwapBuffers();
+    drawingToolkit().swapBuffers();
 }
 
 void applyStartUpGraphicsState()

@@ -1,11 +1,12 @@
 #include "render/Shapes.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <map>
 #include <memory>
 #include <tuple>
 
+#include "render/DrawingToolkit.h"
 #include "render/SphereTriangles.h"
 
 bool& shapeCaching()
@@ -33,9 +34,9 @@ void drawDirect(const ShapeKey& k)
 {
     const double size = std::get<1>(k);
     switch (std::get<0>(k)) {
-    case Kind::SolidSphere: glutSolidSphere(size, std::get<2>(k), std::get<3>(k)); break;
-    case Kind::WireSphere: glutWireSphere(size, std::get<2>(k), std::get<3>(k)); break;
-    case Kind::SolidCube: glutSolidCube(size); break;
+    case Kind::SolidSphere: drawingToolkit().solidSphere(size, std::get<2>(k), std::get<3>(k)); break;
+    case Kind::WireSphere: drawingToolkit().wireSphere(size, std::get<2>(k), std::get<3>(k)); break;
+    case Kind::SolidCube: drawingToolkit().solidCube(size); break;
     }
 }
 

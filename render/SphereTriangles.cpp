@@ -1,6 +1,7 @@
 #include "render/SphereTriangles.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +16,7 @@
 #include <map>
 
 #include "render/Camera.h"
+#include "render/DrawingToolkit.h"
 #include "render/Shapes.h"
 
 namespace {
@@ -160,7 +162,7 @@ SphereTriangles::SphereTriangles(double radius, int slices, int stacks)
     const int viewport[4] = {-w / 2, -w / 2, w, w};
 
     const size_t capacity = static_cast<size_t>(11) * 2 * slices * stacks + 1024;
-    auto sphere = [&] { glutSolidSphere(radius, slices, stacks); };
+    auto sphere = [&] { drawingToolkit().solidSphere(radius, slices, stacks); };
     std::vector<float> passes[3];
     for (int axis = 0; axis < 3; ++axis) {
         double projection[16] = {0};
@@ -215,7 +217,7 @@ bool SphereTriangles::reproduces(const std::vector<float>& vertices, const std::
 {
     const size_t capacity = static_cast<size_t>(11) * (triangles.size() / 3) + 1024;
     const int viewport[4] = {0, 0, 600, 600};
-    auto sphere = [&] { glutSolidSphere(radius_, slices_, stacks_); };
+    auto sphere = [&] { drawingToolkit().solidSphere(radius_, slices_, stacks_); };
     // Submitted as the frames submit them: the corners in a plain array, nine values per
     // triangle.
     std::vector<float> corners;
@@ -322,7 +324,7 @@ bool SphereTriangles::readNormals()
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const double projection[16] = {0.5 / radius_, 0, 0, 0, 0, 0.5 / radius_, 0, 0, 0, 0, 0.5 / radius_, 0,
                                    0, 0, 0, 1};
-    auto sphere = [&] { glutSolidSphere(radius_, slices_, stacks_); };
+    auto sphere = [&] { drawingToolkit().solidSphere(radius_, slices_, stacks_); };
     std::vector<float> lit[2];
     for (int pass = 0; pass < 2; ++pass) {
         const float sign = pass == 0 ? 1.0f : -1.0f;
@@ -361,7 +363,7 @@ bool SphereTriangles::reproducesLit()
 {
     const size_t capacity = kLitTriangle * (triangles_.size() / 3) + 1024;
     const int viewport[4] = {0, 0, 600, 600};
-    auto sphere = [&] { glutSolidSphere(radius_, slices_, stacks_); };
+    auto sphere = [&] { drawingToolkit().solidSphere(radius_, slices_, stacks_); };
     std::vector<float> corners, normals;
     for (unsigned short v : triangles_) {
         corners.insert(corners.end(), &vertices_[3 * v], &vertices_[3 * v] + 3);

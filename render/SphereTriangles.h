@@ -17,8 +17,9 @@ struct ScreenView;
 
 class SphereTriangles {
 public:
-    // Reads the triangles of glutSolidSphere(radius, slices, stacks) back. ok() is false
-    // when they could not be read exactly or do not reproduce the toolkit's drawing.
+    // Reads the triangles of the toolkit's solid sphere (radius, slices, stacks) back.
+    // ok() is false when they could not be read exactly or do not reproduce the toolkit's
+    // drawing.
     SphereTriangles(double radius, int slices, int stacks);
     bool ok() const { return ok_; }
     int triangleCount() const { return static_cast<int>(triangles_.size() / 3); }

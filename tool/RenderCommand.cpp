@@ -3,21 +3,17 @@
 // The viewer's first frame of a cluster file as a PNG picture, drawn with no window and no
 // display server: the file is opened as the viewer opens it at start-up, the graphics
 // state and the projection of its window are set up in an off-screen context, and the
-// viewer's own drawing code draws the frame. --size draws the frame of a window of that
-// size (default 600x600); --mode draws it in another particle display mode (0 wire,
-// 1 solid as at start-up, 2 small spheres, 3 no particles); --labels adds the particle
-// numbers, as key B does in the window.
+// viewer's own drawing code draws the frame, with the toolkit's shapes and label
+// characters from the off-screen toolkit (render/OffscreenToolkit.h). --size draws the
+// frame of a window of that size (default 600x600); --mode draws it in another particle
+// display mode (0 wire, 1 solid as at start-up, 2 small spheres, 3 no particles);
+// --labels adds the particle numbers, as key B does in the window.
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "formats/Formats.h"
@@ -25,19 +21,17 @@
 #include "tool/Commands.h"
 
 #if defined(CLUSTERTOOL_OFFSCREEN)
-#include "view/Hooks.h"
 #include "render/OffscreenContext.h"
+#include "render/OffscreenToolkit.h"
 #include "render/PngFile.h"
 #include "render/Scene.h"
 #include "render/SceneDraw.h"
-#include "viewer/Commands.h"
 #include "view/ViewState.h"
 #endif
 
 namespace {
 
 constexpr int kLargestSide = 8192;
-constexpr long kLargestCount = 10000000;   // particles: far beyond any cluster the viewer draws
 
 const char* const kUsage =
     "usage: clustertool render FILE -o OUT.png [--size WxH] [--mode 0|1|2|3] [--labels]\n"
@@ -127,66 +121,19 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
     return -1;
 }
 
-// A finite number, the whole of the token.
-bool isNumber(const std::string& token, double* value)
-{
-    if (token.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(token.c_str(), &end);
-    if (end != token.c_str() + token.size() || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
-// The checks the viewer's reader leaves out, made before it runs, since it reads what it
-// can from a damaged file (or ends the process) instead of refusing it: a header of three
-// numbers, a particle count that is a positive whole number, that many lines of three
-// finite numbers.
-bool checkClusterFile(const std::string& path, std::string* why)
-{
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return *why = "no such file", false;
-    if (!std::filesystem::is_regular_file(path, ec)) return *why = "not a regular file", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return *why = "cannot be opened", false;
-    std::string tokens[3];
-    double header[3] = {0, 0, 0};
-    for (int k = 0; k < 3; ++k)
-        if (!(in >> tokens[k]) || !isNumber(tokens[k], &header[k]))
-            return *why = "not a cluster file: the header needs three numbers (3N, a range, a flag)", false;
-    const double count3 = header[0];
-    if (count3 != std::floor(count3) || count3 < 3 || std::fmod(count3, 3.0) != 0.0 || count3 / 3 > kLargestCount)
-        return *why = "not a cluster file: the first number must be 3 times a particle count from 1 to " +
-                      std::to_string(kLargestCount), false;
-    const long n = static_cast<long>(count3 / 3);
-    std::string line;
-    std::getline(in, line);   // the rest of the header's last line
-    for (long i = 0; i < n; ++i) {
-        if (!std::getline(in, line))
-            return *why = "the file ends after " + std::to_string(i) + " of " + std::to_string(n) + " particles", false;
-        std::istringstream fields(line);
-        std::string t[3];
-        double v;
-        if (!(fields >> t[0] >> t[1] >> t[2]) || !isNumber(t[0], &v) || !isNumber(t[1], &v) || !isNumber(t[2], &v))
-            return *why = "particle " + std::to_string(i + 1) + " needs three finite numbers", false;
-    }
-    return true;
-}
-
 #if defined(CLUSTERTOOL_OFFSCREEN)
 
 // The view the viewer has when its first frame is drawn: the start-up settings, the
-// cluster opened through the same path as a file named on its command line.
-std::unique_ptr<ViewState> firstView(const std::string& path)
+// cluster opened as the viewer opens a file named on its command line. Nothing, with
+// *why naming the file and the reason, when the file cannot be loaded after all (the
+// memory for it cannot be had, for one).
+std::unique_ptr<ViewState> firstView(const std::string& path, std::string* why)
 {
     auto v = std::make_unique<ViewState>();
-    ViewerHooks& h = hooks();
-    auto dialog = h.chooseFile;
-    h.chooseFile = [&path](const char*) { return std::optional<std::string>(path); };
-    v->currentCluster = openClusterDialog(*v);
-    h.chooseFile = dialog;
-    if (v->currentCluster) v->currentCount = v->currentCluster->particleCount;
+    v->currentCluster = formats::loadClusterFile(path, why);
+    if (!v->currentCluster) return nullptr;
+    applyOpeningSettings(*v, *v->currentCluster);
+    v->currentCount = v->currentCluster->particleCount;
     return v;
 }
 
@@ -196,19 +143,20 @@ int render(const RenderOptions& o)
     const std::string path = platform::findFileCaseInsensitive(o.input);
     // XYZ files and coordinate lists are checked by their own strict reader (its line
     // names the file); the viewer then opens them through the same reader.
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && formats::isXyzOrList(path)) {
+    if (formats::opensAsXyzOrList(path)) {
         formats::Structure s;
         if (!formats::readStructureFile(path, {}, &s, &why)) return fail(kWorkFailed, why);
-    } else if (!checkClusterFile(path, &why)) {
+    } else if (!formats::checkClusterFile(path, &why)) {
         return fail(kWorkFailed, o.input + ": " + why);
     }
-    std::unique_ptr<ViewState> v = firstView(path);
+    std::unique_ptr<ViewState> v = firstView(path, &why);
+    if (!v) return fail(kWorkFailed, why);
     v->displayMode = o.mode;
     if (o.labels) v->currentCluster->showLabels = 1;
 
     OffscreenContext context;
     if (!context.open(o.width, o.height, &why)) return fail(kWorkFailed, why);
+    useDrawingToolkit(offscreenToolkit());
     applyStartUpGraphicsState();
     applyWindowProjection(o.width, o.height);
     drawScene(*v);
@@ -231,5 +179,11 @@ int renderCommand(int argc, char** argv)
 {
     RenderOptions o;
     const int parsed = parseArguments(argc, argv, o);
-    return parsed >= 0 ? parsed : render(o);
+    if (parsed >= 0) return parsed;
+    // Memory that cannot be had (under a limit of the address space, say) is one line too.
+    try {
+        return render(o);
+    } catch (const std::bad_alloc&) {
+        return fail(kWorkFailed, o.input + ": not enough memory to draw it");
+    }
 }

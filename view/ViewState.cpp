@@ -21,3 +21,13 @@ void resetView(ViewState& v)
         shellsFromStructuralCentre(*v.currentCluster);
     }
 }
+
+void applyOpeningSettings(ViewState& v, const Cluster& opened)
+{
+    v.openedCount = opened.particleCount;
+    v.displayMode = 1;
+    v.dsp_wire_flag = opened.initialWireMode;
+    v.energyMapMode = 0;
+    v.showGradient = 0;
+    v.centreCount = 0;
+}

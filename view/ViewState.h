@@ -121,3 +121,8 @@ extern ViewState view;
 // Puts the view settings back to their reset values and re-centres the current cluster
 // (key r of edit modes 0/3 and the end of the optimisation round trip).
 void resetView(ViewState& v);
+
+// The settings a cluster just opened gives the view (the file-open dialog, a file named
+// at start-up, clustertool render's first frame): its count as the opened one, solid
+// particles, its own wire mode, no energy map, no gradient, no picked centres.
+void applyOpeningSettings(ViewState& v, const Cluster& opened);

@@ -25,9 +25,7 @@ std::string statusReport(ViewState& v);   // refreshes pt, |g|, T, V.On; returns
 void printStatus(ViewState& v);           // prints statusReport and flushes
 
 // ---- file opening -----------------------------------------------------------------------------
-// Every load while the viewer runs goes through here: the cluster read and analysed, or
-// nothing with one line in why that names the file and the reason.
-std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string& why);
+// Every load while the viewer runs goes through formats::loadClusterFile (formats/Formats.h).
 
 // What a chosen file that cannot be loaded does: while the viewer runs it is reported
 // and the dialog gives nothing, as for a cancel; the first cluster at start-up ends the

@@ -11,6 +11,7 @@
 #include "view/Hooks.h"
 #include "viewer/Picking.h"
 #include "render/Scene.h"
+#include "render/WindowToolkit.h"
 #include "viewer/Commands.h"
 #include "viewer/PointerCommands.h"
 
@@ -184,7 +185,10 @@ void installCallbacks() {
     glutMotionFunc(motionCallback);   // drags of the pointer (an addition after the six)
 }
 
-void setUpGraphicsState() { applyStartUpGraphicsState(); }
+void setUpGraphicsState() {
+    useDrawingToolkit(windowToolkit());
+    applyStartUpGraphicsState();
+}
 
 void runEventLoop() {
     glutMainLoop();

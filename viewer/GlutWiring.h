@@ -27,7 +27,7 @@ void initToolkitAndWindow(const CommandLine& cl, ViewState& v);   // glutInit ..
 void installToolkitHooks(ViewState& v);   // redraw, quit, idle switch, pick matrices
 void buildMenus();
 void installCallbacks();
-void setUpGraphicsState();
+void setUpGraphicsState();   // the drawing toolkit (the window one) and the start-up state
 [[noreturn]] void runEventLoop();
 
 // Callbacks of this file (the others live with the commands and the renderer).

@@ -5,23 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <filesystem>
 
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
 namespace {
-
-// XYZ files and coordinate lists come in through the formats reader, which hands the
-// cluster to the same cluster-file reader in the viewer's layout.
-// Only a regular file is looked into: a FIFO would block the viewer, and whatever is
-// not a regular file goes on to the cluster-file reader, which refuses it by name.
-bool isForeignFormat(const std::string& name)
-{
-    const std::string found = platform::findFileCaseInsensitive(name);
-    std::error_code ec;
-    return std::filesystem::is_regular_file(found, ec) && formats::isXyzOrList(found);
-}
 
 // An XYZ file or a coordinate list, read once: the cluster of its last frame, and every
 // frame in frames.
@@ -71,26 +59,19 @@ void reportShortFile(const std::string& path, const Cluster& c)
 
 }  // namespace
 
-std::unique_ptr<Cluster> tryLoadClusterFile(const std::string& name, std::string& why)
-{
-    if (isForeignFormat(name))
-        return formats::readXyzOrListCluster(platform::findFileCaseInsensitive(name), &why);
-    return tryLoadCluster(name, why);
-}
-
 std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrames* frames)
 {
     const std::optional<std::string> path = callChooseFile(nullptr);
     if (!path) return nullptr;   // cancelled: nothing changes
     std::unique_ptr<Cluster> cluster;
     XyzFrames read;
-    const bool foreign = isForeignFormat(*path);
+    const bool foreign = formats::opensAsXyzOrList(*path);
     if (onBad == BadFile::endProgram && !foreign) {
         // A cluster file that cannot be read ends the process in the load.
         cluster = loadFirstCluster(*path);
     } else {
         std::string why;
-        cluster = foreign ? readForeignFile(*path, why, read) : tryLoadCluster(*path, why);
+        cluster = foreign ? readForeignFile(*path, why, read) : formats::loadClusterFile(*path, &why);
         if (!cluster) {
             // At start-up a bad XYZ file or list opens nothing (one line on standard
             // error); while the viewer runs the line goes to the console and the
@@ -105,11 +86,6 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrame
     if (read.positions.size() > 1) reportFrames(read, frames != nullptr);
     if (frames != nullptr) *frames = read.positions.size() > 1 ? std::move(read) : XyzFrames{};
     reportShortFile(*path, *cluster);
-    v.openedCount = cluster->particleCount;
-    v.displayMode = 1;
-    v.dsp_wire_flag = cluster->initialWireMode;
-    v.energyMapMode = 0;
-    v.showGradient = 0;
-    v.centreCount = 0;
+    applyOpeningSettings(v, *cluster);
     return cluster;
 }

@@ -184,7 +184,7 @@ std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing)
         return nullptr;
     }
     std::string why;
-    std::unique_ptr<Cluster> c = tryLoadClusterFile(actual, why);
+    std::unique_ptr<Cluster> c = formats::loadClusterFile(actual, &why);
     if (!c) {
         std::printf("%s\n", why.c_str());
         std::fflush(stdout);

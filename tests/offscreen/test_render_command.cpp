@@ -3,6 +3,7 @@
 // picture of that name as it was).
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,13 +28,19 @@ struct ToolRun {
 };
 
 // Runs clustertool render (or another command) with these arguments, no display,
-// standard output and error kept.
-ToolRun clustertool(const std::vector<std::string>& args, const char* command = "render")
+// standard output and error kept; under a limit of the address space when one is given
+// (in bytes, as ulimit -v sets it in kilobytes).
+ToolRun clustertool(const std::vector<std::string>& args, const char* command = "render",
+                    unsigned long long addressSpaceLimit = 0)
 {
     ToolRun r;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::unsetenv("DISPLAY");
+        if (addressSpaceLimit != 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
         if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(127);
         std::vector<std::string> all = {std::string(CLUSTERLAB_BIN_DIR) + "/clustertool", command};
         all.insert(all.end(), args.begin(), args.end());
@@ -141,6 +148,32 @@ TEST(RenderCommand, SizeAndModeOptions)
     const Picture bonds = read("bonds.png");
     EXPECT_LT(bonds.count(0, 255, 0), 20);
     EXPECT_GT(bonds.count(51, 51, 51), 0);
+}
+
+// Under a limit of the address space (ulimit -v 2097152, which a batch system may set)
+// the picture is the one drawn without a limit; where the limit leaves no room for the
+// picture asked for, one line says so and no picture is written.
+TEST(RenderCommand, AddressSpaceLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+    constexpr unsigned long long kMegabyte = 1ull << 20;
+    writeIcosahedron("ico13.txt");
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "free.png", "--labels"}).status, 0);
+    const ToolRun limited = clustertool({"ico13.txt", "-o", "limited.png", "--labels"}, "render", 2048 * kMegabyte);
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(read("limited.png").rgb, read("free.png").rgb);
+
+    const ToolRun tooSmall =
+        clustertool({"ico13.txt", "-o", "large.png", "--size", "8192x8192"}, "render", 640 * kMegabyte);
+    EXPECT_EQ(tooSmall.status, 1);
+    EXPECT_EQ(tooSmall.out, "");
+    EXPECT_EQ(tooSmall.err.find('\n'), tooSmall.err.size() - 1) << tooSmall.err;
+    EXPECT_EQ(tooSmall.err.rfind("clustertool render: a picture of 8192x8192 needs about ", 0), 0u) << tooSmall.err;
+    EXPECT_NE(tooSmall.err.find("the limit (ulimit -v) leaves"), std::string::npos) << tooSmall.err;
+    EXPECT_FALSE(std::filesystem::exists("large.png"));
 }
 
 TEST(RenderCommand, HelpGoesToStandardOutput)

@@ -4,12 +4,14 @@
 // 1, 2, 3, 0).
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../gui/GuiFixture.h"
 #include "render/PngFile.h"
+#include "support/ClusterFiles.h"
 
 namespace gui {
 namespace {
@@ -19,7 +21,25 @@ struct WindowCase {
     const char* fixture;
     int width, height;                 // the window's size
     std::vector<std::string> example;  // cluster_examples arguments that write the fixture
+    void (*write)(const std::string& path);   // or the test's own writer of it
 };
+
+// 1000 particles at uniformly random places in a ball of radius 6, with no least distance,
+// so that many spheres cut each other: the curves where they do are decided by the depth
+// test alone, at the depth buffer's precision.
+void writeOverlappingCluster(const std::string& path) {
+    std::uint64_t state = 1;
+    const auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * (1.0 / 9007199254740992.0);
+    };
+    std::vector<Point3> points;
+    while (points.size() < 1000) {
+        const Point3 q{12.0 * uniform() - 6.0, 12.0 * uniform() - 6.0, 12.0 * uniform() - 6.0};
+        if (q.x * q.x + q.y * q.y + q.z * q.z <= 36.0) points.push_back(q);
+    }
+    testsupport::writeClusterFile(path, points);
+}
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -49,7 +69,9 @@ protected:
 
 TEST_P(RenderWindowTest, PictureIsTheWindowsFrameInEveryDisplayMode) {
     const WindowCase& c = GetParam();
-    if (c.example.empty()) {
+    if (c.write != nullptr) {
+        c.write(path(c.fixture));
+    } else if (c.example.empty()) {
         copyFixture(c.fixture);
     } else {
         std::vector<std::string> args = {std::string(CLUSTERLAB_HELPER_DIR) + "/cluster_examples"};
@@ -82,13 +104,17 @@ TEST_P(RenderWindowTest, PictureIsTheWindowsFrameInEveryDisplayMode) {
 
 // A small cluster (the 13-particle icosahedron), a lattice cut (bonds in the wider window,
 // 172 particles), the 38-particle cluster in a window resized to one that is not square,
-// and 1415 particles whose bonds cross many sphere edges: there a frame laid out bottom
-// row first, unlike the window's, differs in a pixel.
+// 1415 particles whose bonds cross many sphere edges: there a frame laid out bottom row
+// first, unlike the window's, differs in a pixel; and 1000 randomly placed particles whose
+// spheres cut each other, where a depth buffer of another precision than the window's
+// differs along the curves of the cuts.
 INSTANTIATE_TEST_SUITE_P(Clusters, RenderWindowTest,
-                         ::testing::Values(WindowCase{"Icosahedron", "ico13.txt", 600, 600, {}},
-                                           WindowCase{"Lattice", "fcc172.txt", 600, 600, {}},
-                                           WindowCase{"WideWindow", "lj38_relaxed.txt", 500, 360, {}},
-                                           WindowCase{"ManyEdges", "ico1415.txt", 600, 600, {"ico", "7"}}),
+                         ::testing::Values(WindowCase{"Icosahedron", "ico13.txt", 600, 600, {}, nullptr},
+                                           WindowCase{"Lattice", "fcc172.txt", 600, 600, {}, nullptr},
+                                           WindowCase{"WideWindow", "lj38_relaxed.txt", 500, 360, {}, nullptr},
+                                           WindowCase{"ManyEdges", "ico1415.txt", 600, 600, {"ico", "7"}, nullptr},
+                                           WindowCase{"OverlappingSpheres", "random1000.txt", 600, 600, {},
+                                                      writeOverlappingCluster}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 // Key B shows the particle numbers; --labels draws them off-screen in the same font.

@@ -9,12 +9,15 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../gui/GuiHarness.h"
 #include "render/LabelGlyphs.h"
+#include "render/OffscreenToolkit.h"
 #include "render/Tessellation.h"
+#include "render/WindowToolkit.h"
 
 namespace {
 
@@ -50,32 +53,53 @@ std::vector<ShapeCase> shapeCases() {
             cube(0.4),          cube(1.0),          wireCube(3.0),      wireCube(0.4)};
 }
 
-// One X server and one shown window for the whole program: the toolkit is initialised
-// once per process.
+// One X server and one shown window for the whole program (the toolkit is initialised
+// once per process), ended with the program: the toolkit closes its display connection
+// before the server it talks to is ended, so no server outlives the test program.
+class ToolkitWindow : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server_ = std::make_unique<gui::XServer>();
+        if (!server_->ok()) return;
+        ::setenv("DISPLAY", server_->display().c_str(), 1);
+        int argc = 1;
+        char name[] = "tessellation";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        initialised_ = true;
+        glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+        glutInitWindowSize(kSize, kSize);
+        glutCreateWindow("tessellation");
+        // Drawing reaches the window's buffers once it is mapped: wait for its first
+        // display call.
+        static bool displayed = false;
+        glutDisplayFunc([] { displayed = true; });
+        for (int i = 0; i < 2000 && !displayed; ++i) glutMainLoopEvent();
+        shown_ = displayed;
+    }
+
+    void TearDown() override {
+        if (initialised_) glutExit();
+        initialised_ = shown_ = false;
+        server_.reset();
+    }
+
+    bool serverOk() const { return server_ && server_->ok(); }
+    bool shown() const { return shown_; }
+
+private:
+    std::unique_ptr<gui::XServer> server_;
+    bool initialised_ = false, shown_ = false;
+};
+
+ToolkitWindow* const toolkitWindow =
+    static_cast<ToolkitWindow*>(::testing::AddGlobalTestEnvironment(new ToolkitWindow));
+
 class TessellationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // An object, not a pointer left to leak: it ends its Xvfb when the program exits,
-        // after the toolkit's own exit handlers (it was made before the toolkit started).
-        static gui::XServer x;
-        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-        static const bool shown = [] {
-            ::setenv("DISPLAY", x.display().c_str(), 1);
-            int argc = 1;
-            char name[] = "tessellation";
-            char* argv[] = {name, nullptr};
-            glutInit(&argc, argv);
-            glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
-            glutInitWindowSize(kSize, kSize);
-            glutCreateWindow("tessellation");
-            // Drawing reaches the window's buffers once it is mapped: wait for its first
-            // display call.
-            static bool displayed = false;
-            glutDisplayFunc([] { displayed = true; });
-            for (int i = 0; i < 2000 && !displayed; ++i) glutMainLoopEvent();
-            return displayed;
-        }();
-        ASSERT_TRUE(shown) << "the window was not shown";
+        ASSERT_TRUE(toolkitWindow->serverOk()) << "Xvfb did not start";
+        ASSERT_TRUE(toolkitWindow->shown()) << "the window was not shown";
         glEnable(GL_DEPTH_TEST);
         glClearColor(1, 1, 1, 1);
         glViewport(0, 0, kSize, kSize);
@@ -204,6 +228,41 @@ TEST_F(TessellationTest, LabelGlyphsDrawAsTheToolkitsCharacters) {
         }
     EXPECT_EQ(labelGlyph(4, 'x'), nullptr);
     EXPECT_EQ(labelGlyph(7, '1'), nullptr);
+}
+
+// The drawing's two toolkit tables draw the same: the shapes the drawing asks for, and
+// the label characters in every font of the drawing's numbering (which the window's table
+// maps to the toolkit's font names and the off-screen one to the glyph tables).
+TEST_F(TessellationTest, WindowAndOffscreenToolkitsDrawTheSame) {
+    const DrawingToolkit& window = windowToolkit();
+    const DrawingToolkit& offscreen = offscreenToolkit();
+    setView(2.0);
+    setLighting(true);
+    EXPECT_TRUE(feedback([&] { window.solidSphere(2.0, 30, 30); }, GL_3D_COLOR) ==
+                feedback([&] { offscreen.solidSphere(2.0, 30, 30); }, GL_3D_COLOR));
+    EXPECT_TRUE(feedback([&] { window.wireSphere(1.5, 4, 2); }, GL_3D_COLOR) ==
+                feedback([&] { offscreen.wireSphere(1.5, 4, 2); }, GL_3D_COLOR));
+    EXPECT_TRUE(feedback([&] { window.solidCube(1.0); }, GL_3D_COLOR) ==
+                feedback([&] { offscreen.solidCube(1.0); }, GL_3D_COLOR));
+    setLighting(false);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kSize, 0, kSize, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(0.0f, 0.0f, 0.0f);
+    const char* const text = "   0123456789";
+    for (int f = 0; f < kLabelFontCount; ++f) {
+        const auto font = static_cast<LabelFont>(f);
+        const auto drawWith = [&](const DrawingToolkit& toolkit) {
+            return pixels([&] {
+                glRasterPos2f(3.0f, 20.0f);
+                for (const char* c = text; *c; ++c) toolkit.bitmapCharacter(font, *c);
+            });
+        };
+        EXPECT_TRUE(drawWith(window) == drawWith(offscreen)) << "font " << f;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// The drawing's toolkit calls with no window and no toolkit (the off-screen pictures):
+// the toolkit's shapes from the own tessellation (render/Tessellation.h), the characters
+// of the particle labels from the own glyphs (render/LabelGlyphs.h; other characters draw
+// nothing), and a buffer swap that only finishes the frame, which is read back from the
+// one off-screen buffer. Install it with useDrawingToolkit once the context is current.
+
+#include "render/DrawingToolkit.h"
+
+const DrawingToolkit& offscreenToolkit();
