@@ -6,6 +6,8 @@
 // at hand: each size gets an equal share of the time that is left, so a size that
 // reaches its target early hands its time on to the sizes after it. Without a time or
 // step budget a range is searched in rounds of one minute per size until interrupted.
+// After the sizes of a range were searched, the table pass hands records between
+// neighbouring sizes (tool/search/TablePass.h).
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +28,7 @@
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
 #include "tool/SearchRecord.h"
+#include "tool/search/TablePass.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ constexpr double kRoundSeconds = 60.0;
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
     "                          [--from FILE] [--table TabPot.dat] [--plain]\n"
+    "                          [--no-table-pass | --table-pass]\n"
     "\n"
     "Basin-hopping search for clusters of N (to M) particles below the best-energy table's\n"
     "entries. Every new best is written to the table and to da%03d.000 beside it, under the\n"
@@ -49,6 +54,12 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
+    "  --no-table-pass  a range without the table pass at its end\n"
+    "  --table-pass the table pass alone on the table's records of N-M, no search\n"
+    "A range ends with the table pass: each size is offered the record of N+1 less one of\n"
+    "its least-bound particles and the record of N-1 plus a particle at one of its best\n"
+    "sites, relaxed, in rounds while a size improves; each size it improved is one line\n"
+    "\"pass N energy neighbour up|down\" after the sizes' lines.\n"
     "Without a budget the search runs until Ctrl-C, which stops it cleanly.\n";
 
 struct Options {
@@ -63,6 +74,8 @@ struct Options {
     std::string from;
     std::string table = "TabPot.dat";
     bool plain = false;
+    bool noTablePass = false;    // --no-table-pass
+    bool tablePassOnly = false;  // --table-pass
 };
 
 int usageError(const std::string& message)
@@ -125,6 +138,10 @@ int parseOptions(int argc, char** argv, Options& o)
             o.table = v;
         } else if (a == "--plain") {
             o.plain = true;
+        } else if (a == "--no-table-pass") {
+            o.noTablePass = true;
+        } else if (a == "--table-pass") {
+            o.tablePassOnly = true;
         } else if (!a.empty() && a[0] == '-' && !(a.size() > 1 && std::isdigit(static_cast<unsigned char>(a[1])))) {
             return usageError("unknown option '" + a + "'");
         } else {
@@ -146,6 +163,9 @@ int parseOptions(int argc, char** argv, Options& o)
     }
     if (!haveSizes) return usageError("which size? (N or N-M)");
     if (o.hasTarget && o.first != o.last) return usageError("--target stops one size: give a single size");
+    if (o.tablePassOnly && o.noTablePass) return usageError("--table-pass and --no-table-pass exclude each other");
+    if (o.tablePassOnly && (o.steps > 0 || o.hasTarget || !o.from.empty() || o.plain))
+        return usageError("--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
     return 0;
 }
 
@@ -198,6 +218,56 @@ struct SizeOutcome {
     long quenches = 0;
     double seconds = 0.0;
 };
+
+// The share of a range's time budget kept for the table pass. The searches of the sizes
+// spend all the time they are given, so the pass gets its share up front; a round of it
+// costs a few quenches per size, far less than a size's search, so 5 % is enough for
+// several rounds.
+constexpr double kTablePassShare = 0.05;
+
+// The table pass over first..last on the table's records of first-1..last+1, recording
+// through the search's record path (polish, then the table and the record file under the
+// folder lock). Stops at the deadline (steady seconds, 0 = none) or on Ctrl-C. Keeps the
+// last improvement of each size in latest; false when a record could not be written.
+bool tablePassOnRecords(const RecordPlace& place, int first, int last, double deadline, bool terminal,
+                        std::map<int, PassImprovement>& latest)
+{
+    std::vector<double> table(kBestEnergyCount, 0.0);
+    LeerTabla(place.table, table.data(), kBestEnergyCount);
+    std::map<int, TableRecord> records;
+    for (int n = std::max(kMinSize, first - 1); n <= std::min(kMaxSize, last + 1); ++n) {
+        TableRecord& r = records[n];
+        if (!recordOfSize(place, n, r.x)) r.x.clear();
+        r.energy = table[static_cast<std::size_t>(n)];
+    }
+    bool failed = false;
+    const PassRecord record = [&](int n, Coordinates& x, double& energy) {
+        polishCluster(x);
+        const RecordAttempt a = recordCluster(place, x);
+        if (a.failed) {
+            if (!failed) std::fprintf(stderr, "%sclustertool search: %d: %s\n", terminal ? "\n" : "", n, a.message.c_str());
+            failed = true;
+            return false;
+        }
+        if (!a.recorded) return false;
+        energy = a.energy;
+        return true;
+    };
+    const PassStop stop = [&] { return platform::interrupted() || (deadline > 0 && steadySeconds() >= deadline); };
+    const TablePassResult r = runTablePass(
+        first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop);
+    for (const PassImprovement& i : r.improvements) {
+        // Announced only now that the record file and the table are written.
+        std::fprintf(stderr, "search %d: new best %.6f recorded by the table pass, %s\n", i.n, i.energy,
+                     recordSourceName(i.source));
+        latest[i.n] = i;
+    }
+    if (r.rounds > 0)
+        std::fprintf(stderr, "table pass %d-%d: %d round%s, %zu record%s\n", first, last, r.rounds, r.rounds == 1 ? "" : "s",
+                     r.improvements.size(), r.improvements.size() == 1 ? "" : "s");
+    std::fflush(stderr);
+    return !failed;
+}
 
 }  // namespace
 
@@ -261,14 +331,18 @@ int searchCommand(int argc, char** argv)
     settings.plain = o.plain;
 
     const int sizes = o.last - o.first + 1;
-    const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0;
+    const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0 && !o.tablePassOnly;
     const double start = steadySeconds();
+    // The table pass: after a range's sizes (after each round without a budget), or alone.
+    const bool tablePass = o.tablePassOnly || (sizes > 1 && !o.noTablePass);
+    const double searchSeconds = tablePass ? o.seconds * (1.0 - kTablePassShare) : o.seconds;
+    std::map<int, PassImprovement> passed;   // each size's last record from the pass
     std::vector<SizeOutcome> outcomes(static_cast<std::size_t>(sizes));
     for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = entries[static_cast<std::size_t>(k)];
     bool anyFailed = false;
 
     for (int round = 0; !platform::interrupted(); ++round) {
-        for (int k = 0; k < sizes && !platform::interrupted(); ++k) {
+        for (int k = 0; k < sizes && !o.tablePassOnly && !platform::interrupted(); ++k) {
             const int n = o.first + k;
             SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
             SearchLimits limits;
@@ -276,7 +350,7 @@ int searchCommand(int argc, char** argv)
             limits.hasTarget = o.hasTarget;
             limits.target = o.target;
             if (o.seconds > 0) {
-                const double left = o.seconds - (steadySeconds() - start);
+                const double left = searchSeconds - (steadySeconds() - start);
                 if (left <= 0) break;
                 limits.seconds = left / (sizes - k);
             } else if (rounds) {
@@ -346,7 +420,12 @@ int searchCommand(int argc, char** argv)
             out.quenches += search.quenches();
             out.seconds += search.elapsedSeconds();
             anyFailed = anyFailed || out.failed;
+            const auto pass = passed.find(n);
+            if (pass != passed.end() && best < pass->second.energy - 1e-6) passed.erase(pass);   // the search's is newer
         }
+        if (tablePass && !platform::interrupted())
+            anyFailed = !tablePassOnRecords(place, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0, terminal, passed) ||
+                        anyFailed;
         if (!rounds) break;
     }
 
@@ -357,6 +436,8 @@ int searchCommand(int argc, char** argv)
                     formatEnergy(out.table).c_str(), out.failed ? "failed" : out.recorded ? "recorded" : "kept", out.steps,
                     out.quenches, out.seconds);
     }
+    for (const auto& p : passed)
+        std::printf("pass %d %s %s\n", p.first, formatEnergy(p.second.energy).c_str(), recordSourceName(p.second.source));
     std::fflush(stdout);
     return anyFailed ? 1 : 0;
 }
