@@ -55,7 +55,7 @@ const char* const kUsage =
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
     "  --no-table-pass  a range without the table pass at its end\n"
-    "  --table-pass the table pass alone on the table's records of N-M, no search\n"
+    "  --table-pass the table pass alone on the table's records of N-M (--time bounds it)\n"
     "A range ends with the table pass: each size is offered the record of N+1 less one of\n"
     "its least-bound particles and the record of N-1 plus a particle at one of its best\n"
     "sites, relaxed, in rounds while a size improves; each size it improved is one line\n"
