@@ -220,10 +220,12 @@ struct SizeOutcome {
 };
 
 // The share of a range's time budget kept for the table pass. The searches of the sizes
-// spend all the time they are given, so the pass gets its share up front; a round of it
-// costs a few quenches per size, far less than a size's search, so 5 % is enough for
-// several rounds.
-constexpr double kTablePassShare = 0.05;
+// spend all the time they are given, so the pass gets its share up front or nothing. A
+// round of it costs about seven quenches per size (0.05 s for sizes 13..60), where each
+// size's search makes thousands in its share of the budget: 2 % fits the usual two or
+// three rounds many times over while taking little from the searches; what the pass
+// leaves unused only ends the command that much sooner.
+constexpr double kTablePassShare = 0.02;
 
 // The table pass over first..last on the table's records of first-1..last+1, recording
 // through the search's record path (polish, then the table and the record file under the
@@ -254,6 +256,7 @@ bool tablePassOnRecords(const RecordPlace& place, int first, int last, double de
         return true;
     };
     const PassStop stop = [&] { return platform::interrupted() || (deadline > 0 && steadySeconds() >= deadline); };
+    const double began = steadySeconds();
     const TablePassResult r = runTablePass(
         first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop);
     for (const PassImprovement& i : r.improvements) {
@@ -263,8 +266,9 @@ bool tablePassOnRecords(const RecordPlace& place, int first, int last, double de
         latest[i.n] = i;
     }
     if (r.rounds > 0)
-        std::fprintf(stderr, "table pass %d-%d: %d round%s, %zu record%s\n", first, last, r.rounds, r.rounds == 1 ? "" : "s",
-                     r.improvements.size(), r.improvements.size() == 1 ? "" : "s");
+        std::fprintf(stderr, "table pass %d-%d: %d round%s, %zu record%s, %.1f s\n", first, last, r.rounds,
+                     r.rounds == 1 ? "" : "s", r.improvements.size(), r.improvements.size() == 1 ? "" : "s",
+                     steadySeconds() - began);
     std::fflush(stderr);
     return !failed;
 }
