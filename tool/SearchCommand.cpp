@@ -231,7 +231,7 @@ constexpr double kTablePassShare = 0.02;
 // through the search's record path (polish, then the table and the record file under the
 // folder lock). Stops at the deadline (steady seconds, 0 = none) or on Ctrl-C. Keeps the
 // last improvement of each size in latest; false when a record could not be written.
-bool tablePassOnRecords(const RecordPlace& place, int first, int last, double deadline, bool terminal,
+bool tablePassOnRecords(const RecordPlace& place, int first, int last, double deadline,
                         std::map<int, PassImprovement>& latest)
 {
     std::vector<double> table(kBestEnergyCount, 0.0);
@@ -247,7 +247,7 @@ bool tablePassOnRecords(const RecordPlace& place, int first, int last, double de
         polishCluster(x);
         const RecordAttempt a = recordCluster(place, x);
         if (a.failed) {
-            if (!failed) std::fprintf(stderr, "%sclustertool search: %d: %s\n", terminal ? "\n" : "", n, a.message.c_str());
+            if (!failed) std::fprintf(stderr, "clustertool search: %d: %s\n", n, a.message.c_str());
             failed = true;
             return false;
         }
@@ -428,8 +428,7 @@ int searchCommand(int argc, char** argv)
             if (pass != passed.end() && best < pass->second.energy - 1e-6) passed.erase(pass);   // the search's is newer
         }
         if (tablePass && !platform::interrupted())
-            anyFailed = !tablePassOnRecords(place, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0, terminal, passed) ||
-                        anyFailed;
+            anyFailed = !tablePassOnRecords(place, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0, passed) || anyFailed;
         if (!rounds) break;
     }
 

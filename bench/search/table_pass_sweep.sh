@@ -51,12 +51,12 @@ for run in $(seq 1 "$RUNS"); do
     passed=$(grep -c '^pass ' "$work/pass-$run/out" || true)
     echo "$passed" >> "$work/recorded"
     sources=$(awk '/^pass / { printf " %d(%s)", $2, $5 }' "$work/pass-$run/out")
-    rounds=$(grep -o 'table pass 13-60: [0-9]* rounds\?' "$work/pass-$run/err" | awk '{ print $4 }')
+    rounds=$(grep 'table pass 13-60:' "$work/pass-$run/err" | awk '{ print $4 " round(s), " $(NF - 1) " s" }')
     differ=$(paste "$work/pass-$run/TabPot.dat" "$work/nopass-$run/TabPot.dat" | awk 'NR >= 14 && NR <= 61 {
         if ($2 < $4 - 1e-6) lower = lower " " $1; if ($2 > $4 + 1e-6) higher = higher " " $1 }
         END { printf "pass lower at:%s; pass higher at:%s", lower ? lower : " none", higher ? higher : " none" }')
     echo "run $run: at the best known energy: with the pass $hp of 48, without $hn of 48;" \
-         "the pass recorded $passed sizes in ${rounds:-0} rounds:${sources:- none}; $differ"
+         "the pass recorded $passed sizes (${rounds:-no round}):${sources:- none}; $differ"
 done
 echo "with the pass:    $(median_spread < "$work/hits-pass") of 48 at the best known energy"
 echo "without the pass: $(median_spread < "$work/hits-nopass") of 48 at the best known energy"
