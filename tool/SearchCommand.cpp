@@ -6,6 +6,8 @@
 // at hand: each size gets an equal share of the time that is left, so a size that
 // reaches its target early hands its time on to the sizes after it. Without a time or
 // step budget a range is searched in rounds of one minute per size until interrupted.
+// After the sizes of a range were searched, the table pass hands records between
+// neighbouring sizes (tool/search/TablePass.h).
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "tool/SearchGeometry.h"
 #include "tool/SearchRecord.h"
 #include "tool/ToolOptions.h"
+#include "tool/search/TablePass.h"
 
 namespace {
 
@@ -39,6 +43,7 @@ constexpr double kRoundSeconds = 60.0;
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
     "                          [--from FILE] [--table TabPot.dat] [--plain]\n"
+    "                          [--no-table-pass | --table-pass]\n"
     "\n"
     "Basin-hopping search for clusters of N (to M) particles below the best-energy table's\n"
     "entries. Every new best is written to the table and to da%03d.000 beside it, under the\n"
@@ -53,6 +58,12 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
+    "  --no-table-pass  a range without the table pass at its end\n"
+    "  --table-pass the table pass alone on the table's records of N-M (--time bounds it)\n"
+    "A range ends with the table pass: each size is offered the record of N+1 less one of\n"
+    "its least-bound particles and the record of N-1 plus a particle at one of its best\n"
+    "sites, relaxed, in rounds while a size improves; each size it improved is one line\n"
+    "\"pass N energy neighbour up|down\" after the sizes' lines.\n"
     "Without a budget the search runs until Ctrl-C, which stops it cleanly.\n";
 
 const tool::Report kReport{"search"};
@@ -129,12 +140,19 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
             o.table = v;
         } else if (a == "--plain") {
             o.plain = true;
+        } else if (a == "--no-table-pass") {
+            o.noTablePass = true;
+        } else if (a == "--table-pass") {
+            o.tablePassOnly = true;
         } else {
             return kReport.usage("unknown option '" + a + "'");
         }
     }
     if (!haveSizes) return kReport.usage("which size? (N or N-M)");
     if (o.hasTarget && o.first != o.last) return kReport.usage("--target stops one size: give a single size");
+    if (o.tablePassOnly && o.noTablePass) return kReport.usage("--table-pass and --no-table-pass exclude each other");
+    if (o.tablePassOnly && (o.steps > 0 || o.hasTarget || !o.from.empty() || o.plain))
+        return kReport.usage("--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
     return 0;
 }
 
@@ -238,6 +256,26 @@ void ConsoleSearchReporter::summary(const SizeSummary& s)
 {
     std::printf("%d %s %s %s %ld steps %ld quenches %.2f s\n", s.n, formatEnergy(s.best).c_str(),
                 formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
+    std::fflush(stdout);
+}
+
+void ConsoleSearchReporter::passRecorded(int n, double energy, const char* source)
+{
+    std::fprintf(stderr, "%ssearch %d: new best %.6f recorded by the table pass, %s\n", terminal_ ? "\n" : "", n,
+                 energy, source);
+    std::fflush(stderr);
+}
+
+void ConsoleSearchReporter::passEnded(int first, int last, int rounds, int records, double seconds)
+{
+    std::fprintf(stderr, "table pass %d-%d: %d round%s, %d record%s, %.1f s\n", first, last, rounds,
+                 rounds == 1 ? "" : "s", records, records == 1 ? "" : "s", seconds);
+    std::fflush(stderr);
+}
+
+void ConsoleSearchReporter::passSummary(int n, double energy, const char* source)
+{
+    std::printf("pass %d %s %s\n", n, formatEnergy(energy).c_str(), source);
     std::fflush(stdout);
 }
 
@@ -376,6 +414,61 @@ SizeSummary summaryOf(int n, const SizeOutcome& out)
     return line;
 }
 
+// The share of a range's time budget kept for the table pass. The searches of the sizes
+// spend all the time they are given, so the pass gets its share up front or nothing. A
+// round of it costs about seven quenches per size (0.05 s for sizes 13..60), where each
+// size's search makes thousands in its share of the budget: 2 % fits the usual two or
+// three rounds many times over while taking little from the searches; what the pass
+// leaves unused only ends the command that much sooner.
+constexpr double kTablePassShare = 0.02;
+
+// The table pass over first..last on the table's records of first-1..last+1 (the table
+// read once under the folder lock), recording through the search's record path (polish,
+// then the table and the record file under the folder lock). Stops at the deadline
+// (steady seconds, 0 = none) or on a stop signal. Keeps the last improvement of each size
+// in latest; false when the table or a record could not be written.
+bool tablePassOnRecords(const RecordPlace& place, int first, int last, double deadline, SearchReporter& reporter,
+                        std::map<int, PassImprovement>& latest)
+{
+    std::vector<double> table;
+    std::string why;
+    if (!records::readBestEnergies(place.table, &table, &why)) {
+        reporter.problem(0, why);
+        return false;
+    }
+    std::map<int, TableRecord> records;
+    for (int n = std::max(kMinSize, first - 1); n <= std::min(kMaxSize, last + 1); ++n) {
+        TableRecord& r = records[n];
+        if (!recordOfSize(place, n, r.x)) r.x.clear();
+        r.energy = table[static_cast<std::size_t>(n)];
+    }
+    bool failed = false;
+    const PassRecord record = [&](int n, Coordinates& x, double& energy) {
+        polishCluster(x);
+        const RecordAttempt a = recordCluster(place, x);
+        if (a.failed) {
+            if (!failed) reporter.problem(n, a.message);
+            failed = true;
+            return false;
+        }
+        if (!a.recorded) return false;
+        if (!a.note.empty()) reporter.problem(n, a.note);
+        energy = a.energy;
+        return true;
+    };
+    const PassStop stop = [&] { return platform::stopRequested() || (deadline > 0 && steadySeconds() >= deadline); };
+    const double began = steadySeconds();
+    const TablePassResult r = runTablePass(
+        first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop);
+    for (const PassImprovement& i : r.improvements) {
+        // Announced only now that the record file and the table are written.
+        reporter.passRecorded(i.n, i.energy, recordSourceName(i.source));
+        latest[i.n] = i;
+    }
+    if (r.rounds > 0) reporter.passEnded(first, last, r.rounds, static_cast<int>(r.improvements.size()), steadySeconds() - began);
+    return !failed;
+}
+
 }  // namespace
 
 int runSearch(const SearchOptions& o, SearchReporter& reporter)
@@ -390,20 +483,25 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     settings.plain = o.plain;
 
     const int sizes = o.last - o.first + 1;
-    const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0;
+    const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0 && !o.tablePassOnly;
     const double start = steadySeconds();
+    // The table pass: after a range's sizes (after each round without a budget), or alone.
+    const bool tablePass = o.tablePassOnly || (sizes > 1 && !o.noTablePass);
+    const double searchSeconds = tablePass ? o.seconds * (1.0 - kTablePassShare) : o.seconds;
+    std::map<int, PassImprovement> passed;   // each size's last record from the pass
+    bool passFailed = false;
     std::vector<SizeOutcome> outcomes(static_cast<std::size_t>(sizes));
     for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = begin.entries[static_cast<std::size_t>(k)];
 
     for (int round = 0; !platform::stopRequested(); ++round) {
-        for (int k = 0; k < sizes && !platform::stopRequested(); ++k) {
+        for (int k = 0; k < sizes && !o.tablePassOnly && !platform::stopRequested(); ++k) {
             const int n = o.first + k;
             SearchLimits limits;
             limits.steps = o.steps;
             limits.hasTarget = o.hasTarget;
             limits.target = o.target;
             if (o.seconds > 0) {
-                const double left = o.seconds - (steadySeconds() - start);
+                const double left = searchSeconds - (steadySeconds() - start);
                 if (left <= 0) break;
                 limits.seconds = left / (sizes - k);
             } else if (rounds) {
@@ -411,18 +509,27 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             }
             SearchSettings s = settings;
             s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
-            searchSize(n, s, limits, o, begin, reporter, outcomes[static_cast<std::size_t>(k)]);
+            SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
+            searchSize(n, s, limits, o, begin, reporter, out);
+            const auto pass = passed.find(n);
+            if (pass != passed.end() && out.best < pass->second.energy - 1e-6) passed.erase(pass);   // the search's is newer
         }
+        if (tablePass && !platform::stopRequested())
+            passFailed = !tablePassOnRecords(begin.place, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0,
+                                             reporter, passed) ||
+                         passFailed;
         if (!rounds) break;
     }
 
-    // Every size asked for has its line, and the status counts each of them.
-    bool incomplete = false;
-    for (int k = 0; k < sizes; ++k) {
+    // Every size asked for has its line, and the status counts each of them; the table
+    // pass alone searches no size, so it has only the lines of what it improved.
+    bool incomplete = passFailed;
+    for (int k = 0; k < sizes && !o.tablePassOnly; ++k) {
         const SizeSummary line = summaryOf(o.first + k, outcomes[static_cast<std::size_t>(k)]);
         incomplete = incomplete || line.result == SizeResult::Failed || line.result == SizeResult::Skipped;
         reporter.summary(line);
     }
+    for (const auto& p : passed) reporter.passSummary(p.first, p.second.energy, recordSourceName(p.second.source));
     return incomplete ? 1 : 0;
 }
 

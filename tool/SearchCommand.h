@@ -18,6 +18,8 @@ struct SearchOptions {
     std::string from;                 // a start file, or empty
     std::string table = "TabPot.dat";
     bool plain = false;
+    bool noTablePass = false;         // a range without the table pass at its end
+    bool tablePassOnly = false;       // the table pass alone on the table's records
 };
 
 // What became of one size.
@@ -64,6 +66,12 @@ public:
     virtual void problem(int n, const std::string& what) = 0;
     // The summary of every size asked for, in order, after the run.
     virtual void summary(const SizeSummary& s) = 0;
+    // The table pass: a record it made (announced once written), the end of a pass, and
+    // after the summaries each size whose record came from it, with its source
+    // ("neighbour up": from the record of n+1, "neighbour down": from that of n-1).
+    virtual void passRecorded(int /*n*/, double /*energy*/, const char* /*source*/) {}
+    virtual void passEnded(int /*first*/, int /*last*/, int /*rounds*/, int /*records*/, double /*seconds*/) {}
+    virtual void passSummary(int /*n*/, double /*energy*/, const char* /*source*/) {}
 };
 
 // Runs the search; returns the exit status: 0 when every size was searched and every
@@ -82,6 +90,9 @@ public:
     void recorded(int n, double energy, double previous, long steps, double seconds) override;
     void problem(int n, const std::string& what) override;
     void summary(const SizeSummary& s) override;
+    void passRecorded(int n, double energy, const char* source) override;
+    void passEnded(int first, int last, int rounds, int records, double seconds) override;
+    void passSummary(int n, double energy, const char* source) override;
 
 private:
     bool terminal_;

@@ -134,3 +134,10 @@ void SizeSearch::walk(int walker)
         parts.adaptation.count(accept);
     }
 }
+
+double quenchCluster(Coordinates& x, double tolerance)
+{
+    Relaxer relaxer;
+    relaxer.settings.gradientTolerance = tolerance;
+    return relaxer.relax(x);
+}

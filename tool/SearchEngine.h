@@ -71,3 +71,8 @@ private:
 
 // Seconds on a steady clock.
 double steadySeconds();
+
+// The walkers' quench of one cluster: L-BFGS on the lane-parallel sweep until the largest
+// gradient component is at most tolerance; returns the energy. For callers outside a
+// walk (the table pass) that must relax exactly as the search does.
+double quenchCluster(Coordinates& x, double tolerance = SearchSettings().quenchTolerance);

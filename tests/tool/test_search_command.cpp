@@ -1,6 +1,7 @@
 // clustertool search run as a program in a folder of its own: the known minima of small
 // sizes, repeatability with a seed and one walker, many searches (some killed) writing
-// into one table, sizes at once through GNU parallel, Ctrl-C, and bad input.
+// into one table, sizes at once through GNU parallel, Ctrl-C, the table pass alone, and bad
+// input.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -227,6 +228,44 @@ TEST(SearchCommand, InterruptStopsCleanlyAndKeepsTheRecords)
     EXPECT_NE(testsupport::readText("out").find("30 -"), std::string::npos);
 }
 
+// A poor record of 13 (the unrelaxed cuboctahedron) beside the searched record of 14:
+// the table pass alone records 14 less its weakest particle, the icosahedron, says so,
+// and finds nothing more the second time.
+TEST(SearchCommand, TablePassAloneImprovesAPoorRecordFromItsNeighbourUp)
+{
+    writeEmptyTable();
+    Outcome r = search({"14", "--steps", "200", "-j", "1", "--seed", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double a = 1.0 / std::sqrt(2.0);
+    std::vector<Point3> cubo = {{0, 0, 0}};
+    for (int s1 : {-1, 1})
+        for (int s2 : {-1, 1}) {
+            cubo.push_back({s1 * a, s2 * a, 0});
+            cubo.push_back({s1 * a, 0, s2 * a});
+            cubo.push_back({0, s1 * a, s2 * a});
+        }
+    testsupport::writeClusterFile(recordName(13), cubo);
+    const double poor = loadCluster(recordName(13))->PotLj();
+    ASSERT_GT(poor, -44.0);
+    testsupport::writeBestEnergyTable("TabPot.dat", {{13, poor}, {14, readTable()[14]}});
+    const std::string record14 = testsupport::readText(recordName(14));
+
+    r = search({"13", "--table-pass"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "pass 13 -44.326801 neighbour up\n");
+    EXPECT_NE(r.err.find("search 13: new best -44.326801 recorded by the table pass, neighbour up"), std::string::npos)
+        << r.err;
+    expectRecordMatchesTable(13);
+    EXPECT_EQ(testsupport::readText(recordName(14)), record14);
+
+    const std::string table = testsupport::readText("TabPot.dat");
+    r = search({"13", "--table-pass"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("table pass 13-13: 1 round, 0 records"), std::string::npos) << r.err;
+    EXPECT_EQ(testsupport::readText("TabPot.dat"), table);
+}
+
 TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
 {
     writeEmptyTable();
@@ -256,6 +295,8 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--from", "five.txt"}, "holds 5 particles, not 13"},
         {{"13-15", "--from", "five.txt"}, "outside 13..15"},
         {{"13", "--from", "none.txt"}, "none.txt"},
+        {{"13", "--table-pass", "--no-table-pass"}, "exclude each other"},
+        {{"13-15", "--table-pass", "--from", "five.txt"}, "--table-pass works on the table's records alone"},
     };
     const auto before = folderListing();
     const std::string lockedBefore = testsupport::readText("locked/TabPot.dat");
