@@ -25,6 +25,7 @@
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
 #include "tool/SearchRecord.h"
+#include "tool/search/StepAdaptation.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr double kRoundSeconds = 60.0;
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
     "                          [--from FILE] [--table TabPot.dat] [--plain]\n"
+    "                          [--unbiased] [--temperature KT] [--step S]\n"
     "\n"
     "Basin-hopping search for clusters of N (to M) particles below the best-energy table's\n"
     "entries. Every new best is written to the table and to da%03d.000 beside it, under the\n"
@@ -49,6 +51,10 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
+    "  --unbiased   random starts only (no lattice cuts, no records of the table), with\n"
+    "               lattice-search, surface and rotation moves and a population of walkers\n"
+    "  --temperature KT  kT of the Metropolis rule, default 0.8\n"
+    "  --step S     starting largest displacement of a coordinate, default 0.4 (at most 1.2)\n"
     "Without a budget the search runs until Ctrl-C, which stops it cleanly.\n";
 
 struct Options {
@@ -63,6 +69,9 @@ struct Options {
     std::string from;
     std::string table = "TabPot.dat";
     bool plain = false;
+    bool unbiased = false;
+    double temperature = SearchSettings{}.temperature;
+    double step = SearchSettings{}.step;
 };
 
 int usageError(const std::string& message)
@@ -125,6 +134,15 @@ int parseOptions(int argc, char** argv, Options& o)
             o.table = v;
         } else if (a == "--plain") {
             o.plain = true;
+        } else if (a == "--unbiased") {
+            o.unbiased = true;
+        } else if (a == "--temperature") {
+            if (!parseReal(value("--temperature"), d) || d <= 0) return usageError("--temperature needs a positive kT");
+            o.temperature = d;
+        } else if (a == "--step") {
+            if (!parseReal(value("--step"), d) || d <= 0 || d > StepAdaptation::kLargest)
+                return usageError("--step needs a displacement above 0 and at most 1.2");
+            o.step = d;
         } else if (!a.empty() && a[0] == '-' && !(a.size() > 1 && std::isdigit(static_cast<unsigned char>(a[1])))) {
             return usageError("unknown option '" + a + "'");
         } else {
@@ -146,6 +164,8 @@ int parseOptions(int argc, char** argv, Options& o)
     }
     if (!haveSizes) return usageError("which size? (N or N-M)");
     if (o.hasTarget && o.first != o.last) return usageError("--target stops one size: give a single size");
+    if (o.unbiased && o.plain) return usageError("--unbiased and --plain are two searches: give one");
+    if (o.unbiased && !o.from.empty()) return usageError("--unbiased starts from random clusters only: no --from");
     return 0;
 }
 
@@ -259,6 +279,9 @@ int searchCommand(int argc, char** argv)
     settings.walkers = o.walkers > 0 ? o.walkers : std::max(1u, std::thread::hardware_concurrency());
     settings.seed = o.hasSeed ? o.seed : std::random_device{}();
     settings.plain = o.plain;
+    settings.unbiased = o.unbiased;
+    settings.temperature = o.temperature;
+    settings.step = o.step;
 
     const int sizes = o.last - o.first + 1;
     const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0;
@@ -308,7 +331,9 @@ int searchCommand(int argc, char** argv)
                 }
                 return a.energy;
             };
-            SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &from), record);
+            SizeSearch search(n, s, limits,
+                              o.unbiased ? std::vector<Coordinates>{} : startsFor(place, n, o.from.empty() ? nullptr : &from),
+                              record);
             current = &search;
 
             std::thread runner([&search] { search.run(); });
