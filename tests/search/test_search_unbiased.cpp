@@ -158,10 +158,23 @@ TEST(SearchUnbiasedMoves, TheLatticeSearchPutsAMisplacedParticleBackIntoItsVacan
     EXPECT_EQ(positions(x), positions(good));
     EXPECT_NEAR(viewerEnergy(x), viewerEnergy(good), 1e-9);
     EXPECT_LT(viewerEnergy(x), viewerEnergy(bad) - 2.0);
-    // A cluster with nothing to mend stays as it is.
-    x = good;
-    LatticeSearchMove().apply(x, random, 0.4);
-    EXPECT_EQ(x, good);
+}
+
+// Clusters with nothing to mend stay as they are: the truncated octahedron, and the
+// icosahedron of 13 with an adatom in one of its hollows, whose twenty hollows are all
+// alike once the adatom's own pair with the site is left out.
+TEST(SearchUnbiasedMoves, TheLatticeSearchLeavesAClusterWithNothingToMendAlone)
+{
+    Coordinates adatom = latticeCut(Lattice::Icosahedral, 13, kOrigin);
+    double hollow[3];
+    bestGrowthSite(adatom, hollow);
+    adatom.insert(adatom.end(), hollow, hollow + 3);
+    for (const Coordinates& c : {truncatedOctahedron(), adatom}) {
+        Coordinates x = c;
+        SearchRandom random(2);
+        LatticeSearchMove().apply(x, random, 0.4);
+        EXPECT_EQ(x, c) << c.size() / 3;
+    }
 }
 
 TEST(SearchUnbiasedMoves, ARotationTurnsACapAboutAnAxisAndKeepsTheDistancesWithinIt)
