@@ -331,9 +331,7 @@ int searchCommand(int argc, char** argv)
                 }
                 return a.energy;
             };
-            SizeSearch search(n, s, limits,
-                              o.unbiased ? std::vector<Coordinates>{} : startsFor(place, n, o.from.empty() ? nullptr : &from),
-                              record);
+            SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &from), record);
             current = &search;
 
             std::thread runner([&search] { search.run(); });
