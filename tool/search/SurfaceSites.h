@@ -16,8 +16,8 @@ struct SurfaceSite {
     double energy;   // probe energy with every particle of the cluster
 };
 
-// The vacant sites of x, no two closer than kSiteSpacing, in no particular order. Empty
-// for fewer than three particles.
+// The vacant sites of x, no two closer than kSiteSpacing, in the order of their
+// triangles. Empty for fewer than three particles.
 std::vector<SurfaceSite> vacantSurfaceSites(const Coordinates& x);
 
 // Two sites closer than this are one; a site closer than kOverlap to a particle is taken.
