@@ -32,6 +32,7 @@
 #include "tool/SearchGeometry.h"
 #include "tool/SearchRecord.h"
 #include "tool/ToolOptions.h"
+#include "tool/search/StepAdaptation.h"
 #include "tool/search/TablePass.h"
 
 namespace {
@@ -43,6 +44,7 @@ constexpr double kRoundSeconds = 60.0;
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
     "                          [--from FILE] [--table TabPot.dat] [--plain]\n"
+    "                          [--unbiased] [--temperature KT] [--step S]\n"
     "                          [--no-table-pass | --table-pass]\n"
     "\n"
     "Basin-hopping search for clusters of N (to M) particles below the best-energy table's\n"
@@ -58,9 +60,14 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
+    "  --unbiased   random starts only (no lattice cuts, no records of the table), with\n"
+    "               lattice-search, surface and rotation moves and a population of walkers\n"
+    "  --temperature KT  kT of the Metropolis rule, default 0.8\n"
+    "  --step S     starting largest displacement of a coordinate, default 0.4 (at most 1.2)\n"
     "  --no-table-pass  a range without the table pass at its end\n"
     "  --table-pass the table pass alone on the table's records of N-M (--time bounds it)\n"
-    "A range ends with the table pass: each size is offered the record of N+1 less one of\n"
+    "A range ends with the table pass (not an --unbiased one, which uses no records): each\n"
+    "size is offered the record of N+1 less one of\n"
     "its least-bound particles and the record of N-1 plus a particle at one of its best\n"
     "sites, relaxed, in rounds while a size improves; each size it improved is one line\n"
     "\"pass N energy neighbour up|down\" after the sizes' lines.\n"
@@ -140,6 +147,15 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
             o.table = v;
         } else if (a == "--plain") {
             o.plain = true;
+        } else if (a == "--unbiased") {
+            o.unbiased = true;
+        } else if (a == "--temperature") {
+            if (!parseReal(value("--temperature"), d) || d <= 0) return kReport.usage("--temperature needs a positive kT");
+            o.temperature = d;
+        } else if (a == "--step") {
+            if (!parseReal(value("--step"), d) || d <= 0 || d > StepAdaptation::kLargest)
+                return kReport.usage("--step needs a displacement above 0 and at most 1.2");
+            o.step = d;
         } else if (a == "--no-table-pass") {
             o.noTablePass = true;
         } else if (a == "--table-pass") {
@@ -150,6 +166,9 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
     }
     if (!haveSizes) return kReport.usage("which size? (N or N-M)");
     if (o.hasTarget && o.first != o.last) return kReport.usage("--target stops one size: give a single size");
+    if (o.unbiased && o.plain) return kReport.usage("--unbiased and --plain are two searches: give one");
+    if (o.unbiased && !o.from.empty()) return kReport.usage("--unbiased starts from random clusters only: no --from");
+    if (o.unbiased && o.tablePassOnly) return kReport.usage("--unbiased uses no records of the table: no --table-pass");
     if (o.tablePassOnly && o.noTablePass) return kReport.usage("--table-pass and --no-table-pass exclude each other");
     if (o.tablePassOnly && (o.steps > 0 || o.hasTarget || !o.from.empty() || o.plain))
         return kReport.usage("--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
@@ -481,12 +500,16 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     settings.walkers = o.walkers > 0 ? o.walkers : std::max(1u, std::thread::hardware_concurrency());
     settings.seed = o.hasSeed ? o.seed : std::random_device{}();
     settings.plain = o.plain;
+    settings.unbiased = o.unbiased;
+    settings.temperature = o.temperature;
+    settings.step = o.step;
 
     const int sizes = o.last - o.first + 1;
     const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0 && !o.tablePassOnly;
     const double start = steadySeconds();
     // The table pass: after a range's sizes (after each round without a budget), or alone.
-    const bool tablePass = o.tablePassOnly || (sizes > 1 && !o.noTablePass);
+    // An unbiased search hands on no records: what it records it found by itself.
+    const bool tablePass = o.tablePassOnly || (sizes > 1 && !o.noTablePass && !o.unbiased);
     const double searchSeconds = tablePass ? o.seconds * (1.0 - kTablePassShare) : o.seconds;
     std::map<int, PassImprovement> passed;   // each size's last record from the pass
     bool passFailed = false;

@@ -18,6 +18,9 @@ struct SearchOptions {
     std::string from;                 // a start file, or empty
     std::string table = "TabPot.dat";
     bool plain = false;
+    bool unbiased = false;            // random starts only, with the unbiased moves
+    double temperature = 0.8;         // kT of the Metropolis rule
+    double step = 0.4;                // starting largest displacement of a coordinate
     bool noTablePass = false;         // a range without the table pass at its end
     bool tablePassOnly = false;       // the table pass alone on the table's records
 };

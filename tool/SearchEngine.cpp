@@ -47,8 +47,9 @@ double steadySeconds()
 SizeSearch::SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
                        std::vector<Coordinates> starts, RecordFunction record)
     : n_(n), settings_(settings), limits_(limits), best_(std::move(record)),
-      assembly_(settings.plain ? plainBasinHopping(n, settings.temperature, settings.step)
-                               : fullSearch(n, settings.temperature, settings.step, std::move(starts), best_))
+      assembly_(settings.plain      ? plainBasinHopping(n, settings.temperature, settings.step)
+                : settings.unbiased ? unbiasedSearch(n, settings.temperature, settings.step, settings.walkers, best_)
+                                    : fullSearch(n, settings.temperature, settings.step, std::move(starts), best_))
 {
 }
 

@@ -22,6 +22,8 @@ struct SearchSettings {
     double step = 0.4;             // starting largest displacement of one coordinate
     bool plain = false;            // plain basin hopping (random starts and moves only)
                                    // instead of the full search
+    bool unbiased = false;         // the unbiased search (random starts, surface and
+                                   // lattice-search moves, a population) instead
     double quenchTolerance = 1e-5; // largest gradient component of a relaxed cluster
 };
 
@@ -35,7 +37,8 @@ struct SearchLimits {
 class SizeSearch {
 public:
     // starts: clusters of n particles the full search tries first, in order (unrelaxed
-    // is fine); plain basin hopping starts from random clusters only.
+    // is fine); plain basin hopping and the unbiased search start from random clusters
+    // only.
     SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
                std::vector<Coordinates> starts, RecordFunction record);
 

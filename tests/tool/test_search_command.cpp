@@ -317,3 +317,104 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
     EXPECT_EQ(testsupport::readText("locked/TabPot.dat"), lockedBefore);
     EXPECT_EQ(readTable(), std::vector<double>(1613, 0.0));
 }
+
+// --unbiased never starts from the table's records nor from a lattice cut: with the
+// truncated octahedron as the record of 38 (its entry far below, so nothing is written)
+// the full search has LJ38 at its first quench, the unbiased one does not. A seeded
+// one-walker run repeats exactly, and the small sizes reach their known minima.
+TEST(SearchCommand, UnbiasedStartsFromRandomClustersOnlyRepeatsAndReachesTheSmallMinima)
+{
+    std::vector<Point3> fcc;
+    const double a = 1.0 / std::sqrt(2.0);
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j)
+            for (int k = -4; k <= 4; ++k)
+                if (((i + j + k) & 1) == 0) fcc.push_back(Point3{(i - 1) * a, j * a, k * a});
+    std::sort(fcc.begin(), fcc.end(), [](const Point3& p, const Point3& q) {
+        return p.x * p.x + p.y * p.y + p.z * p.z < q.x * q.x + q.y * q.y + q.z * q.z;
+    });
+    fcc.resize(38);   // the shells of 6, 8 and 24 around an octahedral hole
+    testsupport::writeClusterFile("da037.000", std::vector<Point3>(fcc.begin(), fcc.begin() + 37));
+    testsupport::writeClusterFile("da038.000", fcc);
+    std::FILE* f = std::fopen("TabPot.dat", "w");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, i == 38 ? -1e9 : i == 37 ? -1.0 : 0.0);
+    std::fclose(f);
+    const auto before = folderListing();
+    const std::string table = testsupport::readText("TabPot.dat"), record = testsupport::readText("da038.000");
+    for (bool unbiased : {false, true}) {
+        std::vector<std::string> args = {"38", "--steps", "1", "-j", "1", "--seed", "3"};
+        if (unbiased) args.push_back("--unbiased");
+        const Outcome r = search(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        double best = 0.0;
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "38 %lf", &best), 1) << r.out;
+        if (unbiased) EXPECT_GT(best, -173.5) << r.out;
+        else EXPECT_NEAR(best, -173.928427, 1e-6) << r.out;
+        EXPECT_NE(r.out.find(" kept "), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(testsupport::readText("TabPot.dat"), table);
+    EXPECT_EQ(testsupport::readText("da038.000"), record);
+    auto after = folderListing();
+    after.erase(std::remove(after.begin(), after.end(), "clusterlab.lock"), after.end());
+    EXPECT_EQ(after, before);
+
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(folder);
+        writeEmptyTable(std::string(folder) + "/TabPot.dat");
+        const Outcome r = search({"26", "--unbiased", "--steps", "200", "-j", "1", "--seed", "42", "--temperature", "0.7",
+                                  "--step", "0.35", "--table", std::string(folder) + "/TabPot.dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(testsupport::readText("a/TabPot.dat"), testsupport::readText("b/TabPot.dat"));
+    EXPECT_EQ(testsupport::readText(recordName(26, "a")), testsupport::readText(recordName(26, "b")));
+    expectRecordMatchesTable(26, "a");
+
+    fs::create_directory("small");
+    writeEmptyTable("small/TabPot.dat");
+    const struct {
+        int n;
+        const char* energy;
+    } known[] = {{13, "-44.326801"}, {19, "-72.659782"}, {26, "-108.315616"}, {31, "-133.586422"}, {38, "-173.928427"}};
+    for (const auto& k : known) {
+        const Outcome r = search({std::to_string(k.n), "--unbiased", "--target", k.energy, "--time", "60", "-j", "1",
+                                  "--seed", "1", "--table", "small/TabPot.dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::to_string(k.n) + " " + k.energy + " " + k.energy + " recorded"), std::string::npos)
+            << r.out;
+        expectRecordMatchesTable(k.n, "small");
+    }
+}
+
+TEST(SearchCommand, BadTemperatureStepOrSearchIsOneLineAndStatusTwo)
+{
+    writeEmptyTable();
+    testsupport::writeClusterFile("five.txt", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"13", "--temperature", "0"}, "--temperature needs a positive kT"},
+        {{"13", "--temperature", "-0.8"}, "--temperature needs a positive kT"},
+        {{"13", "--temperature", "warm"}, "--temperature needs a positive kT"},
+        {{"13", "--temperature", "inf"}, "--temperature needs a positive kT"},
+        {{"13", "--temperature"}, "--temperature needs a positive kT"},
+        {{"13", "--step", "0"}, "--step needs a displacement above 0 and at most 1.2"},
+        {{"13", "--step", "1.5"}, "--step needs a displacement above 0 and at most 1.2"},
+        {{"13", "--step", "nan"}, "--step needs a displacement above 0 and at most 1.2"},
+        {{"13", "--unbiased", "--plain"}, "--unbiased and --plain are two searches: give one"},
+        {{"5", "--unbiased", "--from", "five.txt"}, "--unbiased starts from random clusters only: no --from"},
+    };
+    const auto before = folderListing();
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--steps", "5"});
+        const Outcome r = search(args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_EQ(folderListing(), before);
+    EXPECT_EQ(readTable(), std::vector<double>(1613, 0.0));
+}

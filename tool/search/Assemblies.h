@@ -1,6 +1,7 @@
 #pragma once
 // The walks the search can run, each assembled from its parts (Moves.h, Acceptance.h,
-// Starts.h, StepAdaptation.h, Patience.h, BestStore.h). The walk itself
+// Starts.h, StepAdaptation.h, Patience.h, BestStore.h; the unbiased search's own in
+// SurfaceSites.h, LatticeSearch.h, SurfaceMoves.h, Population.h). The walk itself
 // (SizeSearch::walk) only runs parts: start, move, relax, accept, adapt, restart when
 // stalled. A different
 // search is a different assembly here, not a flag the walk tests.
@@ -41,3 +42,10 @@ WalkAssembly plainBasinHopping(int n, double kT, double step);
 // cluster after a stint without improvement; growth moves beside the random
 // displacements from six particles on.
 WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> starts, const BestStore& best);
+
+// The unbiased search: random starts only (no lattice cut, no record of the table),
+// with the moves that reach the multi-funnel sizes from them: the dynamic lattice
+// search, surface moves and cap rotations beside the random displacements, and the
+// walkers as a population whose stalled members restart from its best or from a new
+// random cluster (Population.h). Its results are what a search finds by itself.
+WalkAssembly unbiasedSearch(int n, double kT, double step, int walkers, const BestStore& best);
