@@ -33,7 +33,7 @@ void LatticeSearchMove::apply(Coordinates& trial, SearchRandom&, double)
         double bestEnergy = e[static_cast<std::size_t>(i)] - kGain;
         for (std::size_t s = 0; s < sites.size(); ++s) {
             // The site's energy without the moving particle's own share.
-            const double es = sites[s].energy - sitePairEnergy(siteSquared(sites[s].p, a));
+            const double es = sites[s].energy - ljPairEnergy(siteSquared(sites[s].p, a));
             if (es < bestEnergy) {
                 bestEnergy = es;
                 best = s;
@@ -46,7 +46,7 @@ void LatticeSearchMove::apply(Coordinates& trial, SearchRandom&, double)
         for (int k = 0; k < n; ++k) {
             if (k == i) continue;
             const double* q = &trial[3 * static_cast<std::size_t>(k)];
-            e[static_cast<std::size_t>(k)] += sitePairEnergy(siteSquared(q, to.p)) - sitePairEnergy(siteSquared(q, from));
+            e[static_cast<std::size_t>(k)] += ljPairEnergy(siteSquared(q, to.p)) - ljPairEnergy(siteSquared(q, from));
         }
         e[static_cast<std::size_t>(i)] = bestEnergy;
         for (int d = 0; d < 3; ++d) a[d] = to.p[d];
@@ -58,7 +58,7 @@ void LatticeSearchMove::apply(Coordinates& trial, SearchRandom&, double)
         for (const SurfaceSite& s : sites) {
             if (siteSquared(s.p, to.p) < overlap2) continue;
             SurfaceSite t = s;
-            t.energy += sitePairEnergy(siteSquared(t.p, to.p)) - sitePairEnergy(siteSquared(t.p, from));
+            t.energy += ljPairEnergy(siteSquared(t.p, to.p)) - ljPairEnergy(siteSquared(t.p, from));
             kept.push_back(t);
         }
         SurfaceSite left;

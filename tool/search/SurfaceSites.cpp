@@ -22,7 +22,7 @@ double siteProbeEnergy(const Coordinates& x, const double* p, int skip)
     const int n = static_cast<int>(x.size() / 3);
     double e = 0.0;
     for (int i = 0; i < n; ++i)
-        if (i != skip) e += sitePairEnergy(siteSquared(p, &x[3 * static_cast<std::size_t>(i)]));
+        if (i != skip) e += ljPairEnergy(siteSquared(p, &x[3 * static_cast<std::size_t>(i)]));
     return e;
 }
 

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "common/PairTerm.h"
 #include "tool/SearchGeometry.h"
 
 struct SurfaceSite {
@@ -23,14 +24,6 @@ std::vector<SurfaceSite> vacantSurfaceSites(const Coordinates& x);
 // Two sites closer than this are one; a site closer than kOverlap to a particle is taken.
 constexpr double kSiteSpacing = 0.35;
 constexpr double kOverlap = 0.8;
-
-// The pair energy of two particles r2 apart (squared distance), well depth 1 at 1.
-inline double sitePairEnergy(double r2)
-{
-    const double t = 1.0 / r2;
-    const double h = t * t * t;
-    return h * h - 2.0 * h;
-}
 
 inline double siteSquared(const double* a, const double* b)
 {
