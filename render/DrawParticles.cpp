@@ -33,20 +33,17 @@ LabelFont labelFontFor(int id)
     }
 }
 
-void drawShape(int mode, bool on, bool large, const EyeMatrix& eye, const ScreenView& screen)
+// The frame's shape of a particle, of the size particleShapeSize gives.
+void drawShape(int mode, bool on, bool large, double size, const EyeMatrix& eye, const ScreenView& screen)
 {
+    if (size <= 0.0) return;
     if (mode == 0) {
-        wireSphere(on ? 3.6 : 1.5, 4, 2);
+        wireSphere(size, 4, 2);
     } else if (mode == 1) {
-        if (large) {
-            solidCube(on ? 3.0 : 0.4);
-        } else if (on) {
-            solidSphere(2.0, 30, 30, eye, screen);
-        } else {
-            solidSphere(0.8, 10, 10, eye, screen);
-        }
-    } else if (on) {
-        solidSphere(1.5, 10, 10, eye, screen);
+        if (large) solidCube(2.0 * size);
+        else solidSphere(size, on ? 30 : 10, on ? 30 : 10, eye, screen);
+    } else {
+        solidSphere(size, 10, 10, eye, screen);
     }
 }
 
@@ -69,16 +66,16 @@ void litSphere(double radius, int slices, int stacks, const EyeMatrix& eye, cons
 
 // The same shapes lit by the light the display pass set up; the wire spheres of mode 0
 // stay flat.
-void drawShadedShape(int mode, bool on, bool large, const EyeMatrix& eye, const ScreenView& screen)
+void drawShadedShape(int mode, bool on, bool large, double size, const EyeMatrix& eye, const ScreenView& screen)
 {
-    if (mode == 0 || (mode != 1 && !on)) {
-        drawShape(mode, on, large, eye, screen);
+    if (mode == 0 || size <= 0.0) {
+        drawShape(mode, on, large, size, eye, screen);
         return;
     }
     glEnable(GL_LIGHTING);
-    if (mode == 1 && large) solidCube(on ? 3.0 : 0.4);
-    else if (mode == 1) litSphere(on ? 2.0 : 0.8, on ? 30 : 10, on ? 30 : 10, eye, screen);
-    else litSphere(1.5, 10, 10, eye, screen);
+    if (mode == 1 && large) solidCube(2.0 * size);
+    else if (mode == 1) litSphere(size, on ? 30 : 10, on ? 30 : 10, eye, screen);
+    else litSphere(size, 10, 10, eye, screen);
     glDisable(GL_LIGHTING);
 }
 
@@ -127,7 +124,7 @@ void drawLabel(const Cluster& c, int i, float scale)
 
 }  // namespace
 
-void drawParticles(Cluster& c, float scale, int showGradient, int mode, int uniformColour, int shaded)
+void drawParticles(Cluster& c, float scale, int showGradient, int mode, int uniformColour, int shaded, double radius)
 {
     double G = 1.0;
     if (showGradient == 1) {
@@ -173,8 +170,9 @@ void drawParticles(Cluster& c, float scale, int showGradient, int mode, int unif
         }
 
         const bool on = c.onFlag[i] == 1;
-        if (shaded == 1) drawShadedShape(mode, on, large, eye, screen);
-        else drawShape(mode, on, large, eye, screen);
+        const double size = particleShapeSize(mode, on, large, radius);
+        if (shaded == 1) drawShadedShape(mode, on, large, size, eye, screen);
+        else drawShape(mode, on, large, size, eye, screen);
 
         if (!c.gradient.empty() && showGradient == 1 && on && i < static_cast<int>(c.gradient.size()))
             drawArrow(c.gradient[i], scale / G, eye);

@@ -58,7 +58,7 @@ static void drawCurrent(ViewState& v, Cluster& c)
 {
     const float s = v.sceneScale;
     if (v.displayMode < 3)
-        drawParticles(c, s, v.showGradient, v.displayMode, v.uniformColour, v.shadedSpheres);
+        drawParticles(c, s, v.showGradient, v.displayMode, v.uniformColour, v.shadedSpheres, v.particleRadius * s);
     switch (v.dsp_wire_flag) {
     case 1: drawBonds(c, s, 0.9f, 1.1f); break;
     case 2: drawBonds(c, s, 0.8f, 1.2f); break;
@@ -82,7 +82,8 @@ static void drawCurrent(ViewState& v, Cluster& c)
 static void drawOverlay(ViewState& v, Cluster& o)
 {
     const float s = v.sceneScale;
-    drawParticles(o, s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour, v.shadedSpheres);
+    drawParticles(o, s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour, v.shadedSpheres,
+                  v.particleRadius * s);
     if (v.uniformColour != 1) drawBonds(o, s, 0.9f, 1.1f);
     drawProbeMap(o, s);
 }

@@ -14,6 +14,13 @@ FlatPoint flatProject(float x, float y, float z, float R);
 // Row of the shell colour table for a shell number (rows 0..30; other numbers: see .cpp).
 const float* shellColour(int shell);
 
+// The size of the shape the frame draws for a particle in display mode 0..2, in eye units:
+// the radius of its sphere, or for the cubes of a large cluster half the cube's edge; 0
+// for none (a switched-off particle in mode 2). radius > 0 (ViewState::particleRadius
+// times the scene scale) gives every switched-on particle that radius and a switched-off
+// one 0.4 of it, whatever the zoom.
+double particleShapeSize(int mode, bool on, bool large, double radius = 0.0);
+
 void displayScene(ViewState& v);
 
 // The graphics state the viewer sets once at start-up: depth test, counter-clockwise

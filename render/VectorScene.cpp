@@ -59,25 +59,16 @@ Point3 drawnAt(const Cluster& c, int i, float scale)
     return {scale * f.u, scale * f.v, 0.0};
 }
 
-// The eye radius of the shape the frame draws for a particle (display modes 0, 1, 2).
-double shapeRadius(int mode, bool on, bool large)
-{
-    if (mode == 0) return on ? 3.6 : 1.5;
-    if (mode == 1) return large ? (on ? 1.5 : 0.2) : (on ? 2.0 : 0.8);
-    return on ? 1.5 : 0.0;
-}
-
 void addParticles(VectorScene& out, const Projector& pr, Cluster& c, int mode, int uniformColour,
-                  double sphereRadius, float scale)
+                  double radius, float scale)
 {
     if (mode < 0 || mode > 2) return;
     const bool large = c.particleCount >= kLargeDrawingFrom;
     for (int i = 0; i < c.particleCount; ++i) {
         if (!inShellRange(c, i) || !passesClip(c, c.positions[static_cast<std::size_t>(i)])) continue;
         const bool on = c.onFlag[i] == 1;
-        double r = shapeRadius(mode, on, large);
+        const double r = particleShapeSize(mode, on, large, radius);
         if (r <= 0.0) continue;
-        if (sphereRadius > 0.0) r = sphereRadius * scale * (on ? 1.0 : 0.4);
         const Point3 e = pr.eye(drawnAt(c, i, scale));
         VectorDisc d;
         d.depth = -e.z;
@@ -138,7 +129,7 @@ void addBonds(VectorScene& out, const Projector& pr, Cluster& c, float scale, fl
 
 }  // namespace
 
-VectorScene vectorSceneOf(ViewState& v, int width, int height, double sphereRadius)
+VectorScene vectorSceneOf(ViewState& v, int width, int height)
 {
     VectorScene out;
     out.width = width;
@@ -146,12 +137,12 @@ VectorScene vectorSceneOf(ViewState& v, int width, int height, double sphereRadi
     const Projector pr(v, width, out.height);
     const float s = v.sceneScale;
     if (Cluster* c = v.currentCluster.get()) {
-        if (v.displayMode < 3) addParticles(out, pr, *c, v.displayMode, v.uniformColour, sphereRadius, s);
+        if (v.displayMode < 3) addParticles(out, pr, *c, v.displayMode, v.uniformColour, v.particleRadius * s, s);
         if (v.dsp_wire_flag == 1 || v.dsp_wire_flag == 3) addBonds(out, pr, *c, s, 0.9f, 1.1f);
         if (v.dsp_wire_flag == 2) addBonds(out, pr, *c, s, 0.8f, 1.2f);
     }
     if (Cluster* o = v.overlayCluster.get()) {
-        addParticles(out, pr, *o, (v.displayMode - 1) % 4, v.uniformColour, sphereRadius, s);
+        addParticles(out, pr, *o, (v.displayMode - 1) % 4, v.uniformColour, v.particleRadius * s, s);
         if (v.uniformColour != 1) addBonds(out, pr, *o, s, 0.9f, 1.1f);
     }
     return out;

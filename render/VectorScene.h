@@ -31,9 +31,7 @@ struct VectorScene {
     std::vector<VectorBond> bonds;
 };
 
-// sphereRadius > 0 draws every particle with that radius in the cluster's own length unit
-// (so a fitted cluster shows its packing, whatever the zoom); 0 keeps the frame's sizes,
-// which are fixed in eye units. The current cluster is drawn in its display mode, the
+// The particles' sizes are the frame's (ViewState::particleRadius included). The current cluster is drawn in its display mode, the
 // overlay one mode lower, as the frame draws them; probe maps, the probe sphere, force
 // arrows, the lattice box and the reference frame are not part of a figure.
-VectorScene vectorSceneOf(ViewState& v, int width, int height, double sphereRadius = 0.0);
+VectorScene vectorSceneOf(ViewState& v, int width, int height);

@@ -106,6 +106,10 @@ struct ViewState {
     int windowWidth = 600, windowHeight = 600;
     int fitPending = 0;         // 1: fit the cluster to the window at the first reshape
     int shadedSpheres = 0;      // 1: solid particle shapes lit by one light at the eye
+    // > 0: every particle drawn with this radius in the cluster's length unit (it grows
+    // with the zoom, so a fitted cluster shows its packing); 0: the frame's fixed sizes.
+    // Set only by clustertool render --radius.
+    float particleRadius = 0.0f;
     // A drag of the pointer: 0 none, 1 turning (left button), 2 moving (middle button or
     // Shift + left); the last pointer position; whether it has changed the view yet.
     int dragMode = 0;

@@ -15,6 +15,7 @@
 // A drag redraws on every motion and prints one status report when its button comes up
 // (none when it changed nothing); every wheel step prints one, as its key does.
 
+#include "render/Fit.h"
 #include "view/ViewState.h"
 
 enum class PointerButton { left, middle, right, wheelUp, wheelDown, other };
@@ -27,14 +28,6 @@ constexpr float kShiftArrowDegrees = 15.0f;
 void pointerButton(ViewState& v, PointerButton b, bool down, bool shift, int x, int y);
 void pointerMotion(ViewState& v, int x, int y);
 
-// The scale and translations that make the current cluster (the overlay when there is
-// none) fill about 80 % of a window of this size in the current rotation: every
-// particle, with room for the largest particle shape, lies inside the middle 80 % of the
-// width and of the height, and inside the depth range. Its centre stays 300 units in
-// front of the eye, as in the start-up view. A cluster drawn as the flat shell map is
-// fitted by its places on the map. False, with nothing changed, when there is no cluster
-// or all its particles lie on one point.
-bool fitToWindow(ViewState& v, int width, int height);
 
 // The reshape of the window: remembers its size (a height of 0 taken as 1) and, after the
 // option --fit, fits the cluster to it once.
