@@ -24,6 +24,8 @@ struct FolderLockHolder {
 // The holder of folder's lock while the lock is held and its holder still runs; nothing
 // when it is free or the lock file names no running program (a program that writes no
 // name, or one whose line is not written yet).
+// (It opens and closes the lock file: where the system lacks open-file-description locks,
+// that close would drop a lock this process holds on it, so ask only while waiting.)
 std::optional<FolderLockHolder> folderLockHolder(const std::string& folder);
 
 class FolderLock {

@@ -140,6 +140,11 @@ TEST(StandardStreams, BadInputWritesNothing)
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"empty", "garbage", "ico13.txt"}));
+
+    // A standard output that takes nothing is one line and status 1.
+    const ToolRun full = runProgram("/bin/sh", {"-c", binary("clustertool") + " convert ico13.txt - > /dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "clustertool convert: standard output: cannot be written (No space left on device)\n");
 }
 
 TEST(TableNew, WritesTheEmptyTableEveryProgramWrites)
