@@ -67,9 +67,9 @@ bool writeTable(const std::string& name, const double* table, int count, bool* o
         *why = std::strerror(out.lastError() != 0 ? out.lastError() : EIO);
         return false;
     }
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i)
-        ok = std::fprintf(out.file(), "%4d  %22.14f\n", i, table[i]) > 0;
+    errno = 0;
+    const std::string text = bestEnergyTableText(table, count);
+    const bool ok = std::fwrite(text.data(), 1, text.size(), out.file()) == text.size();
     const int writeErrno = errno;
     if (ok && out.commit()) return true;
     *why = std::strerror(out.lastError() != 0 ? out.lastError() : (writeErrno != 0 ? writeErrno : EIO));
@@ -197,6 +197,18 @@ std::string describeTableProblems(const std::string& name, const TableReadReport
         out += line;
     }
     return out;
+}
+
+std::string bestEnergyTableText(const double* table, int count)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count > 0 ? count : 0) * 29);
+    char line[400];   // room for the largest finite double in %22.14f
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, table[i]);
+        text += line;
+    }
+    return text;
 }
 
 void EscribirTabla(const std::string& name, const double* table, int count)

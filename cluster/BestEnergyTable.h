@@ -38,6 +38,10 @@ bool tryLeerTabla(const std::string& name, double* table, int count, TableReadRe
 // none), each ending with a line end; at most a few lines are listed one by one.
 std::string describeTableProblems(const std::string& name, const TableReadReport& report);
 
+// The text of a table file holding table[0..count-1]: one line "%4d  %22.14f" per
+// entry, the layout every program of ours writes.
+std::string bestEnergyTableText(const double* table, int count);
+
 // Writes table[0..count-1]; the file is replaced only when the whole table was written.
 // Fatal when the file cannot be written at all (its folder is missing or not writable,
 // or the file itself is read-only).

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/Platform.h"
+
 namespace formats {
 
 bool readFileText(const std::string& path, std::string* text, int* error)
@@ -28,6 +30,14 @@ bool readFileText(const std::string& path, std::string* text, int* error)
     }
     *text = std::move(all);
     return true;
+}
+
+bool readStandardInputText(std::string* text, std::string* why)
+{
+    std::string reason;
+    if (platform::readStandardInput(kMaxStandardInputBytes, text, &reason)) return true;
+    if (why) *why = std::string(kStandardInputName) + ": cannot be read (" + reason + ")";
+    return false;
 }
 
 bool readClusterPositions(const std::string& path, std::vector<double>& x, std::string* why)

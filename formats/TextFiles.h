@@ -2,10 +2,21 @@
 // Reading files as text for clustertool, and the bare positions of a cluster file for
 // the search, so that the commands open no file of their own.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace formats {
+
+// Standard input's name in messages, and the most of it a command reads: room for the
+// largest cluster the readers take (kMaxParticles lines) in any of the formats.
+constexpr const char* kStandardInputName = "standard input";
+constexpr std::size_t kMaxStandardInputBytes = std::size_t(1) << 31;
+
+// The whole of standard input as it is (bytes unchanged), at most
+// kMaxStandardInputBytes. False with *why ("standard input: ...") when it cannot be read
+// or is larger.
+bool readStandardInputText(std::string* text, std::string* why);
 
 // The whole file as it is (bytes unchanged). False when it cannot be opened or read;
 // *error (when given) then holds the errno of the failure.

@@ -156,6 +156,47 @@ bool readTextFile(const std::string& path, std::size_t limit, std::string* text,
     return ok;
 }
 
+bool readStandardInput(std::size_t limit, std::string* text, std::string* why)
+{
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            if (why) *why = std::strerror(errno);
+            return false;
+        }
+        if (got == 0) break;
+        if (out.size() + static_cast<std::size_t>(got) > limit) {
+            if (why) *why = "larger than " + std::to_string(limit) + " bytes";
+            return false;
+        }
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    *text = std::move(out);
+    return true;
+}
+
+bool writeStandardOutput(const std::string& text, std::string* why)
+{
+    if (std::fflush(stdout) != 0) {
+        if (why) *why = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (why) *why = std::strerror(put < 0 ? errno : EIO);
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 FileStamp fileStamp(const std::string& path)
 {
     FileStamp stamp;

@@ -5,12 +5,28 @@
 // one folder without losing a record.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
 
 // Name of the lock file inside the locked folder.
 constexpr const char* kFolderLockFile = "clusterlab.lock";
+
+// Who holds a folder's lock, as the holder wrote it into the lock file when it took it:
+// "PID PROGRAM" and a line end (the program's name without its folder).
+struct FolderLockHolder {
+    long long pid = 0;
+    std::string program;
+    bool isThisProcess() const;   // a thread of this very program holds it
+};
+
+// The holder of folder's lock while the lock is held and its holder still runs; nothing
+// when it is free or the lock file names no running program (a program that writes no
+// name, or one whose line is not written yet).
+// (It opens and closes the lock file: where the system lacks open-file-description locks,
+// that close would drop a lock this process holds on it, so ask only while waiting.)
+std::optional<FolderLockHolder> folderLockHolder(const std::string& folder);
 
 class FolderLock {
 public:
@@ -20,7 +36,8 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Takes the lock of folder ("" or "." = the current folder), blocking until it is
-    // free. When another holder has it, onWait (if given) is called once before waiting.
+    // free, and writes this program's pid and name into the lock file (see
+    // folderLockHolder), so a program that has to wait can say who it waits for. When another holder has it, onWait (if given) is called once before waiting.
     // False when the lock file cannot be opened or locked; *why then says why.
     bool acquire(const std::string& folder, const std::function<void()>& onWait = {},
                  std::string* why = nullptr);

@@ -113,6 +113,15 @@ FileStamp fileStamp(const std::string& path);
 // can neither block nor go on without end. False with *why holding the reason.
 bool readTextFile(const std::string& path, std::size_t limit, std::string* text, std::string* why);
 
+// The whole of standard input, read to its end, of at most `limit` bytes (a larger
+// input is refused once the limit is passed, so a source without end cannot fill the
+// memory). False with *why holding the reason.
+bool readStandardInput(std::size_t limit, std::string* text, std::string* why);
+
+// Writes text to standard output in one piece (after what the program printed there
+// before) and flushes it. False with *why holding the system's reason.
+bool writeStandardOutput(const std::string& text, std::string* why);
+
 
 // Writes a file by writing a temporary file in the same folder and renaming it over the
 // target on commit, so a failed or interrupted write keeps the previous file whole. A

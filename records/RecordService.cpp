@@ -153,6 +153,27 @@ bool readBestEnergies(const std::string& table, std::vector<double>* entries, st
     return true;
 }
 
+bool createEmptyTable(const std::string& table, std::string* why)
+{
+    platform::FolderLock lock;
+    std::string reason;
+    if (!lock.acquire(tableFolder(table), {}, &reason)) {
+        if (why) *why = "cannot lock the folder of " + table + ": " + reason;
+        return false;
+    }
+    // Under the lock no program of ours writes the table, so what is seen here stays.
+    struct stat st;
+    const std::string found = platform::findFileCaseInsensitive(table);
+    if (::lstat(table.c_str(), &st) == 0 || found != table) {
+        if (why)
+            *why = table + ": exists already" + (found != table ? " (as " + found + ")" : std::string()) +
+                   "; it is left as it is";
+        return false;
+    }
+    const std::vector<double> empty(kBestEnergyCount, 0.0);
+    return platform::writeFileAtomically(table, bestEnergyTableText(empty.data(), kBestEnergyCount), why);
+}
+
 RecordOutcome recordNewBest(const std::string& table, int n, double energy, const std::string& recordText,
                             const RecordOptions& options)
 {

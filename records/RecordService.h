@@ -79,6 +79,13 @@ bool checkTable(const std::string& table, TableCheck check, std::string* why);
 // the table cannot be read.
 bool readBestEnergies(const std::string& table, std::vector<double>* entries, std::string* why);
 
+// Writes an empty best-energy table (every entry 0: no record yet) named table, in the
+// layout every program writes, through the atomic writer and under the folder lock of
+// its folder. A table is never overwritten: when anything is at that name already
+// (also in another letter case, which the programs would read as the table) nothing
+// is written. False with *why (one line) when nothing was written.
+bool createEmptyTable(const std::string& table, std::string* why);
+
 // Removes what writers of ours killed mid-write left beside the table: the hidden
 // temporaries of the table and of the record files. Only while the folder lock is held
 // (lock), and only files last changed before the lock was taken, so no writer of ours

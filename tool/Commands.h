@@ -12,3 +12,4 @@ int relaxCommand(int argc, char** argv);     // tool/RelaxCommand.cpp
 int renderCommand(int argc, char** argv);    // tool/RenderCommand.cpp
 int searchCommand(int argc, char** argv);    // tool/SearchCommand.cpp
 int recordsCommand(int argc, char** argv);   // tool/RecordsCommand.cpp
+int tableCommand(int argc, char** argv);     // tool/TableCommand.cpp

@@ -20,6 +20,9 @@ constexpr const char* kUsage =
     "  (count, comment, 'symbol x y z' lines; frames), list (three numbers a line).\n"
     "  IN's format comes from its extension (.xyz, .extxyz) or its content; OUT's from its\n"
     "  extension (.xyz, .extxyz), else cluster.\n"
+    "  IN - is standard input (format by content, or --from); OUT - is standard output,\n"
+    "  in XYZ unless --to says otherwise, written once the whole text is made (./- is a\n"
+    "  file named -).\n"
     "  --from F, --to F       force IN's or OUT's format\n"
     "  --units U              units of the XYZ or list side(s): rmin, sigma, angstrom or\n"
     "                         angstrom:SIGMA (default sigma, or an XYZ input's own\n"
@@ -85,6 +88,7 @@ int parse(int argc, char** argv, Options* o)
     if (names.size() != 2) return report.usage("needs IN and OUT");
     o->in = names[0];
     o->out = names[1];
+    if (o->to == formats::FileFormat::Auto && tool::isStandardStream(o->out)) o->to = formats::FileFormat::Xyz;
     if (o->to == formats::FileFormat::Auto) {
         o->to = formats::formatFromExtension(o->out);
         if (o->to == formats::FileFormat::Auto) o->to = formats::FileFormat::Cluster;
@@ -117,7 +121,7 @@ int convertCommand(int argc, char** argv)
         // The format decides whether --units applies to the input, so find it first.
         formats::Structure probe;
         std::string why;
-        if (!formats::readStructureFile(o.in, read, &probe, &why)) {
+        if (!tool::readStructureOrStandardInput(o.in, read, &probe, &why)) {
             return report.failure(why);
         }
         read.format = probe.format;
@@ -125,7 +129,7 @@ int convertCommand(int argc, char** argv)
     read.units = sideUnits(o, true, read.format);
     formats::Structure s;
     std::string why;
-    if (!formats::readStructureFile(o.in, read, &s, &why)) {
+    if (!tool::readStructureOrStandardInput(o.in, read, &s, &why)) {
         return report.failure(why);
     }
 
@@ -134,7 +138,7 @@ int convertCommand(int argc, char** argv)
     if (o.frameGiven) {
         const long k = o.frame > 0 ? o.frame - 1 : count + o.frame;
         if (k < 0 || k >= count) {
-            return report.failure(o.in + ": has " + std::to_string(count) + " frame(s), no frame " + std::to_string(o.frame));
+            return report.failure(tool::inputName(o.in) + ": has " + std::to_string(count) + " frame(s), no frame " + std::to_string(o.frame));
         }
         frames.push_back(s.frames[static_cast<std::size_t>(k)]);
     } else if (o.to == formats::FileFormat::Xyz) {
@@ -164,6 +168,10 @@ int convertCommand(int argc, char** argv)
                                         sameFrame ? s.trailer : std::vector<std::string>{});
         break;
     }
+    }
+    if (tool::isStandardStream(o.out)) {
+        if (!platform::writeStandardOutput(text, &why)) return report.failure("standard output: cannot be written (" + why + ")");
+        return 0;
     }
     if (!platform::writeFileAtomically(o.out, text, &why)) {
         return report.failure(why);

@@ -28,7 +28,8 @@ constexpr const char* kUsage =
     "  --units U      units of the XYZ files and lists: rmin, sigma, angstrom or\n"
     "                 angstrom:SIGMA (default sigma, or an XYZ file's own units=U);\n"
     "                 cluster files are in our unit (pair minimum at 1)\n"
-    "  Several XYZ frames: the last one is described.\n";
+    "  Several XYZ frames: the last one is described.\n"
+    "  FILE - is standard input (its format by content unless --format says it).\n";
 
 // The length of the well-formed UTF-8 sequence that starts at s[i], 0 when none does.
 std::size_t utf8SequenceAt(const std::string& s, std::size_t i)
@@ -199,7 +200,7 @@ int infoCommand(int argc, char** argv)
     for (const std::string& path : files) {
         formats::Structure s;
         std::string why;
-        if (!tool::readInput(path, read, &s, &why)) {
+        if (!tool::readInputOrStandardInput(path, read, &s, &why)) {
             report.failure(why);
             failed = true;
             if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");

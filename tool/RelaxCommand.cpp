@@ -341,11 +341,13 @@ void recordBest(const std::string& table, Job* job)
     const int n = c->particleCount;
     if (n <= 0 || n >= kBestEnergyCount) return;
     records::RecordOptions options;
-    // Another program relaxing in that folder holds the lock: say so rather than stand
-    // silent until it is done.
+    // Another program holds the lock (this program's own records come one at a time,
+    // under tableMutex): say who, as its lock file names it, rather than stand silent
+    // until it is done.
     options.onWait = [&] {
-        tool::errorLine("relax", "waiting for the folder lock of " + records::tableFolder(table) + " (" +
-                                     platform::kFolderLockFile + "): another program is relaxing there");
+        const std::string folder = records::tableFolder(table);
+        tool::errorLine("relax", "waiting for the folder lock of " + folder + " (" + platform::kFolderLockFile +
+                                     "): " + tool::lockHolderWords(platform::folderLockHolder(folder)));
     };
     // A record file that cannot be written is reported for this file and leaves the
     // table as it was; the other runs go on.
@@ -519,7 +521,7 @@ int checkSettings(Settings& st)
         if (platform::fileKind(st.table) == platform::FileKind::other)
             return report.usageLine(st.table + ": is not a regular file (a device, a pipe or a socket), not a best-energy table");
         if (!records::checkTable(st.table, records::TableCheck::Openable, nullptr))
-            return report.usageLine(st.table + ": the best-energy table cannot be read");
+            return report.usageLine(st.table + ": the best-energy table cannot be read" + tool::missingTableHint(st.table));
     }
     if (!st.converge) {
         st.kelvix = platform::findCompanionProgram("kelvix");

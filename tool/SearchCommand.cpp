@@ -27,6 +27,7 @@
 #include "platform/StopToken.h"
 #include "records/RecordService.h"
 #include "tool/Commands.h"
+#include "tool/Durations.h"
 #include "tool/SearchCommand.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
@@ -52,7 +53,8 @@ const char* const kUsage =
     "folder lock, as the viewer's optimisation key does.\n"
     "\n"
     "  N[-M]        size or range of sizes, 2..1612\n"
-    "  --time S     wall-time budget of the whole command, seconds (shared by the sizes)\n"
+    "  --time S     wall-time budget of the whole command (shared by the sizes): 90 or 90s\n"
+    "               seconds, 10m, 8h, 1d, 1.5h\n"
     "  --steps K    basin-hopping steps per size\n"
     "  --target E   stop when the best energy reaches E (one size only)\n"
     "  -j W         walkers (threads) per size, default: the cores\n"
@@ -121,7 +123,9 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
             o.last = static_cast<int>(hi);
             haveSizes = true;
         } else if (a == "--time") {
-            if (!parseReal(value("--time"), d) || d <= 0) return kReport.usage("--time needs a positive number of seconds");
+            const char* v = value("--time");
+            if (!v || !tool::parseDuration(v, &d))
+                return kReport.usage("--time needs a duration: 90 or 90s seconds, 10m, 8h, 1d, 1.5h");
             o.seconds = d;
         } else if (a == "--steps") {
             if (!parseLong(value("--steps"), l) || l <= 0) return kReport.usage("--steps needs a positive whole number");
@@ -327,7 +331,7 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
         std::vector<double> table;
         std::string why;
         if (!records::readBestEnergies(place.table, &table, &why)) {
-            reporter.problem(0, why);
+            reporter.problem(0, why + tool::missingTableHint(place.table));
             return false;
         }
         for (int n = o.first; n <= o.last; ++n) entries.push_back(table[static_cast<std::size_t>(n)]);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "formats/TextFiles.h"
+#include "platform/Platform.h"
+#include "records/RecordService.h"
 #include "tool/Commands.h"
 
 namespace tool {
@@ -119,14 +122,87 @@ int inputOption(const char* command, int argc, char** argv, int& i, formats::Rea
     return 0;
 }
 
-bool readInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
-               std::string* why)
+namespace {
+
+// Standard input as read the first time it was asked for: its text, or why it could not
+// be read. It is read once, to its end; every later read of "-" reads this.
+struct StandardInput {
+    bool read = false;
+    bool ok = false;
+    std::string text;
+    std::string why;
+};
+StandardInput standardInput;
+
+bool readStructureFrom(const std::string& path, bool fromStandardInput, const formats::ReadOptions& read,
+                       formats::Structure* out, std::string* why)
 {
-    if (!formats::readStructureFile(path, read, out, why)) return false;
+    if (!fromStandardInput) return formats::readStructureFile(path, read, out, why);
+    if (!standardInput.read) {
+        standardInput.read = true;
+        standardInput.ok = formats::readStandardInputText(&standardInput.text, &standardInput.why);
+    }
+    if (!standardInput.ok) {
+        *why = standardInput.why;
+        return false;
+    }
+    return formats::readStructureText(standardInput.text, formats::kStandardInputName, read, out, why);
+}
+
+// --units (read.units) is for XYZ files and coordinate lists; our cluster files are
+// always in our unit.
+bool readInputFrom(const std::string& path, bool fromStandardInput, const formats::ReadOptions& read,
+                   formats::Structure* out, std::string* why)
+{
+    if (!readStructureFrom(path, fromStandardInput, read, out, why)) return false;
     if (out->format != formats::FileFormat::Cluster || !read.units) return true;
     formats::ReadOptions own = read;
     own.units.reset();
-    return formats::readStructureFile(path, own, out, why);
+    return readStructureFrom(path, fromStandardInput, own, out, why);
+}
+
+}  // namespace
+
+bool readInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
+               std::string* why)
+{
+    return readInputFrom(path, false, read, out, why);
+}
+
+bool isStandardStream(const std::string& name) { return name == "-"; }
+
+bool readInputOrStandardInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
+                              std::string* why)
+{
+    return readInputFrom(path, isStandardStream(path), read, out, why);
+}
+
+bool readStructureOrStandardInput(const std::string& path, const formats::ReadOptions& read,
+                                  formats::Structure* out, std::string* why)
+{
+    return readStructureFrom(path, isStandardStream(path), read, out, why);
+}
+
+std::string inputName(const std::string& path)
+{
+    return isStandardStream(path) ? std::string(formats::kStandardInputName) : path;
+}
+
+std::string missingTableHint(const std::string& table)
+{
+    if (platform::fileStamp(platform::findFileCaseInsensitive(table)).exists ||
+        !platform::fileStamp(records::tableFolder(table)).exists)
+        return std::string();
+    return std::string(" (clustertool table --new ") + (table == "TabPot.dat" ? "" : table + " ") +
+           "writes an empty one)";
+}
+
+std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& holder)
+{
+    if (!holder) return "held by another program";
+    if (holder->isThisProcess()) return "held by this run's other record";
+    return "held by " + (holder->program.empty() ? std::string("a program") : holder->program) + " (pid " +
+           std::to_string(holder->pid) + ")";
 }
 
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/Formats.h"
+#include "platform/FolderLock.h"
 
 namespace tool {
 
@@ -75,6 +76,32 @@ int inputOption(const char* command, int argc, char** argv, int& i, formats::Rea
 // and coordinate lists; our cluster files are always in our unit.
 bool readInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
                std::string* why);
+
+// "-" as a file name: standard input where a command reads (info, convert's input),
+// standard output where it writes (convert's output). "./-" names a file called "-".
+bool isStandardStream(const std::string& name);
+
+// The same as readInput and formats::readStructureFile, where "-" is standard input
+// (named "standard input" in messages, its format found from its content unless
+// read.format says it): read to its end once and kept, so that reading it again (a
+// format probe first, or "-" named twice) gives the same text.
+bool readInputOrStandardInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
+                              std::string* why);
+bool readStructureOrStandardInput(const std::string& path, const formats::ReadOptions& read,
+                                  formats::Structure* out, std::string* why);
+
+// The name of an input in messages: "standard input" for "-", else path.
+std::string inputName(const std::string& path);
+
+// What follows the line about a best-energy table that is not there (its folder is):
+// " (clustertool table --new writes an empty one)", with the table's name when it is
+// not TabPot.dat; empty when something is at that name or its folder is missing.
+std::string missingTableHint(const std::string& table);
+
+// Who holds a folder lock a command waits for, for its waiting line: "held by PROGRAM
+// (pid PID)", "held by this run's other record" when a thread of this program holds it,
+// "held by another program" when the lock file names no running holder.
+std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& holder);
 
 // Whether standard error is a terminal (the progress bar is drawn only then).
 bool stderrIsTerminal();

@@ -24,6 +24,7 @@ const Command kCommands[] = {
     {"render", renderCommand, "the viewer's first frame of a file as a PNG, no X server"},
     {"search", searchCommand, "unattended basin-hopping search for new best clusters"},
     {"records", recordsCommand, "the table's records by size, checked, against a reference, plotted"},
+    {"table", tableCommand, "table --new: a best-energy table with no records yet"},
 };
 
 void printUsage(std::FILE* f)

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -104,4 +106,43 @@ TEST(FolderLock, FolderThatCannotHoldTheLockFileIsReported)
     EXPECT_FALSE(lock.acquire("no/such/folder", {}, &why));
     EXPECT_EQ(why, "no/such/folder/clusterlab.lock: No such file or directory");
     EXPECT_FALSE(lock.held());
+}
+
+// The lock file names its holder ("PID PROGRAM") while the lock is held, for a thread of
+// this program and for another process; a free lock, a dead holder or a line that names
+// no running program give no holder.
+TEST(FolderLock, TheLockFileNamesItsHolderWhileTheLockIsHeld)
+{
+    EXPECT_FALSE(platform::folderLockHolder("."));   // no lock file yet
+    {
+        platform::FolderLock lock;
+        ASSERT_TRUE(lock.acquire("."));
+        const auto holder = platform::folderLockHolder(".");
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->pid, static_cast<long long>(::getpid()));
+        EXPECT_EQ(holder->program, program_invocation_short_name);
+        EXPECT_TRUE(holder->isThisProcess());
+
+        // A line that names no running program, or no line, names no holder.
+        for (const char* text : {"999999999 gone\n", "garbage\n", "", "123"}) {
+            FILE* f = std::fopen("clusterlab.lock", "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs(text, f);
+            std::fclose(f);
+            EXPECT_FALSE(platform::folderLockHolder(".")) << text;
+        }
+    }
+    EXPECT_FALSE(platform::folderLockHolder("."));   // released: the old line counts no more
+
+    mkdir("work", 0755);
+    const pid_t child = holdInChild("work");
+    ASSERT_GT(child, 0);
+    const auto holder = platform::folderLockHolder("work");
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->pid, static_cast<long long>(child));
+    EXPECT_FALSE(holder->isThisProcess());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(platform::folderLockHolder("work"));
 }

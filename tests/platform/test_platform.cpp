@@ -312,3 +312,38 @@ TEST(PlatformDialogDeathTest, ZenityIsStartedDirectlyWithTheFilter)
         ExitedWithCode(0),
         "^/data/run 1/LJ038\\.001\\|none\\|--file-selection\n--title=Abrir archivo\n--file-filter=LJ\\*\\.\\*\n$");
 }
+
+// Standard input is read whole up to the limit and refused past it; standard output
+// takes the whole text or says why it cannot.
+TEST(PlatformStandardStreamsDeathTest, ReadWholeWithinTheLimitAndWriteInOnePiece)
+{
+    const struct {
+        std::size_t limit;
+        const char* said;   // what the child reports on standard error
+    } cases[] = {
+        {13, "^ok 13 0123456789abc\n$"},
+        {1000, "^ok 13 0123456789abc\n$"},
+        {12, "^refused larger than 12 bytes\n$"},
+    };
+    // In a child: standard input from the text, then what readStandardInput made of it.
+    const auto readIn = [](std::size_t limit) {
+        stdinFromText("0123456789abc");
+        std::string text = "untouched";
+        std::string why;
+        if (platform::readStandardInput(limit, &text, &why))
+            std::fprintf(stderr, "ok %zu %s\n", text.size(), text.c_str());
+        else
+            std::fprintf(stderr, "refused %s\n", why.c_str());
+        std::exit(0);
+    };
+    for (const auto& c : cases) EXPECT_EXIT(readIn(c.limit), ExitedWithCode(0), c.said);
+
+    const auto writeToFullDisk = [] {
+        if (!std::freopen("/dev/full", "w", stdout)) std::exit(3);
+        std::string why;
+        const bool ok = platform::writeStandardOutput(std::string(100000, 'x'), &why);
+        std::fprintf(stderr, "%d %s\n", ok, why.c_str());
+        std::exit(0);
+    };
+    EXPECT_EXIT(writeToFullDisk(), ExitedWithCode(0), "^0 No space left on device\n$");
+}

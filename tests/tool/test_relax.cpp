@@ -255,7 +255,8 @@ TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)
 }
 
 // While another program holds the folder lock (a viewer's round trip), the record waits
-// for it and says so once; it is made when the lock is free.
+// for it and says so once, naming the holder as its lock file names it; it is made when
+// the lock is free.
 TEST(Relax, ARecordWaitsForTheFolderLockAndSaysSo)
 {
     std::vector<double> table(kBestEnergyCount, 0.0);
@@ -271,7 +272,7 @@ TEST(Relax, ARecordWaitsForTheFolderLockAndSaysSo)
     release.join();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "clustertool relax: waiting for the folder lock of . (clusterlab.lock): "
-                     "another program is relaxing there\n");
+                     "held by test_relax (pid " + std::to_string(::getpid()) + ")\n");
     std::vector<double> after(kBestEnergyCount, 0.0);
     LeerTabla("TabPot.dat", after.data(), kBestEnergyCount);
     EXPECT_LT(after[13], -44.3);
