@@ -1,5 +1,7 @@
 #include "render/LabelGlyphs.h"
 
+#include <vector>
+
 #include <GL/gl.h>
 
 namespace {
@@ -112,8 +114,32 @@ const LabelGlyph* labelGlyph(int font, int character)
 
 // With the pixel-unpacking state a bitmap character is drawn with: rows packed byte by
 // byte, nothing skipped.
-void drawLabelGlyph(const LabelGlyph& g)
+void drawLabelGlyph(const LabelGlyph& g, int scale)
 {
+    if (scale > 1) {
+        // Each bit becomes a scale x scale square: rows of (width * scale) bits, padded to
+        // whole bytes, each repeated scale times.
+        const int w = g.width * scale, h = g.height * scale, rowBytes = (w + 7) / 8;
+        const int srcRowBytes = (g.width + 7) / 8;
+        std::vector<unsigned char> bits(static_cast<std::size_t>(rowBytes) * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int sx = x / scale, sy = y / scale;
+                if (g.bits[sy * srcRowBytes + sx / 8] & (0x80 >> (sx % 8)))
+                    bits[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            }
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glBitmap(w, h, static_cast<float>(g.xorig * scale), static_cast<float>(g.yorig * scale),
+                 static_cast<float>(g.advance * scale), 0.0f, bits.data());
+        glPopClientAttrib();
+        return;
+    }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);

@@ -20,5 +20,6 @@ struct LabelGlyph {
 // The glyph of a blank or a digit in that font; nothing for other characters.
 const LabelGlyph* labelGlyph(int font, int character);
 
-// Draws it at the current raster position and moves the position on.
-void drawLabelGlyph(const LabelGlyph& glyph);
+// Draws it at the current raster position and moves the position on. scale > 1 draws
+// each bit of the glyph as a square of scale x scale pixels (labels of a large figure).
+void drawLabelGlyph(const LabelGlyph& glyph, int scale = 1);

@@ -112,3 +112,12 @@ std::vector<unsigned char> OffscreenContext::readRgb() const
     glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return rgb;
 }
+
+std::vector<unsigned char> OffscreenContext::readRgba() const
+{
+    glFinish();
+    std::vector<unsigned char> rgba(static_cast<size_t>(width_) * height_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}

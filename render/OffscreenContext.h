@@ -20,6 +20,8 @@ public:
 
     // The frame as RGB bytes, the bottom row first (after glFinish).
     std::vector<unsigned char> readRgb() const;
+    // The same with the alpha channel, four bytes a pixel.
+    std::vector<unsigned char> readRgba() const;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -9,12 +9,18 @@ namespace {
 
 void bitmapCharacter(LabelFont font, int character)
 {
-    if (const LabelGlyph* glyph = labelGlyph(font, character)) drawLabelGlyph(*glyph);
+    if (const LabelGlyph* glyph = labelGlyph(font, character)) drawLabelGlyph(*glyph, offscreenLabelScale());
 }
 
 void swapBuffers() { glFinish(); }
 
 }  // namespace
+
+int& offscreenLabelScale()
+{
+    static int scale = 1;
+    return scale;
+}
 
 const DrawingToolkit& offscreenToolkit()
 {

@@ -22,7 +22,8 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // The rows go out through libpng into the open temporary file; false (with *why) when
 // libpng fails.
-bool encode(std::FILE* f, int width, int height, const std::vector<unsigned char>& rgb, std::string* why)
+bool encode(std::FILE* f, int width, int height, int channels, const std::vector<unsigned char>& pixels,
+            std::string* why)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, why, onPngError, onPngWarning);
     if (png == nullptr) return false;
@@ -33,11 +34,11 @@ bool encode(std::FILE* f, int width, int height, const std::vector<unsigned char
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const size_t stride = static_cast<size_t>(width) * 3;
+    const size_t stride = static_cast<size_t>(width) * channels;
     for (int row = height - 1; row >= 0; --row)
-        png_write_row(png, rgb.data() + static_cast<size_t>(row) * stride);
+        png_write_row(png, pixels.data() + static_cast<size_t>(row) * stride);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -45,11 +46,13 @@ bool encode(std::FILE* f, int width, int height, const std::vector<unsigned char
 
 }  // namespace
 
-bool writePngBottomUp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
-                      std::string* why)
+namespace {
+
+bool writeBottomUp(const std::string& path, int width, int height, int channels,
+                   const std::vector<unsigned char>& pixels, std::string* why)
 {
     std::string reason;
-    if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * height * 3) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * channels) {
         if (why) *why = "no picture to write";
         return false;
     }
@@ -58,7 +61,7 @@ bool writePngBottomUp(const std::string& path, int width, int height, const std:
         if (why) *why = "cannot create " + path;
         return false;
     }
-    if (!encode(out.file(), width, height, rgb, &reason)) {
+    if (!encode(out.file(), width, height, channels, pixels, &reason)) {
         out.abandon();
         if (why) *why = "cannot write " + path + (reason.empty() ? "" : ": " + reason);
         return false;
@@ -68,6 +71,20 @@ bool writePngBottomUp(const std::string& path, int width, int height, const std:
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool writePngBottomUp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
+                      std::string* why)
+{
+    return writeBottomUp(path, width, height, 3, rgb, why);
+}
+
+bool writeRgbaPngBottomUp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
+                          std::string* why)
+{
+    return writeBottomUp(path, width, height, 4, rgba, why);
 }
 
 bool readPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb)

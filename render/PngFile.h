@@ -12,5 +12,10 @@
 bool writePngBottomUp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
                       std::string* why);
 
+// The same with an alpha channel: rgba holds four bytes a pixel (a transparent background
+// for figures).
+bool writeRgbaPngBottomUp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
+                          std::string* why);
+
 // Reads an 8-bit RGB or RGBA PNG file into RGB bytes, top row first. False on any failure.
 bool readPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb);
