@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@
 #include "tool/SearchCommand.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
+#include "tool/SearchLog.h"
+#include "tool/SearchMinima.h"
 #include "tool/SearchRecord.h"
 #include "tool/ToolOptions.h"
 
@@ -35,10 +38,11 @@ namespace {
 constexpr int kMinSize = 2;
 constexpr int kMaxSize = kBestEnergyCount - 1;   // 1612
 constexpr double kRoundSeconds = 60.0;
+constexpr int kMostKept = 1000;
 
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
-    "                          [--from FILE] [--table TabPot.dat] [--plain]\n"
+    "                          [--from FILE] [--table TabPot.dat] [--plain] [--log FILE] [--keep K]\n"
     "\n"
     "Basin-hopping search for clusters of N (to M) particles below the best-energy table's\n"
     "entries. Every new best is written to the table and to da%03d.000 beside it, under the\n"
@@ -53,6 +57,8 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
+    "  --log FILE   a JSON line for every new best and every size's end (FILE is emptied first)\n"
+    "  --keep K     write the K lowest distinct minima of each size to da%03d.min.xyz\n"
     "Without a budget the search runs until Ctrl-C, which stops it cleanly.\n";
 
 const tool::Report kReport{"search"};
@@ -129,6 +135,14 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
             o.table = v;
         } else if (a == "--plain") {
             o.plain = true;
+        } else if (a == "--log") {
+            const char* v = value("--log");
+            if (!v || !*v) return kReport.usage("--log needs a file name");
+            o.log = v;
+        } else if (a == "--keep") {
+            if (!parseLong(value("--keep"), l) || l < 1 || l > kMostKept)
+                return kReport.usage("--keep needs a number of minima from 1 to " + std::to_string(kMostKept));
+            o.keep = static_cast<int>(l);
         } else {
             return kReport.usage("unknown option '" + a + "'");
         }
@@ -179,6 +193,7 @@ std::vector<Coordinates> startsFor(const RecordPlace& place, int n, const Coordi
 }
 
 struct SizeOutcome {
+    std::unique_ptr<MinimaKeeper> keeper;   // with --keep: kept over every round of the size
     double best = 0.0;
     std::atomic<double> table{0.0};   // written by the recording walker, shown by the status line
     bool recorded = false;
@@ -234,10 +249,24 @@ void ConsoleSearchReporter::problem(int n, const std::string& what)
     std::fflush(stderr);
 }
 
+const char* summaryHeader()
+{
+    return "    N            best           table  result       steps  quenches  seconds";
+}
+
+std::string summaryLine(const SizeSummary& s)
+{
+    char b[200];
+    std::snprintf(b, sizeof b, "%5d  %14s  %14s  %-8s  %8ld  %8ld  %7.2f", s.n, formatEnergy(s.best).c_str(),
+                  formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
+    return b;
+}
+
 void ConsoleSearchReporter::summary(const SizeSummary& s)
 {
-    std::printf("%d %s %s %s %ld steps %ld quenches %.2f s\n", s.n, formatEnergy(s.best).c_str(),
-                formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
+    if (!headerShown_) std::printf("%s\n", summaryHeader());
+    headerShown_ = true;
+    std::printf("%s\n", summaryLine(s).c_str());
     std::fflush(stdout);
 }
 
@@ -246,6 +275,8 @@ namespace {
 // What the search starts from: the table's entries of the sizes and the start file.
 struct SearchStart {
     RecordPlace place;
+    SearchLog log;                 // open with --log
+    double seconds = 0.0;          // steady clock at the run's start
     std::vector<double> entries;   // the table's entry of each size, first..last
     Coordinates from;              // empty without --from
 };
@@ -262,6 +293,11 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
             reporter.problem(0, (name == o.from ? o.from : o.table) + ": not a regular file (a FIFO, socket or device)");
             return false;
         }
+    }
+    // Nor should the log wait for a reader of a FIFO with the lock held.
+    if (!o.log.empty() && platform::isSpecialFile(o.log)) {
+        reporter.problem(0, o.log + ": not a regular file (a FIFO, socket or device)");
+        return false;
     }
     // The table must be readable and its folder lockable before anything runs; its
     // entries for the range come from that one read under the lock.
@@ -290,6 +326,19 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
             return false;
         }
     }
+    // The log is emptied only once everything else is known to be good; never the table.
+    if (!o.log.empty()) {
+        const platform::FileStamp log = platform::fileStamp(o.log);
+        if (log.exists && log == platform::fileStamp(platform::findFileCaseInsensitive(o.table))) {
+            reporter.problem(0, o.log + ": is the best-energy table, not a log");
+            return false;
+        }
+        std::string why;
+        if (!start.log.open(o.log, &why)) {
+            reporter.problem(0, why);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -297,7 +346,7 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
 // on to the walkers and refreshes the status line; every new best is recorded as it
 // comes. The size's figures are added to out.
 void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, const SearchOptions& o,
-                const SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
+                SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
 {
     const RecordPlace& place = start.place;
     SizeSearch* current = nullptr;
@@ -322,6 +371,12 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     };
     SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &start.from), record);
     current = &search;
+    if (out.keeper) search.keepMinima(out.keeper.get());
+    if (start.log.isOpen()) {
+        search.onNewBest([&start, n](const Coordinates&, double energy, const Finding& how) {
+            start.log.write(bestLogLine(steadySeconds() - start.seconds, n, energy, how));
+        });
+    }
 
     std::thread runner([&search] { search.run(); });
     std::atomic<bool> done{false};
@@ -359,6 +414,20 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     out.seconds += search.elapsedSeconds();
 }
 
+// What the search leaves of a size besides its record: the minima file and the log's
+// line, after each of its rounds; a file that cannot be written is one line.
+void finishSize(int n, const SizeSummary& line, SearchStart& start, SearchReporter& reporter, const SizeOutcome& out)
+{
+    if (out.keeper) {
+        const std::vector<KeptMinimum> minima = out.keeper->minima();
+        std::string why;
+        if (!minima.empty() && !writeMinimaFile(start.place, n, minima, &why)) reporter.problem(n, why);
+    }
+    if (start.log.isOpen()) start.log.write(sizeLogLine(steadySeconds() - start.seconds, line));
+    const std::string failure = start.log.takeFailure();
+    if (!failure.empty()) reporter.problem(n, failure);
+}
+
 // The summary line of a size; one that got no time or found nothing is skipped.
 SizeSummary summaryOf(int n, const SizeOutcome& out)
 {
@@ -381,6 +450,7 @@ SizeSummary summaryOf(int n, const SizeOutcome& out)
 int runSearch(const SearchOptions& o, SearchReporter& reporter)
 {
     SearchStart begin;
+    begin.seconds = steadySeconds();
     if (!prepareSearch(o, reporter, begin)) return 1;
 
     platform::catchStopSignals();
@@ -393,7 +463,12 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0;
     const double start = steadySeconds();
     std::vector<SizeOutcome> outcomes(static_cast<std::size_t>(sizes));
-    for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = begin.entries[static_cast<std::size_t>(k)];
+    for (int k = 0; k < sizes; ++k) {
+        SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
+        out.table = begin.entries[static_cast<std::size_t>(k)];
+        if (o.keep > 0) out.keeper = std::make_unique<MinimaKeeper>(o.keep);
+    }
+    std::vector<bool> reached(static_cast<std::size_t>(sizes), false);
 
     for (int round = 0; !platform::stopRequested(); ++round) {
         for (int k = 0; k < sizes && !platform::stopRequested(); ++k) {
@@ -411,7 +486,10 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             }
             SearchSettings s = settings;
             s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
-            searchSize(n, s, limits, o, begin, reporter, outcomes[static_cast<std::size_t>(k)]);
+            SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
+            searchSize(n, s, limits, o, begin, reporter, out);
+            finishSize(n, summaryOf(n, out), begin, reporter, out);
+            reached[static_cast<std::size_t>(k)] = true;
         }
         if (!rounds) break;
     }
@@ -421,6 +499,9 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     for (int k = 0; k < sizes; ++k) {
         const SizeSummary line = summaryOf(o.first + k, outcomes[static_cast<std::size_t>(k)]);
         incomplete = incomplete || line.result == SizeResult::Failed || line.result == SizeResult::Skipped;
+        // A size the run never reached still has its line in the log.
+        if (!reached[static_cast<std::size_t>(k)] && begin.log.isOpen())
+            begin.log.write(sizeLogLine(steadySeconds() - begin.seconds, line));
         reporter.summary(line);
     }
     return incomplete ? 1 : 0;

@@ -18,6 +18,8 @@ struct SearchOptions {
     std::string from;                 // a start file, or empty
     std::string table = "TabPot.dat";
     bool plain = false;
+    std::string log;                  // the JSON Lines log of the run, or empty
+    int keep = 0;                     // lowest distinct minima written per size, 0 = none
 };
 
 // What became of one size.
@@ -66,6 +68,13 @@ public:
     virtual void summary(const SizeSummary& s) = 0;
 };
 
+// The summary's header line and the line of one size under it, columns aligned:
+//     N            best           table  result       steps  quenches  seconds
+//    38     -173.928427     -173.928427  recorded      2000      2007     3.14
+// (an energy is "none" when there is none).
+const char* summaryHeader();
+std::string summaryLine(const SizeSummary& s);
+
 // Runs the search; returns the exit status: 0 when every size was searched and every
 // new best recorded, 1 when the table, the folder lock or the start file fails, a record
 // fails or a size was skipped.
@@ -86,4 +95,5 @@ public:
 private:
     bool terminal_;
     bool statusShown_ = false;
+    bool headerShown_ = false;
 };

@@ -117,6 +117,20 @@ void expectRecordMatchesTable(int n, const std::string& folder = "")
     EXPECT_STREQ(a, b) << n;
 }
 
+// The fields of size n's line in the summary on standard output: n, best, table, result,
+// steps, quenches, seconds; empty when there is no such line.
+std::vector<std::string> summaryFields(const std::string& out, int n)
+{
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> fields;
+        for (std::string w; in >> w;) fields.push_back(w);
+        if (!fields.empty() && fields[0] == std::to_string(n)) return fields;
+    }
+    return {};
+}
+
 std::vector<std::string> folderListing()
 {
     std::vector<std::string> names;
@@ -137,8 +151,14 @@ TEST(SearchCommand, SmallSizesReachTheirKnownMinimaWithAFixedSeed)
     for (const auto& k : known) {
         const Outcome r = search({std::to_string(k.n), "--target", k.energy, "--time", "60", "-j", "1", "--seed", "1"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(std::to_string(k.n) + " " + k.energy + " " + k.energy + " recorded"), std::string::npos)
-            << r.out;
+        // One header line, then the size's line.
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "    N            best           table  result       steps  quenches  seconds");
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+        const std::vector<std::string> f = summaryFields(r.out, k.n);
+        ASSERT_EQ(f.size(), 7u) << r.out;
+        EXPECT_EQ(f[1], k.energy) << r.out;
+        EXPECT_EQ(f[2], k.energy) << r.out;
+        EXPECT_EQ(f[3], "recorded") << r.out;
         expectRecordMatchesTable(k.n);
         EXPECT_NEAR(readTable()[static_cast<std::size_t>(k.n)], std::atof(k.energy), 1e-6);
     }
@@ -209,7 +229,9 @@ TEST(SearchCommand, FourSizesAtOnceThroughGnuParallelIntoOneFolder)
     ASSERT_EQ(finish(p), 0) << testsupport::readText("parallel.err");
     const std::string out = testsupport::readText("parallel.out");
     for (int n = 13; n <= 16; ++n) {
-        EXPECT_NE(out.find(std::to_string(n) + " -"), std::string::npos) << out;
+        const std::vector<std::string> f = summaryFields(out, n);
+        ASSERT_EQ(f.size(), 7u) << out;
+        EXPECT_EQ(f[1][0], '-') << out;
         expectRecordMatchesTable(n);
     }
     EXPECT_NEAR(readTable()[13], -44.326801, 1e-6);
@@ -224,7 +246,9 @@ TEST(SearchCommand, InterruptStopsCleanlyAndKeepsTheRecords)
     kill(p, SIGINT);
     EXPECT_EQ(finish(p), 0) << testsupport::readText("err");
     expectRecordMatchesTable(30);
-    EXPECT_NE(testsupport::readText("out").find("30 -"), std::string::npos);
+    const std::vector<std::string> f = summaryFields(testsupport::readText("out"), 30);
+    ASSERT_EQ(f.size(), 7u) << testsupport::readText("out");
+    EXPECT_EQ(f[1][0], '-');
 }
 
 TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
@@ -256,6 +280,11 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--from", "five.txt"}, "holds 5 particles, not 13"},
         {{"13-15", "--from", "five.txt"}, "outside 13..15"},
         {{"13", "--from", "none.txt"}, "none.txt"},
+        {{"13", "--log", "folder"}, "folder"},
+        {{"13", "--log", "TabPot.dat"}, "TabPot.dat: is the best-energy table"},
+        {{"13", "--log", "new.log", "--table", "missing.dat"}, "missing.dat: cannot be read"},
+        {{"13", "--keep", "0"}, "--keep needs a number"},
+        {{"13", "--keep", "x"}, "--keep needs a number"},
     };
     const auto before = folderListing();
     const std::string lockedBefore = testsupport::readText("locked/TabPot.dat");
