@@ -272,6 +272,18 @@ void ConsoleSearchReporter::summary(const SizeSummary& s)
 
 namespace {
 
+// Whether a file name (any folder, any letter case) is one of the files the search keeps
+// results in: "da%03d.000" or "da%03d.min.xyz". A log of that name would empty a record.
+bool isResultFileName(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() < 5 || name.compare(0, 2, "da") != 0) return false;
+    for (int k = 2; k < 5; ++k)
+        if (!std::isdigit(static_cast<unsigned char>(name[static_cast<std::size_t>(k)]))) return false;
+    return name.compare(5, std::string::npos, ".000") == 0 || name.compare(5, std::string::npos, ".min.xyz") == 0;
+}
+
 // What the search starts from: the table's entries of the sizes and the start file.
 struct SearchStart {
     RecordPlace place;
@@ -331,6 +343,10 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
         const platform::FileStamp log = platform::fileStamp(o.log);
         if (log.exists && log == platform::fileStamp(platform::findFileCaseInsensitive(o.table))) {
             reporter.problem(0, o.log + ": is the best-energy table, not a log");
+            return false;
+        }
+        if (isResultFileName(o.log)) {
+            reporter.problem(0, o.log + ": is the name of a record or minima file, not of a log");
             return false;
         }
         std::string why;
@@ -504,6 +520,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             begin.log.write(sizeLogLine(steadySeconds() - begin.seconds, line));
         reporter.summary(line);
     }
+    const std::string failure = begin.log.takeFailure();
+    if (!failure.empty()) reporter.problem(0, failure);
     return incomplete ? 1 : 0;
 }
 

@@ -282,6 +282,8 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--from", "none.txt"}, "none.txt"},
         {{"13", "--log", "folder"}, "folder"},
         {{"13", "--log", "TabPot.dat"}, "TabPot.dat: is the best-energy table"},
+        {{"13", "--log", "DA013.000"}, "DA013.000: is the name of a record or minima file"},
+        {{"13", "--log", "folder/da013.min.xyz"}, "is the name of a record or minima file"},
         {{"13", "--log", "new.log", "--table", "missing.dat"}, "missing.dat: cannot be read"},
         {{"13", "--keep", "0"}, "--keep needs a number"},
         {{"13", "--keep", "x"}, "--keep needs a number"},
