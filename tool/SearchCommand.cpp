@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,6 +32,8 @@
 #include "tool/SearchCommand.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchGeometry.h"
+#include "tool/SearchLog.h"
+#include "tool/SearchMinima.h"
 #include "tool/SearchRecord.h"
 #include "tool/ToolOptions.h"
 #include "tool/search/StepAdaptation.h"
@@ -41,10 +44,11 @@ namespace {
 constexpr int kMinSize = 2;
 constexpr int kMaxSize = kBestEnergyCount - 1;   // 1612
 constexpr double kRoundSeconds = 60.0;
+constexpr int kMostKept = 1000;
 
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
-    "                          [--from FILE] [--table TabPot.dat] [--plain]\n"
+    "                          [--from FILE] [--table TabPot.dat] [--plain] [--log FILE] [--keep K]\n"
     "                          [--unbiased] [--temperature KT] [--step S]\n"
     "                          [--no-table-pass | --table-pass]\n"
     "\n"
@@ -62,6 +66,8 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
+    "  --log FILE   a JSON line for every new best and every size's end (FILE is emptied first)\n"
+    "  --keep K     write the K lowest distinct minima of each size to da%03d.min.xyz\n"
     "  --unbiased   random starts only (no lattice cuts, no records of the table), with\n"
     "               lattice-search, surface and rotation moves and a population of walkers\n"
     "  --temperature KT  kT of the Metropolis rule, default 0.8\n"
@@ -164,6 +170,14 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
             o.noTablePass = true;
         } else if (a == "--table-pass") {
             o.tablePassOnly = true;
+        } else if (a == "--log") {
+            const char* v = value("--log");
+            if (!v || !*v) return kReport.usage("--log needs a file name");
+            o.log = v;
+        } else if (a == "--keep") {
+            if (!parseLong(value("--keep"), l) || l < 1 || l > kMostKept)
+                return kReport.usage("--keep needs a number of minima from 1 to " + std::to_string(kMostKept));
+            o.keep = static_cast<int>(l);
         } else {
             return kReport.usage("unknown option '" + a + "'");
         }
@@ -220,6 +234,7 @@ std::vector<Coordinates> startsFor(const RecordPlace& place, int n, const Coordi
 }
 
 struct SizeOutcome {
+    std::unique_ptr<MinimaKeeper> keeper;   // with --keep: kept over every round of the size
     double best = 0.0;
     std::atomic<double> table{0.0};   // written by the recording walker, shown by the status line
     bool recorded = false;
@@ -275,10 +290,24 @@ void ConsoleSearchReporter::problem(int n, const std::string& what)
     std::fflush(stderr);
 }
 
+const char* summaryHeader()
+{
+    return "    N            best           table  result       steps  quenches  seconds";
+}
+
+std::string summaryLine(const SizeSummary& s)
+{
+    char b[200];
+    std::snprintf(b, sizeof b, "%5d  %14s  %14s  %-8s  %8ld  %8ld  %7.2f", s.n, formatEnergy(s.best).c_str(),
+                  formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
+    return b;
+}
+
 void ConsoleSearchReporter::summary(const SizeSummary& s)
 {
-    std::printf("%d %s %s %s %ld steps %ld quenches %.2f s\n", s.n, formatEnergy(s.best).c_str(),
-                formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
+    if (!headerShown_) std::printf("%s\n", summaryHeader());
+    headerShown_ = true;
+    std::printf("%s\n", summaryLine(s).c_str());
     std::fflush(stdout);
 }
 
@@ -304,9 +333,23 @@ void ConsoleSearchReporter::passSummary(int n, double energy, const char* source
 
 namespace {
 
+// Whether a file name (any folder, any letter case) is one of the files the search keeps
+// results in: "da%03d.000" or "da%03d.min.xyz". A log of that name would empty a record.
+bool isResultFileName(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() < 5 || name.compare(0, 2, "da") != 0) return false;
+    for (int k = 2; k < 5; ++k)
+        if (!std::isdigit(static_cast<unsigned char>(name[static_cast<std::size_t>(k)]))) return false;
+    return name.compare(5, std::string::npos, ".000") == 0 || name.compare(5, std::string::npos, ".min.xyz") == 0;
+}
+
 // What the search starts from: the table's entries of the sizes and the start file.
 struct SearchStart {
     RecordPlace place;
+    SearchLog log;                 // open with --log
+    double seconds = 0.0;          // steady clock at the run's start
     std::vector<double> entries;   // the table's entry of each size, first..last
     Coordinates from;              // empty without --from
 };
@@ -323,6 +366,11 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
             reporter.problem(0, (name == o.from ? o.from : o.table) + ": is not a regular file (a device, a pipe or a socket)");
             return false;
         }
+    }
+    // Nor should the log wait for a reader of a FIFO with the lock held.
+    if (!o.log.empty() && platform::fileKind(o.log) == platform::FileKind::other) {
+        reporter.problem(0, o.log + ": is not a regular file (a device, a pipe or a socket)");
+        return false;
     }
     // The table must be readable and its folder lockable before anything runs; its
     // entries for the range come from that one read under the lock.
@@ -351,6 +399,23 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
             return false;
         }
     }
+    // The log is emptied only once everything else is known to be good; never the table.
+    if (!o.log.empty()) {
+        const platform::FileStamp log = platform::fileStamp(o.log);
+        if (log.exists && log == platform::fileStamp(platform::findFileCaseInsensitive(o.table))) {
+            reporter.problem(0, o.log + ": is the best-energy table, not a log");
+            return false;
+        }
+        if (isResultFileName(o.log)) {
+            reporter.problem(0, o.log + ": is the name of a record or minima file, not of a log");
+            return false;
+        }
+        std::string why;
+        if (!start.log.open(o.log, &why)) {
+            reporter.problem(0, why);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -358,7 +423,7 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
 // on to the walkers and refreshes the status line; every new best is recorded as it
 // comes. The size's figures are added to out.
 void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, const SearchOptions& o,
-                const SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
+                SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
 {
     const RecordPlace& place = start.place;
     SizeSearch* current = nullptr;
@@ -383,6 +448,12 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     };
     SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &start.from), record);
     current = &search;
+    if (out.keeper) search.keepMinima(out.keeper.get());
+    if (start.log.isOpen()) {
+        search.onNewBest([&start, n](const Coordinates&, double energy, const Finding& how) {
+            start.log.write(bestLogLine(steadySeconds() - start.seconds, n, energy, how));
+        });
+    }
 
     std::thread runner([&search] { search.run(); });
     std::atomic<bool> done{false};
@@ -418,6 +489,20 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     out.steps += search.steps();
     out.quenches += search.quenches();
     out.seconds += search.elapsedSeconds();
+}
+
+// What the search leaves of a size besides its record: the minima file and the log's
+// line, after each of its rounds; a file that cannot be written is one line.
+void finishSize(int n, const SizeSummary& line, SearchStart& start, SearchReporter& reporter, const SizeOutcome& out)
+{
+    if (out.keeper) {
+        const std::vector<KeptMinimum> minima = out.keeper->minima();
+        std::string why;
+        if (!minima.empty() && !writeMinimaFile(start.place, n, minima, &why)) reporter.problem(n, why);
+    }
+    if (start.log.isOpen()) start.log.write(sizeLogLine(steadySeconds() - start.seconds, line));
+    const std::string failure = start.log.takeFailure();
+    if (!failure.empty()) reporter.problem(n, failure);
 }
 
 // The summary line of a size; one that got no time or found nothing is skipped.
@@ -497,6 +582,7 @@ bool tablePassOnRecords(const RecordPlace& place, int first, int last, double de
 int runSearch(const SearchOptions& o, SearchReporter& reporter)
 {
     SearchStart begin;
+    begin.seconds = steadySeconds();
     if (!prepareSearch(o, reporter, begin)) return 1;
 
     platform::catchStopSignals();
@@ -518,7 +604,12 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     std::map<int, PassImprovement> passed;   // each size's last record from the pass
     bool passFailed = false;
     std::vector<SizeOutcome> outcomes(static_cast<std::size_t>(sizes));
-    for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = begin.entries[static_cast<std::size_t>(k)];
+    for (int k = 0; k < sizes; ++k) {
+        SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
+        out.table = begin.entries[static_cast<std::size_t>(k)];
+        if (o.keep > 0) out.keeper = std::make_unique<MinimaKeeper>(o.keep);
+    }
+    std::vector<bool> reached(static_cast<std::size_t>(sizes), false);
 
     for (int round = 0; !platform::stopRequested(); ++round) {
         for (int k = 0; k < sizes && !o.tablePassOnly && !platform::stopRequested(); ++k) {
@@ -540,6 +631,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             searchSize(n, s, limits, o, begin, reporter, out);
             const auto pass = passed.find(n);
             if (pass != passed.end() && out.best < pass->second.energy - 1e-6) passed.erase(pass);   // the search's is newer
+            finishSize(n, summaryOf(n, out), begin, reporter, out);
+            reached[static_cast<std::size_t>(k)] = true;
         }
         if (tablePass && !platform::stopRequested())
             passFailed = !tablePassOnRecords(begin.place, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0,
@@ -554,9 +647,14 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     for (int k = 0; k < sizes && !o.tablePassOnly; ++k) {
         const SizeSummary line = summaryOf(o.first + k, outcomes[static_cast<std::size_t>(k)]);
         incomplete = incomplete || line.result == SizeResult::Failed || line.result == SizeResult::Skipped;
+        // A size the run never reached still has its line in the log.
+        if (!reached[static_cast<std::size_t>(k)] && begin.log.isOpen())
+            begin.log.write(sizeLogLine(steadySeconds() - begin.seconds, line));
         reporter.summary(line);
     }
     for (const auto& p : passed) reporter.passSummary(p.first, p.second.energy, recordSourceName(p.second.source));
+    const std::string failure = begin.log.takeFailure();
+    if (!failure.empty()) reporter.problem(0, failure);
     return incomplete ? 1 : 0;
 }
 

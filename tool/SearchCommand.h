@@ -23,6 +23,8 @@ struct SearchOptions {
     double step = 0.4;                // starting largest displacement of a coordinate
     bool noTablePass = false;         // a range without the table pass at its end
     bool tablePassOnly = false;       // the table pass alone on the table's records
+    std::string log;                  // the JSON Lines log of the run, or empty
+    int keep = 0;                     // lowest distinct minima written per size, 0 = none
 };
 
 // What became of one size.
@@ -77,6 +79,13 @@ public:
     virtual void passSummary(int /*n*/, double /*energy*/, const char* /*source*/) {}
 };
 
+// The summary's header line and the line of one size under it, columns aligned:
+//     N            best           table  result       steps  quenches  seconds
+//    38     -173.928427     -173.928427  recorded      2000      2007     3.14
+// (an energy is "none" when there is none).
+const char* summaryHeader();
+std::string summaryLine(const SizeSummary& s);
+
 // Runs the search; returns the exit status: 0 when every size was searched and every
 // new best recorded, 1 when the table, the folder lock or the start file fails, a record
 // fails or a size was skipped.
@@ -100,4 +109,5 @@ public:
 private:
     bool terminal_;
     bool statusShown_ = false;
+    bool headerShown_ = false;
 };

@@ -60,8 +60,12 @@ bool SizeSearch::reachedTarget() const
 
 double SizeSearch::elapsedSeconds() const
 {
+    // A status line may ask before the walkers' thread has begun: no time has passed
+    // yet (the steady clock's own start is no start of ours).
+    const double start = startTime_.load();
+    if (start <= 0) return 0.0;
     const double end = endTime_.load();
-    return (end > 0 ? end : steadySeconds()) - startTime_.load();
+    return (end > 0 ? end : steadySeconds()) - start;
 }
 
 long SizeSearch::steps() const
@@ -104,14 +108,24 @@ void SizeSearch::walk(int walker)
     Coordinates x, trial;
     double energy = 0.0;
     bool needStart = true;
+    // What led to the minimum the walker is at, for the log of new bests.
+    auto found = [&](const char* origin) {
+        Finding how;
+        how.walker = walker;
+        how.step = steps();
+        how.origin = origin;
+        return how;
+    };
 
     while (!finished()) {
         if (needStart) {
-            if (!starts.next(random, x)) break;   // every provider ran out
+            const char* origin = "start";
+            if (!starts.nextNamed(random, x, &origin)) break;   // every provider ran out
             containParticles(x, container);
             energy = relaxer.relax(x);
             ++quenches_;
-            best_.offer(x, energy);
+            if (keeper_) keeper_->offer(x, energy);
+            best_.offer(x, energy, found(origin));
             parts.patience.begin(energy);
             needStart = false;
             continue;
@@ -125,11 +139,12 @@ void SizeSearch::walk(int walker)
         containParticles(trial, container);
         const double e = relaxer.relax(trial);
         ++quenches_;
+        if (keeper_) keeper_->offer(trial, e);
         const bool accept = parts.acceptance->accept(e, energy, random);
         if (accept) {
             x.swap(trial);
             energy = e;
-            best_.offer(x, energy);
+            best_.offer(x, energy, found(parts.move->name()));
         }
         if (parts.patience.stalled(energy)) needStart = true;
         parts.adaptation.count(accept);

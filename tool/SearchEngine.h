@@ -14,6 +14,7 @@
 #include "tool/SearchGeometry.h"
 #include "tool/search/Assemblies.h"
 #include "tool/search/BestStore.h"
+#include "tool/search/MinimaKeeper.h"
 
 struct SearchSettings {
     int walkers = 1;
@@ -47,12 +48,18 @@ public:
     void run();
     void stop() { stopped_ = true; }
 
+    // Set before run(): every minimum a walker relaxes is offered to keeper (none:
+    // nullptr), and found hears of each new best (BestStore::setFound).
+    void keepMinima(MinimaKeeper* keeper) { keeper_ = keeper; }
+    void onNewBest(FoundFunction found) { best_.setFound(std::move(found)); }
+
     // Live figures for the progress line (any thread).
     long steps() const;
     long quenches() const { return quenches_.load(); }
     double bestEnergy() const { return best_.energy(); }
     Coordinates bestCluster() const { return best_.cluster(); }
     bool reachedTarget() const;
+    // Seconds since run() began (0 before it began), or the run's length once it ended.
     double elapsedSeconds() const;
 
 private:
@@ -64,6 +71,7 @@ private:
     const SearchLimits limits_;
     BestStore best_;
     WalkAssembly assembly_;   // after best_: the full search's restarts read it
+    MinimaKeeper* keeper_ = nullptr;
 
     std::atomic<bool> stopped_{false};
     std::atomic<long> steps_{0};

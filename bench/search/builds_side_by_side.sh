@@ -28,8 +28,9 @@ fresh_table() { awk 'BEGIN { for (i = 0; i < 1613; i++) printf "%4d  %22.14f\n",
 search_run() {   # bin size steps tag
     local dir="$work/$4"; mkdir -p "$dir"; fresh_table "$dir/TabPot.dat"
     local line; line=$("$1/clustertool" search "$2" --plain --steps "$3" -j 1 --seed 1 --table "$dir/TabPot.dat" 2>/dev/null)
-    sed -E 's/ [0-9.]+ s$//' <<< "$line" > "$dir/result.txt"
-    awk '{ for (i = 1; i <= NF; i++) if ($i == "quenches") q = $(i - 1); print q / $(NF - 1) }' <<< "$line"
+    # n best table result steps quenches, whichever layout the build prints
+    awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print $1, $2, $3, $4, $5, old ? $7 : $6 }' <<< "$line" > "$dir/result.txt"
+    awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $NF) }' <<< "$line"
 }
 
 # One relaxation to convergence: prints its wall-clock and its processor seconds (user

@@ -17,7 +17,7 @@ rate() {   # tool n steps extra-option...: prints quenches per second of one run
     rm -rf "$work/run"; mkdir -p "$work/run"
     awk 'BEGIN { for (i = 0; i < 1613; i++) printf "%4d  %22.14f\n", i, 0.0 }' > "$work/run/TabPot.dat"
     "$tool" search "$n" --steps "$steps" -j 1 --seed 1 --table "$work/run/TabPot.dat" "$@" 2>/dev/null |
-        awk '{ for (i = 1; i <= NF; i++) if ($i == "quenches") q = $(i - 1); print q / $(NF - 1) }'
+        awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $NF) }'
 }
 
 summary() {   # values...: "median (lowest..highest)"

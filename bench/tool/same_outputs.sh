@@ -19,7 +19,7 @@ normalise_relax() { sed -E 's/ +[0-9]+\.[0-9]+$//' | grep -v '^new best' | sort;
 mkdir -p "$out/search" && cd "$out/search"
 cp "$src/examples/TabPot.dat" TabPot.dat
 "$bin/clustertool" search 13-40 --steps 200 -j 1 --seed 7 > summary.txt 2>/dev/null
-sed -i -E 's/[0-9]+\.[0-9]+ s$/T s/' summary.txt   # wall time is not an output
+sed -i -E 's/[0-9]+\.[0-9]+$/T/' summary.txt   # wall time (the last column) is not an output
 rm -f clusterlab.lock
 
 # relax: the sample clusters, an XYZ file and a list, four at a time.

@@ -197,7 +197,7 @@ for ((t = 0; t < tasks; t++)); do
   grep -qx "task $t: sizes $a-$b, $cpus_per_task walkers, 30 s" "$log" ||
     { echo "task $t: not the sizes $a-$b for 30 s on $cpus_per_task walkers"; missing=1; }
   for ((n = first + t * per_task; n < first + (t + 1) * per_task; n++)); do
-    grep -Eq "^$n [-0-9.]+ [-0-9.]+ (recorded|kept) " "$log" ||
+    grep -Eq "^ *$n +[-0-9.]+ +[-0-9.]+ +(recorded|kept) " "$log" ||
       { echo "task $t: no result line for size $n"; missing=1; }
   done
 done

@@ -49,7 +49,7 @@ TEST(ToolCommandLine, DoubleDashEndsTheOptionsOfEveryCommand)
         {{"info", "--json", "--", "-a.txt", "--json"}, 1, "\"file\": \"--json\""},   // a file named --json
         {{"convert", "--to", "xyz", "--", "-a.txt", "-b.xyz"}, 0, ""},
         {{"relax", "-j", "1", "--", "-a.txt"}, 0, "-a.txt"},
-        {{"search", "--steps", "20", "-j", "1", "--seed", "1", "--", "13"}, 0, "13 -44.326801"},
+        {{"search", "--steps", "20", "-j", "1", "--seed", "1", "--", "13"}, 0, "   13      -44.326801"},
     };
     for (const auto& c : cases) {
         const ToolRun r = limitedClustertool(c.args);
@@ -80,6 +80,8 @@ TEST(ToolCommandLine, AFifoIsRefusedInOneLineAndNothingIsWritten)
         {{"search", "13", "--table", "fifo", "--steps", "5"}, 1,
          "clustertool search: fifo: is not a regular file (a device, a pipe or a socket)\n"},
         {{"search", "13", "--from", "fifo", "--steps", "5"}, 1,
+         "clustertool search: fifo: is not a regular file (a device, a pipe or a socket)\n"},
+        {{"search", "13", "--log", "fifo", "--steps", "5"}, 1,
          "clustertool search: fifo: is not a regular file (a device, a pipe or a socket)\n"},
     };
     const std::string before = readText("a.txt");

@@ -118,6 +118,20 @@ void expectRecordMatchesTable(int n, const std::string& folder = "")
     EXPECT_STREQ(a, b) << n;
 }
 
+// The fields of size n's line in the summary on standard output: n, best, table, result,
+// steps, quenches, seconds; empty when there is no such line.
+std::vector<std::string> summaryFields(const std::string& out, int n)
+{
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> fields;
+        for (std::string w; in >> w;) fields.push_back(w);
+        if (!fields.empty() && fields[0] == std::to_string(n)) return fields;
+    }
+    return {};
+}
+
 std::vector<std::string> folderListing()
 {
     std::vector<std::string> names;
@@ -138,8 +152,14 @@ TEST(SearchCommand, SmallSizesReachTheirKnownMinimaWithAFixedSeed)
     for (const auto& k : known) {
         const Outcome r = search({std::to_string(k.n), "--target", k.energy, "--time", "60", "-j", "1", "--seed", "1"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(std::to_string(k.n) + " " + k.energy + " " + k.energy + " recorded"), std::string::npos)
-            << r.out;
+        // One header line, then the size's line.
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "    N            best           table  result       steps  quenches  seconds");
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+        const std::vector<std::string> f = summaryFields(r.out, k.n);
+        ASSERT_EQ(f.size(), 7u) << r.out;
+        EXPECT_EQ(f[1], k.energy) << r.out;
+        EXPECT_EQ(f[2], k.energy) << r.out;
+        EXPECT_EQ(f[3], "recorded") << r.out;
         expectRecordMatchesTable(k.n);
         EXPECT_NEAR(readTable()[static_cast<std::size_t>(k.n)], std::atof(k.energy), 1e-6);
     }
@@ -210,7 +230,9 @@ TEST(SearchCommand, FourSizesAtOnceThroughGnuParallelIntoOneFolder)
     ASSERT_EQ(finish(p), 0) << testsupport::readText("parallel.err");
     const std::string out = testsupport::readText("parallel.out");
     for (int n = 13; n <= 16; ++n) {
-        EXPECT_NE(out.find(std::to_string(n) + " -"), std::string::npos) << out;
+        const std::vector<std::string> f = summaryFields(out, n);
+        ASSERT_EQ(f.size(), 7u) << out;
+        EXPECT_EQ(f[1][0], '-') << out;
         expectRecordMatchesTable(n);
     }
     EXPECT_NEAR(readTable()[13], -44.326801, 1e-6);
@@ -225,7 +247,9 @@ TEST(SearchCommand, InterruptStopsCleanlyAndKeepsTheRecords)
     kill(p, SIGINT);
     EXPECT_EQ(finish(p), 0) << testsupport::readText("err");
     expectRecordMatchesTable(30);
-    EXPECT_NE(testsupport::readText("out").find("30 -"), std::string::npos);
+    const std::vector<std::string> f = summaryFields(testsupport::readText("out"), 30);
+    ASSERT_EQ(f.size(), 7u) << testsupport::readText("out");
+    EXPECT_EQ(f[1][0], '-');
 }
 
 // A poor record of 13 (the unrelaxed cuboctahedron) beside the searched record of 14:
@@ -297,6 +321,13 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--from", "none.txt"}, "none.txt"},
         {{"13", "--table-pass", "--no-table-pass"}, "exclude each other"},
         {{"13-15", "--table-pass", "--from", "five.txt"}, "--table-pass works on the table's records alone"},
+        {{"13", "--log", "folder"}, "folder"},
+        {{"13", "--log", "TabPot.dat"}, "TabPot.dat: is the best-energy table"},
+        {{"13", "--log", "DA013.000"}, "DA013.000: is the name of a record or minima file"},
+        {{"13", "--log", "folder/da013.min.xyz"}, "is the name of a record or minima file"},
+        {{"13", "--log", "new.log", "--table", "missing.dat"}, "missing.dat: cannot be read"},
+        {{"13", "--keep", "0"}, "--keep needs a number"},
+        {{"13", "--keep", "x"}, "--keep needs a number"},
     };
     const auto before = folderListing();
     const std::string lockedBefore = testsupport::readText("locked/TabPot.dat");
@@ -348,7 +379,8 @@ TEST(SearchCommand, UnbiasedStartsFromRandomClustersOnlyRepeatsAndReachesTheSmal
         const Outcome r = search(args);
         ASSERT_EQ(r.status, 0) << r.err;
         double best = 0.0;
-        ASSERT_EQ(std::sscanf(r.out.c_str(), "38 %lf", &best), 1) << r.out;
+        // The summary's header, then the size's line.
+        ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find('\n') + 1, " 38 %lf", &best), 1) << r.out;
         if (unbiased) EXPECT_GT(best, -173.5) << r.out;
         else EXPECT_NEAR(best, -173.928427, 1e-6) << r.out;
         EXPECT_NE(r.out.find(" kept "), std::string::npos) << r.out;
@@ -380,8 +412,15 @@ TEST(SearchCommand, UnbiasedStartsFromRandomClustersOnlyRepeatsAndReachesTheSmal
         const Outcome r = search({std::to_string(k.n), "--unbiased", "--target", k.energy, "--time", "60", "-j", "1",
                                   "--seed", "1", "--table", "small/TabPot.dat"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(std::to_string(k.n) + " " + k.energy + " " + k.energy + " recorded"), std::string::npos)
+        // The size's line after the summary's header: N, best, table entry, result.
+        int n = 0;
+        char best[32] = "", table[32] = "", result[16] = "";
+        ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find('\n') + 1, "%d %31s %31s %15s", &n, best, table, result), 4)
             << r.out;
+        EXPECT_EQ(n, k.n);
+        EXPECT_STREQ(best, k.energy);
+        EXPECT_STREQ(table, k.energy);
+        EXPECT_STREQ(result, "recorded");
         expectRecordMatchesTable(k.n, "small");
     }
 }

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -101,6 +103,25 @@ TEST(SearchMoves, MixSharesTheStepsWithOneDrawEach)
         EXPECT_GE(first / 4000.0, c.low) << c.share;
         EXPECT_LE(first / 4000.0, c.high) << c.share;
     }
+}
+
+// The log names the move that led to a minimum: a mixture names the one it used last.
+TEST(SearchMoves, AMixNamesTheMoveItUsedLast)
+{
+    MoveMix mix(0.5, std::make_unique<GrowthMove>(), std::make_unique<RandomDisplacement>());
+    EXPECT_STREQ(mix.name(), "move");   // nothing applied yet
+    SearchRandom random(4);
+    std::set<std::string> seen;
+    for (int k = 0; k < 40; ++k) {
+        Coordinates x = icosahedronWithStrayParticle();
+        const Coordinates before = x;
+        SearchRandom copy = random;
+        mix.apply(x, random, 0.3);
+        seen.insert(mix.name());
+        // A growth move draws only the mixture's one number; a displacement draws 3N more.
+        EXPECT_EQ(drawsSince(copy, random) == 1, std::string(mix.name()) == "move:growth") << k;
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"move:growth", "move:random"}));
 }
 
 TEST(SearchAcceptance, MetropolisTakesEveryDescentAndClimbsWithTheBoltzmannFactor)
@@ -240,6 +261,42 @@ TEST(SearchStarts, RestartsComeFromTheBestOnceThereIsOne)
     EXPECT_NEAR(fromBest / 300.0, 1.0 / 3.0, 0.1);
 }
 
+// Each start is named by the provider that gave it; naming draws nothing more.
+TEST(SearchStarts, EveryStartIsNamedByTheKindThatGaveIt)
+{
+    const int n = 13;
+    BestStore best(nullptr);
+    Coordinates held = latticeCut(Lattice::Fcc, n, kOrigin);
+    for (double& v : held) v *= 1.01;
+    best.offer(held, -1.0);
+    auto chainOf = [&] {
+        auto chain = std::make_unique<StartChain>();
+        chain->then(std::make_unique<RecordStarts>(std::vector<Coordinates>{held}))
+            .then(std::make_unique<LatticeStarts>(n))
+            .then(std::make_unique<RestartStarts>(n, best));
+        return chain;
+    };
+    auto named = chainOf(), plain = chainOf();
+    SearchRandom a(6), b(6);
+    std::map<std::string, int> kinds;
+    for (int k = 0; k < 1 + LatticeStarts::kCount + 90; ++k) {
+        Coordinates x, y;
+        const char* origin = "";
+        ASSERT_TRUE(named->nextNamed(a, x, &origin));
+        ASSERT_TRUE(plain->next(b, y));
+        EXPECT_EQ(x, y) << k;
+        const std::string kind = origin;
+        if (k == 0) EXPECT_EQ(kind, "start:record");
+        else if (k <= LatticeStarts::kCount) EXPECT_EQ(kind, "start:lattice") << k;
+        else ++kinds[kind];
+        EXPECT_EQ(kind == "start:best" || kind == "start:record", x == held) << k << " " << kind;
+    }
+    EXPECT_EQ(kinds.size(), 3u);   // best, lattice and random restarts
+    for (const char* k : {"start:best", "start:lattice", "start:random"}) EXPECT_GT(kinds[k], 10) << k;
+    RandomStarts random(n);
+    EXPECT_STREQ(random.name(), "start:random");
+}
+
 TEST(SearchStarts, EachRecordGoesToExactlyOneOfManyWalkers)
 {
     std::vector<Coordinates> given;
@@ -292,6 +349,31 @@ TEST(SearchBestStore, OnlyAClearlyBetterMinimumReachesTheRecordAndItsKeptEnergyH
     EXPECT_DOUBLE_EQ(best.energy(), -12.01);
     ASSERT_TRUE(best.copyCluster(x));
     EXPECT_EQ(x, (Coordinates{-12.0, 0, 0}));
+}
+
+// The log hears of a new best with what the record kept and what found it; not of a
+// minimum whose kept energy is no better than the best.
+TEST(SearchBestStore, TheFoundFunctionHearsOfEachNewBestAsKept)
+{
+    BestStore best([](Coordinates& x, double e) {
+        x[0] = 9.0;                          // the polished cluster
+        return e < -3.0 ? e : e < -1.5 ? e + 1.0 : e - 0.25;   // and its energy
+    });
+    std::vector<std::pair<double, std::string>> heard;
+    best.setFound([&](const Coordinates& x, double e, const Finding& how) {
+        EXPECT_EQ(x[0], 9.0);
+        heard.emplace_back(e, std::string(how.origin) + "/" + std::to_string(how.walker) + "/" + std::to_string(how.step));
+    });
+    Finding how;
+    how.walker = 3;
+    how.step = 17;
+    how.origin = "move:growth";
+    best.offer({0.0}, -1.0, how);
+    best.offer({0.0}, -1.1);   // above the kept -1.25: not even recorded
+    best.offer({0.0}, -1.6);   // recorded, but kept at -0.6: no new best
+    best.offer({0.0}, -4.0, how);
+    const std::vector<std::pair<double, std::string>> expected{{-1.25, "move:growth/3/17"}, {-4.0, "move:growth/3/17"}};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST(SearchBestStore, RecordsOneAtATimeAndEachBetterThanTheLast)

@@ -75,7 +75,10 @@ TEST(Durations, SearchTakesThemForItsTime)
                        "(clustertool search --help)\n");
     const ToolRun ok = clustertool({"search", "13", "--time", "0.5s", "-j", "1", "--seed", "1"});
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out.rfind("13 -44.326801", 0), 0u) << ok.out;
+    // The summary's header, then the size's line.
+    double best = 0.0;
+    ASSERT_EQ(std::sscanf(ok.out.c_str() + ok.out.find('\n') + 1, "%*d %lf", &best), 1) << ok.out;
+    EXPECT_NEAR(best, -44.326801, 1e-6) << ok.out;
 }
 
 // "-" reads standard input and writes standard output with the same bytes the files

@@ -1,7 +1,7 @@
 // The shared best of a search and its storage callback (see BestStore.h).
 #include "tool/search/BestStore.h"
 
-void BestStore::offer(const Coordinates& x, double energy)
+void BestStore::offer(const Coordinates& x, double energy, const Finding& how)
 {
     {
         std::lock_guard<std::mutex> lock(bestMutex_);
@@ -16,11 +16,14 @@ void BestStore::offer(const Coordinates& x, double energy)
     }
     Coordinates polished = x;
     const double kept = record_ ? record_(polished, energy) : energy;
-    std::lock_guard<std::mutex> lock(bestMutex_);
-    if (kept < best_) {
+    {
+        std::lock_guard<std::mutex> lock(bestMutex_);
+        if (!(kept < best_)) return;
         best_ = kept;
         bestX_ = polished;
     }
+    // Still under the record lock: the found function hears of the bests in order.
+    if (found_) found_(polished, kept, how);
 }
 
 double BestStore::energy() const

@@ -16,6 +16,18 @@
 // energy the best now holds (the polished one) and may update x to the polished cluster.
 using RecordFunction = std::function<double(Coordinates& x, double energy)>;
 
+// What found a minimum: the walker, the search's step count then, and the start or move
+// that led to it ("start:lattice", "move:growth", ...: the parts' name()).
+struct Finding {
+    int walker = 0;
+    long step = 0;
+    const char* origin = "";
+};
+
+// Told of each new best once it is kept (x and energy as the record function left
+// them), one at a time, from the walker's thread: the search's log.
+using FoundFunction = std::function<void(const Coordinates& x, double energy, const Finding& how)>;
+
 class BestStore {
 public:
     // Energies closer than this are the same minimum.
@@ -23,8 +35,11 @@ public:
 
     explicit BestStore(RecordFunction record) : record_(std::move(record)) {}
 
-    // Hands x to the record function when it is a new best, and keeps what it returns.
-    void offer(const Coordinates& x, double energy);
+    // Hands x to the record function when it is a new best, and keeps what it returns;
+    // then tells the found function, with how, when what it kept is the new best.
+    void offer(const Coordinates& x, double energy, const Finding& how = Finding());
+    // Set before the walkers run.
+    void setFound(FoundFunction found) { found_ = std::move(found); }
 
     double energy() const;          // 1e300 before the first offer
     Coordinates cluster() const;    // empty before the first offer
@@ -33,6 +48,7 @@ public:
 
 private:
     RecordFunction record_;
+    FoundFunction found_;
     mutable std::mutex bestMutex_;
     double best_ = 1e300;
     Coordinates bestX_;

@@ -34,6 +34,6 @@ MoveMix::MoveMix(double share, std::unique_ptr<Move> first, std::unique_ptr<Move
 
 void MoveMix::apply(Coordinates& trial, SearchRandom& random, double stepSize)
 {
-    if (random.uniform() < share_) first_->apply(trial, random, stepSize);
-    else second_->apply(trial, random, stepSize);
+    last_ = random.uniform() < share_ ? first_.get() : second_.get();
+    last_->apply(trial, random, stepSize);
 }

@@ -17,6 +17,9 @@ public:
     // Changes trial (a copy of the walker's current cluster) into the next cluster to
     // relax. stepSize is the adapted largest displacement of one coordinate.
     virtual void apply(Coordinates& trial, SearchRandom& random, double stepSize) = 0;
+    // What the search's log calls the move that led to a minimum ("move:random", ...):
+    // the move itself, or for a mixture the one its last apply() used.
+    virtual const char* name() const { return "move"; }
 };
 
 // The classic basin-hopping move: every coordinate displaced uniformly within
@@ -25,6 +28,7 @@ public:
 class RandomDisplacement : public Move {
 public:
     void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    const char* name() const override { return "move:random"; }
 };
 
 // The particle with the highest energy taken away and put back at the best growth site
@@ -35,6 +39,7 @@ public:
 class GrowthMove : public Move {
 public:
     void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    const char* name() const override { return "move:growth"; }
 };
 
 // One uniform draw picks the first move with probability share, else the second: how
@@ -43,10 +48,12 @@ class MoveMix : public Move {
 public:
     MoveMix(double share, std::unique_ptr<Move> first, std::unique_ptr<Move> second);
     void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    const char* name() const override { return last_ ? last_->name() : "move"; }
 
 private:
     double share_;
     std::unique_ptr<Move> first_, second_;
+    Move* last_ = nullptr;   // the move the last apply() used
 };
 
 // Index of the particle with the highest energy with all the others (the first of

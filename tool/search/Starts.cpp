@@ -30,15 +30,24 @@ bool LatticeStarts::next(SearchRandom&, Coordinates& x)
 
 bool RestartStarts::next(SearchRandom& random, Coordinates& x)
 {
+    return nextNamed(random, x, nullptr);
+}
+
+bool RestartStarts::nextNamed(SearchRandom& random, Coordinates& x, const char** origin)
+{
+    const char* kind = "start:random";
     const int choice = random.below(3);
-    if (choice == 0 && best_.copyCluster(x)) return true;
-    if (choice == 1) {
+    if (choice == 0 && best_.copyCluster(x)) {
+        kind = "start:best";
+    } else if (choice == 1) {
         const Lattice lattice = static_cast<Lattice>(random.below(3));
         const double centre[3] = {0.4 * random.symmetric(), 0.4 * random.symmetric(), 0.4 * random.symmetric()};
         x = latticeCut(lattice, n_, centre);
-        return true;
+        kind = "start:lattice";
+    } else {
+        x = randomCluster(n_, random);
     }
-    x = randomCluster(n_, random);
+    if (origin) *origin = kind;
     return true;
 }
 
@@ -56,7 +65,12 @@ StartChain& StartChain::then(std::unique_ptr<StartProvider> provider)
 
 bool StartChain::next(SearchRandom& random, Coordinates& x)
 {
+    return nextNamed(random, x, nullptr);
+}
+
+bool StartChain::nextNamed(SearchRandom& random, Coordinates& x, const char** origin)
+{
     for (const auto& p : providers_)
-        if (p->next(random, x)) return true;
+        if (p->nextNamed(random, x, origin)) return true;
     return false;
 }

@@ -22,6 +22,16 @@ public:
     // The next start into x; false (no draw, x untouched) when this provider has no
     // more to give.
     virtual bool next(SearchRandom& random, Coordinates& x) = 0;
+    // What the search's log calls this kind of start ("start:lattice", ...).
+    virtual const char* name() const { return "start"; }
+    // next, with *origin the name of the kind of start given (a provider that gives
+    // several kinds, or a chain of providers, says which one).
+    virtual bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin)
+    {
+        if (!next(random, x)) return false;
+        if (origin) *origin = name();
+        return true;
+    }
 };
 
 // Clusters handed out once each, in order, to whichever walker asks first: the
@@ -32,6 +42,7 @@ class RecordStarts : public StartProvider {
 public:
     explicit RecordStarts(std::vector<Coordinates> starts) : starts_(std::move(starts)) {}
     bool next(SearchRandom& random, Coordinates& x) override;
+    const char* name() const override { return "start:record"; }
 
 private:
     std::vector<Coordinates> starts_;
@@ -47,6 +58,7 @@ public:
     static constexpr int kCount = 7;
     explicit LatticeStarts(int n) : n_(n) {}
     bool next(SearchRandom& random, Coordinates& x) override;
+    const char* name() const override { return "start:lattice"; }
 
 private:
     const int n_;
@@ -60,6 +72,9 @@ class RestartStarts : public StartProvider {
 public:
     RestartStarts(int n, const BestStore& best) : n_(n), best_(best) {}
     bool next(SearchRandom& random, Coordinates& x) override;
+    const char* name() const override { return "start:restart"; }
+    // "start:best", "start:lattice" or "start:random", as the draw picked.
+    bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin) override;
 
 private:
     const int n_;
@@ -71,6 +86,7 @@ class RandomStarts : public StartProvider {
 public:
     explicit RandomStarts(int n) : n_(n) {}
     bool next(SearchRandom& random, Coordinates& x) override;
+    const char* name() const override { return "start:random"; }
 
 private:
     const int n_;
@@ -82,6 +98,7 @@ class StartChain : public StartProvider {
 public:
     StartChain& then(std::unique_ptr<StartProvider> provider);
     bool next(SearchRandom& random, Coordinates& x) override;
+    bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin) override;
 
 private:
     std::vector<std::unique_ptr<StartProvider>> providers_;
