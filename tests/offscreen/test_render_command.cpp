@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,92 @@ TEST(RenderCommand, HelpGoesToStandardOutput)
     EXPECT_EQ(r.err, "");
 }
 
+// The box of the pixels that are not the background colour (the corner's), and how many
+// colours the picture holds.
+struct Extent {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, pixels = 0;
+};
+
+Extent extentOf(const Picture& p)
+{
+    Extent e;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const unsigned char* q = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+            if (q[0] == p.rgb[0] && q[1] == p.rgb[1] && q[2] == p.rgb[2]) continue;
+            ++e.pixels;
+            e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x), e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+        }
+    return e;
+}
+
+int colours(const Picture& p)
+{
+    std::set<unsigned> seen;
+    for (size_t i = 0; i < p.rgb.size(); i += 3) seen.insert(p.rgb[i] << 16 | p.rgb[i + 1] << 8 | p.rgb[i + 2]);
+    return static_cast<int>(seen.size());
+}
+
+// The figure options, each off by default: the fit fills about 80 % of the picture, the
+// radius follows the zoom, the background is black or transparent, antialiasing and
+// shading add the in-between shades, a turn changes the picture; and the labels keep
+// their size when the picture is drawn antialiased.
+TEST(RenderCommand, FigureOptions)
+{
+    writeIcosahedron("ico13.txt");
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "plain.png"}).status, 0);
+    const Picture plain = read("plain.png");
+
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "fit.png", "--fit"}).status, 0);
+    const Extent fit = extentOf(read("fit.png"));
+    EXPECT_GT(fit.x1 - fit.x0, 0.6 * 600);
+    EXPECT_LT(fit.x1 - fit.x0, 0.85 * 600);
+    EXPECT_GT(fit.y1 - fit.y0, 0.6 * 600);
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "packed.png", "--fit", "--radius", "0.5"}).status, 0);
+    EXPECT_GT(extentOf(read("packed.png")).pixels, 2 * fit.pixels);
+
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "black.png", "--background", "black"}).status, 0);
+    const Picture black = read("black.png");
+    EXPECT_EQ(black.count(0, 0, 0), plain.count(255, 255, 255));
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "clear.png", "--background=transparent"}).status, 0);
+    const std::string clear = readText("clear.png");
+    ASSERT_GT(clear.size(), 26u);
+    EXPECT_EQ(static_cast<unsigned char>(clear[25]), 6) << "an RGBA picture";
+
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "smooth.png", "--antialias", "3"}).status, 0);
+    const Picture smooth = read("smooth.png");
+    EXPECT_EQ(smooth.width, 600);
+    EXPECT_GT(colours(smooth), 4 * colours(plain));
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "lit.png", "--shaded"}).status, 0);
+    EXPECT_GT(colours(read("lit.png")), 4 * colours(plain));
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "turned.png", "--rotate", "0,45,0"}).status, 0);
+    EXPECT_NE(read("turned.png").rgb, plain.rgb);
+
+    // Labels: black pixels of the digits; twice the label scale, about four times the ink
+    // (spheres drawn later cover a few digits' pixels, so not exactly).
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "l1.png", "--labels"}).status, 0);
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "l2.png", "--labels", "--label-scale", "2"}).status, 0);
+    const int ink1 = read("l1.png").count(0, 0, 0), ink2 = read("l2.png").count(0, 0, 0);
+    EXPECT_GT(ink1, 0);
+    EXPECT_GT(ink2, 3 * ink1);
+    EXPECT_LT(ink2, 6 * ink1);
+}
+
+// -o OUT.svg and OUT.pdf write vector figures of the asked size; "--" ends the options.
+TEST(RenderCommand, VectorFigures)
+{
+    writeIcosahedron("-ico13.txt");
+    ASSERT_EQ(clustertool({"-o", "f.svg", "--size", "400x300", "--fit", "--shaded", "--", "-ico13.txt"}).status, 0);
+    const std::string svg = readText("f.svg");
+    EXPECT_NE(svg.find("width=\"400pt\" height=\"300pt\""), std::string::npos);
+    EXPECT_NE(svg.find("radialGradient"), std::string::npos);
+    EXPECT_NE(svg.rfind("</svg>"), std::string::npos);
+    ASSERT_EQ(clustertool({"-o", "f.PDF", "--", "-ico13.txt"}).status, 0);
+    const std::string pdf = readText("f.PDF");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("/MediaBox [ 0 0 600 600 ]"), std::string::npos);
+}
+
 struct BadCase {
     const char* name;
     const char* file;       // the cluster file's text (nullptr: no file)
@@ -250,7 +338,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SizeLetters", kGood, {"in.txt", "-o", "OUT", "--size", "axb"}, "bad --size", 2},
         BadCase{"BadMode", kGood, {"in.txt", "-o", "OUT", "--mode", "4"}, "bad --mode '4'", 2},
         BadCase{"OutputFolderMissing", kGood, {"in.txt", "-o", "no/such/folder/x.png"}, "cannot create", 1},
-        BadCase{"OutputIsAFolder", kGood, {"in.txt", "-o", "."}, "cannot", 1}),
+        BadCase{"OutputIsAFolder", kGood, {"in.txt", "-o", "."}, "cannot", 1},
+        BadCase{"UnknownExtension", kGood, {"in.txt", "-o", "OUT.gif"}, "OUT.gif: a picture is written as .png, .svg or .pdf", 2},
+        BadCase{"BadRotate", kGood, {"in.txt", "-o", "OUT", "--rotate", "10,20"}, "bad --rotate '10,20'", 2},
+        BadCase{"BadRadius", kGood, {"in.txt", "-o", "OUT", "--radius", "-1"}, "bad --radius '-1'", 2},
+        BadCase{"BadBackground", kGood, {"in.txt", "-o", "OUT", "--background", "grey"}, "bad --background 'grey'", 2},
+        BadCase{"BadAntialias", kGood, {"in.txt", "-o", "OUT", "--antialias", "9"}, "bad --antialias '9'", 2},
+        BadCase{"AntialiasTooLarge", kGood, {"in.txt", "-o", "OUT", "--size", "4000x4000", "--antialias", "4"},
+                "more than 8192 pixels a side", 2}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
