@@ -14,6 +14,7 @@
 #include "cluster/Limits.h"
 #include "analysis/Neighbours.h"
 #include "formats/Formats.h"
+#include "numerics/LjFastSweep.h"
 #include "platform/Platform.h"
 #include "plots/Figure.h"
 
@@ -49,21 +50,33 @@ void examineRecordFile(Row& r)
         r.check = RecordFileCheck::Missing;
         return;
     }
-    formats::Structure s;
-    formats::ReadOptions options;
-    options.format = formats::FileFormat::Cluster;
-    if (!formats::readStructureFile(r.recordFile, options, &s, &r.why)) {
+    // Read once, as the viewer opens it (the reader and the analysis of a load); a file
+    // with fewer particle lines than its header announces is no record.
+    std::unique_ptr<Cluster> c = formats::loadClusterFile(r.recordFile, &r.why);
+    if (!c) {
         r.check = RecordFileCheck::Unreadable;
         return;
     }
-    std::unique_ptr<Cluster> c = formats::clusterFromText(formats::clusterTextOf(s), r.recordFile);
-    if (!c || c->particleCount != r.n) {
+    if (c->recordsRead < c->particleCount) {
+        r.check = RecordFileCheck::Unreadable;
+        r.why = r.recordFile + " is cut short: " + std::to_string(c->recordsRead) + " of " +
+                std::to_string(c->particleCount) + " particle lines";
+        return;
+    }
+    if (c->particleCount != r.n) {
         r.check = RecordFileCheck::WrongSize;
-        r.why = "holds " + std::to_string(c ? c->particleCount : 0) + " particles";
+        r.why = "holds " + std::to_string(c->particleCount) + " particles";
         return;
     }
     r.positions = c->positions;
-    r.fileEnergy = clusterEnergy(c->positions);
+    // The energy is compared with the table's within kAgreement, so the lane sweep's sum
+    // (the same pair terms in another order) serves, at a fraction of the all-pairs loop's
+    // time: a full table is some 700 million pairs.
+    std::vector<double> x, g(3 * c->positions.size());
+    x.reserve(3 * c->positions.size());
+    for (const Point3& p : c->positions) x.insert(x.end(), {p.x, p.y, p.z});
+    LjFastScratch scratch;
+    r.fileEnergy = LjFastEnergyGradient(c->particleCount, x.data(), g.data(), scratch);
     r.type = structureType(*c);
     r.label = structureLabel(*c);
     r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= kAgreement

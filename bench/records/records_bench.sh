@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times `clustertool records` on a full table: every size 2..1612 with a record file
 # (compact cuts of the fcc lattice, the energies a smooth formula), plain, with a PNG plot
-# and with an SVG plot. Prints the median of RUNS runs and the spread (min..max).
-#   bench/records/records_bench.sh [BIN] [RUNS]     (BIN: folder with clustertool)
+# and with an SVG plot; and `clustertool render` of a vector figure (SVG and PDF) of the
+# 1415-particle Mackay icosahedron. Prints the median of RUNS runs and the spread
+# (min..max).
+#   bench/records/records_bench.sh [BIN] [RUNS]     (BIN: folder with clustertool; the
+#   sample generator cluster_examples is taken from BIN/../helpers)
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 runs=${2:-7}
@@ -34,4 +37,13 @@ for what in "plain" "png" "svg"; do
     s=$(date +%s.%N); "$bin/clustertool" records "${args[@]}" >/dev/null 2>&1; e=$(date +%s.%N)
     echo "$e - $s" | bc -l
   done | median; echo "  records ${args[*]:-(table only)} on 1611 sizes"
+done
+"$bin/../helpers/cluster_examples" ico 7 ico1415.txt >/dev/null
+for out in figure.svg figure.pdf; do
+  for i in $(seq "$runs"); do
+    s=$(date +%s.%N)
+    "$bin/clustertool" render ico1415.txt -o "$out" --fit --shaded --radius 0.5 >/dev/null 2>&1
+    e=$(date +%s.%N)
+    echo "$e - $s" | bc -l
+  done | median; echo "  render ico1415.txt -o $out --fit --shaded --radius 0.5"
 done
