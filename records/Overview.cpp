@@ -76,7 +76,7 @@ void examineRecordFile(Row& r)
     x.reserve(3 * c->positions.size());
     for (const Point3& p : c->positions) x.insert(x.end(), {p.x, p.y, p.z});
     LjFastScratch scratch;
-    r.fileEnergy = LjFastEnergyGradient(c->particleCount, x.data(), g.data(), scratch);
+    r.fileEnergy = LjFastEnergyGradient(static_cast<int>(x.size()), x.data(), g.data(), scratch);
     r.type = structureType(*c);
     r.label = structureLabel(*c);
     r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= kAgreement
