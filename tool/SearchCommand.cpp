@@ -26,6 +26,7 @@
 #include "formats/TextFiles.h"
 #include "platform/Platform.h"
 #include "platform/StopToken.h"
+#include "records/Overview.h"
 #include "records/RecordService.h"
 #include "tool/Commands.h"
 #include "tool/Durations.h"
@@ -49,7 +50,7 @@ constexpr int kMostKept = 1000;
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
     "                          [--from FILE] [--table TabPot.dat] [--plain] [--log FILE] [--keep K]\n"
-    "                          [--unbiased] [--temperature KT] [--step S]\n"
+    "                          [--unbiased] [--temperature KT] [--step S] [--reference FILE]\n"
     "                          [--no-table-pass | --table-pass]\n"
     "\n"
     "Basin-hopping search for clusters of N (to M) particles below the best-energy table's\n"
@@ -70,6 +71,8 @@ const char* const kUsage =
     "  --keep K     write the K lowest distinct minima of each size to da%03d.min.xyz\n"
     "  --unbiased   random starts only (no lattice cuts, no records of the table), with\n"
     "               lattice-search, surface and rotation moves and a population of walkers\n"
+    "  --reference FILE  reference energies (size energy a line, # comments): a size stops\n"
+    "               when it reaches its reference, one below it is announced as a new record\n"
     "  --temperature KT  kT of the Metropolis rule, default 0.8\n"
     "  --step S     starting largest displacement of a coordinate, default 0.4 (at most 1.2)\n"
     "  --no-table-pass  a range without the table pass at its end\n"
@@ -155,6 +158,10 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
             const char* v = value("--table");
             if (!v || !*v) return kReport.usage("--table needs a file name");
             o.table = v;
+        } else if (a == "--reference") {
+            const char* v = value("--reference");
+            if (!v || !*v) return kReport.usage("--reference needs a list of reference energies");
+            o.reference = v;
         } else if (a == "--plain") {
             o.plain = true;
         } else if (a == "--unbiased") {
@@ -184,6 +191,7 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
     }
     if (!haveSizes) return kReport.usage("which size? (N or N-M)");
     if (o.hasTarget && o.first != o.last) return kReport.usage("--target stops one size: give a single size");
+    if (o.hasTarget && !o.reference.empty()) return kReport.usage("--target or --reference, not both");
     if (o.unbiased && o.plain) return kReport.usage("--unbiased and --plain are two searches: give one");
     if (o.unbiased && !o.from.empty()) return kReport.usage("--unbiased starts from random clusters only: no --from");
     if (o.unbiased && o.tablePassOnly) return kReport.usage("--unbiased uses no records of the table: no --table-pass");
@@ -279,6 +287,13 @@ void ConsoleSearchReporter::recorded(int n, double energy, double previous, long
     std::fflush(stderr);
 }
 
+void ConsoleSearchReporter::belowReference(int n, double energy, double reference)
+{
+    std::fprintf(stderr, "%ssearch %d: NEW RECORD %.6f, %.6f below the reference %.6f\n", terminal_ ? "\n" : "", n,
+                 energy, reference - energy, reference);
+    std::fflush(stderr);
+}
+
 void ConsoleSearchReporter::problem(int n, const std::string& what)
 {
     if (n == 0) {
@@ -352,6 +367,7 @@ struct SearchStart {
     double seconds = 0.0;          // steady clock at the run's start
     std::vector<double> entries;   // the table's entry of each size, first..last
     Coordinates from;              // empty without --from
+    std::map<int, double> reference;   // --reference: the energies a size stops at
 };
 
 // Checks the table, its folder lock and the start file before anything runs; false after
@@ -412,6 +428,13 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
         }
         std::string why;
         if (!start.log.open(o.log, &why)) {
+            reporter.problem(0, why);
+            return false;
+        }
+    }
+    if (!o.reference.empty()) {
+        std::string why;
+        if (!records::readReferenceList(o.reference, &start.reference, &why)) {
             reporter.problem(0, why);
             return false;
         }
@@ -618,6 +641,13 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             limits.steps = o.steps;
             limits.hasTarget = o.hasTarget;
             limits.target = o.target;
+            // A size stops at its reference energy; the time it leaves goes to the sizes
+            // after it, as every size's share is of the time left.
+            const auto ref = begin.reference.find(n);
+            if (ref != begin.reference.end()) {
+                limits.hasTarget = true;
+                limits.target = ref->second;
+            }
             if (o.seconds > 0) {
                 const double left = searchSeconds - (steadySeconds() - start);
                 if (left <= 0) break;
@@ -629,6 +659,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
             SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
             searchSize(n, s, limits, o, begin, reporter, out);
+            if (ref != begin.reference.end() && out.best < ref->second - records::kAgreement)
+                reporter.belowReference(n, out.best, ref->second);
             const auto pass = passed.find(n);
             if (pass != passed.end() && out.best < pass->second.energy - 1e-6) passed.erase(pass);   // the search's is newer
             finishSize(n, summaryOf(n, out), begin, reporter, out);

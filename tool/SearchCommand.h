@@ -23,6 +23,7 @@ struct SearchOptions {
     double step = 0.4;                // starting largest displacement of a coordinate
     bool noTablePass = false;         // a range without the table pass at its end
     bool tablePassOnly = false;       // the table pass alone on the table's records
+    std::string reference;            // a list of reference energies, or empty
     std::string log;                  // the JSON Lines log of the run, or empty
     int keep = 0;                     // lowest distinct minima written per size, 0 = none
 };
@@ -75,6 +76,8 @@ public:
     // after the summaries each size whose record came from it, with its source
     // ("neighbour up": from the record of n+1, "neighbour down": from that of n-1).
     virtual void passRecorded(int /*n*/, double /*energy*/, const char* /*source*/) {}
+    // A size that went below its reference energy (--reference): a new record.
+    virtual void belowReference(int /*n*/, double /*energy*/, double /*reference*/) {}
     virtual void passEnded(int /*first*/, int /*last*/, int /*rounds*/, int /*records*/, double /*seconds*/) {}
     virtual void passSummary(int /*n*/, double /*energy*/, const char* /*source*/) {}
 };
@@ -103,6 +106,7 @@ public:
     void problem(int n, const std::string& what) override;
     void summary(const SizeSummary& s) override;
     void passRecorded(int n, double energy, const char* source) override;
+    void belowReference(int n, double energy, double reference) override;
     void passEnded(int first, int last, int rounds, int records, double seconds) override;
     void passSummary(int n, double energy, const char* source) override;
 

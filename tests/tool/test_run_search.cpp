@@ -19,7 +19,9 @@ struct KeptLines : SearchReporter {
     std::vector<SizeSummary> summaries;
     std::vector<std::pair<int, std::string>> problems;
     std::vector<double> records;
+    std::vector<std::pair<int, double>> belowReference_;
     void recorded(int, double energy, double, long, double) override { records.push_back(energy); }
+    void belowReference(int n, double energy, double) override { belowReference_.emplace_back(n, energy); }
     void problem(int n, const std::string& what) override { problems.emplace_back(n, what); }
     void summary(const SizeSummary& s) override { summaries.push_back(s); }
 };
@@ -117,6 +119,35 @@ TEST(RunSearch, StartProblemsEndTheRunBeforeAnySearch)
         EXPECT_TRUE(lines.summaries.empty());
     }
     EXPECT_FALSE(fs::exists("da013.000"));
+}
+
+// --reference: a size stops at its reference energy, so a range's time goes to the sizes
+// after it; a size that goes below its reference is announced as a new record.
+TEST(RunSearch, SizesStopAtTheirReferenceAndOneBelowItIsANewRecord)
+{
+    writeTable();
+    testsupport::writeText("ref.txt", "# known\n13 -44.326801\n14, -47.0\n");
+    KeptLines lines;
+    SearchOptions o = quick(13, 14);
+    o.steps = 0;
+    o.seconds = 60;
+    o.noTablePass = true;
+    o.reference = "ref.txt";
+    ASSERT_EQ(runSearch(o, lines), 0);
+    ASSERT_EQ(lines.summaries.size(), 2u);
+    EXPECT_NEAR(lines.summaries[0].best, -44.326801, 1e-6);
+    EXPECT_LT(lines.summaries[0].seconds + lines.summaries[1].seconds, 30.0);   // both stopped early
+    ASSERT_EQ(lines.belowReference_.size(), 1u);
+    EXPECT_EQ(lines.belowReference_[0].first, 14);
+    EXPECT_LT(lines.belowReference_[0].second, -47.0);
+
+    testsupport::writeText("bad.txt", "13 lots\n");
+    KeptLines bad;
+    o.reference = "bad.txt";
+    EXPECT_EQ(runSearch(o, bad), 1);
+    ASSERT_EQ(bad.problems.size(), 1u);
+    EXPECT_EQ(bad.problems[0].second, "bad.txt: line 1: not a size and an energy");
+    EXPECT_TRUE(bad.summaries.empty());
 }
 
 }  // namespace
