@@ -13,4 +13,6 @@ jobs=$(nproc)
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCLUSTERLAB_SANITIZE=ON \
       -DCLUSTERLAB_GUI=OFF -DCLUSTERLAB_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
+# The font and plotting libraries' caches live as long as the process (tests/lsan.supp).
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs" --timeout 900)
