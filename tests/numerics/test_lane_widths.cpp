@@ -1,14 +1,17 @@
 // The lane sweep of the search's quenches at every lane width the processor has: each
-// gives the scalar reference's energy and gradient bit for bit, and a quench on it ends
-// at the very same point whichever width is chosen.
+// gives the scalar reference's energy and gradient bit for bit, a quench on it ends at
+// the very same point whichever width is chosen, and the search's quench on the sweep's
+// own arrays (LjQuench) takes the very steps of L-BFGS on the copying sweep.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "numerics/Lbfgs.h"
 #include "numerics/LjFastSweep.h"
+#include "numerics/LjQuench.h"
 #include "tests/support/TestClusters.h"
 
 namespace {
@@ -88,29 +91,68 @@ TEST_F(LaneWidths, EveryWidthGivesTheReferenceBitForBit)
     }
 }
 
-TEST_F(LaneWidths, AQuenchEndsAtTheSamePointOnEveryWidth)
+struct Quenched {
+    std::vector<double> x;
+    LbfgsResult result;
+};
+
+// L-BFGS on LjFastEnergyGradient, which copies the coordinates in and out of its arrays.
+Quenched copyingQuench(std::vector<double> x, const LbfgsSettings& settings)
 {
-    for (int count : {7, 38, 150}) {
-        const std::vector<double> start = separatedCluster(count, 900 + count);
-        const int n = static_cast<int>(start.size());
-        std::vector<std::vector<double>> ends;
-        std::vector<LbfgsResult> results;
+    const int n = static_cast<int>(x.size());
+    std::vector<double> g;
+    LjFastScratch scratch;
+    Lbfgs lbfgs;
+    const LbfgsResult r = lbfgs.minimise(n, x.data(), g, [&](const double* p, double* grad) {
+        return LjFastEnergyGradient(n, p, grad, scratch);
+    }, settings);
+    return {x, r};
+}
+
+void expectSame(const Quenched& a, const Quenched& b, const std::string& what)
+{
+    EXPECT_TRUE(sameBits(a.x, b.x)) << what;
+    EXPECT_EQ(std::memcmp(&a.result.energy, &b.result.energy, sizeof(double)), 0) << what;
+    EXPECT_EQ(std::memcmp(&a.result.largestGradient, &b.result.largestGradient, sizeof(double)), 0) << what;
+    EXPECT_EQ(a.result.iterations, b.result.iterations) << what;
+    EXPECT_EQ(a.result.evaluations, b.result.evaluations) << what;
+    EXPECT_EQ(a.result.converged, b.result.converged) << what;
+}
+
+// A quench on the copying sweep and one on the sweep's own arrays, at every width, against
+// the copying quench on the reference width; one LjQuench relaxes every cluster in turn,
+// so a larger cluster before a smaller one also reuses its arrays.
+TEST_F(LaneWidths, AQuenchEndsAtTheSamePointOnEveryWidthAndInTheSweepsArrays)
+{
+    LbfgsSettings loose, fewSteps, shortMemory;
+    loose.gradientTolerance = 1e-3;
+    fewSteps.maxIterations = 5;
+    shortMemory.memory = 3;
+    const struct Case {
+        const char* what;
+        int count;
+        LbfgsSettings settings;
+    } cases[] = {
+        {"dimer", 2, LbfgsSettings{}},     {"7", 7, LbfgsSettings{}},      {"38", 38, LbfgsSettings{}},
+        {"150", 150, LbfgsSettings{}},     {"13 loose", 13, loose},        {"38 five steps", 38, fewSteps},
+        {"38 memory 3", 38, shortMemory}, {"9 after 150", 9, LbfgsSettings{}},
+    };
+    LjQuench quench;
+    for (const Case& c : cases) {
+        const std::vector<double> start = separatedCluster(c.count, 900 + c.count);
+        LjLaneSweepWidth(1);
+        const Quenched reference = copyingQuench(start, c.settings);
+        if (c.settings.maxIterations > 100) {
+            EXPECT_TRUE(reference.result.converged) << c.what;
+        }
         for (int w : std::vector<int>{1, 2, 4, 8}) {
             if (w > LjLaneSweepWidest()) continue;
             LjLaneSweepWidth(w);
-            std::vector<double> x = start, g;
-            LjFastScratch scratch;
-            Lbfgs lbfgs;
-            results.push_back(lbfgs.minimise(n, x.data(), g, [&](const double* p, double* grad) {
-                return LjFastEnergyGradient(n, p, grad, scratch);
-            }, LbfgsSettings{}));
-            ends.push_back(x);
-        }
-        ASSERT_TRUE(results[0].converged) << count;
-        for (std::size_t k = 1; k < ends.size(); ++k) {
-            EXPECT_TRUE(sameBits(ends[k], ends[0])) << "N = " << count << ", run " << k;
-            EXPECT_EQ(std::memcmp(&results[k].energy, &results[0].energy, sizeof(double)), 0) << count;
-            EXPECT_EQ(results[k].evaluations, results[0].evaluations) << count;
+            const std::string what = std::string(c.what) + ", width " + std::to_string(w);
+            expectSame(copyingQuench(start, c.settings), reference, what + ", copying");
+            Quenched own{start, {}};
+            own.result = quench.relax(static_cast<int>(own.x.size()), own.x.data(), c.settings);
+            expectSame(own, reference, what + ", own arrays");
         }
     }
 }
