@@ -143,8 +143,9 @@ LANES_INLINE void block(const LjLaneArrays& a, int i, int j, double xi, double y
     }
 }
 
-// All rows in blocks of W on multiples of W (with W = 8, a row may start with a block of
-// four), from the block holding i + 1 to the row's last real particle. A row's sum goes
+// All rows in blocks of W on multiples of W, from the block holding i + 1 to the row's
+// last real particle: every row loads and stores the same blocks, which the processor
+// forwards from one row to the next whole. A row's sum goes
 // to rows, not into g_i, which later rows' blocks load: a store of one value into a
 // block that is loaded whole soon after would stall the load.
 template <int W>
@@ -161,12 +162,7 @@ LANES_INLINE double sweepLanes(const LjLaneArrays& arrays)
     for (int i = 0; i < count - 1; ++i) {
         const double xi = a.x[i], yi = a.y[i], zi = a.z[i];
         s.gx = s.gy = s.gz = V4{};
-        int j = (i + 1) & ~3;
-        if (W == 8 && (j & 4)) {
-            block<4>(a, i, j, xi, yi, zi, s);
-            j += 4;
-        }
-        for (; j < end; j += W) block<W>(a, i, j, xi, yi, zi, s);
+        for (int j = (i + 1) & -W; j < end; j += W) block<W>(a, i, j, xi, yi, zi, s);
         rx[i] = s.gx[0] + s.gx[1] + s.gx[2] + s.gx[3];
         ry[i] = s.gy[0] + s.gy[1] + s.gy[2] + s.gy[3];
         rz[i] = s.gz[0] + s.gz[1] + s.gz[2] + s.gz[3];
