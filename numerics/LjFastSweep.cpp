@@ -145,9 +145,9 @@ LANES_INLINE void block(const LjLaneArrays& a, int i, int j, double xi, double y
 
 // All rows in blocks of W on multiples of W, from the block holding i + 1 to the row's
 // last real particle: every row loads and stores the same blocks, which the processor
-// forwards from one row to the next whole. A row's sum goes
-// to rows, not into g_i, which later rows' blocks load: a store of one value into a
-// block that is loaded whole soon after would stall the load.
+// forwards from one row to the next whole. A row's sum goes to rows, not into g_i, which
+// later rows' blocks load: a store of one value into a block that is loaded whole soon
+// after would stall the load.
 template <int W>
 LANES_INLINE double sweepLanes(const LjLaneArrays& arrays)
 {

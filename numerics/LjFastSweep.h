@@ -6,17 +6,16 @@
 // written or compared use the fused sweep; this one only moves the coordinates there
 // faster (the search's quenches run on it).
 //
-// The lane sums: the particles are held one array per axis, padded with far-away
-// particles up to a multiple of four. Row i takes j in blocks of four from the multiple
-// of four at or before i + 1 (lanes at or before i add zeros); lane k of the energy and
-// of g_i takes the pairs with j = k mod 4, in j order; a row's sum ((l0 + l1) + l2) + l3
-// is added to what the earlier rows took from g_i, and the energy is
-// ((e0 + e1) + e2) + e3 at the end. The lanes before a row's first pair and the padding
-// add zeros, which change nothing (no sum here is ever -0), so blocks may start and end
-// where they like. That
-// order is fixed: the kernel computes the pair terms 2, 4 or 8 at a time (the base
-// instruction set, AVX2, AVX-512, chosen at run time), but every width adds the terms
-// into the same four lanes in the same order, so every width gives the same bits.
+// The lane sums: the particles are held one array per axis. Lane k of the energy and of
+// g_i takes the pairs with j = k mod 4, one after the other in j order (rows i = 1, 2, ...
+// for the energy); a row's sum ((l0 + l1) + l2) + l3 is added to what the earlier rows
+// took from g_i, and the energy is ((e0 + e1) + e2) + e3 at the end. That order is
+// fixed: the kernel computes the pair terms 2, 4 or 8 at a time (the base instruction
+// set, AVX2, AVX-512, chosen at run time), but every width adds them into the same four
+// lanes in the same order, so every width gives the same bits. A block of pairs may
+// start before a row's first pair and run into far-away padding particles: those lanes
+// add zeros, which change nothing (no sum here is ever -0), so the blocks start and end
+// where the width likes.
 
 #include <vector>
 
