@@ -40,7 +40,7 @@ public:
                          const LbfgsSettings& settings);
 
 private:
-    std::vector<double> s_, y_, rho_, alpha_, d_, xNew_, gNew_;
+    std::vector<double> s_, y_, rho_, alpha_, sy_, yy_, d_, xNew_, gNew_;
 };
 
 // Largest absolute value of v[0..n-1].

@@ -1,6 +1,7 @@
-// Lennard-Jones energy and gradient in independent lanes (see LjFastSweep.h).
+// Lennard-Jones energy and gradient in four independent lanes (see LjFastSweep.h).
 #include "numerics/LjFastSweep.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -9,115 +10,270 @@
 
 namespace {
 
-struct Arrays {
-    double *x, *y, *z, *gx, *gy, *gz;
-};
+std::atomic<int> forcedWidth{0};
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double V4 __attribute__((vector_size(32)));
+// ---- the reference: plain scalar code in the lane order ------------------------------
 
-inline __attribute__((always_inline)) V4 load4(const double* p)
+// Every pair once, i < j, lane j mod 4; the row sums kept apart until the end.
+double sweepScalar(const LjLaneArrays& a)
 {
-    V4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline __attribute__((always_inline)) void store4(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
-
-// Rows i against j = i+1..N, four pairs a step with their own energy and g_i lanes.
-// The arrays are padded with far-away particles up to a multiple of four, whose terms are
-// zero to the last bit, so no row needs a scalar tail.
-inline __attribute__((always_inline)) double sweep(Arrays a, int count, int padded)
-{
-    const V4 floor = V4{} + kMinSquaredDistance;
-    V4 e = V4{};
-    for (int i = 0; i < count - 1; ++i) {
+    const int count = a.count;
+    double e[4] = {0.0, 0.0, 0.0, 0.0};
+    double* rx = a.rows;
+    double* ry = rx + a.padded;
+    double* rz = ry + a.padded;
+    for (int i = 0; i < count; ++i) {
         const double xi = a.x[i], yi = a.y[i], zi = a.z[i];
-        V4 gxi = V4{}, gyi = V4{}, gzi = V4{};
-        // The first block starts at the multiple of four at or before i + 1; its lanes
-        // at or before i are masked out.
-        int j = (i + 1) & ~3;
-        for (; j < padded; j += 4) {
-            V4 dx = xi - load4(a.x + j);
-            V4 dy = yi - load4(a.y + j);
-            V4 dz = zi - load4(a.z + j);
-            V4 r2 = dx * dx + dy * dy + dz * dz;
-            r2 = r2 < floor ? floor : r2;
-            V4 t = 1.0 / r2;
-            V4 h = ljInverseSixth(r2);
-            V4 pe = ljEnergyOfInverseSixth(h);
-            V4 c = ljPairSlopeFast(h, t);
-            if (j <= i) {
-                typedef long long M4 __attribute__((vector_size(32)));
-                const M4 lane = M4{0, 1, 2, 3} + j;
-                const M4 keep = lane > i;
-                pe = keep ? pe : V4{};
-                c = keep ? c : V4{};
-            }
-            e += pe;
-            V4 cx = c * dx, cy = c * dy, cz = c * dz;
-            gxi += cx;
-            gyi += cy;
-            gzi += cz;
-            store4(a.gx + j, load4(a.gx + j) - cx);
-            store4(a.gy + j, load4(a.gy + j) - cy);
-            store4(a.gz + j, load4(a.gz + j) - cz);
+        double gxi[4] = {0.0, 0.0, 0.0, 0.0}, gyi[4] = {0.0, 0.0, 0.0, 0.0}, gzi[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int j = i + 1; j < count; ++j) {
+            const int lane = j & 3;
+            const double dx = xi - a.x[j];
+            const double dy = yi - a.y[j];
+            const double dz = zi - a.z[j];
+            double r2 = dx * dx + dy * dy + dz * dz;
+            r2 = r2 < kMinSquaredDistance ? kMinSquaredDistance : r2;
+            const double t = 1.0 / r2;
+            const double h = ljInverseSixth(r2);
+            e[lane] += ljEnergyOfInverseSixth(h);
+            const double c = ljPairSlopeFast(h, t);
+            const double cx = c * dx, cy = c * dy, cz = c * dz;
+            gxi[lane] += cx;
+            gyi[lane] += cy;
+            gzi[lane] += cz;
+            a.gx[j] = a.gx[j] - cx;
+            a.gy[j] = a.gy[j] - cy;
+            a.gz[j] = a.gz[j] - cz;
         }
-        a.gx[i] += gxi[0] + gxi[1] + gxi[2] + gxi[3];
-        a.gy[i] += gyi[0] + gyi[1] + gyi[2] + gyi[3];
-        a.gz[i] += gzi[0] + gzi[1] + gzi[2] + gzi[3];
+        rx[i] = gxi[0] + gxi[1] + gxi[2] + gxi[3];
+        ry[i] = gyi[0] + gyi[1] + gyi[2] + gyi[3];
+        rz[i] = gzi[0] + gzi[1] + gzi[2] + gzi[3];
     }
     return e[0] + e[1] + e[2] + e[3];
 }
 
-double sweepBase(Arrays a, int count, int padded) { return sweep(a, count, padded); }
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define LANES_INLINE inline __attribute__((always_inline))
+
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+typedef double V8 __attribute__((vector_size(64)));
+typedef long long M8 __attribute__((vector_size(64)));
+
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<4> {
+    typedef V4 V;
+    typedef M4 M;
+    static LANES_INLINE M index() { return M{0, 1, 2, 3}; }
+};
+template <>
+struct Lanes<8> {
+    typedef V8 V;
+    typedef M8 M;
+    static LANES_INLINE M index() { return M{0, 1, 2, 3, 4, 5, 6, 7}; }
+};
+
+template <class V>
+LANES_INLINE V load(const double* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class V>
+LANES_INLINE void store(double* p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The four lanes of a block of W starting at lane q (0, 4).
+template <int Q>
+LANES_INLINE V4 quarter(V4 v)
+{
+    return v;
+}
+template <int Q>
+LANES_INLINE V4 quarter(V8 v)
+{
+    return __builtin_shufflevector(v, v, Q, Q + 1, Q + 2, Q + 3);
+}
+
+// The four lane sums of the energy and of g_i.
+struct Sums {
+    V4 e, gx, gy, gz;
+};
+
+// Pairs (i, j .. j+W-1): their terms computed W at a time, the g_j updates stored back,
+// and the terms added into the four lane sums four at a time in j order.
+template <int W>
+LANES_INLINE void block(const LjLaneArrays& a, int i, int j, double xi, double yi, double zi, Sums& s)
+{
+    typedef typename Lanes<W>::V V;
+    typedef typename Lanes<W>::M M;
+    const V floor = V{} + kMinSquaredDistance;
+    const V dx = xi - load<V>(a.x + j);
+    const V dy = yi - load<V>(a.y + j);
+    const V dz = zi - load<V>(a.z + j);
+    V r2 = dx * dx + dy * dy + dz * dz;
+    r2 = r2 < floor ? floor : r2;
+    const V t = 1.0 / r2;
+    const V h = ljInverseSixth(r2);
+    V pe = ljEnergyOfInverseSixth(h);
+    V c = ljPairSlopeFast(h, t);
+    if (j <= i) {   // the row's first block: lanes at or before i add zeros
+        const M keep = Lanes<W>::index() + j > i;
+        pe = keep ? pe : V{};
+        c = keep ? c : V{};
+    }
+    const V cx = c * dx, cy = c * dy, cz = c * dz;
+    store<V>(a.gx + j, load<V>(a.gx + j) - cx);
+    store<V>(a.gy + j, load<V>(a.gy + j) - cy);
+    store<V>(a.gz + j, load<V>(a.gz + j) - cz);
+    s.e += quarter<0>(pe);
+    s.gx += quarter<0>(cx);
+    s.gy += quarter<0>(cy);
+    s.gz += quarter<0>(cz);
+    if (W == 8) {
+        s.e += quarter<4>(pe);
+        s.gx += quarter<4>(cx);
+        s.gy += quarter<4>(cy);
+        s.gz += quarter<4>(cz);
+    }
+}
+
+// All rows in blocks of W on multiples of W, from the block holding i + 1 to the row's
+// last real particle: every row loads and stores the same blocks, which the processor
+// forwards from one row to the next whole. A row's sum goes to rows, not into g_i, which
+// later rows' blocks load: a store of one value into a block that is loaded whole soon
+// after would stall the load.
+template <int W>
+LANES_INLINE double sweepLanes(const LjLaneArrays& arrays)
+{
+    const LjLaneArrays a = arrays;   // the pointers in registers: the stores cannot touch them
+    const int count = a.count;
+    const int end = (count + W - 1) / W * W;
+    double* rx = a.rows;
+    double* ry = rx + a.padded;
+    double* rz = ry + a.padded;
+    Sums s;
+    s.e = V4{};
+    for (int i = 0; i < count - 1; ++i) {
+        const double xi = a.x[i], yi = a.y[i], zi = a.z[i];
+        s.gx = s.gy = s.gz = V4{};
+        for (int j = (i + 1) & -W; j < end; j += W) block<W>(a, i, j, xi, yi, zi, s);
+        rx[i] = s.gx[0] + s.gx[1] + s.gx[2] + s.gx[3];
+        ry[i] = s.gy[0] + s.gy[1] + s.gy[2] + s.gy[3];
+        rz[i] = s.gz[0] + s.gz[1] + s.gz[2] + s.gz[3];
+    }
+    rx[count - 1] = ry[count - 1] = rz[count - 1] = 0.0;
+    return s.e[0] + s.e[1] + s.e[2] + s.e[3];
+}
+
+// Four-lane blocks on the base instruction set: each four-lane operation is two of the
+// base registers' pairs.
+double sweepBase(const LjLaneArrays& a) { return sweepLanes<4>(a); }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) double sweepAvx2(Arrays a, int count, int padded)
-{
-    return sweep(a, count, padded);
-}
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
+#define NUMERICS_WIDE_LANES 1
+__attribute__((target("avx2"))) double sweepAvx2(const LjLaneArrays& a) { return sweepLanes<4>(a); }
+__attribute__((target("avx512f"))) double sweepAvx512(const LjLaneArrays& a) { return sweepLanes<8>(a); }
 #endif
+#else
+double sweepBase(const LjLaneArrays& a) { return sweepScalar(a); }
 #endif
+
+int widest()
+{
+#if defined(NUMERICS_WIDE_LANES)
+    static const int w = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+    return w;
+#else
+    return 2;
+#endif
+}
 
 }  // namespace
 
+int LjLaneSweepWidest() { return widest(); }
+
+void LjLaneSweepWidth(int width)
+{
+    forcedWidth.store(width, std::memory_order_relaxed);
+}
+
+int LjLaneSweepWidthInUse()
+{
+    const int w = forcedWidth.load(std::memory_order_relaxed);
+    return w == 1 || (w >= 2 && w <= widest() && (w & (w - 1)) == 0) ? w : widest();
+}
+
+namespace {
+
+double sweepWidth(const LjLaneArrays& a)
+{
+    switch (LjLaneSweepWidthInUse()) {
+    case 1:
+        return sweepScalar(a);
+#if defined(NUMERICS_WIDE_LANES)
+    case 8:
+        return sweepAvx512(a);
+    case 4:
+        return sweepAvx2(a);
+#endif
+    default:
+        return sweepBase(a);
+    }
+}
+
+}  // namespace
+
+double LjLaneSweep(const LjLaneArrays& a)
+{
+    if (a.count <= 0) return 0.0;
+    const std::size_t bytes = static_cast<std::size_t>(a.padded) * sizeof(double);
+    std::memset(a.gx, 0, bytes);
+    std::memset(a.gy, 0, bytes);
+    std::memset(a.gz, 0, bytes);
+    const double f = sweepWidth(a);
+    // What the earlier rows took from g_i, then the row's own sum; times 12.
+    const double* rx = a.rows;
+    const double* ry = rx + a.padded;
+    const double* rz = ry + a.padded;
+    for (int i = 0; i < a.count; ++i) {
+        a.gx[i] = (a.gx[i] + rx[i]) * 12.0;
+        a.gy[i] = (a.gy[i] + ry[i]) * 12.0;
+        a.gz[i] = (a.gz[i] + rz[i]) * 12.0;
+    }
+    return f;
+}
+
 double LjFastEnergyGradient(int n, const double* x, double* g, LjFastScratch& scratch)
 {
-    const int count = n / 3;
-    const int padded = (count + 3) / 4 * 4;
-    const std::size_t stride = static_cast<std::size_t>(padded + 8);
-    if (scratch.values.size() < 6 * stride + 8) scratch.values.assign(6 * stride + 8, 0.0);
+    const int count = n > 0 ? n / 3 : 0;
+    const int padded = LjLanePadded(count);
+    const std::size_t stride = static_cast<std::size_t>(padded);
+    if (scratch.values.size() < 9 * stride + 8) scratch.values.assign(9 * stride + 8, 0.0);
     double* base = scratch.values.data();
     while (reinterpret_cast<std::uintptr_t>(base) % 64 != 0) ++base;
-    Arrays a{base, base + stride, base + 2 * stride, base + 3 * stride, base + 4 * stride, base + 5 * stride};
+    double* ax = base;
+    double* ay = base + stride;
+    double* az = base + 2 * stride;
     for (int i = 0; i < padded; ++i) {
-        // Padding particles sit far apart from everything: r^-6 underflows to zero.
         const bool real = i < count;
-        a.x[i] = real ? x[3 * i] : 1e80 * (i - count + 1);
-        a.y[i] = real ? x[3 * i + 1] : 0.0;
-        a.z[i] = real ? x[3 * i + 2] : 0.0;
-        a.gx[i] = a.gy[i] = a.gz[i] = 0.0;
+        ax[i] = real ? x[3 * i] : LjLanePaddingX(i, count);
+        ay[i] = real ? x[3 * i + 1] : 0.0;
+        az[i] = real ? x[3 * i + 2] : 0.0;
     }
-    double f = 0.0;
-#if defined(__GNUC__)
-#if defined(__x86_64__)
-    f = hasAvx2() ? sweepAvx2(a, count, padded) : sweepBase(a, count, padded);
-#else
-    f = sweepBase(a, count, padded);
-#endif
-#endif
+    const LjLaneArrays a{ax, ay, az, base + 3 * stride, base + 4 * stride, base + 5 * stride, base + 6 * stride,
+                         count, padded};
+    const double f = LjLaneSweep(a);
     for (int k = 0; k < n; ++k) g[k] = 0.0;
     for (int i = 0; i < count; ++i) {
-        g[3 * i] = a.gx[i] * 12.0;
-        g[3 * i + 1] = a.gy[i] * 12.0;
-        g[3 * i + 2] = a.gz[i] * 12.0;
+        g[3 * i] = a.gx[i];
+        g[3 * i + 1] = a.gy[i];
+        g[3 * i + 2] = a.gz[i];
     }
     return f;
 }

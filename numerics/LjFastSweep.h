@@ -1,12 +1,59 @@
 #pragma once
 // A faster Lennard-Jones energy and gradient for the bulk of a long relaxation: the
 // same pair terms as the sweeps of LjSweeps.h (V = r^-12 - 2 r^-6, squared distances
-// raised to 1e-13), but summed in several independent lanes and with one division per
+// raised to 1e-13), but summed in four independent lanes and with one division per
 // pair, so the sums differ from the fused sweep's in the last bits. Results that are
 // written or compared use the fused sweep; this one only moves the coordinates there
-// faster.
+// faster (the search's quenches run on it).
+//
+// The lane sums: the particles are held one array per axis. Lane k of the energy and of
+// g_i takes the pairs with j = k mod 4, one after the other in j order (rows i = 1, 2, ...
+// for the energy); a row's sum ((l0 + l1) + l2) + l3 is added to what the earlier rows
+// took from g_i, and the energy is ((e0 + e1) + e2) + e3 at the end. That order is
+// fixed: the kernel computes the pair terms 2, 4 or 8 at a time (the base instruction
+// set, AVX2, AVX-512, chosen at run time), but every width adds them into the same four
+// lanes in the same order, so every width gives the same bits. A block of pairs may
+// start before a row's first pair and run into far-away padding particles: those lanes
+// add zeros, which change nothing (no sum here is ever -0), so the blocks start and end
+// where the width likes.
 
 #include <vector>
+
+// Per-axis arrays of one cluster for the lane sweep: count particles in padded slots
+// (LjLanePadded) of each array, the padding slots holding the far-away particles of
+// LjLanePaddingX; rows holds 3 padded values of the sweep's own.
+struct LjLaneArrays {
+    const double* x;
+    const double* y;
+    const double* z;
+    double* gx;
+    double* gy;
+    double* gz;
+    double* rows;
+    int count;
+    int padded;
+};
+
+// Slots per axis for count particles: a multiple of eight.
+inline int LjLanePadded(int count) { return (count + 7) / 8 * 8; }
+
+// The far-away particle in padding slot k (k >= count) of an axis array: x gets
+// 1e160 (k - count + 1), y and z 0. Its squared distance to any particle is infinite,
+// so 1 / r2 and all its pair terms are exact zeros, with no subnormal number on the
+// way (which would cost the processor dearly).
+inline double LjLanePaddingX(int k, int count) { return 1e160 * (k - count + 1); }
+
+// Energy of the arrays' particles; their gradient into gx, gy, gz[0 .. count - 1]
+// (the padding slots are the sweep's own).
+double LjLaneSweep(const LjLaneArrays& a);
+
+// The widths: 1 is the plain scalar loop in the lane order (the reference), 2 the base
+// instruction set, 4 AVX2, 8 AVX-512. Tests and benchmarks force one through this seam;
+// 0 restores the widest the processor has. A width the processor lacks is not chosen.
+void LjLaneSweepWidth(int width);
+int LjLaneSweepWidthInUse();
+// The widest the processor has (2, 4 or 8).
+int LjLaneSweepWidest();
 
 class LjFastScratch {
 public:

@@ -14,25 +14,19 @@
 #include <cmath>
 #include <thread>
 
-#include "numerics/Lbfgs.h"
-#include "numerics/LjFastSweep.h"
+#include "numerics/LjQuench.h"
 
 namespace {
 
-// Quenches run on the lane-parallel sweep, which is faster than the fused one; a record
-// is polished on the fused sweep and its energy recomputed as the viewer does.
+// Quenches run on the lane-parallel sweep, which is faster than the fused one, in its own
+// per-axis arrays; a record is polished on the fused sweep and its energy recomputed as
+// the viewer does.
 struct Relaxer {
-    LjFastScratch scratch;
-    Lbfgs lbfgs;
-    std::vector<double> g;
+    LjQuench quench;
     LbfgsSettings settings;
     double relax(Coordinates& x)
     {
-        const int n3 = static_cast<int>(x.size());
-        LbfgsObjective objective = [&](const double* p, double* grad) {
-            return LjFastEnergyGradient(n3, p, grad, scratch);
-        };
-        return lbfgs.minimise(n3, x.data(), g, objective, settings).energy;
+        return quench.relax(static_cast<int>(x.size()), x.data(), settings).energy;
     }
 };
 

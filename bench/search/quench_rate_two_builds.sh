@@ -5,11 +5,12 @@
 # only, not the program's start). Prints the median and the spread (lowest..highest)
 # over RUNS runs (7) for each case, and the ratio of the medians (new / old).
 #   bench/search/quench_rate_two_builds.sh OLD_BIN NEW_BIN
-# Cases: the full search and plain basin hopping on LJ38 (STEPS38, 3000 steps) and the
-# full search on LJ147 (STEPS147, 300 steps).
+# Cases: the full search and plain basin hopping on LJ38 (STEPS38, 3000 steps), the
+# full search on LJ147 (STEPS147, 300 steps) and plain basin hopping on 1000 particles
+# (STEPS1000, 2 steps: three quenches of a random start).
 set -euo pipefail
 old="$(cd "$1" && pwd)/clustertool"; new="$(cd "$2" && pwd)/clustertool"
-RUNS="${RUNS:-7}"; STEPS38="${STEPS38:-3000}"; STEPS147="${STEPS147:-300}"
+RUNS="${RUNS:-7}"; STEPS38="${STEPS38:-3000}"; STEPS147="${STEPS147:-300}"; STEPS1000="${STEPS1000:-2}"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 
 rate() {   # tool n steps extra-option...: prints quenches per second of one run
@@ -23,12 +24,12 @@ rate() {   # tool n steps extra-option...: prints quenches per second of one run
 summary() {   # values...: "median (lowest..highest)"
     printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
         m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%8.1f q/s (%.1f..%.1f)", m, v[1], v[NR] }'
+        printf "%8.2f q/s (%.2f..%.2f)", m, v[1], v[NR] }'
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-for c in "38 $STEPS38" "38 $STEPS38 --plain" "147 $STEPS147"; do
+for c in "38 $STEPS38" "38 $STEPS38 --plain" "147 $STEPS147" "1000 $STEPS1000 --plain"; do
     o=(); w=()
     for ((k = 0; k < RUNS; k++)); do
         o+=("$(rate "$old" $c)")

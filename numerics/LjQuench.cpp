@@ -1,0 +1,67 @@
+// The search's quench on the lane sweep's arrays (see LjQuench.h).
+#include "numerics/LjQuench.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "numerics/LbfgsSteps.h"
+#include "numerics/LjFastSweep.h"
+
+namespace {
+
+// The values x1 y1 z1 x2 ... of count particles in three axis arrays of stride values.
+struct PerAxis {
+    std::size_t count, stride;
+    template <class F>
+    void each(F f) const
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            f(k);
+            f(k + stride);
+            f(k + 2 * stride);
+        }
+    }
+};
+
+}  // namespace
+
+LbfgsResult LjQuench::relax(int n, double* x, const LbfgsSettings& settings)
+{
+    const int count = n > 0 ? n / 3 : 0;
+    const int padded = LjLanePadded(count);
+    const std::size_t stride = static_cast<std::size_t>(padded);
+    const std::size_t vector = 3 * stride;   // one vector: three axis arrays
+    const int m = std::max(1, settings.memory);
+    // x, xNew, g, gNew, d, the sweep's row sums, s and y; then rho, alpha, s.y, y.y.
+    const std::size_t size = (6 + 2 * static_cast<std::size_t>(m)) * vector + 4 * static_cast<std::size_t>(m) + 8;
+    if (values_.size() < size) values_.assign(size, 0.0);
+    double* base = values_.data();
+    while (reinterpret_cast<std::uintptr_t>(base) % 64 != 0) ++base;
+    double* point = base;
+    double* xNew = base + vector;
+    double* rows = base + 5 * vector;
+    for (std::size_t k = 0; k < stride; ++k) {
+        const int i = static_cast<int>(k);
+        const bool real = i < count;
+        for (double* p : {point, xNew}) {
+            p[k] = real ? x[3 * k] : LjLanePaddingX(i, count);
+            p[k + stride] = real ? x[3 * k + 1] : 0.0;
+            p[k + 2 * stride] = real ? x[3 * k + 2] : 0.0;
+        }
+    }
+    double* tail = base + (6 + 2 * static_cast<std::size_t>(m)) * vector;
+    lbfgs_steps::Vectors v{base + 2 * vector, base + 3 * vector, xNew, base + 4 * vector, base + 6 * vector,
+                           base + (6 + static_cast<std::size_t>(m)) * vector, vector,
+                           tail, tail + m, tail + 2 * m, tail + 3 * m};
+    auto objective = [&](const double* p, double* g) {
+        return LjLaneSweep(LjLaneArrays{p, p + stride, p + 2 * stride, g, g + stride, g + 2 * stride, rows, count, padded});
+    };
+    const LbfgsResult r = lbfgs_steps::minimise(PerAxis{static_cast<std::size_t>(count), stride}, point, v, objective,
+                                                settings);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+        x[3 * k] = point[k];
+        x[3 * k + 1] = point[k + stride];
+        x[3 * k + 2] = point[k + 2 * stride];
+    }
+    return r;
+}

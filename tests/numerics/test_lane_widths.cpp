@@ -1,0 +1,160 @@
+// The lane sweep of the search's quenches at every lane width the processor has: each
+// gives the scalar reference's energy and gradient bit for bit, a quench on it ends at
+// the very same point whichever width is chosen, and the search's quench on the sweep's
+// own arrays (LjQuench) takes the very steps of L-BFGS on the copying sweep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "numerics/Lbfgs.h"
+#include "numerics/LjFastSweep.h"
+#include "numerics/LjQuench.h"
+#include "tests/support/TestClusters.h"
+
+namespace {
+
+struct Evaluation {
+    double f = 0.0;
+    std::vector<double> g;
+};
+
+Evaluation laneSweep(const std::vector<double>& x, int width)
+{
+    LjLaneSweepWidth(width);
+    LjFastScratch scratch;
+    Evaluation e;
+    e.g.assign(x.size(), 99.0);
+    e.f = LjFastEnergyGradient(static_cast<int>(x.size()), x.data(), e.g.data(), scratch);
+    return e;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The widths this processor runs: the reference (1), the base set (2), and what it has.
+std::vector<int> widths()
+{
+    std::vector<int> w;
+    for (int k : {2, 4, 8})
+        if (k <= LjLaneSweepWidest()) w.push_back(k);
+    return w;
+}
+
+class LaneWidths : public ::testing::Test {
+protected:
+    void TearDown() override { LjLaneSweepWidth(0); }
+};
+
+TEST_F(LaneWidths, TheSeamChoosesOnlyWidthsTheProcessorHas)
+{
+    for (int w : widths()) {
+        LjLaneSweepWidth(w);
+        EXPECT_EQ(LjLaneSweepWidthInUse(), w);
+    }
+    LjLaneSweepWidth(1);
+    EXPECT_EQ(LjLaneSweepWidthInUse(), 1);
+    for (int unknown : {0, 3, 16, -4}) {
+        LjLaneSweepWidth(unknown);
+        EXPECT_EQ(LjLaneSweepWidthInUse(), LjLaneSweepWidest()) << unknown;
+    }
+}
+
+// Sizes 2, 7, 38 and 1000, the lengths around the block edges of four and eight, and a
+// cluster with a coincident pair (the floor of the squared distance).
+TEST_F(LaneWidths, EveryWidthGivesTheReferenceBitForBit)
+{
+    struct Case {
+        int count;
+        std::vector<double> x;
+    };
+    std::vector<Case> cases;
+    for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 38, 1000})
+        cases.push_back({count, separatedCluster(count, 40 + count)});
+    std::vector<double> coincident = randomCluster(21, 2.8, 3);
+    for (int k = 0; k < 3; ++k) coincident[3 * 13 + k] = coincident[3 * 5 + k];
+    cases.push_back({21, coincident});
+
+    for (const Case& c : cases) {
+        const Evaluation reference = laneSweep(c.x, 1);
+        ASSERT_TRUE(std::isfinite(reference.f)) << c.count;
+        for (int w : widths()) {
+            const Evaluation e = laneSweep(c.x, w);
+            EXPECT_EQ(std::memcmp(&e.f, &reference.f, sizeof e.f), 0)
+                << "N = " << c.count << " width " << w << ": " << e.f << " vs " << reference.f;
+            EXPECT_TRUE(sameBits(e.g, reference.g)) << "N = " << c.count << " width " << w;
+        }
+    }
+}
+
+struct Quenched {
+    std::vector<double> x;
+    LbfgsResult result;
+};
+
+// L-BFGS on LjFastEnergyGradient, which copies the coordinates in and out of its arrays.
+Quenched copyingQuench(std::vector<double> x, const LbfgsSettings& settings)
+{
+    const int n = static_cast<int>(x.size());
+    std::vector<double> g;
+    LjFastScratch scratch;
+    Lbfgs lbfgs;
+    const LbfgsResult r = lbfgs.minimise(n, x.data(), g, [&](const double* p, double* grad) {
+        return LjFastEnergyGradient(n, p, grad, scratch);
+    }, settings);
+    return {x, r};
+}
+
+void expectSame(const Quenched& a, const Quenched& b, const std::string& what)
+{
+    EXPECT_TRUE(sameBits(a.x, b.x)) << what;
+    EXPECT_EQ(std::memcmp(&a.result.energy, &b.result.energy, sizeof(double)), 0) << what;
+    EXPECT_EQ(std::memcmp(&a.result.largestGradient, &b.result.largestGradient, sizeof(double)), 0) << what;
+    EXPECT_EQ(a.result.iterations, b.result.iterations) << what;
+    EXPECT_EQ(a.result.evaluations, b.result.evaluations) << what;
+    EXPECT_EQ(a.result.converged, b.result.converged) << what;
+}
+
+// A quench on the copying sweep and one on the sweep's own arrays, at every width, against
+// the copying quench on the reference width; one LjQuench relaxes every cluster in turn,
+// so a larger cluster before a smaller one also reuses its arrays.
+TEST_F(LaneWidths, AQuenchEndsAtTheSamePointOnEveryWidthAndInTheSweepsArrays)
+{
+    LbfgsSettings loose, fewSteps, shortMemory;
+    loose.gradientTolerance = 1e-3;
+    fewSteps.maxIterations = 5;
+    shortMemory.memory = 3;
+    const struct Case {
+        const char* what;
+        int count;
+        LbfgsSettings settings;
+    } cases[] = {
+        {"dimer", 2, LbfgsSettings{}},     {"7", 7, LbfgsSettings{}},      {"38", 38, LbfgsSettings{}},
+        {"150", 150, LbfgsSettings{}},     {"13 loose", 13, loose},        {"38 five steps", 38, fewSteps},
+        {"38 memory 3", 38, shortMemory}, {"9 after 150", 9, LbfgsSettings{}},
+    };
+    LjQuench quench;
+    for (const Case& c : cases) {
+        const std::vector<double> start = separatedCluster(c.count, 900 + c.count);
+        LjLaneSweepWidth(1);
+        const Quenched reference = copyingQuench(start, c.settings);
+        if (c.settings.maxIterations > 100) {
+            EXPECT_TRUE(reference.result.converged) << c.what;
+        }
+        for (int w : std::vector<int>{1, 2, 4, 8}) {
+            if (w > LjLaneSweepWidest()) continue;
+            LjLaneSweepWidth(w);
+            const std::string what = std::string(c.what) + ", width " + std::to_string(w);
+            expectSame(copyingQuench(start, c.settings), reference, what + ", copying");
+            Quenched own{start, {}};
+            own.result = quench.relax(static_cast<int>(own.x.size()), own.x.data(), c.settings);
+            expectSame(own, reference, what + ", own arrays");
+        }
+    }
+}
+
+}  // namespace
