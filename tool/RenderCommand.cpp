@@ -18,6 +18,7 @@
 // writes a vector figure (render/VectorFigure.h) instead of pixels.
 
 #include <cstdio>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -71,7 +72,8 @@ const char* const kUsage =
     "  --background B white (default), black or transparent\n"
     "  --antialias N  PNG: draw N x N pixels for each one and average them (1..8)\n"
     "  --label-scale K  label characters K times their size (1..16; default: 1, or N\n"
-    "                 with --antialias N so they keep their size)\n";
+    "                 with --antialias N so they keep their size); auto: one step per\n"
+    "                 600 pixels of the picture's shorter side\n";
 
 enum class Background { White, Black, Transparent };
 
@@ -85,7 +87,7 @@ struct RenderOptions {
     double radius = 0.0;
     Background background = Background::White;
     int antialias = 1;
-    int labelScale = 0;   // 0: as the antialiasing asks
+    int labelScale = 0;   // 0: as the antialiasing asks; -1: auto, by the picture's size
 };
 
 // The kinds of picture, by the output's extension (in any letter case). A name without
@@ -207,9 +209,11 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
                 const auto n = parseCount(v, 8);
                 if (!n) return report.usageLine("bad --antialias '" + v + "': give 1 to 8");
                 o.antialias = *n;
+            } else if (v == "auto") {
+                o.labelScale = -1;
             } else {
                 const auto n = parseCount(v, 16);
-                if (!n) return report.usageLine("bad --label-scale '" + v + "': give 1 to 16");
+                if (!n) return report.usageLine("bad --label-scale '" + v + "': give 1 to 16, or auto");
                 o.labelScale = *n;
             }
         } else if (a == "--labels") {
@@ -306,6 +310,9 @@ int render(const RenderOptions& o)
     if (o.shaded) v->shadedSpheres = 1;
     v->particleRadius = static_cast<float>(o.radius);
     if (o.fit) fitToWindow(*v, o.width, o.height);
+    // Labels as large, against the picture, as the window's are against its 600 pixels.
+    const int labelScale = o.labelScale >= 0 ? o.labelScale
+                                             : std::max(1, static_cast<int>(std::lround(std::min(o.width, o.height) / 600.0)));
 
     const PictureKind kind = pictureKindOf(o.output);
     if (kind != PictureKind::Png) {
@@ -314,7 +321,7 @@ int render(const RenderOptions& o)
         style.background = o.background == Background::Black         ? VectorStyle::Background::Black
                            : o.background == Background::Transparent ? VectorStyle::Background::Transparent
                                                                      : VectorStyle::Background::White;
-        style.labelSize = 10.0 * (o.labelScale > 0 ? o.labelScale : 1);
+        style.labelSize = 10.0 * (labelScale > 0 ? labelScale : 1);
         const VectorScene scene = vectorSceneOf(*v, o.width, o.height);
         if (!writeVectorFigure(o.output, kind == PictureKind::Svg ? VectorFormat::Svg : VectorFormat::Pdf, scene, style,
                                &why))
@@ -329,7 +336,7 @@ int render(const RenderOptions& o)
     OffscreenContext context;
     if (!context.open(w, h, &why)) return fail(kWorkFailed, why);
     useDrawingToolkit(offscreenToolkit());
-    offscreenLabelScale() = o.labelScale > 0 ? o.labelScale * n : n;
+    offscreenLabelScale() = labelScale > 0 ? labelScale * n : n;
     applyStartUpGraphicsState();
     if (o.background == Background::Black) glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     if (o.background == Background::Transparent) glClearColor(1.0f, 1.0f, 1.0f, 0.0f);

@@ -255,6 +255,10 @@ TEST(RenderCommand, FigureOptions)
     EXPECT_GT(ink1, 0);
     EXPECT_GT(ink2, 3 * ink1);
     EXPECT_LT(ink2, 6 * ink1);
+    // auto: a picture of 1200 pixels a side gets labels of twice the window's size.
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "l3.png", "--labels", "--size", "1200x1200", "--label-scale", "auto"}).status, 0);
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "l4.png", "--labels", "--size", "1200x1200", "--label-scale", "2"}).status, 0);
+    EXPECT_EQ(read("l3.png").rgb, read("l4.png").rgb);
 }
 
 // -o OUT.svg and OUT.pdf write vector figures of the asked size; "--" ends the options.
