@@ -15,26 +15,11 @@
 #include "render/SceneDraw.h"
 #include "render/VectorScene.h"
 #include "tests/support/ClusterFiles.h"
+#include "tests/support/LatticeCuts.h"
 
 namespace {
 
 constexpr int kSize = 300;
-
-// The n sites of the face-centred cubic lattice (nearest neighbours 1 apart) nearest to a
-// site: a compact cluster with a core and shells around it.
-std::vector<Point3> fccCut(int n)
-{
-    std::vector<Point3> sites;
-    for (int x = -4; x <= 4; ++x)
-        for (int y = -4; y <= 4; ++y)
-            for (int z = -4; z <= 4; ++z)
-                if ((x + y + z) % 2 == 0) sites.push_back({x / std::sqrt(2.0), y / std::sqrt(2.0), z / std::sqrt(2.0)});
-    std::stable_sort(sites.begin(), sites.end(), [](const Point3& a, const Point3& b) {
-        return a.x * a.x + a.y * a.y + a.z * a.z < b.x * b.x + b.y * b.y + b.z * b.z;
-    });
-    sites.resize(static_cast<std::size_t>(n));
-    return sites;
-}
 
 // The colour the discs give each pixel, painted farthest first: -1 for background.
 std::vector<int> paintedDiscs(const VectorScene& s)
@@ -77,7 +62,7 @@ protected:
 // covers it.
 TEST_F(VectorFrameTest, DiscsCoverTheFramesSpheres)
 {
-    testsupport::writeClusterFile("c.txt", fccCut(79));
+    testsupport::writeClusterFile("c.txt", testsupport::fccCut(79));
     view.currentCluster = loadCluster("c.txt");
     ASSERT_TRUE(view.currentCluster);
     view.dsp_wire_flag = 0;

@@ -10,27 +10,12 @@
 #include "render/VectorFigure.h"
 #include "render/VectorScene.h"
 #include "tests/support/ClusterFiles.h"
+#include "tests/support/LatticeCuts.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 constexpr int kSize = 300;
-
-// The n sites of the face-centred cubic lattice (nearest neighbours 1 apart) nearest to a
-// site: a compact cluster with a core and shells around it.
-std::vector<Point3> fccCut(int n)
-{
-    std::vector<Point3> sites;
-    for (int x = -4; x <= 4; ++x)
-        for (int y = -4; y <= 4; ++y)
-            for (int z = -4; z <= 4; ++z)
-                if ((x + y + z) % 2 == 0) sites.push_back({x / std::sqrt(2.0), y / std::sqrt(2.0), z / std::sqrt(2.0)});
-    std::stable_sort(sites.begin(), sites.end(), [](const Point3& a, const Point3& b) {
-        return a.x * a.x + a.y * a.y + a.z * a.z < b.x * b.x + b.y * b.y + b.z * b.z;
-    });
-    sites.resize(static_cast<std::size_t>(n));
-    return sites;
-}
 
 class VectorSceneTest : public ::testing::Test {
 protected:
@@ -40,7 +25,7 @@ protected:
 
 TEST_F(VectorSceneTest, FiguresAreSvgAndPdf)
 {
-    testsupport::writeClusterFile("c.txt", fccCut(13));
+    testsupport::writeClusterFile("c.txt", testsupport::fccCut(13));
     view.currentCluster = loadCluster("c.txt");
     view.currentCluster->showLabels = 1;
     const VectorScene s = vectorSceneOf(view, 400, 300);
