@@ -115,47 +115,6 @@ std::string resolveLinks(const std::string& path)
     return path;
 }
 
-bool readTextFile(const std::string& path, std::size_t limit, std::string* text, std::string* why)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        if (why) *why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        if (why) *why = "not a regular file";
-        return false;
-    }
-    // O_NONBLOCK: a FIFO put in the file's place since the stat does not block the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (why) *why = std::strerror(errno);
-        return false;
-    }
-    std::string out;
-    char buffer[65536];
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok && why) *why = "not a regular file";
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            if (why) *why = std::strerror(errno);
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else if (out.size() + static_cast<std::size_t>(got) > limit) {
-            if (why) *why = "larger than " + std::to_string(limit) + " bytes";
-            ok = false;
-        } else {
-            out.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(fd);
-    if (ok) *text = std::move(out);
-    return ok;
-}
-
 bool readStandardInput(std::size_t limit, std::string* text, std::string* why)
 {
     std::string out;

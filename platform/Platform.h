@@ -108,11 +108,6 @@ struct FileStamp {
 // The stamp of the file a path names (links followed).
 FileStamp fileStamp(const std::string& path);
 
-// Reads a whole text file of at most `limit` bytes. What is not a regular file (a
-// folder, a FIFO, a device such as /dev/zero) is refused before it is opened, so a read
-// can neither block nor go on without end. False with *why holding the reason.
-bool readTextFile(const std::string& path, std::size_t limit, std::string* text, std::string* why);
-
 // The whole of standard input, read to its end, of at most `limit` bytes (a larger
 // input is refused once the limit is passed, so a source without end cannot fill the
 // memory). False with *why holding the reason.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "cluster/Cluster.h"
@@ -14,6 +15,7 @@
 #include "cluster/Limits.h"
 #include "analysis/Neighbours.h"
 #include "formats/Formats.h"
+#include "formats/TextFiles.h"
 #include "numerics/LjFastSweep.h"
 #include "platform/Platform.h"
 #include "plots/Figure.h"
@@ -200,10 +202,20 @@ bool parseReferenceList(const std::string& text, const std::string& name, std::m
 
 bool readReferenceList(const std::string& path, std::map<int, double>* out, std::string* why)
 {
-    std::string text, reason;
-    // A reference list of every size up to 1612 is some 40 kB; a megabyte is no list.
-    if (!platform::readTextFile(path, 1 << 20, &text, &reason)) {
-        if (why) *why = path + ": " + reason;
+    // Only a regular file is read: a FIFO would wait for ever, a device never end.
+    std::string reason;
+    const platform::FileKind kind = platform::fileKind(path, &reason);
+    if (kind != platform::FileKind::regular) {
+        if (why)
+            *why = path + ": " + (kind == platform::FileKind::missing ? std::string("No such file or directory")
+                                  : kind == platform::FileKind::unknown ? reason
+                                                                        : std::string("not a regular file"));
+        return false;
+    }
+    std::string text;
+    int error = 0;
+    if (!formats::readFileText(path, &text, &error)) {
+        if (why) *why = path + ": " + std::strerror(error);
         return false;
     }
     return parseReferenceList(text, path, out, why);
