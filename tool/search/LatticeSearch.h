@@ -14,6 +14,7 @@
 
 class LatticeSearchMove : public Move {
 public:
+    const char* name() const override { return "move:lattice-search"; }
     // At most maxMoves particles are moved per step (0: as many as the size).
     explicit LatticeSearchMove(int maxMoves = 0) : maxMoves_(maxMoves) {}
     void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;

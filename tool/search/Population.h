@@ -23,6 +23,9 @@ public:
     {
     }
     bool next(SearchRandom& random, Coordinates& x) override;
+    const char* name() const override { return "start:random"; }
+    // Says which of the two a start was: "start:population" (the best) or "start:random".
+    bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin) override;
 
 private:
     const int n_;

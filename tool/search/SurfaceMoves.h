@@ -12,6 +12,7 @@
 // mostly undoes itself in the quench.
 class SurfaceMove : public Move {
 public:
+    const char* name() const override { return "move:surface"; }
     void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
 };
 
@@ -24,5 +25,6 @@ public:
 // than the sites' overlap distance.
 class CapRotation : public Move {
 public:
+    const char* name() const override { return "move:rotation"; }
     void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
 };
