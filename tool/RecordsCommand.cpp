@@ -52,72 +52,51 @@ bool parseSize(const std::string& s, int& w, int& h)
 
 int recordsCommand(int argc, char** argv)
 {
+    const tool::Report report{"records"};
     std::string table, referencePath, plotPath;
-    bool json = false, csv = false, endOfOptions = false;
+    bool json = false, csv = false;
     int width = 1000, height = 900;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!endOfOptions && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--") { endOfOptions = true; continue; }
-            if (tool::helpOrVersion(arg, kUsage)) return 0;
-            std::string value;
-            bool missing = false;
-            if (tool::optionValue("--reference", argc, argv, i, &value, &missing) ||
-                tool::optionValue("--plot", argc, argv, i, &value, &missing) ||
-                tool::optionValue("--size", argc, argv, i, &value, &missing)) {
-                const std::string name = arg.substr(0, arg.find('='));
-                if (missing || value.empty()) {
-                    tool::errorLine("records", name + " needs a value (clustertool records --help)");
-                    return 2;
-                }
-                if (name == "--reference") referencePath = value;
-                else if (name == "--plot") plotPath = value;
-                else if (!parseSize(value, width, height)) {
-                    tool::errorLine("records", "--size takes WxH, such as 1000x900 (clustertool records --help)");
-                    return 2;
-                }
-                continue;
-            }
-            if (arg == "--json") json = true;
-            else if (arg == "--csv") csv = true;
-            else {
-                tool::errorLine("records", "unknown option '" + arg + "' (clustertool records --help)");
-                return 2;
-            }
+    for (tool::Arguments args(argc, argv); args.next();) {
+        const std::string& arg = args.arg();
+        if (args.helpOrVersion(kUsage)) return 0;
+        if (!args.isOption()) {
+            if (!table.empty()) return report.usage("one table at a time");
+            table = arg;
             continue;
         }
-        if (!table.empty()) {
-            tool::errorLine("records", "one table at a time (clustertool records --help)");
-            return 2;
+        std::string value;
+        bool missing = false;
+        if (args.value("--reference", &value, &missing) || args.value("--plot", &value, &missing) ||
+            args.value("--size", &value, &missing)) {
+            const std::string name = arg.substr(0, arg.find('='));
+            if (missing || value.empty()) return report.usage(name + " needs a value");
+            if (name == "--reference") referencePath = value;
+            else if (name == "--plot") plotPath = value;
+            else if (!parseSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
+        } else if (arg == "--json") {
+            json = true;
+        } else if (arg == "--csv") {
+            csv = true;
+        } else {
+            return report.usage("unknown option '" + arg + "'");
         }
-        table = arg;
     }
-    if (json && csv) {
-        tool::errorLine("records", "--json or --csv, not both (clustertool records --help)");
-        return 2;
-    }
+    if (json && csv) return report.usage("--json or --csv, not both");
     if (table.empty()) table = "TabPot.dat";
     plots::FigureFormat figure;
-    if (!plotPath.empty() && !plots::figureFormatOf(plotPath, &figure)) {
-        tool::errorLine("records", plotPath + ": a plot is written as .png, .svg or .pdf");
-        return 2;
-    }
+    if (!plotPath.empty() && !plots::figureFormatOf(plotPath, &figure))
+        return report.usageLine(plotPath + ": a plot is written as .png, .svg or .pdf");
 
     std::map<int, double> reference;
     std::string why;
-    if (!referencePath.empty() && !records::readReferenceList(referencePath, &reference, &why)) {
-        tool::errorLine("records", why);
-        return 1;
-    }
+    if (!referencePath.empty() && !records::readReferenceList(referencePath, &reference, &why))
+        return report.failure(why);
     std::vector<double> entries(kBestEnergyCount, 0.0);
-    TableReadReport report;
-    if (!tryLeerTabla(table, entries.data(), kBestEnergyCount, &report, &why)) {
-        tool::errorLine("records", table + ": " + why);
-        return 1;
-    }
-    if (!report.problems.empty()) {
+    TableReadReport problems;
+    if (!tryLeerTabla(table, entries.data(), kBestEnergyCount, &problems, &why)) return report.failure(table + ": " + why);
+    if (!problems.problems.empty()) {
         std::fflush(stdout);
-        std::fputs(describeTableProblems(table, report).c_str(), stderr);
+        std::fputs(describeTableProblems(table, problems).c_str(), stderr);
     }
 
     const int threads = static_cast<int>(std::thread::hardware_concurrency());
@@ -131,10 +110,7 @@ int recordsCommand(int argc, char** argv)
     }
     std::fflush(stdout);
     if (!plotPath.empty()) {
-        if (!records::writePlots(rows, plotPath, width, height, &why)) {
-            tool::errorLine("records", why);
-            return 1;
-        }
+        if (!records::writePlots(rows, plotPath, width, height, &why)) return report.failure(why);
         std::fprintf(stderr, "plot written to %s\n", plotPath.c_str());
     }
     return 0;
