@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "analysis/Load.h"
 #include "render/VectorFigure.h"
@@ -38,6 +41,9 @@ TEST_F(VectorSceneTest, FiguresAreSvgAndPdf)
     EXPECT_NE(svg.find("width=\"400pt\" height=\"300pt\""), std::string::npos);
     EXPECT_NE(svg.find("radialGradient"), std::string::npos);
     EXPECT_NE(svg.rfind("</svg>"), std::string::npos);
+    // The figure is well-formed XML (checked with Python's parser where it is there).
+    if (::access("/usr/bin/python3", X_OK) == 0)
+        EXPECT_EQ(std::system("/usr/bin/python3 -c \"import xml.etree.ElementTree as E; E.parse('f.svg')\""), 0);
     style.background = VectorStyle::Background::Transparent;
     ASSERT_TRUE(writeVectorFigure("f.pdf", VectorFormat::Pdf, s, style, &why)) << why;
     const std::string pdf = testsupport::readText("f.pdf");
