@@ -42,8 +42,9 @@ TEST_F(VectorSceneTest, FiguresAreSvgAndPdf)
     EXPECT_NE(svg.find("radialGradient"), std::string::npos);
     EXPECT_NE(svg.rfind("</svg>"), std::string::npos);
     // The figure is well-formed XML (checked with Python's parser where it is there).
-    if (::access("/usr/bin/python3", X_OK) == 0)
+    if (::access("/usr/bin/python3", X_OK) == 0) {
         EXPECT_EQ(std::system("/usr/bin/python3 -c \"import xml.etree.ElementTree as E; E.parse('f.svg')\""), 0);
+    }
     style.background = VectorStyle::Background::Transparent;
     ASSERT_TRUE(writeVectorFigure("f.pdf", VectorFormat::Pdf, s, style, &why)) << why;
     const std::string pdf = testsupport::readText("f.pdf");
