@@ -21,7 +21,7 @@ const Command kCommands[] = {
     {"info", infoCommand, "one line per cluster file: N, energy, |g|, structure, shells"},
     {"convert", convertCommand, "convert between cluster files, XYZ and coordinate lists"},
     {"relax", relaxCommand, "relax many files in parallel, as kelvix does, or to convergence"},
-    {"render", renderCommand, "the viewer's first frame of a file as a PNG, no X server"},
+    {"render", renderCommand, "the viewer's first frame of a file as a PNG, or a figure (PNG, SVG, PDF)"},
     {"search", searchCommand, "unattended basin-hopping search for new best clusters"},
     {"records", recordsCommand, "the table's records by size, checked, against a reference, plotted"},
     {"table", tableCommand, "table --new: a best-energy table with no records yet"},
