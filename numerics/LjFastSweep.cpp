@@ -1,4 +1,4 @@
-// Lennard-Jones energy and gradient in four independent lanes (see LjFastSweep.h).
+// Lennard-Jones energy and gradient in eight independent lanes (see LjFastSweep.h).
 #include "numerics/LjFastSweep.h"
 
 #include <atomic>
@@ -14,19 +14,27 @@ std::atomic<int> forcedWidth{0};
 
 // ---- the reference: plain scalar code in the lane order ------------------------------
 
-// Every pair once, i < j, lane j mod 4; the row sums kept apart until the end.
+// The eight lane sums of a row or of the energy, added in their fixed order: lanes k and
+// k + 4 first, then the four results pairwise.
+inline double laneTotal(const double* l)
+{
+    const double m0 = l[0] + l[4], m1 = l[1] + l[5], m2 = l[2] + l[6], m3 = l[3] + l[7];
+    return (m0 + m1) + (m2 + m3);
+}
+
+// Every pair once, i < j, lane j mod 8; the row sums kept apart until the end.
 double sweepScalar(const LjLaneArrays& a)
 {
     const int count = a.count;
-    double e[4] = {0.0, 0.0, 0.0, 0.0};
+    double e[8] = {};
     double* rx = a.rows;
     double* ry = rx + a.padded;
     double* rz = ry + a.padded;
     for (int i = 0; i < count; ++i) {
         const double xi = a.x[i], yi = a.y[i], zi = a.z[i];
-        double gxi[4] = {0.0, 0.0, 0.0, 0.0}, gyi[4] = {0.0, 0.0, 0.0, 0.0}, gzi[4] = {0.0, 0.0, 0.0, 0.0};
+        double gxi[8] = {}, gyi[8] = {}, gzi[8] = {};
         for (int j = i + 1; j < count; ++j) {
-            const int lane = j & 3;
+            const int lane = j & 7;
             const double dx = xi - a.x[j];
             const double dy = yi - a.y[j];
             const double dz = zi - a.z[j];
@@ -44,11 +52,11 @@ double sweepScalar(const LjLaneArrays& a)
             a.gy[j] = a.gy[j] - cy;
             a.gz[j] = a.gz[j] - cz;
         }
-        rx[i] = gxi[0] + gxi[1] + gxi[2] + gxi[3];
-        ry[i] = gyi[0] + gyi[1] + gyi[2] + gyi[3];
-        rz[i] = gzi[0] + gzi[1] + gzi[2] + gzi[3];
+        rx[i] = laneTotal(gxi);
+        ry[i] = laneTotal(gyi);
+        rz[i] = laneTotal(gzi);
     }
-    return e[0] + e[1] + e[2] + e[3];
+    return laneTotal(e);
 }
 
 #if defined(__GNUC__)
@@ -88,27 +96,27 @@ LANES_INLINE void store(double* p, V v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// The four lanes of a block of W starting at lane q (0, 4).
-template <int Q>
-LANES_INLINE V4 quarter(V4 v)
-{
-    return v;
-}
+// The four lanes of a block of eight starting at lane q (0, 4).
 template <int Q>
 LANES_INLINE V4 quarter(V8 v)
 {
     return __builtin_shufflevector(v, v, Q, Q + 1, Q + 2, Q + 3);
 }
 
-// The four lane sums of the energy and of g_i.
+// Eight lane sums (lanes k and k + 4 already added, as laneTotal does) in laneTotal's order.
+LANES_INLINE double total(V4 m) { return (m[0] + m[1]) + (m[2] + m[3]); }
+
+// The lane sums of the energy and of g_i, W at a time: lanes q .. q + W - 1 of the eight.
+template <int W>
 struct Sums {
-    V4 e, gx, gy, gz;
+    typedef typename Lanes<W>::V V;
+    V e, gx, gy, gz;
 };
 
 // Pairs (i, j .. j+W-1): their terms computed W at a time, the g_j updates stored back,
-// and the terms added into the four lane sums four at a time in j order.
+// and the terms added into the lane sums s (lanes j mod 8 .. j mod 8 + W - 1).
 template <int W>
-LANES_INLINE void block(const LjLaneArrays& a, int i, int j, double xi, double yi, double zi, Sums& s)
+LANES_INLINE void block(const LjLaneArrays& a, int i, int j, double xi, double yi, double zi, Sums<W>& s)
 {
     typedef typename Lanes<W>::V V;
     typedef typename Lanes<W>::M M;
@@ -122,7 +130,7 @@ LANES_INLINE void block(const LjLaneArrays& a, int i, int j, double xi, double y
     const V h = ljInverseSixth(r2);
     V pe = ljEnergyOfInverseSixth(h);
     V c = ljPairSlopeFast(h, t);
-    if (j <= i) {   // the row's first block: lanes at or before i add zeros
+    if (j <= i) {   // the row's first blocks: lanes at or before i add zeros
         const M keep = Lanes<W>::index() + j > i;
         pe = keep ? pe : V{};
         c = keep ? c : V{};
@@ -131,47 +139,72 @@ LANES_INLINE void block(const LjLaneArrays& a, int i, int j, double xi, double y
     store<V>(a.gx + j, load<V>(a.gx + j) - cx);
     store<V>(a.gy + j, load<V>(a.gy + j) - cy);
     store<V>(a.gz + j, load<V>(a.gz + j) - cz);
-    s.e += quarter<0>(pe);
-    s.gx += quarter<0>(cx);
-    s.gy += quarter<0>(cy);
-    s.gz += quarter<0>(cz);
-    if (W == 8) {
-        s.e += quarter<4>(pe);
-        s.gx += quarter<4>(cx);
-        s.gy += quarter<4>(cy);
-        s.gz += quarter<4>(cz);
-    }
+    s.e += pe;
+    s.gx += cx;
+    s.gy += cy;
+    s.gz += cz;
 }
 
-// All rows in blocks of W on multiples of W, from the block holding i + 1 to the row's
-// last real particle: every row loads and stores the same blocks, which the processor
-// forwards from one row to the next whole. A row's sum goes to rows, not into g_i, which
-// later rows' blocks load: a store of one value into a block that is loaded whole soon
-// after would stall the load.
+// The eight lane sums as W-wide parts: one part of eight, or lanes 0..3 and 4..7.
+template <int W>
+struct Eight;
+template <>
+struct Eight<8> {
+    Sums<8> s;
+    LANES_INLINE void clearRow() { s.gx = s.gy = s.gz = V8{}; }
+    LANES_INLINE void take(const LjLaneArrays& a, int i, int j, double xi, double yi, double zi)
+    {
+        block<8>(a, i, j, xi, yi, zi, s);
+    }
+    static LANES_INLINE V4 fold(V8 v) { return quarter<0>(v) + quarter<4>(v); }
+    LANES_INLINE double gx() const { return total(fold(s.gx)); }
+    LANES_INLINE double gy() const { return total(fold(s.gy)); }
+    LANES_INLINE double gz() const { return total(fold(s.gz)); }
+    LANES_INLINE double e() const { return total(fold(s.e)); }
+};
+template <>
+struct Eight<4> {
+    Sums<4> low, high;
+    LANES_INLINE void clearRow() { low.gx = low.gy = low.gz = high.gx = high.gy = high.gz = V4{}; }
+    LANES_INLINE void take(const LjLaneArrays& a, int i, int j, double xi, double yi, double zi)
+    {
+        block<4>(a, i, j, xi, yi, zi, low);
+        block<4>(a, i, j + 4, xi, yi, zi, high);
+    }
+    LANES_INLINE double gx() const { return total(low.gx + high.gx); }
+    LANES_INLINE double gy() const { return total(low.gy + high.gy); }
+    LANES_INLINE double gz() const { return total(low.gz + high.gz); }
+    LANES_INLINE double e() const { return total(low.e + high.e); }
+};
+
+// All rows in blocks of eight on multiples of eight, from the block holding i + 1 to the
+// row's last real particle: every row loads and stores the same blocks, which the
+// processor forwards from one row to the next whole. A row's sum goes to rows, not into
+// g_i, which later rows' blocks load: a store of one value into a block that is loaded
+// whole soon after would stall the load.
 template <int W>
 LANES_INLINE double sweepLanes(const LjLaneArrays& arrays)
 {
     const LjLaneArrays a = arrays;   // the pointers in registers: the stores cannot touch them
     const int count = a.count;
-    const int end = (count + W - 1) / W * W;
+    const int end = (count + 7) / 8 * 8;
     double* rx = a.rows;
     double* ry = rx + a.padded;
     double* rz = ry + a.padded;
-    Sums s;
-    s.e = V4{};
+    Eight<W> s{};
     for (int i = 0; i < count - 1; ++i) {
         const double xi = a.x[i], yi = a.y[i], zi = a.z[i];
-        s.gx = s.gy = s.gz = V4{};
-        for (int j = (i + 1) & -W; j < end; j += W) block<W>(a, i, j, xi, yi, zi, s);
-        rx[i] = s.gx[0] + s.gx[1] + s.gx[2] + s.gx[3];
-        ry[i] = s.gy[0] + s.gy[1] + s.gy[2] + s.gy[3];
-        rz[i] = s.gz[0] + s.gz[1] + s.gz[2] + s.gz[3];
+        s.clearRow();
+        for (int j = (i + 1) & -8; j < end; j += 8) s.take(a, i, j, xi, yi, zi);
+        rx[i] = s.gx();
+        ry[i] = s.gy();
+        rz[i] = s.gz();
     }
     rx[count - 1] = ry[count - 1] = rz[count - 1] = 0.0;
-    return s.e[0] + s.e[1] + s.e[2] + s.e[3];
+    return s.e();
 }
 
-// Four-lane blocks on the base instruction set: each four-lane operation is two of the
+// Four-wide blocks on the base instruction set: each four-wide operation is two of the
 // base registers' pairs.
 double sweepBase(const LjLaneArrays& a) { return sweepLanes<4>(a); }
 

@@ -1,21 +1,23 @@
 #pragma once
 // A faster Lennard-Jones energy and gradient for the bulk of a long relaxation: the
 // same pair terms as the sweeps of LjSweeps.h (V = r^-12 - 2 r^-6, squared distances
-// raised to 1e-13), but summed in four independent lanes and with one division per
+// raised to 1e-13), but summed in eight independent lanes and with one division per
 // pair, so the sums differ from the fused sweep's in the last bits. Results that are
 // written or compared use the fused sweep; this one only moves the coordinates there
 // faster (the search's quenches run on it).
 //
 // The lane sums: the particles are held one array per axis. Lane k of the energy and of
-// g_i takes the pairs with j = k mod 4, one after the other in j order (rows i = 1, 2, ...
-// for the energy); a row's sum ((l0 + l1) + l2) + l3 is added to what the earlier rows
-// took from g_i, and the energy is ((e0 + e1) + e2) + e3 at the end. That order is
-// fixed: the kernel computes the pair terms 2, 4 or 8 at a time (the base instruction
-// set, AVX2, AVX-512, chosen at run time), but every width adds them into the same four
-// lanes in the same order, so every width gives the same bits. A block of pairs may
+// g_i takes the pairs with j = k mod 8, one after the other in j order (rows i = 1, 2, ...
+// for the energy). A row's eight sums are added in a fixed order (lanes k and k + 4
+// first, giving m0 .. m3, then (m0 + m1) + (m2 + m3)) and the result is added to what the
+// earlier rows took from g_i; the energy's eight sums are added the same way at the end.
+// The kernel computes the pair terms 2, 4 or 8 at a time (the base instruction set,
+// AVX2, AVX-512, chosen at run time), but every width keeps the eight lane sums apart (in
+// one register or in several) and adds into them in the same order, so every width gives
+// the same bits and no width waits on additions it does not need. A block of pairs may
 // start before a row's first pair and run into far-away padding particles: those lanes
 // add zeros, which change nothing (no sum here is ever -0), so the blocks start and end
-// where the width likes.
+// on multiples of eight.
 
 #include <vector>
 
