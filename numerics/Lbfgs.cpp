@@ -9,13 +9,19 @@
 
 namespace {
 
-// n values one after the other.
+// n values one after the other, every sum serial.
 struct Contiguous {
+    static constexpr int kLanes = 1;
     int n;
     template <class F>
     void each(F f) const
     {
         for (int i = 0; i < n; ++i) f(static_cast<std::size_t>(i));
+    }
+    template <class F>
+    void lanes(F f) const
+    {
+        for (int i = 0; i < n; ++i) f(static_cast<std::size_t>(i), 0);
     }
 };
 

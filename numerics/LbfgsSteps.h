@@ -4,15 +4,19 @@
 // giving where each value is stored (Layout::each(f) calls f(u) for the storage index u
 // of each value in turn). Lbfgs::minimise keeps the values one after the other; the
 // search's quench (numerics/LjQuench.h) keeps them in the lane sweep's per-axis arrays.
-// Every sum visits the values in the same order in both, so both give the same bits.
 //
-// The sums are serial (each dot product adds its terms in order, as every result written
-// from it assumes), so their additions, one after the other, bound the speed on small
-// clusters. The passes are therefore fused: each update of the direction carries the
-// next dot product, and the pass that stores a step pair also sums s.y, y.y and s.g (the
-// first dot product of the next direction) and finds the largest gradient component.
-// There are no more serial sums than dot products the method needs, and each takes the
-// very same terms in the very same order as one dot product after the other would.
+// The passes that sum visit the values through Layout::lanes(f), which calls f(u, lane)
+// and adds term u into the partial sum number lane (0 .. Layout::kLanes - 1); a dot
+// product is its partial sums added in a fixed order (Partial::total). Lbfgs::minimise
+// has one lane: its sums are serial, each dot product adding its terms in order, as
+// every result written from it assumes. The search's quench has eight, over interleaved
+// values, so its additions form eight short chains instead of one long one: its sums
+// differ from the serial ones in the last bits, but are the same from run to run.
+//
+// The passes are fused: each update of the direction carries the next dot product, and
+// the pass that stores a step pair also sums s.y, y.y and s.g (the first dot product of
+// the next direction) and finds the largest gradient component. Each takes the very same
+// terms in the very same order as one dot product after the other would.
 
 #include <algorithm>
 #include <cmath>
@@ -47,12 +51,39 @@ struct Vectors {
     double* yy;
 };
 
+// The partial sums of one dot product, or the partial maxima of absolute values (a
+// largest value is the same whatever the order).
+template <int L>
+struct Partial {
+    double v[L] = {};
+    void add(int lane, double t) { v[lane] += t; }
+    void atLeast(int lane, double t) { v[lane] = std::max(v[lane], std::fabs(t)); }
+    // The partial sums added: with eight lanes, lanes k and k + 4 first, then the four
+    // results pairwise.
+    double total() const
+    {
+        if constexpr (L == 1) {
+            return v[0];
+        } else {
+            static_assert(L == 8, "one or eight lanes");
+            const double m0 = v[0] + v[4], m1 = v[1] + v[5], m2 = v[2] + v[6], m3 = v[3] + v[7];
+            return (m0 + m1) + (m2 + m3);
+        }
+    }
+    double largest() const
+    {
+        double m = v[0];
+        for (int k = 1; k < L; ++k) m = std::max(m, v[k]);
+        return m;
+    }
+};
+
 template <class Layout>
 double largest(const Layout& layout, const double* v)
 {
-    double m = 0.0;
-    layout.each([&](std::size_t u) { m = std::max(m, std::fabs(v[u])); });
-    return m;
+    Partial<Layout::kLanes> m;
+    layout.lanes([&](std::size_t u, int lane) { m.atLeast(lane, v[u]); });
+    return m.largest();
 }
 
 // Minimises from x (the objective's energy at a point, gradient into its second
@@ -61,6 +92,7 @@ template <class Layout, class Objective>
 LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& objective,
                      const LbfgsSettings& settings)
 {
+    constexpr int L = Layout::kLanes;
     const int m = std::max(1, settings.memory);
     const std::size_t un = v.slotSize;
     double* const d = v.d;
@@ -87,33 +119,34 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
             const double* ys = v.y + un * slot;
             if (k + 1 < stored) {
                 const double* sn = v.s + un * ((newest - k - 1 + m) % m);
-                double sum = 0.0;
-                layout.each([&](std::size_t u) {
+                Partial<L> sum;
+                layout.lanes([&](std::size_t u, int lane) {
                     d[u] -= a * ys[u];
-                    sum += sn[u] * d[u];
+                    sum.add(lane, sn[u] * d[u]);
                 });
-                sd = sum;
+                sd = sum.total();
             } else {
                 layout.each([&](std::size_t u) { d[u] -= a * ys[u]; });
             }
         }
         const double scale = stored > 0 ? v.sy[newest] / v.yy[newest] : kInitialScale;
-        double dg = 0.0, dmax = 0.0;
+        Partial<L> dgSum, dmaxPart;
         if (stored == 0) {
-            layout.each([&](std::size_t u) {
+            layout.lanes([&](std::size_t u, int lane) {
                 d[u] *= scale;
                 d[u] = -d[u];
-                dg += d[u] * gc[u];
-                dmax = std::max(dmax, std::fabs(d[u]));
+                dgSum.add(lane, d[u] * gc[u]);
+                dmaxPart.atLeast(lane, d[u]);
             });
         } else {
             // y.d of the oldest pair, with the scaling
             const double* yo = v.y + un * ((newest - (stored - 1) + m) % m);
-            double yd = 0.0;
-            layout.each([&](std::size_t u) {
+            Partial<L> ydSum;
+            layout.lanes([&](std::size_t u, int lane) {
                 d[u] *= scale;
-                yd += yo[u] * d[u];
+                ydSum.add(lane, yo[u] * d[u]);
             });
+            double yd = ydSum.total();
             for (int k = stored - 1; k >= 0; --k) {
                 const int slot = (newest - k + m) % m;
                 const double b = v.rho[slot] * yd;
@@ -121,22 +154,24 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
                 const double* ss = v.s + un * slot;
                 if (k > 0) {
                     const double* yn = v.y + un * ((newest - (k - 1) + m) % m);
-                    double sum = 0.0;
-                    layout.each([&](std::size_t u) {
+                    Partial<L> sum;
+                    layout.lanes([&](std::size_t u, int lane) {
                         d[u] += ss[u] * coefficient;
-                        sum += yn[u] * d[u];
+                        sum.add(lane, yn[u] * d[u]);
                     });
-                    yd = sum;
+                    yd = sum.total();
                 } else {
-                    layout.each([&](std::size_t u) {
+                    layout.lanes([&](std::size_t u, int lane) {
                         d[u] += ss[u] * coefficient;
                         d[u] = -d[u];
-                        dg += d[u] * gc[u];
-                        dmax = std::max(dmax, std::fabs(d[u]));
+                        dgSum.add(lane, d[u] * gc[u]);
+                        dmaxPart.atLeast(lane, d[u]);
                     });
                 }
             }
         }
+        const double dg = dgSum.total();
+        double dmax = dmaxPart.largest();
         if (!(dg < 0.0)) {   // not downhill (or not a number): start afresh
             stored = 0;
             layout.each([&](std::size_t u) { d[u] = -kInitialScale * gc[u]; });
@@ -172,16 +207,17 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
         double* ss = v.s + un * slot;
         double* ys = v.y + un * slot;
         const double* gn = v.gNew;
-        double sy = 0.0, yy = 0.0, sg = 0.0, gm = 0.0;
-        layout.each([&](std::size_t u) {
+        Partial<L> sySum, yySum, sgSum, gmPart;
+        layout.lanes([&](std::size_t u, int lane) {
             ss[u] = xn[u] - x[u];
             ys[u] = gn[u] - gc[u];
             x[u] = xn[u];
-            sy += ss[u] * ys[u];
-            yy += ys[u] * ys[u];
-            sg += ss[u] * gn[u];
-            gm = std::max(gm, std::fabs(gn[u]));
+            sySum.add(lane, ss[u] * ys[u]);
+            yySum.add(lane, ys[u] * ys[u]);
+            sgSum.add(lane, ss[u] * gn[u]);
+            gmPart.atLeast(lane, gn[u]);
         });
+        const double sy = sySum.total(), yy = yySum.total(), sg = sgSum.total(), gm = gmPart.largest();
         if (sy > 0.0) {
             v.rho[slot] = 1.0 / sy;
             v.sy[slot] = sy;

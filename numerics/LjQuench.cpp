@@ -9,16 +9,45 @@
 
 namespace {
 
-// The values x1 y1 z1 x2 ... of count particles in three axis arrays of stride values.
+// The values of count particles in three axis arrays of stride values. The passes that
+// sum take each axis array in turn, in blocks of eight: the value at k goes into partial
+// sum k mod 8.
 struct PerAxis {
+    static constexpr int kLanes = 8;
     std::size_t count, stride;
     template <class F>
     void each(F f) const
     {
-        for (std::size_t k = 0; k < count; ++k) {
-            f(k);
-            f(k + stride);
-            f(k + 2 * stride);
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const std::size_t first = axis * stride;
+            for (std::size_t k = 0; k < count; ++k) f(first + k);
+        }
+    }
+    template <class F>
+    void lanes(F f) const
+    {
+        const std::size_t whole = count / 8 * 8;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const std::size_t first = axis * stride;
+            for (std::size_t k = 0; k < whole; k += 8) {
+                const std::size_t u = first + k;
+                f(u, 0);
+                f(u + 1, 1);
+                f(u + 2, 2);
+                f(u + 3, 3);
+                f(u + 4, 4);
+                f(u + 5, 5);
+                f(u + 6, 6);
+                f(u + 7, 7);
+            }
+            const std::size_t rest = count - whole, u = first + whole;
+            if (rest > 0) f(u, 0);
+            if (rest > 1) f(u + 1, 1);
+            if (rest > 2) f(u + 2, 2);
+            if (rest > 3) f(u + 3, 3);
+            if (rest > 4) f(u + 4, 4);
+            if (rest > 5) f(u + 5, 5);
+            if (rest > 6) f(u + 6, 6);
         }
     }
 };

@@ -3,8 +3,12 @@
 // (numerics/LjFastSweep.h), with the point, the gradient and the L-BFGS memory all held
 // in the sweep's per-axis arrays. An evaluation then copies nothing in or out: the
 // coordinates are copied in once at the start of a quench and out once at its end. The
-// steps and their sums are those of Lbfgs::minimise on LjFastEnergyGradient (the values
-// visited in the order x1 y1 z1 x2 ...), so the result is the same to the last bit.
+// steps are those of Lbfgs::minimise, but every dot product runs in eight partial sums
+// over each axis array in turn (value k of an axis into sum k mod 8), added in a fixed
+// order: the additions form short independent chains, which is what bounds the speed on
+// small clusters. The result differs from the serial Lbfgs::minimise on
+// LjFastEnergyGradient in the last bits (and so, after many steps, the minimum reached
+// may differ), but is the same from run to run and for every lane width of the sweep.
 
 #include <vector>
 
