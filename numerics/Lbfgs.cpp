@@ -18,10 +18,12 @@ struct Contiguous {
     {
         for (int i = 0; i < n; ++i) f(static_cast<std::size_t>(i));
     }
-    template <class F>
-    void lanes(F f) const
+    template <class P, class F>
+    void lanes(P& p, F f) const
     {
-        for (int i = 0; i < n; ++i) f(static_cast<std::size_t>(i), 0);
+        P q = p;
+        for (int i = 0; i < n; ++i) f(static_cast<std::size_t>(i), 0, q);
+        p = q;
     }
 };
 

@@ -5,9 +5,12 @@
 // of each value in turn). Lbfgs::minimise keeps the values one after the other; the
 // search's quench (numerics/LjQuench.h) keeps them in the lane sweep's per-axis arrays.
 //
-// The passes that sum visit the values through Layout::lanes(f), which calls f(u, lane)
-// and adds term u into the partial sum number lane (0 .. Layout::kLanes - 1); a dot
-// product is its partial sums added in a fixed order (Partial::total). Lbfgs::minimise
+// The passes that sum visit the values through Layout::lanes(p, f), which calls
+// f(u, lane, q) with q a working copy of the partial sums p (copied back at the end, so
+// they stay in registers while the pass stores values): term u goes into partial sum
+// number lane (0 .. Layout::kLanes - 1), and a dot product is its partial sums added in
+// a fixed order (Partial::total). The numbers a pass scales by are captured by value,
+// for the same reason. Lbfgs::minimise
 // has one lane: its sums are serial, each dot product adding its terms in order, as
 // every result written from it assumes. The search's quench has eight, over interleaved
 // values, so its additions form eight short chains instead of one long one: its sums
@@ -51,29 +54,30 @@ struct Vectors {
     double* yy;
 };
 
-// The partial sums of one dot product, or the partial maxima of absolute values (a
-// largest value is the same whatever the order).
-template <int L>
+// The partial sums of K dot products in one pass, or partial maxima of absolute values
+// (a largest value is the same whatever the order).
+template <int L, int K>
 struct Partial {
-    double v[L] = {};
-    void add(int lane, double t) { v[lane] += t; }
-    void atLeast(int lane, double t) { v[lane] = std::max(v[lane], std::fabs(t)); }
-    // The partial sums added: with eight lanes, lanes k and k + 4 first, then the four
-    // results pairwise.
-    double total() const
+    double v[K][L] = {};
+    void add(int k, int lane, double t) { v[k][lane] += t; }
+    void atLeast(int k, int lane, double t) { v[k][lane] = std::max(v[k][lane], std::fabs(t)); }
+    // The partial sums of number k added: with eight lanes, lanes j and j + 4 first, then
+    // the four results pairwise.
+    double total(int k) const
     {
+        const double* w = v[k];
         if constexpr (L == 1) {
-            return v[0];
+            return w[0];
         } else {
             static_assert(L == 8, "one or eight lanes");
-            const double m0 = v[0] + v[4], m1 = v[1] + v[5], m2 = v[2] + v[6], m3 = v[3] + v[7];
+            const double m0 = w[0] + w[4], m1 = w[1] + w[5], m2 = w[2] + w[6], m3 = w[3] + w[7];
             return (m0 + m1) + (m2 + m3);
         }
     }
-    double largest() const
+    double largest(int k) const
     {
-        double m = v[0];
-        for (int k = 1; k < L; ++k) m = std::max(m, v[k]);
+        double m = v[k][0];
+        for (int j = 1; j < L; ++j) m = std::max(m, v[k][j]);
         return m;
     }
 };
@@ -81,9 +85,9 @@ struct Partial {
 template <class Layout>
 double largest(const Layout& layout, const double* v)
 {
-    Partial<Layout::kLanes> m;
-    layout.lanes([&](std::size_t u, int lane) { m.atLeast(lane, v[u]); });
-    return m.largest();
+    Partial<Layout::kLanes, 1> m;
+    layout.lanes(m, [&](std::size_t u, int lane, auto& q) { q.atLeast(0, lane, v[u]); });
+    return m.largest(0);
 }
 
 // Minimises from x (the objective's energy at a point, gradient into its second
@@ -119,34 +123,34 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
             const double* ys = v.y + un * slot;
             if (k + 1 < stored) {
                 const double* sn = v.s + un * ((newest - k - 1 + m) % m);
-                Partial<L> sum;
-                layout.lanes([&](std::size_t u, int lane) {
+                Partial<L, 1> sum;
+                layout.lanes(sum, [&, a](std::size_t u, int lane, auto& q) {
                     d[u] -= a * ys[u];
-                    sum.add(lane, sn[u] * d[u]);
+                    q.add(0, lane, sn[u] * d[u]);
                 });
-                sd = sum.total();
+                sd = sum.total(0);
             } else {
-                layout.each([&](std::size_t u) { d[u] -= a * ys[u]; });
+                layout.each([&, a](std::size_t u) { d[u] -= a * ys[u]; });
             }
         }
         const double scale = stored > 0 ? v.sy[newest] / v.yy[newest] : kInitialScale;
-        Partial<L> dgSum, dmaxPart;
+        Partial<L, 2> dgMax;   // d.g, largest |d_k|
         if (stored == 0) {
-            layout.lanes([&](std::size_t u, int lane) {
+            layout.lanes(dgMax, [&, scale](std::size_t u, int lane, auto& q) {
                 d[u] *= scale;
                 d[u] = -d[u];
-                dgSum.add(lane, d[u] * gc[u]);
-                dmaxPart.atLeast(lane, d[u]);
+                q.add(0, lane, d[u] * gc[u]);
+                q.atLeast(1, lane, d[u]);
             });
         } else {
             // y.d of the oldest pair, with the scaling
             const double* yo = v.y + un * ((newest - (stored - 1) + m) % m);
-            Partial<L> ydSum;
-            layout.lanes([&](std::size_t u, int lane) {
+            Partial<L, 1> ydSum;
+            layout.lanes(ydSum, [&, scale](std::size_t u, int lane, auto& q) {
                 d[u] *= scale;
-                ydSum.add(lane, yo[u] * d[u]);
+                q.add(0, lane, yo[u] * d[u]);
             });
-            double yd = ydSum.total();
+            double yd = ydSum.total(0);
             for (int k = stored - 1; k >= 0; --k) {
                 const int slot = (newest - k + m) % m;
                 const double b = v.rho[slot] * yd;
@@ -154,24 +158,24 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
                 const double* ss = v.s + un * slot;
                 if (k > 0) {
                     const double* yn = v.y + un * ((newest - (k - 1) + m) % m);
-                    Partial<L> sum;
-                    layout.lanes([&](std::size_t u, int lane) {
+                    Partial<L, 1> sum;
+                    layout.lanes(sum, [&, coefficient](std::size_t u, int lane, auto& q) {
                         d[u] += ss[u] * coefficient;
-                        sum.add(lane, yn[u] * d[u]);
+                        q.add(0, lane, yn[u] * d[u]);
                     });
-                    yd = sum.total();
+                    yd = sum.total(0);
                 } else {
-                    layout.lanes([&](std::size_t u, int lane) {
+                    layout.lanes(dgMax, [&, coefficient](std::size_t u, int lane, auto& q) {
                         d[u] += ss[u] * coefficient;
                         d[u] = -d[u];
-                        dgSum.add(lane, d[u] * gc[u]);
-                        dmaxPart.atLeast(lane, d[u]);
+                        q.add(0, lane, d[u] * gc[u]);
+                        q.atLeast(1, lane, d[u]);
                     });
                 }
             }
         }
-        const double dg = dgSum.total();
-        double dmax = dmaxPart.largest();
+        const double dg = dgMax.total(0);
+        double dmax = dgMax.largest(1);
         if (!(dg < 0.0)) {   // not downhill (or not a number): start afresh
             stored = 0;
             layout.each([&](std::size_t u) { d[u] = -kInitialScale * gc[u]; });
@@ -207,17 +211,17 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
         double* ss = v.s + un * slot;
         double* ys = v.y + un * slot;
         const double* gn = v.gNew;
-        Partial<L> sySum, yySum, sgSum, gmPart;
-        layout.lanes([&](std::size_t u, int lane) {
+        Partial<L, 4> pair;   // s.y, y.y, s.g, largest |g_k|
+        layout.lanes(pair, [&](std::size_t u, int lane, auto& q) {
             ss[u] = xn[u] - x[u];
             ys[u] = gn[u] - gc[u];
             x[u] = xn[u];
-            sySum.add(lane, ss[u] * ys[u]);
-            yySum.add(lane, ys[u] * ys[u]);
-            sgSum.add(lane, ss[u] * gn[u]);
-            gmPart.atLeast(lane, gn[u]);
+            q.add(0, lane, ss[u] * ys[u]);
+            q.add(1, lane, ys[u] * ys[u]);
+            q.add(2, lane, ss[u] * gn[u]);
+            q.atLeast(3, lane, gn[u]);
         });
-        const double sy = sySum.total(), yy = yySum.total(), sg = sgSum.total(), gm = gmPart.largest();
+        const double sy = pair.total(0), yy = pair.total(1), sg = pair.total(2), gm = pair.largest(3);
         if (sy > 0.0) {
             v.rho[slot] = 1.0 / sy;
             v.sy[slot] = sy;

@@ -23,32 +23,34 @@ struct PerAxis {
             for (std::size_t k = 0; k < count; ++k) f(first + k);
         }
     }
-    template <class F>
-    void lanes(F f) const
+    template <class P, class F>
+    void lanes(P& p, F f) const
     {
+        P q = p;
         const std::size_t whole = count / 8 * 8;
         for (std::size_t axis = 0; axis < 3; ++axis) {
             const std::size_t first = axis * stride;
             for (std::size_t k = 0; k < whole; k += 8) {
                 const std::size_t u = first + k;
-                f(u, 0);
-                f(u + 1, 1);
-                f(u + 2, 2);
-                f(u + 3, 3);
-                f(u + 4, 4);
-                f(u + 5, 5);
-                f(u + 6, 6);
-                f(u + 7, 7);
+                f(u, 0, q);
+                f(u + 1, 1, q);
+                f(u + 2, 2, q);
+                f(u + 3, 3, q);
+                f(u + 4, 4, q);
+                f(u + 5, 5, q);
+                f(u + 6, 6, q);
+                f(u + 7, 7, q);
             }
             const std::size_t rest = count - whole, u = first + whole;
-            if (rest > 0) f(u, 0);
-            if (rest > 1) f(u + 1, 1);
-            if (rest > 2) f(u + 2, 2);
-            if (rest > 3) f(u + 3, 3);
-            if (rest > 4) f(u + 4, 4);
-            if (rest > 5) f(u + 5, 5);
-            if (rest > 6) f(u + 6, 6);
+            if (rest > 0) f(u, 0, q);
+            if (rest > 1) f(u + 1, 1, q);
+            if (rest > 2) f(u + 2, 2, q);
+            if (rest > 3) f(u + 3, 3, q);
+            if (rest > 4) f(u + 4, 4, q);
+            if (rest > 5) f(u + 5, 5, q);
+            if (rest > 6) f(u + 6, 6, q);
         }
+        p = q;
     }
 };
 
