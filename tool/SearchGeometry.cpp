@@ -145,18 +145,42 @@ void centreCoordinates(Coordinates& x)
         for (int d = 0; d < 3; ++d) x[3 * i + d] -= c[d] / n;
 }
 
-double bestGrowthSite(const Coordinates& x, double site[3])
+bool unitApexes(const double* a, const double* b, const double* c, double apex[2][3])
+{
+    double ab[3], ac[3], nrm[3];
+    for (int d = 0; d < 3; ++d) {
+        ab[d] = b[d] - a[d];
+        ac[d] = c[d] - a[d];
+    }
+    nrm[0] = ab[1] * ac[2] - ab[2] * ac[1];
+    nrm[1] = ab[2] * ac[0] - ab[0] * ac[2];
+    nrm[2] = ab[0] * ac[1] - ab[1] * ac[0];
+    const double nn = nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2];
+    if (nn < 1e-12) return false;
+    const double abab = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    const double acac = ac[0] * ac[0] + ac[1] * ac[1] + ac[2] * ac[2];
+    // circumcentre offset = (|ab|^2 (ac x n) + |ac|^2 (n x ab)) / (2 |n|^2)
+    const double acxn[3] = {ac[1] * nrm[2] - ac[2] * nrm[1], ac[2] * nrm[0] - ac[0] * nrm[2],
+                            ac[0] * nrm[1] - ac[1] * nrm[0]};
+    const double nxab[3] = {nrm[1] * ab[2] - nrm[2] * ab[1], nrm[2] * ab[0] - nrm[0] * ab[2],
+                            nrm[0] * ab[1] - nrm[1] * ab[0]};
+    double cc[3], r2 = 0.0;
+    for (int d = 0; d < 3; ++d) {
+        const double o = (abab * acxn[d] + acac * nxab[d]) / (2.0 * nn);
+        cc[d] = a[d] + o;
+        r2 += o * o;
+    }
+    if (r2 >= 1.0) return false;
+    const double h = std::sqrt((1.0 - r2) / nn);
+    const int signs[2] = {1, -1};
+    for (int k = 0; k < 2; ++k)
+        for (int d = 0; d < 3; ++d) apex[k][d] = cc[d] + signs[k] * h * nrm[d];
+    return true;
+}
+
+void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site)
 {
     const int n = static_cast<int>(x.size() / 3);
-    if (n < 3) {
-        site[0] = (n ? x[3 * n - 3] : 0.0) + 1.0;
-        site[1] = n ? x[3 * n - 2] : 0.0;
-        site[2] = n ? x[3 * n - 1] : 0.0;
-        return n ? probe(x, site) : 0.0;
-    }
-    // Close pairs; particles with fewer than 12 close neighbours are on the surface. A
-    // site needs at least one of its three particles there: the points above triangles
-    // of fully surrounded particles lie inside the cluster.
     constexpr double kClose2 = 1.35 * 1.35;
     std::vector<std::vector<int>> close(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -166,8 +190,6 @@ double bestGrowthSite(const Coordinates& x, double site[3])
                 close[static_cast<std::size_t>(j)].push_back(i);
             }
     auto surface = [&](int i) { return close[static_cast<std::size_t>(i)].size() < 12; };
-    double best = 1e30;
-    bool found = false;
     for (int i = 0; i < n; ++i) {
         const auto& ci = close[static_cast<std::size_t>(i)];
         for (int j : ci) {
@@ -175,45 +197,34 @@ double bestGrowthSite(const Coordinates& x, double site[3])
             for (int k : ci) {
                 if (k <= j || !(surface(i) || surface(j) || surface(k)) || squared(&x[3 * j], &x[3 * k]) >= kClose2)
                     continue;
-                // Circumcentre of the triangle and the two points above and below it at
-                // distance 1 from its corners.
-                const double* A = &x[3 * i];
-                double ab[3], ac[3], nrm[3];
-                for (int d = 0; d < 3; ++d) {
-                    ab[d] = x[3 * j + d] - A[d];
-                    ac[d] = x[3 * k + d] - A[d];
-                }
-                nrm[0] = ab[1] * ac[2] - ab[2] * ac[1];
-                nrm[1] = ab[2] * ac[0] - ab[0] * ac[2];
-                nrm[2] = ab[0] * ac[1] - ab[1] * ac[0];
-                const double nn = nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2];
-                if (nn < 1e-12) continue;
-                const double abab = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-                const double acac = ac[0] * ac[0] + ac[1] * ac[1] + ac[2] * ac[2];
-                // circumcentre offset = (|ab|^2 (ac x n) + |ac|^2 (n x ab)) / (2 |n|^2)
-                double acxn[3] = {ac[1] * nrm[2] - ac[2] * nrm[1], ac[2] * nrm[0] - ac[0] * nrm[2], ac[0] * nrm[1] - ac[1] * nrm[0]};
-                double nxab[3] = {nrm[1] * ab[2] - nrm[2] * ab[1], nrm[2] * ab[0] - nrm[0] * ab[2], nrm[0] * ab[1] - nrm[1] * ab[0]};
-                double cc[3], r2 = 0.0;
-                for (int d = 0; d < 3; ++d) {
-                    const double o = (abab * acxn[d] + acac * nxab[d]) / (2.0 * nn);
-                    cc[d] = A[d] + o;
-                    r2 += o * o;
-                }
-                if (r2 >= 1.0) continue;
-                const double h = std::sqrt((1.0 - r2) / nn);
-                for (int sign : {1, -1}) {
-                    double p[3];
-                    for (int d = 0; d < 3; ++d) p[d] = cc[d] + sign * h * nrm[d];
-                    const double e = probe(x, p);
-                    if (e < best) {
-                        best = e;
-                        found = true;
-                        for (int d = 0; d < 3; ++d) site[d] = p[d];
-                    }
-                }
+                double apex[2][3];
+                if (!unitApexes(&x[3 * i], &x[3 * j], &x[3 * k], apex)) continue;
+                site(apex[0]);
+                site(apex[1]);
             }
         }
     }
+}
+
+double bestGrowthSite(const Coordinates& x, double site[3])
+{
+    const int n = static_cast<int>(x.size() / 3);
+    if (n < 3) {
+        site[0] = (n ? x[3 * n - 3] : 0.0) + 1.0;
+        site[1] = n ? x[3 * n - 2] : 0.0;
+        site[2] = n ? x[3 * n - 1] : 0.0;
+        return n ? probe(x, site) : 0.0;
+    }
+    double best = 1e30;
+    bool found = false;
+    forEachSurfaceSite(x, [&](const double* p) {
+        const double e = probe(x, p);
+        if (e < best) {
+            best = e;
+            found = true;
+            for (int d = 0; d < 3; ++d) site[d] = p[d];
+        }
+    });
     if (!found) {   // no triangle on the surface: beside the particle farthest out
         int far = 0;
         double r = -1.0;

@@ -5,6 +5,7 @@
 // viewer computes it is clusterEnergy (cluster/Energy.h).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ std::vector<double> particleEnergies(const Coordinates& x);
 
 // Moves the centroid to the origin.
 void centreCoordinates(Coordinates& x);
+
+// The two points at distance 1 from the corners a, b and c of a triangle, on the normal
+// through its circumcentre (apex[0] on the side of (b - a) x (c - a), apex[1] on the
+// other). False when the triangle is degenerate or its circumradius is 1 or more.
+bool unitApexes(const double* a, const double* b, const double* c, double apex[2][3]);
+
+// Calls site(p) for both unit apexes of every triangle of three mutually close particles
+// (closer than 1.35) of which at least one is on the surface (fewer than 12 close
+// neighbours): the places where one more particle would touch three. The points above
+// triangles of fully surrounded particles lie inside the cluster and are left out.
+void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site);
 
 // The lowest-energy place for one more particle: the points at distance 1 from three
 // mutually close surface particles, each scored by the pair energy it would have with

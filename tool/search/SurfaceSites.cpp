@@ -72,33 +72,11 @@ std::vector<SurfaceSite> vacantSurfaceSites(const Coordinates& x)
                 if (!(surface(i) || surface(j) || surface(k))) continue;
                 // The circumcentre of the triangle and the two points on its normal at
                 // distance 1 from the three corners.
-                const double* A = at(i);
-                double ab[3], ac[3];
-                for (int d = 0; d < 3; ++d) {
-                    ab[d] = at(j)[d] - A[d];
-                    ac[d] = at(k)[d] - A[d];
-                }
-                const double nrm[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
-                                       ab[0] * ac[1] - ab[1] * ac[0]};
-                const double nn = nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2];
-                if (nn < 1e-12) continue;
-                const double abab = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-                const double acac = ac[0] * ac[0] + ac[1] * ac[1] + ac[2] * ac[2];
-                const double acxn[3] = {ac[1] * nrm[2] - ac[2] * nrm[1], ac[2] * nrm[0] - ac[0] * nrm[2],
-                                        ac[0] * nrm[1] - ac[1] * nrm[0]};
-                const double nxab[3] = {nrm[1] * ab[2] - nrm[2] * ab[1], nrm[2] * ab[0] - nrm[0] * ab[2],
-                                        nrm[0] * ab[1] - nrm[1] * ab[0]};
-                double cc[3], r2 = 0.0;
-                for (int d = 0; d < 3; ++d) {
-                    const double o = (abab * acxn[d] + acac * nxab[d]) / (2.0 * nn);
-                    cc[d] = A[d] + o;
-                    r2 += o * o;
-                }
-                if (r2 >= 1.0) continue;
-                const double h = std::sqrt((1.0 - r2) / nn);
-                for (int sign : {1, -1}) {
+                double apex[2][3];
+                if (!unitApexes(at(i), at(j), at(k), apex)) continue;
+                for (const double* q : apex) {
                     SurfaceSite s;
-                    for (int d = 0; d < 3; ++d) s.p[d] = cc[d] + sign * h * nrm[d];
+                    for (int d = 0; d < 3; ++d) s.p[d] = q[d];
                     bool free = true;
                     for (int m : ri)
                         if (m != j && m != k && siteSquared(s.p, at(m)) < overlap2) {

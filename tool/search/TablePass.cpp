@@ -85,55 +85,12 @@ std::vector<std::array<double, 3>> bestGrowthSites(const Coordinates& x, int cou
         picked.push_back(p);
         return picked;
     }
-    // Close pairs; a particle with fewer than 12 close neighbours is on the surface.
-    constexpr double kClose2 = 1.35 * 1.35;
-    std::vector<std::vector<int>> close(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (squaredDistance(&x[3 * i], &x[3 * j]) < kClose2) {
-                close[static_cast<std::size_t>(i)].push_back(j);
-                close[static_cast<std::size_t>(j)].push_back(i);
-            }
-    auto surface = [&](int i) { return close[static_cast<std::size_t>(i)].size() < 12; };
+    // Every place where one more particle would touch three on the surface, scored.
     std::vector<std::pair<double, std::array<double, 3>>> sites;
-    for (int i = 0; i < n; ++i) {
-        const auto& ci = close[static_cast<std::size_t>(i)];
-        for (int j : ci) {
-            if (j <= i) continue;
-            for (int k : ci) {
-                if (k <= j || !(surface(i) || surface(j) || surface(k)) || squaredDistance(&x[3 * j], &x[3 * k]) >= kClose2)
-                    continue;
-                // The two points at distance 1 from the triangle's corners, on either
-                // side of its circumcentre.
-                const double* a = &x[3 * i];
-                double ab[3], ac[3];
-                for (int d = 0; d < 3; ++d) {
-                    ab[d] = x[3 * j + d] - a[d];
-                    ac[d] = x[3 * k + d] - a[d];
-                }
-                const double m[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0]};
-                const double mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
-                if (mm < 1e-12) continue;
-                const double abab = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-                const double acac = ac[0] * ac[0] + ac[1] * ac[1] + ac[2] * ac[2];
-                const double acxm[3] = {ac[1] * m[2] - ac[2] * m[1], ac[2] * m[0] - ac[0] * m[2], ac[0] * m[1] - ac[1] * m[0]};
-                const double mxab[3] = {m[1] * ab[2] - m[2] * ab[1], m[2] * ab[0] - m[0] * ab[2], m[0] * ab[1] - m[1] * ab[0]};
-                double centre[3], r2 = 0.0;
-                for (int d = 0; d < 3; ++d) {
-                    const double o = (abab * acxm[d] + acac * mxab[d]) / (2.0 * mm);
-                    centre[d] = a[d] + o;
-                    r2 += o * o;
-                }
-                if (r2 >= 1.0) continue;
-                const double h = std::sqrt((1.0 - r2) / mm);
-                for (int sign : {1, -1}) {
-                    std::array<double, 3> p;
-                    for (int d = 0; d < 3; ++d) p[static_cast<std::size_t>(d)] = centre[d] + sign * h * m[d];
-                    sites.emplace_back(siteEnergy(x, p.data()), p);
-                }
-            }
-        }
-    }
+    forEachSurfaceSite(x, [&](const double* q) {
+        const std::array<double, 3> p = {q[0], q[1], q[2]};
+        sites.emplace_back(siteEnergy(x, p.data()), p);
+    });
     std::stable_sort(sites.begin(), sites.end(), [](const auto& s, const auto& t) { return s.first < t.first; });
     for (const auto& s : sites) {
         if (static_cast<int>(picked.size()) >= count) break;
