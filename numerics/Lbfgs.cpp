@@ -12,6 +12,8 @@ namespace {
 // n values one after the other, every sum serial.
 struct Contiguous {
     static constexpr int kLanes = 1;
+    template <int K>
+    using Sums = lbfgs_steps::Partial<kLanes, K>;
     int n;
     template <class F>
     void each(F f) const

@@ -2,19 +2,22 @@
 // The steps of the L-BFGS minimisation (numerics/Lbfgs.h), written once for any storage
 // of the n values: a Layout visits the n values of a vector in their order 0 .. n-1,
 // giving where each value is stored (Layout::each(f) calls f(u) for the storage index u
-// of each value in turn). Lbfgs::minimise keeps the values one after the other; the
-// search's quench (numerics/LjQuench.h) keeps them in the lane sweep's per-axis arrays.
+// of each value in turn). The passes read and write through at(p, u) and put(p, u, v),
+// so an index may also stand for a block of values read and written at once (the
+// search's quench, LjQuench.cpp, passes blocks of eight values in vector registers).
+// Lbfgs::minimise keeps the values one after the other; the search's quench
+// (numerics/LjQuench.h) keeps them in the lane sweep's per-axis arrays.
 //
 // The passes that sum visit the values through Layout::lanes(p, f), which calls
 // f(u, lane, q) with q a working copy of the partial sums p (copied back at the end, so
 // they stay in registers while the pass stores values): term u goes into partial sum
-// number lane (0 .. Layout::kLanes - 1), and a dot product is its partial sums added in
-// a fixed order (Partial::total). The numbers a pass scales by are captured by value,
-// for the same reason. Lbfgs::minimise
-// has one lane: its sums are serial, each dot product adding its terms in order, as
-// every result written from it assumes. The search's quench has eight, over interleaved
-// values, so its additions form eight short chains instead of one long one: its sums
-// differ from the serial ones in the last bits, but are the same from run to run.
+// number lane, and a dot product is its partial sums added in a fixed order (total);
+// the partial sums are the layout's Sums<K> for K sums in one pass. The numbers a pass
+// scales by are captured by value, for the same reason. Lbfgs::minimise has one lane:
+// its sums are serial, each dot product adding its terms in order, as every result
+// written from it assumes. The search's quench has eight, over interleaved values, so
+// its additions form eight short chains instead of one long one: its sums differ from
+// the serial ones in the last bits, but are the same from run to run.
 //
 // The passes are fused: each update of the direction carries the next dot product, and
 // the pass that stores a step pair also sums s.y, y.y and s.g (the first dot product of
@@ -27,6 +30,16 @@
 #include <utility>
 
 #include "numerics/Lbfgs.h"
+
+// The steps are inlined whole into each caller, with their passes: a caller compiled for
+// a wider instruction set (LjQuench.cpp) then runs all of them on that set.
+#if defined(__GNUC__)
+#define LBFGS_STEPS_INLINE inline __attribute__((always_inline))
+#define LBFGS_STEPS_PASS __attribute__((always_inline))
+#else
+#define LBFGS_STEPS_INLINE inline
+#define LBFGS_STEPS_PASS
+#endif
 
 namespace lbfgs_steps {
 
@@ -53,6 +66,12 @@ struct Vectors {
     double* sy;
     double* yy;
 };
+
+// A value of a vector read and written through its storage index: a layout whose index
+// is a block of several values (LjQuench.cpp) gives its own at and put, found by the
+// index's type.
+inline double at(const double* p, std::size_t u) { return p[u]; }
+inline void put(double* p, std::size_t u, double value) { p[u] = value; }
 
 // The partial sums of K dot products in one pass, or partial maxima of absolute values
 // (a largest value is the same whatever the order).
@@ -83,20 +102,19 @@ struct Partial {
 };
 
 template <class Layout>
-double largest(const Layout& layout, const double* v)
+LBFGS_STEPS_INLINE double largest(const Layout& layout, const double* v)
 {
-    Partial<Layout::kLanes, 1> m;
-    layout.lanes(m, [&](std::size_t u, int lane, auto& q) { q.atLeast(0, lane, v[u]); });
+    typename Layout::template Sums<1> m;
+    layout.lanes(m, [&](auto u, auto lane, auto& q) LBFGS_STEPS_PASS { q.atLeast(0, lane, at(v, u)); });
     return m.largest(0);
 }
 
 // Minimises from x (the objective's energy at a point, gradient into its second
 // argument), leaving the final point in x and its gradient in *v.g.
 template <class Layout, class Objective>
-LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& objective,
+LBFGS_STEPS_INLINE LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& objective,
                      const LbfgsSettings& settings)
 {
-    constexpr int L = Layout::kLanes;
     const int m = std::max(1, settings.memory);
     const std::size_t un = v.slotSize;
     double* const d = v.d;
@@ -114,7 +132,7 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
         ++r.iterations;
         // Direction d = -H g by the two-loop recursion over the stored pairs.
         const double* gc = v.g;
-        layout.each([&](std::size_t u) { d[u] = gc[u]; });
+        layout.each([&](auto u) LBFGS_STEPS_PASS { put(d, u, at(gc, u)); });
         double sd = sgNewest;      // s.d of the pair in turn; d = g for the newest
         for (int k = 0; k < stored; ++k) {
             const int slot = (newest - k + m) % m;
@@ -123,32 +141,34 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
             const double* ys = v.y + un * slot;
             if (k + 1 < stored) {
                 const double* sn = v.s + un * ((newest - k - 1 + m) % m);
-                Partial<L, 1> sum;
-                layout.lanes(sum, [&, a](std::size_t u, int lane, auto& q) {
-                    d[u] -= a * ys[u];
-                    q.add(0, lane, sn[u] * d[u]);
+                typename Layout::template Sums<1> sum;
+                layout.lanes(sum, [&, a](auto u, auto lane, auto& q) LBFGS_STEPS_PASS {
+                    const auto du = at(d, u) - a * at(ys, u);
+                    put(d, u, du);
+                    q.add(0, lane, at(sn, u) * du);
                 });
                 sd = sum.total(0);
             } else {
-                layout.each([&, a](std::size_t u) { d[u] -= a * ys[u]; });
+                layout.each([&, a](auto u) LBFGS_STEPS_PASS { put(d, u, at(d, u) - a * at(ys, u)); });
             }
         }
         const double scale = stored > 0 ? v.sy[newest] / v.yy[newest] : kInitialScale;
-        Partial<L, 2> dgMax;   // d.g, largest |d_k|
+        typename Layout::template Sums<2> dgMax;   // d.g, largest |d_k|
         if (stored == 0) {
-            layout.lanes(dgMax, [&, scale](std::size_t u, int lane, auto& q) {
-                d[u] *= scale;
-                d[u] = -d[u];
-                q.add(0, lane, d[u] * gc[u]);
-                q.atLeast(1, lane, d[u]);
+            layout.lanes(dgMax, [&, scale](auto u, auto lane, auto& q) LBFGS_STEPS_PASS {
+                const auto du = -(at(d, u) * scale);
+                put(d, u, du);
+                q.add(0, lane, du * at(gc, u));
+                q.atLeast(1, lane, du);
             });
         } else {
             // y.d of the oldest pair, with the scaling
             const double* yo = v.y + un * ((newest - (stored - 1) + m) % m);
-            Partial<L, 1> ydSum;
-            layout.lanes(ydSum, [&, scale](std::size_t u, int lane, auto& q) {
-                d[u] *= scale;
-                q.add(0, lane, yo[u] * d[u]);
+            typename Layout::template Sums<1> ydSum;
+            layout.lanes(ydSum, [&, scale](auto u, auto lane, auto& q) LBFGS_STEPS_PASS {
+                const auto du = at(d, u) * scale;
+                put(d, u, du);
+                q.add(0, lane, at(yo, u) * du);
             });
             double yd = ydSum.total(0);
             for (int k = stored - 1; k >= 0; --k) {
@@ -158,18 +178,19 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
                 const double* ss = v.s + un * slot;
                 if (k > 0) {
                     const double* yn = v.y + un * ((newest - (k - 1) + m) % m);
-                    Partial<L, 1> sum;
-                    layout.lanes(sum, [&, coefficient](std::size_t u, int lane, auto& q) {
-                        d[u] += ss[u] * coefficient;
-                        q.add(0, lane, yn[u] * d[u]);
+                    typename Layout::template Sums<1> sum;
+                    layout.lanes(sum, [&, coefficient](auto u, auto lane, auto& q) LBFGS_STEPS_PASS {
+                        const auto du = at(d, u) + at(ss, u) * coefficient;
+                        put(d, u, du);
+                        q.add(0, lane, at(yn, u) * du);
                     });
                     yd = sum.total(0);
                 } else {
-                    layout.lanes(dgMax, [&, coefficient](std::size_t u, int lane, auto& q) {
-                        d[u] += ss[u] * coefficient;
-                        d[u] = -d[u];
-                        q.add(0, lane, d[u] * gc[u]);
-                        q.atLeast(1, lane, d[u]);
+                    layout.lanes(dgMax, [&, coefficient](auto u, auto lane, auto& q) LBFGS_STEPS_PASS {
+                        const auto du = -(at(d, u) + at(ss, u) * coefficient);
+                        put(d, u, du);
+                        q.add(0, lane, du * at(gc, u));
+                        q.atLeast(1, lane, du);
                     });
                 }
             }
@@ -178,7 +199,7 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
         double dmax = dgMax.largest(1);
         if (!(dg < 0.0)) {   // not downhill (or not a number): start afresh
             stored = 0;
-            layout.each([&](std::size_t u) { d[u] = -kInitialScale * gc[u]; });
+            layout.each([&](auto u) LBFGS_STEPS_PASS { put(d, u, -kInitialScale * at(gc, u)); });
             dmax = largest(layout, d);
         }
 
@@ -188,7 +209,7 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
         bool accepted = false;
         double fNew = f;
         for (int h = 0; h <= kHalvings; ++h) {
-            layout.each([&](std::size_t u) { xn[u] = x[u] + step * d[u]; });
+            layout.each([&, step](auto u) LBFGS_STEPS_PASS { put(xn, u, at(x, u) + step * at(d, u)); });
             fNew = objective(static_cast<const double*>(xn), v.gNew);
             ++r.evaluations;
             if (fNew - f <= settings.maxRise) {
@@ -211,15 +232,17 @@ LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& obj
         double* ss = v.s + un * slot;
         double* ys = v.y + un * slot;
         const double* gn = v.gNew;
-        Partial<L, 4> pair;   // s.y, y.y, s.g, largest |g_k|
-        layout.lanes(pair, [&](std::size_t u, int lane, auto& q) {
-            ss[u] = xn[u] - x[u];
-            ys[u] = gn[u] - gc[u];
-            x[u] = xn[u];
-            q.add(0, lane, ss[u] * ys[u]);
-            q.add(1, lane, ys[u] * ys[u]);
-            q.add(2, lane, ss[u] * gn[u]);
-            q.atLeast(3, lane, gn[u]);
+        typename Layout::template Sums<4> pair;   // s.y, y.y, s.g, largest |g_k|
+        layout.lanes(pair, [&](auto u, auto lane, auto& q) LBFGS_STEPS_PASS {
+            const auto xu = at(xn, u), gu = at(gn, u);
+            const auto su = xu - at(x, u), yu = gu - at(gc, u);
+            put(ss, u, su);
+            put(ys, u, yu);
+            put(x, u, xu);
+            q.add(0, lane, su * yu);
+            q.add(1, lane, yu * yu);
+            q.add(2, lane, su * gu);
+            q.atLeast(3, lane, gu);
         });
         const double sy = pair.total(0), yy = pair.total(1), sg = pair.total(2), gm = pair.largest(3);
         if (sy > 0.0) {

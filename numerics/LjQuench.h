@@ -6,7 +6,10 @@
 // steps are those of Lbfgs::minimise, but every dot product runs in eight partial sums
 // over each axis array in turn (value k of an axis into sum k mod 8), added in a fixed
 // order: the additions form short independent chains, which is what bounds the speed on
-// small clusters. The result differs from the serial Lbfgs::minimise on
+// small clusters. The passes run on blocks of eight values in vector registers as wide
+// as the processor has (the sweep's width, LjLaneSweepWidth, chosen at run time; width 1
+// is one value at a time), each value rounded as alone, so every width gives the same
+// bits. The result differs from the serial Lbfgs::minimise on
 // LjFastEnergyGradient in the last bits (and so, after many steps, the minimum reached
 // may differ), but is the same from run to run and for every lane width of the sweep.
 

@@ -139,7 +139,8 @@ TEST_F(LaneWidths, AQuenchEndsAtTheSamePointOnEveryWidthAndInTheSweepsArrays)
     } cases[] = {
         {"dimer", 2, LbfgsSettings{}},     {"7", 7, LbfgsSettings{}},      {"38", 38, LbfgsSettings{}},
         {"150", 150, LbfgsSettings{}},     {"13 loose", 13, loose},        {"38 five steps", 38, fewSteps},
-        {"38 memory 3", 38, shortMemory}, {"9 after 150", 9, LbfgsSettings{}},
+        {"38 memory 3", 38, shortMemory}, {"16: whole blocks only", 16, LbfgsSettings{}},
+        {"9 after 150", 9, LbfgsSettings{}},
     };
     LjQuench quench;
     for (const Case& c : cases) {
