@@ -12,7 +12,7 @@ namespace {
 
 // The values of count particles in three axis arrays of stride values. The passes that
 // sum take each axis array in turn, in blocks of eight: the value at k goes into partial
-// sum k mod 8.
+// sum k mod 8. One value at a time: the reference the wider passes below are held to.
 struct PerAxis {
     static constexpr int kLanes = 8;
     template <int K>
@@ -66,7 +66,7 @@ struct PerAxis {
 //
 // A block is eight values of one axis array, starting on a multiple of eight: value j of
 // the block goes into partial sum j, as in PerAxis. A pack holds a block in 8 / W
-// registers of W values (two of the base instruction set's, four of AVX2's, eight of
+// registers of W values each (four of the base instruction set's, two of AVX2's, one of
 // AVX-512's), and every operation on it is the operation on each value: the very same
 // roundings as PerAxis, in the very same order, so every width gives the same bits. The
 // last block of an axis may run into the padding slots: there a block carries which of
