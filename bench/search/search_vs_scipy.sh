@@ -39,7 +39,7 @@ lj38_run() {
     local reached=0
     case "$kind" in
         scipy) [[ "$line" == *reached=1* ]] && reached=1 ;;
-        *) awk '{ exit !($2 <= -173.928426) }' <<< "$line" && reached=1 ;;
+        *) awk '$1 ~ /^[0-9]+$/ && $2 <= -173.928426 { r = 1 } END { exit !r }' <<< "$line" && reached=1 ;;
     esac
     awk -v k="$kind" -v s="$seed" -v a="$start" -v b="$end" -v r="$reached" 'BEGIN { printf "%s %s %.3f %d\n", k, s, b - a, r }'
 }

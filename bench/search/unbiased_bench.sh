@@ -29,11 +29,11 @@ run() {   # kind n target walkers limit seed
     local start end line
     start=$(date +%s.%N)
     line=$("$tool" search "$n" "--$kind" --target "$target" --time "$limit" -j "$walkers" --seed "$seed" \
-           --table "$dir/TabPot.dat" 2>/dev/null)
+           --table "$dir/TabPot.dat" 2>/dev/null | awk '$1 ~ /^[0-9]+$/' | tail -n 1)
     end=$(date +%s.%N)
     awk -v k="$kind" -v s="$seed" -v a="$start" -v b="$end" -v t="$target" -v line="$line" 'BEGIN {
         split(line, f, " "); reached = f[2] != "" && f[2] + 0 <= t + 1e-6
-        q = 0; for (i = 1; i in f; i++) if (f[i] == "quenches") q = f[i - 1]
+        q = f[6] == "steps" ? f[7] : f[6]   # whichever summary layout the build prints
         printf "%s %s %.3f %d %s\n", k, s, b - a, reached, q }'
 }
 
