@@ -239,7 +239,6 @@ TEST(SearchPopulation, FirstARandomClusterPerWalkerThenTheBestOrARandomOne)
 TEST(SearchUnbiasedAssembly, StartsFromRandomClustersOnlyAndRepeatsWithASeed)
 {
     const Coordinates to38 = truncatedOctahedron();
-    std::vector<double> firsts;
     for (bool unbiased : {false, true}) {
         std::vector<double> recorded;
         SearchSettings settings;
