@@ -13,28 +13,15 @@ old="$(cd "$1" && pwd)/clustertool"; new="$(cd "$2" && pwd)/clustertool"
 RUNS="${RUNS:-7}"; STEPS38="${STEPS38:-3000}"; STEPS147="${STEPS147:-300}"; STEPS1000="${STEPS1000:-2}"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 
-rate() {   # tool n steps extra-option...: prints quenches per second of one run
-    local tool="$1" n="$2" steps="$3"; shift 3
-    rm -rf "$work/run"; mkdir -p "$work/run"
-    awk 'BEGIN { for (i = 0; i < 1613; i++) printf "%4d  %22.14f\n", i, 0.0 }' > "$work/run/TabPot.dat"
-    "$tool" search "$n" --steps "$steps" -j 1 --seed 1 --table "$work/run/TabPot.dat" "$@" 2>/dev/null |
-        awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $NF) }'
-}
-
-summary() {   # values...: "median (lowest..highest)"
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
-        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%8.2f q/s (%.2f..%.2f)", m, v[1], v[NR] }'
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/rate_lib.sh"
 
 for c in "38 $STEPS38" "38 $STEPS38 --plain" "147 $STEPS147" "1000 $STEPS1000 --plain"; do
     o=(); w=()
     for ((k = 0; k < RUNS; k++)); do
-        o+=("$(rate "$old" $c)")
-        w+=("$(rate "$new" $c)")
+        o+=("$(search_rate "$old" $c)")
+        w+=("$(search_rate "$new" $c)")
     done
     printf 'LJ%-4s %-8s old %s  new %s  new/old %.3f\n' "${c%% *}" "$([[ "$c" == *--plain ]] && echo plain || echo full)" \
-        "$(summary "${o[@]}")" "$(summary "${w[@]}")" "$(awk -v a="$(median "${w[@]}")" -v b="$(median "${o[@]}")" 'BEGIN { print a / b }')"
+        "$(rate_summary "${o[@]}")" "$(rate_summary "${w[@]}")" "$(awk -v a="$(median "${w[@]}")" -v b="$(median "${o[@]}")" 'BEGIN { print a / b }')"
 done

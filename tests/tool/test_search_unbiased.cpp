@@ -18,6 +18,7 @@
 #include "tool/search/Population.h"
 #include "tool/search/SurfaceMoves.h"
 #include "tool/search/SurfaceSites.h"
+#include "tests/support/SearchRuns.h"
 
 namespace {
 
@@ -240,17 +241,12 @@ TEST(SearchUnbiasedAssembly, StartsFromRandomClustersOnlyAndRepeatsWithASeed)
 {
     const Coordinates to38 = truncatedOctahedron();
     for (bool unbiased : {false, true}) {
-        std::vector<double> recorded;
         SearchSettings settings;
         settings.seed = 21;
         settings.unbiased = unbiased;
         SearchLimits limits;
         limits.steps = 1;
-        SizeSearch search(38, settings, limits, {to38}, [&](Coordinates&, double e) {
-            recorded.push_back(e);
-            return e;
-        });
-        search.run();
+        const std::vector<double> recorded = testsupport::runSearch(38, settings, limits, {to38}).recorded;
         ASSERT_FALSE(recorded.empty());
         if (unbiased) EXPECT_GT(recorded.front(), -173.5);
         else EXPECT_NEAR(recorded.front(), -173.928427, 1e-4);

@@ -21,6 +21,7 @@
 #include "tool/search/Patience.h"
 #include "tool/search/StepAdaptation.h"
 #include "tool/search/Starts.h"
+#include "tests/support/SearchRuns.h"
 
 namespace {
 
@@ -449,21 +450,16 @@ TEST(SearchAssemblies, OnlyTheFullSearchTriesTheGivenStartFirst)
     const double hole[3] = {1.0 / std::sqrt(2.0), 0, 0};
     const Coordinates to38 = latticeCut(Lattice::Fcc, 38, hole);
     for (bool plain : {false, true}) {
-        std::vector<double> recorded;
         SearchSettings settings;
         settings.seed = 21;
         settings.plain = plain;
         SearchLimits limits;
         limits.steps = 1;
-        SizeSearch search(38, settings, limits, {to38}, [&](Coordinates&, double e) {
-            recorded.push_back(e);
-            return e;
-        });
-        search.run();
-        ASSERT_FALSE(recorded.empty());
-        if (plain) EXPECT_GT(recorded.front(), -173.0);
-        else EXPECT_NEAR(recorded.front(), -173.928427, 1e-4);
-        EXPECT_EQ(search.steps(), 1);
-        EXPECT_EQ(search.quenches(), 2);
+        const testsupport::SearchRun run = testsupport::runSearch(38, settings, limits, {to38});
+        ASSERT_FALSE(run.recorded.empty());
+        if (plain) EXPECT_GT(run.recorded.front(), -173.0);
+        else EXPECT_NEAR(run.recorded.front(), -173.928427, 1e-4);
+        EXPECT_EQ(run.steps, 1);
+        EXPECT_EQ(run.quenches, 2);
     }
 }
