@@ -142,6 +142,7 @@ bool tryLeerTabla(const std::string& name, double* table, int count, TableReadRe
 
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        if (report) report->lastLineEnded = !in.eof();
         if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (onlyBlanks(line)) continue;
@@ -158,8 +159,10 @@ bool tryLeerTabla(const std::string& name, double* table, int count, TableReadRe
         } else {
             seen[static_cast<std::size_t>(size)] = 1;
             table[size] = value;
+            if (report) ++report->entries;
         }
     }
+    if (report) report->named = std::move(seen);
     return true;
 }
 

@@ -19,6 +19,12 @@ struct TableLineProblem {
 
 struct TableReadReport {
     std::vector<TableLineProblem> problems;
+    // What a program that checks the table needs besides the lines that gave no entry:
+    // the sizes a line named (one flag per entry), how many lines gave an entry, and
+    // whether the file's last line ends with a line end as every table we write does.
+    std::vector<char> named;
+    int entries = 0;
+    bool lastLineEnded = true;
 };
 
 // Fills table[0..count-1] from the file: each line "size energy" gives the entry of the

@@ -1,5 +1,6 @@
 #include "formats/TextFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,43 @@ bool readFileText(const std::string& path, std::string* text, int* error)
     std::fclose(f);
     if (bad) {
         if (error) *error = readError;
+        return false;
+    }
+    *text = std::move(all);
+    return true;
+}
+
+bool readFileTextUpTo(const std::string& path, std::size_t maxBytes, std::string* text, int* error,
+                      bool* tooLong)
+{
+    *tooLong = false;
+    // A file whose length is known to be too long is refused before any of it is read;
+    // one that grows while it is read is stopped at the bound.
+    const platform::FileStamp stamp = platform::fileStamp(path);
+    if (stamp.exists && stamp.size > 0 && static_cast<unsigned long long>(stamp.size) > maxBytes) {
+        *tooLong = true;
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (error) *error = errno;
+        return false;
+    }
+    std::string all;
+    char buf[65536];
+    std::size_t got = 0;
+    while (all.size() <= maxBytes &&
+           (got = std::fread(buf, 1, std::min(sizeof buf, maxBytes + 1 - all.size()), f)) > 0)
+        all.append(buf, got);
+    const bool bad = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (bad) {
+        if (error) *error = readError;
+        return false;
+    }
+    if (all.size() > maxBytes) {
+        *tooLong = true;
         return false;
     }
     *text = std::move(all);

@@ -22,6 +22,12 @@ bool readStandardInputText(std::string* text, std::string* why);
 // *error (when given) then holds the errno of the failure.
 bool readFileText(const std::string& path, std::string* text, int* error = nullptr);
 
+// The same for a file that may hold at most maxBytes: a longer one is not read (beyond
+// maxBytes + 1 bytes when its length cannot be told in advance) and gives false with
+// *tooLong set; *text is then left as it was.
+bool readFileTextUpTo(const std::string& path, std::size_t maxBytes, std::string* text, int* error,
+                      bool* tooLong);
+
 // The positions of a cluster file as 3N numbers x1 y1 z1 x2 ...: the header 3N, range and
 // flag, then one "x y z" line per particle (anything after the three numbers of a line is
 // ignored). False with *why (one line naming path) when it cannot be read.

@@ -161,7 +161,7 @@ bool figureFormatOf(const std::string& path, FigureFormat* format)
 bool writeFigure(const std::string& path, FigureFormat format, const std::vector<Panel>& panels, int width,
                  int height, std::string* why)
 {
-    if (width < 100 || height < 100 || width > 20000 || height > 20000) {
+    if (width < kSmallestSide || height < kSmallestSide || width > kLargestSide || height > kLargestSide) {
         if (why) *why = "a figure is 100 to 20000 wide and high";
         return false;
     }

@@ -28,8 +28,12 @@ struct Panel {
     bool zeroLine = false;      // a thin line at y = 0
 };
 
-// Writes the panels to path, width x height (pixels for PNG, points for SVG and PDF),
-// replacing the file only when the whole figure was written. False with *why on failure.
+// The sides a figure may have, in pixels or points.
+constexpr int kSmallestSide = 100, kLargestSide = 20000;
+
+// Writes the panels to path, width x height (pixels for PNG, points for SVG and PDF, each
+// kSmallestSide to kLargestSide), replacing the file only when the whole figure was
+// written. False with *why on failure.
 bool writeFigure(const std::string& path, FigureFormat format, const std::vector<Panel>& panels, int width,
                  int height, std::string* why);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,43 @@ std::string format(const char* f, double v)
     char b[64];
     std::snprintf(b, sizeof b, f, v);
     return b;
+}
+
+// printf into a string of whatever length the numbers need: an energy of -1e300 in
+// fixed notation is some 300 characters.
+std::string formatted(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* f, ...)
+{
+    va_list a, b;
+    va_start(a, f);
+    va_copy(b, a);
+    const int n = std::vsnprintf(nullptr, 0, f, a);
+    va_end(a);
+    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(&out[0], out.size() + 1, f, b);
+    va_end(b);
+    return out;
+}
+
+// Numbers (sizes or line numbers) in rising order as "3, 7-9, 12", at most kListed
+// pieces and then "and K more".
+std::string numberList(const std::vector<long>& v)
+{
+    constexpr int kListed = 6;
+    std::string out;
+    int pieces = 0;
+    for (std::size_t k = 0; k < v.size();) {
+        std::size_t end = k;
+        while (end + 1 < v.size() && v[end + 1] == v[end] + 1) ++end;
+        if (pieces == kListed) {
+            out += " and " + std::to_string(v.size() - k) + " more";
+            break;
+        }
+        out += (pieces++ ? ", " : "") + std::to_string(v[k]);
+        if (end > k) out += (end == k + 1 ? ", " : "-") + std::to_string(v[end]);
+        k = end + 1;
+    }
+    return out;
 }
 
 std::string lineError(const std::string& name, int line, const std::string& what)
@@ -174,7 +212,8 @@ bool parseReferenceList(const std::string& text, const std::string& name, std::m
         p = e;
         errno = 0;
         const double energy = std::strtod(p, &e);
-        if (e == p || errno == ERANGE) {
+        const bool outOfRange = errno == ERANGE;
+        if (e == p) {
             if (why) *why = lineError(name, line, "not a size and an energy");
             return false;
         }
@@ -182,13 +221,25 @@ bool parseReferenceList(const std::string& text, const std::string& name, std::m
             if (why) *why = lineError(name, line, "more than a size and an energy");
             return false;
         }
+        // What is wrong with an energy that no cluster has, said with the number as written.
+        std::string written(p + std::strspn(p, " "), static_cast<const char*>(e));
+        if (written.size() > 40) written = written.substr(0, 40) + "...";
+        const char* wrong = outOfRange && std::fabs(energy) > 1.0 ? "is beyond the range of a number"
+                            : outOfRange                          ? "is too close to 0 to be a number"
+                            : std::isnan(energy)                  ? "is not a number"
+                            : std::isinf(energy)                  ? "is infinite"
+                            : energy == 0.0                       ? "is zero"
+                            : energy > 0.0                        ? "is positive"
+                                                                  : nullptr;
         if (n < 2 || n >= kBestEnergyCount) {
             if (why) *why = lineError(name, line, "size " + std::to_string(n) + " is outside 2.." +
                                                       std::to_string(kBestEnergyCount - 1));
             return false;
         }
-        if (!std::isfinite(energy) || energy >= 0.0) {
-            if (why) *why = lineError(name, line, "the energy of a cluster is a negative number");
+        if (wrong) {
+            if (why)
+                *why = lineError(name, line, "the energy " + written + " " + wrong +
+                                                 "; the energy of a cluster is a negative number");
             return false;
         }
         if (!list.emplace(static_cast<int>(n), energy).second) {
@@ -214,11 +265,83 @@ bool readReferenceList(const std::string& path, std::map<int, double>* out, std:
     }
     std::string text;
     int error = 0;
-    if (!formats::readFileText(path, &text, &error)) {
-        if (why) *why = path + ": " + std::strerror(error);
+    bool tooLong = false;
+    if (!formats::readFileTextUpTo(path, kMaxReferenceListBytes, &text, &error, &tooLong)) {
+        if (why)
+            *why = path + ": " +
+                   (tooLong ? "longer than " + std::to_string(kMaxReferenceListBytes) +
+                                  " bytes, more than a reference list holds; nothing is read"
+                            : std::string(std::strerror(error)));
         return false;
     }
     return parseReferenceList(text, path, out, why);
+}
+
+bool judgeTableRead(const TableReadReport& report, const std::vector<double>& entries, std::string* damage,
+                    std::string* why)
+{
+    std::vector<long> unreadable, outside, twice;
+    for (const TableLineProblem& p : report.problems)
+        (p.kind == TableLineProblem::Kind::Unreadable   ? unreadable
+         : p.kind == TableLineProblem::Kind::OutOfRange ? outside
+                                                        : twice)
+            .push_back(p.line);
+    // A text or a picture read as a table gives few entries or none: it is no table.
+    if (report.entries == 0 || static_cast<long>(unreadable.size()) > report.entries) {
+        const long lines = report.entries + static_cast<long>(report.problems.size());
+        *why = "not a best-energy table (" +
+               (report.entries == 0 ? std::string("no line of it reads as 'size energy'")
+                                    : std::to_string(unreadable.size()) + " of its " + std::to_string(lines) +
+                                          " lines do not read as 'size energy'") +
+               ")";
+        return false;
+    }
+    std::vector<long> positive, unnamed;
+    long last = -1;
+    for (std::size_t n = 0; n < report.named.size(); ++n)
+        if (report.named[n]) last = static_cast<long>(n);
+    for (long n = 0; n <= last; ++n) {
+        if (!report.named[static_cast<std::size_t>(n)]) unnamed.push_back(n);
+        else if (static_cast<std::size_t>(n) < entries.size() && entries[static_cast<std::size_t>(n)] > 0.0)
+            positive.push_back(n);
+    }
+    std::vector<std::string> parts;
+    const auto lines = [](const std::vector<long>& v) { return (v.size() == 1 ? "line " : "lines ") + numberList(v); };
+    if (!unreadable.empty())
+        parts.push_back(lines(unreadable) + (unreadable.size() == 1 ? " does" : " do") + " not read as 'size energy'");
+    if (!outside.empty())
+        parts.push_back(lines(outside) + " name" + (outside.size() == 1 ? "s" : "") + " a size outside 0.." +
+                        std::to_string(static_cast<long>(report.named.size()) - 1));
+    if (!twice.empty())
+        parts.push_back(lines(twice) + " repeat" + (twice.size() == 1 ? "s" : "") +
+                        " a size (the lower energy counts)");
+    if (!positive.empty())
+        parts.push_back("a positive energy for N = " + numberList(positive) + " (read as no record)");
+    if (!unnamed.empty()) parts.push_back("no line gives N = " + numberList(unnamed));
+    if (last + 1 < static_cast<long>(report.named.size()))
+        parts.push_back("cut short after N = " + std::to_string(last) +
+                        (report.lastLineEnded ? "" : ", its last line without a line end"));
+    else if (!report.lastLineEnded)
+        parts.push_back("cut short: its last line has no line end");
+    damage->clear();
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        *damage += (k ? "; " : "a damaged table, read as far as it goes: ") + parts[k];
+    return true;
+}
+
+bool readTable(const std::string& path, std::vector<double>* entries, std::string* damage, std::string* why)
+{
+    std::vector<double> read(kBestEnergyCount, 0.0);
+    TableReadReport report;
+    std::string reason;
+    if (!tryLeerTabla(path, read.data(), kBestEnergyCount, &report, &reason) ||
+        !judgeTableRead(report, read, damage, &reason)) {
+        *why = path + ": " + reason;
+        return false;
+    }
+    if (!damage->empty()) *damage = path + ": " + *damage;
+    *entries = std::move(read);
+    return true;
 }
 
 double averagePairEnergy(int n, double energy)
@@ -252,7 +375,7 @@ void markPairRuleBreaks(std::vector<Row>& rows)
     for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
         Row& r = rows[k];
         const Row& up = rows[k + 1];
-        if (up.n != r.n + 1) continue;
+        if (up.n != r.n + 1 || up.check == RecordFileCheck::Differs) continue;
         const double here = averagePairEnergy(r.n, r.energy);
         const double there = averagePairEnergy(up.n, up.energy);
         r.breaksPairRule = here > there + 1e-12 * std::fabs(there);
@@ -301,9 +424,9 @@ Summary summarize(const std::vector<Row>& rows)
         ++s.records;
         switch (r.check) {
         case RecordFileCheck::Agrees: ++s.agree; break;
-        case RecordFileCheck::Missing: ++s.missing; break;
-        case RecordFileCheck::Unreadable: ++s.unreadable; break;
-        case RecordFileCheck::WrongSize: ++s.wrongSize; break;
+        case RecordFileCheck::Missing: ++s.missing; s.missingSizes.push_back(r.n); break;
+        case RecordFileCheck::Unreadable: ++s.unreadable; s.unreadableSizes.push_back(r.n); break;
+        case RecordFileCheck::WrongSize: ++s.wrongSize; s.wrongSizeSizes.push_back(r.n); break;
         case RecordFileCheck::Differs: ++s.differ; break;
         }
         if (r.verdict == Verdict::At) ++s.at;
@@ -320,28 +443,20 @@ Summary summarize(const std::vector<Row>& rows)
 std::string plainText(const std::vector<Row>& rows, bool withReference)
 {
     std::string out;
-    char line[512];
-    std::snprintf(line, sizeof line, "%5s %18s %12s  %-12s %-10s %2s %-5s", "N", "energy", "E/N", "record",
-                  "check", "T", "label");
-    out += line;
-    if (withReference) {
-        std::snprintf(line, sizeof line, " %18s %14s  %s", "reference", "difference", "verdict");
-        out += line;
-    }
+    out += formatted("%5s %18s %12s  %-12s %-10s %2s %-5s", "N", "energy", "E/N", "record", "check", "T", "label");
+    if (withReference) out += formatted(" %18s %14s  %s", "reference", "difference", "verdict");
     out += "\n";
     for (const Row& r : rows) {
         const std::string type = r.type < 0 ? "-" : std::to_string(r.type);
-        std::snprintf(line, sizeof line, "%5d %18.9f %12.7f  %-12s %-10s %2s %-5s", r.n, r.energy, r.energy / r.n,
-                      r.recordFile.c_str(), checkName(r.check), type.c_str(),
-                      r.label.empty() ? "-" : r.label.c_str());
-        out += line;
+        out += formatted("%5d %18.9f %12.7f  %-12s %-10s %2s %-5s", r.n, r.energy, r.energy / r.n,
+                         r.recordFile.c_str(), checkName(r.check), type.c_str(),
+                         r.label.empty() ? "-" : r.label.c_str());
         if (withReference) {
             if (r.verdict == Verdict::None)
-                std::snprintf(line, sizeof line, " %18s %14s  %s", "-", "-", "-");
+                out += formatted(" %18s %14s  %s", "-", "-", "-");
             else
-                std::snprintf(line, sizeof line, " %18.9f %14.9f  %s", r.reference, r.energy - r.reference,
-                              r.verdict == Verdict::Below ? "BELOW: NEW RECORD" : verdictName(r.verdict));
-            out += line;
+                out += formatted(" %18.9f %14.9f  %s", r.reference, r.energy - r.reference,
+                                 r.verdict == Verdict::Below ? "BELOW: NEW RECORD" : verdictName(r.verdict));
         }
         // Trailing blanks of the last column are not part of the table.
         while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -349,18 +464,31 @@ std::string plainText(const std::vector<Row>& rows, bool withReference)
     }
     for (const Row& r : rows) {
         if (!r.breaksPairRule) continue;
-        std::snprintf(line, sizeof line,
-                      "N=%d: the average pair energy %.9f lies above that of N=%d, so this record is not the "
-                      "minimum of %d",
-                      r.n, averagePairEnergy(r.n, r.energy), r.n + 1, r.n);
-        out += line;
-        if (r.fromAbove != 0.0) {
-            std::snprintf(line, sizeof line, "; the record of %d less its least bound particle gives %.9f unrelaxed",
-                          r.n + 1, r.fromAbove);
-            out += line;
-        }
+        out += formatted("N=%d: the average pair energy %.9f lies above that of N=%d, so this record is not the "
+                         "minimum of %d",
+                         r.n, averagePairEnergy(r.n, r.energy), r.n + 1, r.n);
+        if (r.fromAbove != 0.0)
+            out += formatted("; the record of %d less its least bound particle gives %.9f unrelaxed", r.n + 1,
+                             r.fromAbove);
         out += "\n";
     }
+    return out;
+}
+
+std::string recordFileTrouble(const Summary& s)
+{
+    std::vector<std::string> parts;
+    const auto add = [&](const std::vector<int>& sizes, const char* what) {
+        if (!sizes.empty()) parts.push_back(std::string(what) + " for N = " + numberList(std::vector<long>(sizes.begin(), sizes.end())));
+    };
+    add(s.missingSizes, "missing");
+    add(s.unreadableSizes, "unreadable");
+    add(s.wrongSizeSizes, "of the wrong size");
+    if (parts.empty()) return {};
+    const int count = s.missing + s.unreadable + s.wrongSize;
+    std::string out = std::to_string(count) + (count == 1 ? " record file does" : " record files do") +
+                      " not hold the table's record: ";
+    for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "; " : "") + parts[k];
     return out;
 }
 
@@ -385,23 +513,41 @@ std::string summaryLine(const Summary& s, bool withReference)
     return out;
 }
 
+std::string csvEnergy(double v)
+{
+    // Fixed notation with 14 decimals as in the table, with up to 17 where 14 do not give
+    // the number back; beyond 1e21 fixed notation runs to hundreds of digits, and below
+    // 1e-3 17 decimals may not hold the number: there the shortest exponent form that
+    // gives it back.
+    std::string text;
+    if (std::fabs(v) < 1e21)
+        for (int d = 14; d <= 17; ++d) {
+            text = formatted("%.*f", d, v);
+            if (std::strtod(text.c_str(), nullptr) == v) return text;
+        }
+    for (int d = 15; d <= 17; ++d) {
+        text = formatted("%.*g", d, v);
+        if (std::strtod(text.c_str(), nullptr) == v) return text;
+    }
+    return text;
+}
+
 std::string csvText(const std::vector<Row>& rows)
 {
     std::string out = "n,energy,energy_per_particle,record_file,check,file_energy,type,label,reference,"
                       "difference,verdict,breaks_pair_rule,next_less_weakest\n";
     for (const Row& r : rows) {
         const bool read = r.check == RecordFileCheck::Agrees || r.check == RecordFileCheck::Differs;
-        out += std::to_string(r.n) + "," + format("%.14f", r.energy) + "," + format("%.14f", r.energy / r.n) + ",";
+        out += std::to_string(r.n) + "," + csvEnergy(r.energy) + "," + csvEnergy(r.energy / r.n) + ",";
         out += csvField(r.recordFile) + "," + checkName(r.check) + ",";
-        out += (read ? format("%.14f", r.fileEnergy) : "") + ",";
+        out += (read ? csvEnergy(r.fileEnergy) : "") + ",";
         out += (r.type < 0 ? "" : std::to_string(r.type)) + "," + r.label + ",";
         if (r.verdict != Verdict::None)
-            out += format("%.14f", r.reference) + "," + format("%.14f", r.energy - r.reference) + "," +
-                   verdictName(r.verdict);
+            out += csvEnergy(r.reference) + "," + csvEnergy(r.energy - r.reference) + "," + verdictName(r.verdict);
         else
             out += ",,";
         out += std::string(",") + (r.breaksPairRule ? "yes" : "no") + ",";
-        out += (r.fromAbove != 0.0 ? format("%.14f", r.fromAbove) : "") + "\n";
+        out += (r.fromAbove != 0.0 ? csvEnergy(r.fromAbove) : "") + "\n";
     }
     return out;
 }

@@ -4,10 +4,12 @@
 // file is there and agrees, the structure the analysis finds in it, how it stands
 // against a list of reference energies, and the sizes whose record cannot be a minimum.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cluster/BestEnergyTable.h"
 #include "cluster/Point3.h"
 
 namespace records {
@@ -16,10 +18,29 @@ namespace records {
 // minima a researcher keeps): one "size energy" pair a line, separated by blanks, tabs
 // or a comma; '#' starts a comment; blank lines are skipped. False with *why holding one
 // line ("FILE: line 3: ...") for a line that is not such a pair, a size outside
-// 2..1612, a size given twice or an energy that is not a negative finite number.
+// 2..1612, a size given twice or an energy that is not a negative finite number (the
+// line says which: not a number, infinite, zero, positive, out of a double's range).
+// A file longer than kMaxReferenceListBytes is refused before it is read: 1611 sizes
+// with room for comments never come near it.
+constexpr std::size_t kMaxReferenceListBytes = std::size_t(16) << 20;
 bool readReferenceList(const std::string& path, std::map<int, double>* out, std::string* why);
 bool parseReferenceList(const std::string& text, const std::string& name, std::map<int, double>* out,
                         std::string* why);
+
+// The best-energy table as the overview reads it: the entries through the table's own
+// quiet reader, then what the file holds that a table our programs write never does.
+// False with *why ("TABLE: ...", one line) when the file cannot be read or is not a
+// table at all: no line of it reads as "size energy", or more of its lines do not than
+// do (a text, a picture). Otherwise true with *damage empty for a whole table, or one
+// line in English ("TABLE: a damaged table, ...") saying what is wrong with it: lines
+// that give no entry (not "size energy", a size outside the table, a size given twice),
+// positive entries, sizes with no line, a file cut short. Entries of 0 are no record
+// and no damage.
+bool readTable(const std::string& path, std::vector<double>* entries, std::string* damage, std::string* why);
+// The judgement of readTable on a read already made: true when the read is a table,
+// with *damage as above (without the name: "a damaged table, ...").
+bool judgeTableRead(const TableReadReport& report, const std::vector<double>& entries, std::string* damage,
+                    std::string* why);
 
 // How a record file stands beside its table entry.
 enum class RecordFileCheck {
@@ -71,7 +92,9 @@ std::vector<Row> overview(const std::vector<double>& table, const std::string& f
 
 // Marks the sizes whose record breaks the pair-energy rule against the next size's
 // record (both in rows), with the energy of the next record less its least bound
-// particle where that record file was read. Called by overview; public for tests.
+// particle where that record file was read. A next size whose record file differs from
+// its entry is not compared with: the entry is not the cluster the folder holds. Called
+// by overview; public for tests.
 void markPairRuleBreaks(std::vector<Row>& rows);
 
 // The energy of positions less the particle that is least bound (whose pair energies
@@ -83,15 +106,25 @@ struct Summary {
     int agree = 0, missing = 0, unreadable = 0, wrongSize = 0, differ = 0;
     int at = 0, above = 0, below = 0;
     std::vector<int> belowSizes, breakSizes;
+    std::vector<int> missingSizes, unreadableSizes, wrongSizeSizes;
 };
 Summary summarize(const std::vector<Row>& rows);
 
+// One line naming the sizes whose record file is missing, unreadable or of the wrong
+// size (the records the folder does not hold), empty when there are none: the records
+// command then ends with status 1. A file that differs from its entry is not counted:
+// it is there and read, and the row says so.
+std::string recordFileTrouble(const Summary& s);
+
 // The three ways of showing the rows: an aligned table with a header line (then the
 // sizes that break the pair-energy rule and the summary line), CSV with a header line,
-// and one JSON object {"table": ..., "records": [...], "summary": {...}}.
+// and one JSON object {"table": ..., "records": [...], "summary": {...}}. The energies of
+// the CSV keep the table's 14 decimals, more where 14 would not read back as the same
+// number, and exponent form where decimals cannot (csvEnergy); JSON gives 17 digits.
 std::string plainText(const std::vector<Row>& rows, bool withReference);
 std::string summaryLine(const Summary& s, bool withReference);
 std::string csvText(const std::vector<Row>& rows);
+std::string csvEnergy(double energy);
 std::string jsonText(const std::string& tableName, const std::vector<Row>& rows);
 
 // ---- what the plots show ------------------------------------------------------------------

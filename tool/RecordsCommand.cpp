@@ -3,13 +3,13 @@
 // a reference list, the sizes whose record cannot be their minimum, and the two plots of
 // the field (energy less a smooth fit, second difference).
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "cluster/BestEnergyTable.h"
 #include "plots/Figure.h"
 #include "records/Overview.h"
 #include "tool/Commands.h"
@@ -31,8 +31,13 @@ constexpr const char* kUsage =
     "  --plot OUT        also draw the energy less a smooth fit in N and the second\n"
     "                    difference E(N+1)+E(N-1)-2E(N), by structure type, into OUT\n"
     "                    (.png, .svg or .pdf)\n"
-    "  --size WxH        the plot's size: pixels for PNG, points for SVG and PDF\n"
-    "                    (default 1000x900)\n";
+    "  --size WxH        the plot's size: pixels for PNG, points for SVG and PDF, each\n"
+    "                    side 100 to 20000 (default 1000x900); only with --plot\n"
+    "  A damaged TABLE (lines that are not 'size energy', a positive entry, sizes with no\n"
+    "  line, cut short) is said in one line on standard error and read as far as it goes;\n"
+    "  a file that is no table at all is refused. Exit status 1 when TABLE cannot be read\n"
+    "  or is no table, and when a record file is missing, unreadable or of the wrong size\n"
+    "  (the rows are written all the same); 2 for a usage error.\n";
 
 // The folder of a table path: record files are beside it.
 std::string folderOf(const std::string& table)
@@ -42,10 +47,17 @@ std::string folderOf(const std::string& table)
     return slash == 0 ? "/" : table.substr(0, slash);
 }
 
+// "WxH", two whole numbers of digits alone; false for anything else.
 bool parseSize(const std::string& s, int& w, int& h)
 {
-    char tail = 0;
-    return std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) == 2;
+    const std::size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    const auto side = [](const std::string& t, int& v) {
+        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        v = std::stoi(t);
+        return true;
+    };
+    return side(s.substr(0, x), w) && side(s.substr(x + 1), h);
 }
 
 }  // namespace
@@ -54,7 +66,7 @@ int recordsCommand(int argc, char** argv)
 {
     const tool::Report report{"records"};
     std::string table, referencePath, plotPath;
-    bool json = false, csv = false;
+    bool json = false, csv = false, sized = false;
     int width = 1000, height = 900;
     for (tool::Arguments args(argc, argv); args.next();) {
         const std::string& arg = args.arg();
@@ -73,6 +85,10 @@ int recordsCommand(int argc, char** argv)
             if (name == "--reference") referencePath = value;
             else if (name == "--plot") plotPath = value;
             else if (!parseSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
+            else if (std::min(width, height) < plots::kSmallestSide || std::max(width, height) > plots::kLargestSide)
+                return report.usage("--size " + value + ": a plot is " + std::to_string(plots::kSmallestSide) +
+                                    " to " + std::to_string(plots::kLargestSide) + " wide and high");
+            else sized = true;
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--csv") {
@@ -82,6 +98,7 @@ int recordsCommand(int argc, char** argv)
         }
     }
     if (json && csv) return report.usage("--json or --csv, not both");
+    if (sized && plotPath.empty()) return report.usage("--size is the size of the plot: give --plot OUT as well");
     if (table.empty()) table = "TabPot.dat";
     plots::FigureFormat figure;
     if (!plotPath.empty() && !plots::figureFormatOf(plotPath, &figure))
@@ -91,13 +108,10 @@ int recordsCommand(int argc, char** argv)
     std::string why;
     if (!referencePath.empty() && !records::readReferenceList(referencePath, &reference, &why))
         return report.failure(why);
-    std::vector<double> entries(kBestEnergyCount, 0.0);
-    TableReadReport problems;
-    if (!tryLeerTabla(table, entries.data(), kBestEnergyCount, &problems, &why)) return report.failure(table + ": " + why);
-    if (!problems.problems.empty()) {
-        std::fflush(stdout);
-        std::fputs(describeTableProblems(table, problems).c_str(), stderr);
-    }
+    std::vector<double> entries;
+    std::string damage;
+    if (!records::readTable(table, &entries, &damage, &why)) return report.failure(why);
+    if (!damage.empty()) tool::errorLine("records", damage);
 
     const int threads = static_cast<int>(std::thread::hardware_concurrency());
     const std::vector<records::Row> rows = records::overview(entries, folderOf(table), reference, threads);
@@ -113,5 +127,7 @@ int recordsCommand(int argc, char** argv)
         if (!records::writePlots(rows, plotPath, width, height, &why)) return report.failure(why);
         std::fprintf(stderr, "plot written to %s\n", plotPath.c_str());
     }
-    return 0;
+    // The rows are all written; a record the folder does not hold is still a failure.
+    const std::string trouble = records::recordFileTrouble(records::summarize(rows));
+    return trouble.empty() ? 0 : report.failure(trouble);
 }

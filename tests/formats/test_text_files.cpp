@@ -56,4 +56,34 @@ TEST(FileText, WholeFileBytesOrTheReason)
     EXPECT_EQ(text, "kept");
 }
 
+// A bounded read takes a file of up to the bound whole and refuses a longer one, or one
+// it cannot open, leaving the text as it was.
+TEST(FileText, BoundedReadTakesUpToTheBound)
+{
+    const struct {
+        const char* name;
+        long bytes;   // the file's length; -1: no such file
+        bool read, tooLong;
+        int error;
+    } cases[] = {
+        {"missing", -1, false, false, ENOENT},
+        {"zero", 0, true, false, 0},
+        {"under", 99, true, false, 0},
+        {"at", 100, true, false, 0},
+        {"over", 101, false, true, 0},
+        {"far-over", 1 << 20, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string content(c.bytes > 0 ? static_cast<std::size_t>(c.bytes) : 0, 'x');
+        if (c.bytes >= 0) testsupport::writeText(c.name, content);
+        std::string text = "kept";
+        int error = 0;
+        bool tooLong = !c.tooLong;
+        EXPECT_EQ(formats::readFileTextUpTo(c.name, 100, &text, &error, &tooLong), c.read) << c.name;
+        EXPECT_EQ(tooLong, c.tooLong) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(text, c.read ? content : std::string("kept")) << c.name;
+    }
+}
+
 }  // namespace

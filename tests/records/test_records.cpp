@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cluster/Energy.h"
@@ -108,6 +109,21 @@ TEST(RecordOverview, PairEnergyRule)
     std::vector<Point3> thirteen = icosahedron13(1.0);
     EXPECT_NEAR(rows[1].fromAbove, clusterEnergy(thirteen), 1e-9);
     EXPECT_NE(records::plainText(rows, false).find("N=13: the average pair energy"), std::string::npos);
+
+    // The entry of 14 counts against 13 unless its record file holds another energy.
+    const struct { records::RecordFileCheck check; bool counts; } neighbours[] = {
+        {records::RecordFileCheck::Agrees, true},      {records::RecordFileCheck::Missing, true},
+        {records::RecordFileCheck::Unreadable, true},  {records::RecordFileCheck::WrongSize, true},
+        {records::RecordFileCheck::Differs, false},
+    };
+    for (const auto& c : neighbours) {
+        rows[1].breaksPairRule = false;
+        rows[1].fromAbove = 0.0;
+        rows[2].check = c.check;
+        records::markPairRuleBreaks(rows);
+        EXPECT_EQ(rows[1].breaksPairRule, c.counts) << records::checkName(c.check);
+        EXPECT_EQ(rows[1].fromAbove != 0.0, c.check == records::RecordFileCheck::Agrees) << records::checkName(c.check);
+    }
 }
 
 TEST(RecordOverview, ReferenceList)
@@ -126,8 +142,21 @@ TEST(RecordOverview, ReferenceList)
         {"13 -44.3 7\n", "ref.txt: line 1: more than a size and an energy"},
         {"1613 -9000\n", "ref.txt: line 1: size 1613 is outside 2..1612"},
         {"13 -44\n13 -44.3\n", "ref.txt: line 2: size 13 is given twice"},
-        {"13 44.3\n", "ref.txt: line 1: the energy of a cluster is a negative number"},
-        {"13 nan\n", "ref.txt: line 1: the energy of a cluster is a negative number"},
+        {"13 44.3\n", "ref.txt: line 1: the energy 44.3 is positive; the energy of a cluster is a negative number"},
+        {"13 nan\n", "ref.txt: line 1: the energy nan is not a number; the energy of a cluster is a negative number"},
+        {"13, -NaN\n", "ref.txt: line 1: the energy -NaN is not a number; the energy of a cluster is a negative number"},
+        {"13 inf\n", "ref.txt: line 1: the energy inf is infinite; the energy of a cluster is a negative number"},
+        {"13\t-infinity\n",
+         "ref.txt: line 1: the energy -infinity is infinite; the energy of a cluster is a negative number"},
+        {"13 0\n", "ref.txt: line 1: the energy 0 is zero; the energy of a cluster is a negative number"},
+        {"13 -0.0\n", "ref.txt: line 1: the energy -0.0 is zero; the energy of a cluster is a negative number"},
+        {"13 +1e-3\n", "ref.txt: line 1: the energy +1e-3 is positive; the energy of a cluster is a negative number"},
+        {"13 -1e999\n",
+         "ref.txt: line 1: the energy -1e999 is beyond the range of a number; the energy of a cluster is a negative "
+         "number"},
+        {"13 -1e-999\n",
+         "ref.txt: line 1: the energy -1e-999 is too close to 0 to be a number; the energy of a cluster is a "
+         "negative number"},
     };
     for (const auto& c : bad) {
         EXPECT_FALSE(records::parseReferenceList(c.text, "ref.txt", &list, &why)) << c.text;
@@ -136,6 +165,129 @@ TEST(RecordOverview, ReferenceList)
     fs::create_directory("folder");
     EXPECT_FALSE(records::readReferenceList("folder", &list, &why));
     EXPECT_EQ(why, "folder: not a regular file");
+
+    // A list is read up to its bound: one byte more is refused before it is read.
+    const struct { std::size_t bytes; bool read; } lengths[] = {
+        {records::kMaxReferenceListBytes, true},
+        {records::kMaxReferenceListBytes + 1, false},
+    };
+    for (const auto& c : lengths) {
+        const std::string first = "13 -44.326801\n";
+        if (c.read) writeText("long.txt", first + std::string(c.bytes - first.size(), ' '));
+        else {
+            writeText("long.txt", first);
+            fs::resize_file("long.txt", c.bytes);
+        }
+        list.clear();
+        EXPECT_EQ(records::readReferenceList("long.txt", &list, &why), c.read) << c.bytes << ": " << why;
+        if (c.read) {
+            EXPECT_EQ(list, (std::map<int, double>{{13, -44.326801}}));
+        } else {
+            EXPECT_EQ(why, "long.txt: longer than " + std::to_string(records::kMaxReferenceListBytes) +
+                               " bytes, more than a reference list holds; nothing is read");
+        }
+    }
+}
+
+// What readTable makes of a file: a whole table silently, a damaged one in one English
+// line that quotes none of its bytes, and a file that is no table refused.
+TEST(RecordOverview, TableReadJudged)
+{
+    testsupport::writeBestEnergyTable("whole.dat", {{13, -44.326801}, {38, -173.928427}});
+    const std::string whole = readText("whole.dat");
+    // Where the line of size n starts in a table's text, and the text without it, or with
+    // another line in its place, or ending where it would start.
+    const auto lineStart = [](const std::string& text, int n) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "\n%4d  ", n);
+        return text.find(prefix) + 1;
+    };
+    const auto without = [&](const std::string& text, int n) {
+        const std::size_t at = lineStart(text, n);
+        return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+    };
+    const auto replaced = [&](int n, const std::string& line) {
+        const std::size_t at = lineStart(whole, n);
+        return whole.substr(0, at) + line + whole.substr(whole.find('\n', at));
+    };
+    const auto upTo = [&](const std::string& text, int n) { return text.substr(0, lineStart(text, n)); };
+    const std::string damaged = "t.dat: a damaged table, read as far as it goes: ";
+    const struct {
+        const char* name;
+        std::string text;
+        bool table;
+        std::string message;   // the damage, or why it is no table
+    } cases[] = {
+        {"whole", whole, true, ""},
+        {"entries of 0 are no record", replaced(13, "  13  0"), true, ""},
+        {"positive", replaced(7, "   7  3.5"), true, damaged + "a positive energy for N = 7 (read as no record)"},
+        {"a missing line", without(whole, 40), true, damaged + "no line gives N = 40"},
+        {"missing lines", upTo(without(whole, 41), 600), true,
+         damaged + "no line gives N = 41; cut short after N = 599"},
+        {"cut at the end of a line", upTo(whole, 800), true, damaged + "cut short after N = 799"},
+        {"cut in a line", upTo(whole, 800).substr(0, upTo(whole, 800).size() - 3), true,
+         damaged + "cut short after N = 799, its last line without a line end"},
+        {"last line without its end", whole.substr(0, whole.size() - 1), true,
+         damaged + "cut short: its last line has no line end"},
+        {"raw bytes", replaced(20, "  20  \xff\x1b[2Jgarbage"), true,
+         damaged + "line 21 does not read as 'size energy'; no line gives N = 20"},
+        {"outside", whole + "1700  -5.0\n", true, damaged + "line 1614 names a size outside 0..1612"},
+        {"twice", whole + "  13  -50.0\n  38  -1\n", true,
+         damaged + "lines 1614, 1615 repeat a size (the lower energy counts)"},
+        {"text", "Notes on last night's run\nLJ38 found after 2 h\n", false,
+         "t.dat: not a best-energy table (no line of it reads as 'size energy')"},
+        {"picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false,
+         "t.dat: not a best-energy table (no line of it reads as 'size energy')"},
+        {"empty", "", false, "t.dat: not a best-energy table (no line of it reads as 'size energy')"},
+        {"mostly text", "1 -2.0\nabc\ndef\n", false,
+         "t.dat: not a best-energy table (2 of its 3 lines do not read as 'size energy')"},
+    };
+    for (const auto& c : cases) {
+        writeText("t.dat", c.text);
+        std::vector<double> entries;
+        std::string damage = "stale", why;
+        ASSERT_EQ(records::readTable("t.dat", &entries, &damage, &why), c.table) << c.name << ": " << why;
+        EXPECT_EQ(c.table ? damage : why, c.message) << c.name;
+        if (c.table) {
+            ASSERT_EQ(entries.size(), static_cast<std::size_t>(kBestEnergyCount)) << c.name;
+            EXPECT_EQ(entries[38], -173.928427) << c.name;
+        }
+    }
+}
+
+// Every energy of the CSV reads back as the number it was; one the table's 14 decimals
+// give back exactly is written with them.
+TEST(RecordOverview, CsvEnergiesReadBackAsTheSameNumber)
+{
+    const struct { double energy; const char* text; } cases[] = {
+        {-44.326801, "-44.32680100000000"},
+        {-173.92842700000001, "-173.92842700000000"},
+        {-44.326801 / 13, nullptr},
+        {-1e300, nullptr},
+        {-1.7976931348623157e308, nullptr},
+        {-1e21, nullptr},
+        {-999999999999999.9, nullptr},
+        {-1e-20, nullptr},
+        {-4.9e-324, nullptr},
+        {-0.00123456789012345678, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string text = records::csvEnergy(c.energy);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.energy) << text;
+        EXPECT_LE(text.size(), 40u) << text;
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    // A row of -1e300 keeps its energy in the CSV and its record file in the table.
+    records::Row r;
+    r.n = 13;
+    r.energy = -1e300;
+    r.recordFile = "da013.000";
+    const std::string csv = records::csvText({r});
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_EQ(std::strtod(row.c_str() + 3, nullptr), -1e300) << row;
+    EXPECT_NE(records::plainText({r}, false).find("da013.000    missing"), std::string::npos);
 }
 
 // The fit recovers the coefficients of energies made from it; the second difference is
@@ -206,6 +358,8 @@ TEST(RecordsCommand, BadInputIsOneLineAndWritesNothing)
 {
     smallTable();
     writeText("ref.txt", "13 -44 extra\n");
+    writeText("notes.txt", "Notes on last night's run\n\xc3\xa9t\xe9 LJ38 found after 2 h\n");
+    writeText("picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80", 20));
     const struct { std::vector<std::string> args; int status; const char* err; } cases[] = {
         {{"records", "--plot", "e.gif"}, 2, "clustertool records: e.gif: a plot is written as .png, .svg or .pdf\n"},
         {{"records", "none.dat"}, 1, "clustertool records: none.dat: No such file or directory\n"},
@@ -214,6 +368,22 @@ TEST(RecordsCommand, BadInputIsOneLineAndWritesNothing)
         {{"records", "--json", "--csv"}, 2, "clustertool records: --json or --csv, not both (clustertool records --help)\n"},
         {{"records", "--size", "big", "--plot", "e.png"}, 2,
          "clustertool records: --size takes WxH, such as 1000x900 (clustertool records --help)\n"},
+        {{"records", "--plot", "e.png", "--size", "+640x480"}, 2,
+         "clustertool records: --size takes WxH, such as 1000x900 (clustertool records --help)\n"},
+        {{"records", "--plot", "e.png", "--size", "640x480x2"}, 2,
+         "clustertool records: --size takes WxH, such as 1000x900 (clustertool records --help)\n"},
+        {{"records", "--plot", "e.png", "--size", "50x480"}, 2,
+         "clustertool records: --size 50x480: a plot is 100 to 20000 wide and high (clustertool records --help)\n"},
+        {{"records", "--plot", "e.png", "--size=640x99999999"}, 2,
+         "clustertool records: --size 640x99999999: a plot is 100 to 20000 wide and high (clustertool records "
+         "--help)\n"},
+        {{"records", "--size", "640x480"}, 2,
+         "clustertool records: --size is the size of the plot: give --plot OUT as well (clustertool records "
+         "--help)\n"},
+        {{"records", "notes.txt", "--plot", "e.png"}, 1,
+         "clustertool records: notes.txt: not a best-energy table (no line of it reads as 'size energy')\n"},
+        {{"records", "picture.png"}, 1,
+         "clustertool records: picture.png: not a best-energy table (no line of it reads as 'size energy')\n"},
     };
     for (const auto& c : cases) {
         const ToolRun r = clustertool(c.args);
@@ -246,6 +416,86 @@ TEST(RecordsCommand, JsonAndCsvForScripts)
     }
     const ToolRun csv = clustertool({"records", "--csv"});
     EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 9);
+}
+
+// The status says whether the folder holds every record of the table: a record file that
+// is missing, unreadable or of the wrong size is status 1 with one line naming its size,
+// the rows all written; one that differs, or an entry of 0 with no file, is not.
+TEST(RecordsCommand, StatusSaysWhetherTheFolderHoldsEveryRecord)
+{
+    const struct {
+        const char* name;
+        void (*change)();
+        int status;
+        const char* err;
+        int rows;
+    } cases[] = {
+        {"all there", [] {}, 0, "", 8},
+        {"missing", [] { fs::remove("da015.000"); }, 1,
+         "clustertool records: 1 record file does not hold the table's record: missing for N = 15\n", 8},
+        {"unreadable", [] { writeText("da015.000", "   45\n    0\n    0\n0 0 0\n"); }, 1,
+         "clustertool records: 1 record file does not hold the table's record: unreadable for N = 15\n", 8},
+        {"wrong size", [] { writeRecord(15, randomCluster(12, 5)); }, 1,
+         "clustertool records: 1 record file does not hold the table's record: of the wrong size for N = 15\n", 8},
+        {"three of them",
+         [] {
+             fs::remove("da014.000");
+             fs::remove("da015.000");
+             writeRecord(20, randomCluster(12, 5));
+         },
+         1,
+         "clustertool records: 3 record files do not hold the table's record: missing for N = 14, 15; of the wrong "
+         "size for N = 20\n",
+         8},
+        {"differs", [] { writeRecord(15, randomCluster(15, 99)); }, 0, "", 8},
+        {"an entry of 0 without its file",
+         [] {
+             std::vector<std::pair<int, double>> entries;
+             for (int n = 13; n <= 20; ++n)
+                 if (n != 15) entries.push_back({n, clusterEnergy(randomCluster(n, static_cast<unsigned>(n)))});
+             testsupport::writeBestEnergyTable("TabPot.dat", entries);
+             fs::remove("da015.000");
+         },
+         0, "", 7},
+    };
+    for (const auto& c : cases) {
+        smallTable();
+        c.change();
+        for (const char* form : {"", "--csv", "--json"}) {
+            const ToolRun r = clustertool(*form ? std::vector<std::string>{"records", form}
+                                                : std::vector<std::string>{"records"});
+            EXPECT_EQ(r.status, c.status) << c.name << " " << form;
+            EXPECT_EQ(r.err, c.err) << c.name << " " << form;
+            int rows = 0;
+            for (std::size_t at = 0; (at = r.out.find(".000", at)) != std::string::npos; ++at) ++rows;
+            EXPECT_EQ(rows, c.rows) << c.name << " " << form;
+        }
+    }
+}
+
+// A damaged table is said once, in English, on standard error, and read as far as it
+// goes; the viewer's reader says nothing of it here.
+TEST(RecordsCommand, DamagedTableIsSaidOnce)
+{
+    smallTable();
+    std::string table = readText("TabPot.dat");
+    table.replace(table.find("\n   7  "), 0, "\n   7  3.5");   // a second line for 7
+    table = table.substr(0, table.find("\n 900  ") + 1);         // cut short after 899
+    writeText("TabPot.dat", table);
+    for (const char* form : {"--csv", "--json", "--reference"}) {
+        std::vector<std::string> args = {"records", form};
+        if (std::string(form) == "--reference") {
+            writeText("ref.txt", "13 -1\n");
+            args.push_back("ref.txt");
+        }
+        const ToolRun r = clustertool(args);
+        EXPECT_EQ(r.status, 0) << form;
+        EXPECT_EQ(r.err,
+                  "clustertool records: TabPot.dat: a damaged table, read as far as it goes: line 9 repeats a size "
+                  "(the lower energy counts); cut short after N = 899\n")
+            << form;
+        EXPECT_NE(r.out.find("da020.000"), std::string::npos) << form;
+    }
 }
 
 }  // namespace
