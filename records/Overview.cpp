@@ -34,7 +34,6 @@ std::string format(const char* f, double v)
 
 // printf into a string of whatever length the numbers need: an energy of -1e300 in
 // fixed notation is some 300 characters.
-std::string formatted(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string formatted(const char* f, ...)
 {
     va_list a, b;
