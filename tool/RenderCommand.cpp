@@ -62,7 +62,7 @@ const char* const kUsage =
     "                 -o - writes the picture to standard output (a pipe or a file,\n"
     "                 not a terminal), PNG unless --to says otherwise (./- is a file\n"
     "                 named -); an output that is the input file is refused\n"
-    "  --to F         the picture's format, png, svg or pdf, whatever OUT's extension\n"
+    "  --to F         the picture's format (png, svg, pdf), whatever OUT's name says\n"
     "  --size WxH     the window size to draw for (default 600x600)\n"
     "  --mode N       particle display mode: 0 wire, 1 solid (the start-up mode),\n"
     "                 2 small spheres, 3 no particles\n"
