@@ -156,6 +156,42 @@ bool writeStandardOutput(const std::string& text, std::string* why)
     return true;
 }
 
+void guardStandardStreams()
+{
+    // Opened in order, each open takes the lowest free number: the closed one.
+    const struct {
+        int number;
+        int flags;
+    } streams[] = {{STDIN_FILENO, O_RDONLY}, {STDOUT_FILENO, O_RDONLY}, {STDERR_FILENO, O_WRONLY}};
+    for (const auto& s : streams) {
+        if (::fcntl(s.number, F_GETFD) != -1 || errno != EBADF) continue;
+        const int fd = ::open("/dev/null", s.flags);
+        if (fd >= 0 && fd != s.number) {
+            ::dup2(fd, s.number);
+            ::close(fd);
+        }
+    }
+}
+
+bool closeStandardOutput(std::string* why)
+{
+    const bool lostBefore = std::ferror(stdout) != 0;
+    errno = 0;
+    int error = std::fflush(stdout) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    if (error == 0 && lostBefore) {
+        // An earlier flush lost text and its reason is gone with it; a write of nothing
+        // asks the descriptor again (a device such as /dev/full, a descriptor that takes
+        // no writes, say so; a full disk does not).
+        errno = 0;
+        error = ::write(STDOUT_FILENO, "", 0) < 0 && errno != 0 ? errno : -1;
+    }
+    errno = 0;
+    if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error == 0) return true;
+    if (why) *why = error > 0 ? std::strerror(error) : "a write to it failed";
+    return false;
+}
+
 FileStamp fileStamp(const std::string& path)
 {
     FileStamp stamp;
@@ -179,17 +215,29 @@ bool isReadOnlyFile(const std::string& path)
 
 AtomicFile::~AtomicFile() { abandon(); }
 
+std::string outputRefusal(const std::string& path, int* error)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
+    if (error) *error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+    return S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file (a device, a pipe or a socket)";
+}
+
 bool AtomicFile::open(const std::string& name)
 {
     abandon();
     error_ = 0;
+    refusal_.clear();
     const std::string target = resolveLinks(name);
     std::string folder, base;
     splitPath(target, folder, base);
     if (base.empty()) {
         error_ = EISDIR;
+        refusal_ = "is a folder, not a file";
         return false;
     }
+    refusal_ = outputRefusal(target, &error_);
+    if (!refusal_.empty()) return false;
 
     std::string pattern = folder + "." + base + ".tmpXXXXXX";
     const int fd = ::mkstemp(&pattern[0]);
@@ -238,6 +286,13 @@ bool AtomicFile::commit()
 {
     if (temp_.empty()) return false;
     bool ok = finishWriting();
+    // What took the target's place while the temporary was written is not replaced either.
+    if (ok) {
+        int error = 0;
+        refusal_ = outputRefusal(target_, &error);
+        if (!refusal_.empty() && error_ == 0) error_ = error;
+        ok = refusal_.empty();
+    }
     ok = ok && !fail(::rename(temp_.c_str(), target_.c_str()) == 0);
     if (!ok && !temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
@@ -266,19 +321,22 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
         return false;
     };
     if (path.empty()) return fail("no file name given", EISDIR);
-    struct stat st;
-    if (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-        return fail("is a folder, not a file", EISDIR);
+    if (path.back() == '/') return fail("is a folder, not a file", EISDIR);
     const auto reason = [](int number) { return number ? std::string(" (") + std::strerror(number) + ")" : std::string(); };
     AtomicFile out;
-    if (!out.open(path))
+    if (!out.open(path)) {
+        if (!out.refusal().empty()) return fail(out.refusal(), out.lastError());
         return fail("cannot be written: no temporary file in its folder" + reason(out.lastError()), out.lastError());
+    }
     if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size()) {
         const int number = errno;
         out.abandon();
         return fail("write failed" + reason(number), number);
     }
-    if (!out.commit()) return fail("write failed" + reason(out.lastError()), out.lastError());
+    if (!out.commit()) {
+        if (!out.refusal().empty()) return fail(out.refusal(), out.lastError());
+        return fail("write failed" + reason(out.lastError()), out.lastError());
+    }
     return true;
 }
 

@@ -117,11 +117,34 @@ bool readStandardInput(std::size_t limit, std::string* text, std::string* why);
 // before) and flushes it. False with *why holding the system's reason.
 bool writeStandardOutput(const std::string& text, std::string* why);
 
+// Gives each of standard input, output and error that the program was started without
+// (closed, `>&-`) a stand-in on its number, so the first file the program opens does not
+// take that number (a report printed to a closed standard output would land in that
+// file): input reads nothing, output takes no write (so closeStandardOutput reports it),
+// error takes and drops every line. A program's first step.
+void guardStandardStreams();
+
+// A program's last step: flushes standard output, checks whether anything written to it
+// was lost (a full disk, a device such as /dev/full, a closed standard output) and closes
+// it. False with *why holding the system's reason. Nothing may print to standard output
+// after it.
+bool closeStandardOutput(std::string* why);
+
+
+// Why path (links followed) cannot be a file our writers replace: "is a folder, not a
+// file", or, for a device, a FIFO or a socket, "is not a regular file (a device, a pipe
+// or a socket)": a rename would put a regular file in the place of the device (as root,
+// of /dev/full itself), and none of those is ours to replace. Empty when path names a
+// regular file or nothing yet. *error (when given) receives EISDIR for a folder,
+// ENOTSUP for the others.
+std::string outputRefusal(const std::string& path, int* error = nullptr);
 
 // Writes a file by writing a temporary file in the same folder and renaming it over the
 // target on commit, so a failed or interrupted write keeps the previous file whole. A
 // target that is a symbolic link is written through to the file it names (temporary and
-// rename in that file's folder), so a file shared by several folders stays shared.
+// rename in that file's folder), so a file shared by several folders stays shared. A
+// target that is no regular file (outputRefusal) is refused by open and, should one take
+// its place meanwhile, by commit.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -139,19 +162,25 @@ public:
     void abandon();                          // close and remove the temporary
     // errno of the last failed open or commit (0 when none failed).
     int lastError() const { return error_; }
+    // What outputRefusal said of the target when open or commit refused it for what it
+    // is (a folder, a device, a FIFO, a socket); empty otherwise.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     bool fail(bool stepOk);
     int error_ = 0;
+    std::string refusal_;
     std::string target_;
     std::string temp_;
     std::FILE* file_ = nullptr;
 };
 
-// The one whole-file text writer: text goes to path through AtomicFile, so a failure
-// keeps the previous file whole. False with *why ("<path>: <what went wrong>") when the
-// name holds no file (empty, a folder) or the write fails; *error (when given) then
-// holds the system's error number (EISDIR for a name that holds no file).
+// The one whole-file writer (text or the bytes of a picture): text goes to path through
+// AtomicFile, so a failure keeps the previous file whole. False with *why ("<path>: <what
+// went wrong>") when the name holds no file we may replace (empty, a folder, a device, a
+// FIFO, a socket: see outputRefusal) or the write fails; *error (when given) then holds
+// the system's error number (EISDIR for a name that holds no file, ENOTSUP for a device,
+// FIFO or socket).
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string* why,
                          int* error = nullptr);
 

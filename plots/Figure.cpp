@@ -2,8 +2,6 @@
 
 #include <plplot.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +43,7 @@ const char* deviceOf(FigureFormat f)
 }
 
 // PLplot ends the process on an error it cannot go on from; the figure is then simply
-// not written (the caller's temporary is removed at exit) rather than a half file left.
+// not written (it is only in memory until it is whole) rather than a half file left.
 int quietExit(const char* message)
 {
     std::fprintf(stderr, "plot: %s\n", message);
@@ -158,34 +156,28 @@ bool figureFormatOf(const std::string& path, FigureFormat* format)
     return true;
 }
 
-bool writeFigure(const std::string& path, FigureFormat format, const std::vector<Panel>& panels, int width,
-                 int height, std::string* why)
+bool figureBytes(FigureFormat format, const std::vector<Panel>& panels, int width, int height, std::string* bytes,
+                 std::string* why)
 {
+    bytes->clear();
     if (width < kSmallestSide || height < kSmallestSide || width > kLargestSide || height > kLargestSide) {
         if (why) *why = "a figure is 100 to 20000 wide and high";
         return false;
     }
-    // PLplot writes the file itself, by name: it writes a temporary file beside the
-    // target, which is renamed over it once the figure is whole.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + base + ".tmpXXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
-        if (why) *why = path + ": " + std::strerror(errno);
+    // PLplot's cairo back ends write the figure into a stream of ours, held in memory:
+    // the caller writes the whole figure where it goes (through the program's one atomic
+    // writer), so a write that fails is seen there and no half figure is left.
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (stream == nullptr) {
+        if (why) *why = std::string("the plot cannot be made: ") + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file for its owner alone; a figure gets the mode any new file of
-    // the user gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
 
     plsexit(quietExit);
     plsdev(deviceOf(format));
-    plsfnam(temp.c_str());
+    plsfile(stream);
     plspage(0.0, 0.0, width, height, 0, 0);
     plscolbga(255, 255, 255, 1.0);
     for (int s = 0; s < kStyles; ++s) plscol0a(1 + s, kColours[s][0], kColours[s][1], kColours[s][2], 1.0);
@@ -199,17 +191,14 @@ bool writeFigure(const std::string& path, FigureFormat format, const std::vector
         pladv(static_cast<PLINT>(k + 1));
         drawPanel(panels[k], width, height);
     }
+    // plend closes the stream, as it closes every output file it was given; the closed
+    // stream's bytes are then in buffer, ours to free.
     plend();
 
-    struct stat st;
-    if (::stat(temp.c_str(), &st) != 0 || st.st_size == 0) {
-        if (why) *why = path + ": the plot could not be written";
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        if (why) *why = path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+    if (buffer != nullptr) bytes->assign(buffer, size);
+    std::free(buffer);
+    if (bytes->empty()) {
+        if (why) *why = "the plot could not be made";
         return false;
     }
     return true;

@@ -31,10 +31,10 @@ struct Panel {
 // The sides a figure may have, in pixels or points.
 constexpr int kSmallestSide = 100, kLargestSide = 20000;
 
-// Writes the panels to path, width x height (pixels for PNG, points for SVG and PDF, each
-// kSmallestSide to kLargestSide), replacing the file only when the whole figure was
-// written. False with *why on failure.
-bool writeFigure(const std::string& path, FigureFormat format, const std::vector<Panel>& panels, int width,
-                 int height, std::string* why);
+// The panels drawn as a figure of width x height (pixels for PNG, points for SVG and
+// PDF, each kSmallestSide to kLargestSide): the whole file's bytes in *bytes, for the
+// caller to write where it goes. False with *why on failure.
+bool figureBytes(FigureFormat format, const std::vector<Panel>& panels, int width, int height, std::string* bytes,
+                 std::string* why);
 
 }  // namespace plots

@@ -719,7 +719,12 @@ bool writePlots(const std::vector<Row>& rows, const std::string& path, int width
             p->sets[s].style = static_cast<int>(s);
         }
     }
-    return plots::writeFigure(path, figure, {fit, second}, width, height, why);
+    // The figure is made whole in memory, then written through the one atomic writer: a
+    // write that fails (a full disk) is said and keeps the old figure; a link is written
+    // through; a folder, a device, a FIFO or a socket is refused.
+    std::string bytes;
+    if (!plots::figureBytes(figure, {fit, second}, width, height, &bytes, why)) return false;
+    return platform::writeFileAtomically(path, bytes, why);
 }
 
 }  // namespace records

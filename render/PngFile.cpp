@@ -20,10 +20,18 @@ void onPngError(png_structp png, png_const_charp message)
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-// The rows go out through libpng into the open temporary file; false (with *why) when
-// libpng fails.
-bool encode(std::FILE* f, int width, int height, int channels, const std::vector<unsigned char>& pixels,
-            std::string* why)
+// libpng's write callback for a picture kept in memory: the bytes are added to a string.
+void appendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+// The rows go out through libpng into the open temporary file f, or, when f is null,
+// into *bytes; false (with *why) when libpng fails.
+bool encode(std::FILE* f, std::string* bytes, int width, int height, int channels,
+            const std::vector<unsigned char>& pixels, std::string* why)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, why, onPngError, onPngWarning);
     if (png == nullptr) return false;
@@ -32,7 +40,8 @@ bool encode(std::FILE* f, int width, int height, int channels, const std::vector
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, f);
+    if (f != nullptr) png_init_io(png, f);
+    else png_set_write_fn(png, bytes, appendBytes, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -56,18 +65,20 @@ bool writeBottomUp(const std::string& path, int width, int height, int channels,
         if (why) *why = "no picture to write";
         return false;
     }
+    // A folder, a device, a FIFO or a socket at the name is said as such.
     platform::AtomicFile out;
+    const auto refusal = [&] { return out.refusal().empty() ? std::string() : ": " + out.refusal(); };
     if (!out.open(path)) {
-        if (why) *why = "cannot create " + path;
+        if (why) *why = "cannot create " + path + refusal();
         return false;
     }
-    if (!encode(out.file(), width, height, channels, pixels, &reason)) {
+    if (!encode(out.file(), nullptr, width, height, channels, pixels, &reason)) {
         out.abandon();
         if (why) *why = "cannot write " + path + (reason.empty() ? "" : ": " + reason);
         return false;
     }
     if (!out.commit()) {
-        if (why) *why = "cannot write " + path;
+        if (why) *why = "cannot write " + path + refusal();
         return false;
     }
     return true;
@@ -85,6 +96,24 @@ bool writeRgbaPngBottomUp(const std::string& path, int width, int height, const 
                           std::string* why)
 {
     return writeBottomUp(path, width, height, 4, rgba, why);
+}
+
+bool pngBytesBottomUp(int width, int height, bool alpha, const std::vector<unsigned char>& pixels,
+                      std::string* bytes, std::string* why)
+{
+    const int channels = alpha ? 4 : 3;
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * channels) {
+        if (why) *why = "no picture to write";
+        return false;
+    }
+    std::string reason;
+    bytes->clear();
+    if (!encode(nullptr, bytes, width, height, channels, pixels, &reason)) {
+        bytes->clear();
+        if (why) *why = "the picture cannot be made" + (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
+    return true;
 }
 
 bool readPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb)

@@ -17,5 +17,10 @@ bool writePngBottomUp(const std::string& path, int width, int height, const std:
 bool writeRgbaPngBottomUp(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba,
                           std::string* why);
 
+// The bytes of the PNG file writePngBottomUp (alpha: writeRgbaPngBottomUp) would write,
+// kept in memory, for a picture that goes to standard output. False with *why.
+bool pngBytesBottomUp(int width, int height, bool alpha, const std::vector<unsigned char>& pixels,
+                      std::string* bytes, std::string* why);
+
 // Reads an 8-bit RGB or RGBA PNG file into RGB bytes, top row first. False on any failure.
 bool readPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb);

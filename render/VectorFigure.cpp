@@ -19,6 +19,13 @@ cairo_status_t toFile(void* closure, const unsigned char* data, unsigned int len
     return std::fwrite(data, 1, length, f) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+// ... or into a string, for a figure kept in memory.
+cairo_status_t toString(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 // One thing to paint, in the order of its depth.
 struct Item {
     double depth;
@@ -59,20 +66,14 @@ void paintDisc(cairo_t* cr, const VectorDisc& d, const VectorStyle& style, doubl
     cairo_stroke(cr);
 }
 
-}  // namespace
-
-bool writeVectorFigure(const std::string& path, VectorFormat format, const VectorScene& scene,
-                       const VectorStyle& style, std::string* why)
+// Paints the figure through cairo's stream callback write (closure: its sink); cairo's
+// status at the end.
+cairo_status_t paintFigure(cairo_write_func_t write, void* closure, VectorFormat format, const VectorScene& scene,
+                           const VectorStyle& style)
 {
-    platform::AtomicFile out;
-    if (!out.open(path)) {
-        if (why) *why = path + ": cannot be written";
-        return false;
-    }
     const double w = scene.width, h = scene.height;
-    cairo_surface_t* surface = format == VectorFormat::Svg
-                                   ? cairo_svg_surface_create_for_stream(toFile, out.file(), w, h)
-                                   : cairo_pdf_surface_create_for_stream(toFile, out.file(), w, h);
+    cairo_surface_t* surface = format == VectorFormat::Svg ? cairo_svg_surface_create_for_stream(write, closure, w, h)
+                                                           : cairo_pdf_surface_create_for_stream(write, closure, w, h);
     cairo_t* cr = cairo_create(surface);
     if (style.background != VectorStyle::Background::Transparent) {
         const double b = style.background == VectorStyle::Background::White ? 1.0 : 0.0;
@@ -120,13 +121,40 @@ bool writeVectorFigure(const std::string& path, VectorFormat format, const Vecto
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    return status;
+}
+
+}  // namespace
+
+bool writeVectorFigure(const std::string& path, VectorFormat format, const VectorScene& scene,
+                       const VectorStyle& style, std::string* why)
+{
+    // A folder, a device, a FIFO or a socket at the name is said as such.
+    platform::AtomicFile out;
+    const auto refusal = [&] { return out.refusal().empty() ? std::string() : ": " + out.refusal(); };
+    if (!out.open(path)) {
+        if (why) *why = path + ": cannot be written" + refusal();
+        return false;
+    }
+    const cairo_status_t status = paintFigure(toFile, out.file(), format, scene, style);
     if (status != CAIRO_STATUS_SUCCESS) {
         if (why) *why = path + ": " + cairo_status_to_string(status);
         return false;
     }
     if (!out.commit()) {
-        if (why) *why = path + ": cannot be written";
+        if (why) *why = path + ": cannot be written" + refusal();
         return false;
     }
     return true;
+}
+
+bool vectorFigureBytes(VectorFormat format, const VectorScene& scene, const VectorStyle& style, std::string* bytes,
+                       std::string* why)
+{
+    bytes->clear();
+    const cairo_status_t status = paintFigure(toString, bytes, format, scene, style);
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    bytes->clear();
+    if (why) *why = std::string("the figure cannot be made: ") + cairo_status_to_string(status);
+    return false;
 }

@@ -21,3 +21,8 @@ struct VectorStyle {
 // Writes the scene to path (replaced only once the figure is whole). False with *why.
 bool writeVectorFigure(const std::string& path, VectorFormat format, const VectorScene& scene,
                        const VectorStyle& style, std::string* why);
+
+// The bytes writeVectorFigure would write, kept in memory, for a figure that goes to
+// standard output. False with *why.
+bool vectorFigureBytes(VectorFormat format, const VectorScene& scene, const VectorStyle& style, std::string* bytes,
+                       std::string* why);

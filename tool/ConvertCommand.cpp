@@ -114,6 +114,8 @@ int convertCommand(int argc, char** argv)
     const int parsed = parse(argc, argv, &o);
     if (parsed == 1) return 0;
     if (parsed != 0) return 2;
+    const std::string sameFile = tool::outputIsInputRefusal(o.in, o.out);
+    if (!sameFile.empty()) return report.usageLine(sameFile);
 
     formats::ReadOptions read;
     read.format = o.from;

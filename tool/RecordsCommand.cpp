@@ -100,6 +100,11 @@ int recordsCommand(int argc, char** argv)
     if (json && csv) return report.usage("--json or --csv, not both");
     if (sized && plotPath.empty()) return report.usage("--size is the size of the plot: give --plot OUT as well");
     if (table.empty()) table = "TabPot.dat";
+    // Standard output carries the table (or its JSON or CSV), so the plot does not go
+    // there too; nor is "-" a file name here, as it is none for any command of ours.
+    if (tool::isStandardStream(plotPath))
+        return report.usageLine("--plot -: standard output holds the table; give the plot a file name (.png, .svg "
+                                "or .pdf)");
     plots::FigureFormat figure;
     if (!plotPath.empty() && !plots::figureFormatOf(plotPath, &figure))
         return report.usageLine(plotPath + ": a plot is written as .png, .svg or .pdf");

@@ -54,11 +54,15 @@ const char* const kUsage =
     "usage: clustertool render FILE -o OUT.png [--size WxH] [--mode 0|1|2|3] [--labels]\n"
     "                          [--fit] [--shaded] [--rotate AX,AY,AZ] [--radius R]\n"
     "                          [--background white|black|transparent] [--antialias N]\n"
-    "                          [--label-scale K]\n"
+    "                          [--label-scale K] [--to png|svg|pdf]\n"
     "  Draws the viewer's first frame of a cluster file into a PNG picture, with no\n"
     "  window and no display server.\n"
     "  -o OUT.png     the picture to write (replaced atomically); OUT.svg or OUT.pdf\n"
-    "                 writes a vector figure: shaded discs and bonds, back to front\n"
+    "                 writes a vector figure: shaded discs and bonds, back to front;\n"
+    "                 -o - writes the picture to standard output (a pipe or a file,\n"
+    "                 not a terminal), PNG unless --to says otherwise (./- is a file\n"
+    "                 named -); an output that is the input file is refused\n"
+    "  --to F         the picture's format (png, svg, pdf), whatever OUT's name says\n"
     "  --size WxH     the window size to draw for (default 600x600)\n"
     "  --mode N       particle display mode: 0 wire, 1 solid (the start-up mode),\n"
     "                 2 small spheres, 3 no particles\n"
@@ -77,8 +81,14 @@ const char* const kUsage =
 
 enum class Background { White, Black, Transparent };
 
+// The kinds of picture, by the output's extension (in any letter case). A name without
+// one (".", "picture", ".hidden") is a PNG picture, as every picture was before the
+// vector figures came; any other extension is refused rather than written as PNG.
+enum class PictureKind { Png, Svg, Pdf, Unknown };
+
 struct RenderOptions {
     std::string input, output;
+    std::optional<PictureKind> to;   // --to: the picture's kind, whatever the output's name says
     int width = 600, height = 600;
     int mode = 1;
     bool labels = false;
@@ -90,10 +100,15 @@ struct RenderOptions {
     int labelScale = 0;   // 0: as the antialiasing asks; -1: auto, by the picture's size
 };
 
-// The kinds of picture, by the output's extension (in any letter case). A name without
-// one (".", "picture", ".hidden") is a PNG picture, as every picture was before the
-// vector figures came; any other extension is refused rather than written as PNG.
-enum class PictureKind { Png, Svg, Pdf, Unknown };
+// The kind an extension or a --to value names: png, svg or pdf, in any letter case.
+PictureKind pictureKindNamed(std::string name)
+{
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "png") return PictureKind::Png;
+    if (name == "svg") return PictureKind::Svg;
+    if (name == "pdf") return PictureKind::Pdf;
+    return PictureKind::Unknown;
+}
 
 PictureKind pictureKindOf(const std::string& path)
 {
@@ -101,12 +116,7 @@ PictureKind pictureKindOf(const std::string& path)
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = base.rfind('.');
     if (dot == std::string::npos || dot == 0 || base == "..") return PictureKind::Png;
-    std::string ext = base.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "png") return PictureKind::Png;
-    if (ext == "svg") return PictureKind::Svg;
-    if (ext == "pdf") return PictureKind::Pdf;
-    return PictureKind::Unknown;
+    return pictureKindNamed(base.substr(dot + 1));
 }
 
 // One line on standard error; returns the exit status given.
@@ -181,7 +191,7 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
             args.value("--size", &v, &missing) || args.value("--mode", &v, &missing) ||
             args.value("--rotate", &v, &missing) || args.value("--radius", &v, &missing) ||
             args.value("--background", &v, &missing) || args.value("--antialias", &v, &missing) ||
-            args.value("--label-scale", &v, &missing)) {
+            args.value("--label-scale", &v, &missing) || args.value("--to", &v, &missing)) {
             if (missing) return report.usageLine("option " + name + " needs a value");
             if (name == "-o" || name == "--output") {
                 o.output = v;
@@ -205,6 +215,11 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
                 else if (v == "black") o.background = Background::Black;
                 else if (v == "transparent") o.background = Background::Transparent;
                 else return report.usageLine("bad --background '" + v + "': give white, black or transparent");
+            } else if (name == "--to") {
+                const PictureKind kind = pictureKindNamed(v);
+                if (kind == PictureKind::Unknown)
+                    return report.usageLine("bad --to '" + v + "': give png, svg or pdf");
+                o.to = kind;
             } else if (name == "--antialias") {
                 const auto n = parseCount(v, 8);
                 if (!n) return report.usageLine("bad --antialias '" + v + "': give 1 to 8");
@@ -228,8 +243,13 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
     }
     if (o.input.empty()) return report.usageLine("no cluster file given (clustertool render --help)");
     if (o.output.empty()) return report.usageLine("no picture named: give -o OUT.png");
-    if (pictureKindOf(o.output) == PictureKind::Unknown)
+    if (!o.to && pictureKindOf(o.output) == PictureKind::Unknown)
         return report.usageLine(o.output + ": a picture is written as .png, .svg or .pdf");
+    // "-" is standard output, as for convert: the picture goes into a pipe or a file the
+    // shell opened, in one piece once it is whole (so a failed drawing writes nothing
+    // there). A terminal is refused: the bytes of a picture would only garble it.
+    if (tool::isStandardStream(o.output) && tool::stdoutIsTerminal())
+        return report.usageLine("-o -: standard output is a terminal; send the picture into a pipe or a file");
     if (static_cast<long>(o.width) * o.antialias > kLargestSide || static_cast<long>(o.height) * o.antialias > kLargestSide)
         return report.usageLine("--antialias " + std::to_string(o.antialias) + " on " + std::to_string(o.width) + "x" +
                                 std::to_string(o.height) + " draws more than " + std::to_string(kLargestSide) +
@@ -314,7 +334,13 @@ int render(const RenderOptions& o)
     const int labelScale = o.labelScale >= 0 ? o.labelScale
                                              : std::max(1, static_cast<int>(std::lround(std::min(o.width, o.height) / 600.0)));
 
-    const PictureKind kind = pictureKindOf(o.output);
+    const PictureKind kind = o.to.value_or(pictureKindOf(o.output));
+    const bool toStandardOutput = tool::isStandardStream(o.output);
+    // A picture for standard output is made whole in memory first, then written at once.
+    const auto writeOut = [&](const std::string& bytes) {
+        if (platform::writeStandardOutput(bytes, &why)) return 0;
+        return fail(kWorkFailed, "standard output: cannot be written (" + why + ")");
+    };
     if (kind != PictureKind::Png) {
         VectorStyle style;
         style.shaded = o.shaded;
@@ -323,9 +349,13 @@ int render(const RenderOptions& o)
                                                                      : VectorStyle::Background::White;
         style.labelSize = 10.0 * (labelScale > 0 ? labelScale : 1);
         const VectorScene scene = vectorSceneOf(*v, o.width, o.height);
-        if (!writeVectorFigure(o.output, kind == PictureKind::Svg ? VectorFormat::Svg : VectorFormat::Pdf, scene, style,
-                               &why))
-            return fail(kWorkFailed, why);
+        const VectorFormat format = kind == PictureKind::Svg ? VectorFormat::Svg : VectorFormat::Pdf;
+        if (toStandardOutput) {
+            std::string bytes;
+            if (!vectorFigureBytes(format, scene, style, &bytes, &why)) return fail(kWorkFailed, why);
+            return writeOut(bytes);
+        }
+        if (!writeVectorFigure(o.output, format, scene, style, &why)) return fail(kWorkFailed, why);
         return 0;
     }
 
@@ -345,6 +375,11 @@ int render(const RenderOptions& o)
     const bool alpha = o.background == Background::Transparent;
     std::vector<unsigned char> pixels = alpha ? context.readRgba() : context.readRgb();
     if (n > 1) pixels = averageBlocks(pixels, w, h, alpha ? 4 : 3, n);
+    if (toStandardOutput) {
+        std::string bytes;
+        if (!pngBytesBottomUp(o.width, o.height, alpha, pixels, &bytes, &why)) return fail(kWorkFailed, why);
+        return writeOut(bytes);
+    }
     const bool written = alpha ? writeRgbaPngBottomUp(o.output, o.width, o.height, pixels, &why)
                                : writePngBottomUp(o.output, o.width, o.height, pixels, &why);
     if (!written) return fail(kWorkFailed, why);
@@ -367,6 +402,8 @@ int renderCommand(int argc, char** argv)
     RenderOptions o;
     const int parsed = parseArguments(argc, argv, o);
     if (parsed >= 0) return parsed;
+    const std::string sameFile = tool::outputIsInputRefusal(o.input, o.output, true);
+    if (!sameFile.empty()) return tool::Report{"render"}.usageLine(sameFile);
     // Memory that cannot be had (under a limit of the address space, say) is one line too.
     try {
         return render(o);

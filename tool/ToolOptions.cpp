@@ -207,4 +207,16 @@ std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& hol
 
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::string outputIsInputRefusal(const std::string& input, const std::string& output, bool anyCase)
+{
+    if (isStandardStream(input) || isStandardStream(output)) return std::string();
+    const platform::FileStamp in = platform::fileStamp(anyCase ? platform::findFileCaseInsensitive(input) : input);
+    const platform::FileStamp out = platform::fileStamp(output);
+    if (!in.exists || !out.exists || in.device != out.device || in.inode != out.inode) return std::string();
+    return output + ": is the input" + (output == input ? std::string() : " " + input) +
+           " itself; give the output another name";
+}
+
 }  // namespace tool

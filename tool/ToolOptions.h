@@ -106,4 +106,15 @@ std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& hol
 // Whether standard error is a terminal (the progress bar is drawn only then).
 bool stderrIsTerminal();
 
+// Whether standard output is a terminal (render -o - writes no picture bytes there).
+bool stdoutIsTerminal();
+
+// The line that refuses an output which is the input itself, so that writing it would
+// replace the input: "OUT: is the input IN itself; give the output another name". One
+// file is one file through links, second names and other spellings of its name: their
+// device and inode are compared, the input's as the command opens it (anyCase: in any
+// letter case, as render opens a file like the viewer). Empty when they are two files,
+// when either does not exist, and for "-".
+std::string outputIsInputRefusal(const std::string& input, const std::string& output, bool anyCase = false);
+
 }  // namespace tool

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "platform/Platform.h"
 #include "tool/Commands.h"
 
 namespace {
@@ -33,9 +35,8 @@ void printUsage(std::FILE* f)
     for (const Command& c : kCommands) std::fprintf(f, "  %-8s %s\n", c.name, c.summary);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The command named by argv[1], run; *name is set to it once it is known.
+int dispatch(int argc, char** argv, const char** name)
 {
     if (argc < 2) {
         printUsage(stderr);
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     }
     for (const Command& c : kCommands)
         if (!std::strcmp(argv[1], c.name)) try {
+                *name = c.name;
                 return c.run(argc - 1, argv + 1);
             } catch (const std::bad_alloc&) {   // a memory limit met anywhere: one line, no abort
                 std::fprintf(stderr, "clustertool %s: out of memory\n", c.name);
@@ -58,4 +60,21 @@ int main(int argc, char** argv)
             }
     std::fprintf(stderr, "clustertool: unknown command '%s' (clustertool --help lists them)\n", argv[1]);
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::guardStandardStreams();
+    const char* name = nullptr;
+    const int status = dispatch(argc, argv, &name);
+    // What a command printed is its result: standard output that lost any of it (a full
+    // disk, /dev/full, a closed standard output) fails the command in one line, whatever
+    // the command itself made of its work, here once for every command.
+    std::string why;
+    if (platform::closeStandardOutput(&why)) return status;
+    std::fprintf(stderr, "clustertool%s%s: standard output: cannot be written (%s)\n", name ? " " : "", name ? name : "",
+                 why.c_str());
+    return status != 0 ? status : 1;
 }

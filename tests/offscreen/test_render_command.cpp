@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +278,112 @@ TEST(RenderCommand, VectorFigures)
     EXPECT_NE(pdf.find("/MediaBox [ 0 0 600 600 ]"), std::string::npos);
 }
 
+// -o - writes the picture to standard output: the bytes -o FILE writes, PNG unless --to
+// says otherwise, and never a file named "-" (./- is one). A standard output that takes
+// nothing is one line and status 1; a terminal is refused before anything is drawn.
+TEST(RenderCommand, DashIsStandardOutput)
+{
+    writeIcosahedron("ico13.txt");
+    const struct {
+        std::vector<std::string> toFile, toStandardOutput;
+    } cases[] = {
+        {{"ico13.txt", "-o", "plain.png"}, {"ico13.txt", "-o", "-"}},
+        {{"ico13.txt", "-o", "clear.png", "--background", "transparent", "--antialias", "2"},
+         {"ico13.txt", "-o", "-", "--background", "transparent", "--antialias", "2"}},
+        {{"ico13.txt", "-o", "f.svg", "--shaded"}, {"ico13.txt", "-o", "-", "--to", "svg", "--shaded"}},
+        {{"ico13.txt", "-o", "f.pdf"}, {"ico13.txt", "-o", "-", "--to=PDF"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(clustertool(c.toFile).status, 0);
+        const ToolRun r = clustertool(c.toStandardOutput);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string file = readText(c.toFile[2]);
+        // A PDF holds the time it was made; the rest are the same bytes.
+        const std::size_t compared = c.toFile[2] == "f.pdf" ? 200 : std::string::npos;
+        EXPECT_TRUE(r.out.substr(0, compared) == file.substr(0, compared)) << c.toStandardOutput[3];
+        EXPECT_GT(file.size(), 200u);
+        EXPECT_FALSE(std::filesystem::exists("-"));
+    }
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "./-"}).status, 0);
+    EXPECT_TRUE(readText("-") == readText("plain.png"));
+
+    const std::string tool = std::string(CLUSTERLAB_BIN_DIR) + "/clustertool";
+    const int full = std::system((tool + " render ico13.txt -o - > /dev/full 2> err.log").c_str());
+    EXPECT_EQ(WEXITSTATUS(full), 1);
+    EXPECT_EQ(readText("err.log"), "clustertool render: standard output: cannot be written (No space left on device)\n");
+    if (::access("/usr/bin/script", X_OK) == 0) {
+        const int terminal =
+            std::system(("/usr/bin/script -qec '" + tool + " render ico13.txt -o -' /dev/null > terminal.log").c_str());
+        EXPECT_EQ(WEXITSTATUS(terminal), 2);
+        EXPECT_NE(readText("terminal.log").find("clustertool render: -o -: standard output is a terminal; send the "
+                                                "picture into a pipe or a file"),
+                  std::string::npos)
+            << readText("terminal.log");
+    }
+}
+
+// The picture is written through a link to the file it names; a FIFO, a socket, a device
+// or a folder at the name, and the input itself (by its own name, through a link, in
+// another letter case), are refused in one line and stay as they were.
+TEST(RenderCommand, OutputIsAFileOfItsOwn)
+{
+    writeIcosahedron("self.svg");   // a cluster file, named as a figure would be
+    const std::string input = readText("self.svg");
+    std::filesystem::create_directory("shared");
+    std::filesystem::create_directory("folder.png");
+    ASSERT_EQ(::symlink("shared/real.png", "pic.png"), 0);
+    ASSERT_EQ(::symlink("self.svg", "alias.pdf"), 0);
+    ASSERT_EQ(::mkfifo("fifo.png", 0644), 0);
+    ASSERT_EQ(::symlink("fifo.png", "to-fifo.svg"), 0);
+    const bool device = ::geteuid() == 0 && ::mknod("device.png", S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::string notRegular = "is not a regular file (a device, a pipe or a socket)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"self.svg", "-o", "pic.png"}, 0, ""},
+        {{"self.svg", "-o", "fifo.png"}, 1, "clustertool render: cannot create fifo.png: " + notRegular},
+        {{"self.svg", "-o", "to-fifo.svg"}, 1, "clustertool render: to-fifo.svg: cannot be written: " + notRegular},
+        {{"self.svg", "-o", "device.png"}, 1, "clustertool render: cannot create device.png: " + notRegular},
+        {{"self.svg", "-o", "folder.png"}, 1, "clustertool render: cannot create folder.png: is a folder, not a file\n"},
+        {{"self.svg", "-o", "self.svg"}, 2,
+         "clustertool render: self.svg: is the input itself; give the output another name\n"},
+        {{"SELF.SVG", "-o", "self.svg"}, 2,
+         "clustertool render: self.svg: is the input SELF.SVG itself; give the output another name\n"},
+        {{"self.svg", "-o", "alias.pdf"}, 2,
+         "clustertool render: alias.pdf: is the input self.svg itself; give the output another name\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.args[2] == "device.png" && !device) continue;
+        const ToolRun r = clustertool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[2];
+        EXPECT_EQ(r.err, c.err);
+    }
+    Picture through = read("shared/real.png");
+    EXPECT_EQ(through.width, 600);
+    EXPECT_EQ(readText("self.svg"), input);
+    const struct {
+        const char* name;
+        mode_t kind;
+    } kept[] = {{"pic.png", S_IFLNK}, {"alias.pdf", S_IFLNK}, {"to-fifo.svg", S_IFLNK}, {"fifo.png", S_IFIFO},
+                {"folder.png", S_IFDIR}, {"self.svg", S_IFREG}};
+    for (const auto& k : kept) {
+        struct stat st;
+        ASSERT_EQ(::lstat(k.name, &st), 0) << k.name;
+        EXPECT_EQ(st.st_mode & S_IFMT, k.kind) << k.name;
+    }
+    if (device) {
+        struct stat st;
+        ASSERT_EQ(::lstat("device.png", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    // No temporary is left beside any of them.
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
 struct BadCase {
     const char* name;
     const char* file;       // the cluster file's text (nullptr: no file)
@@ -347,6 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadRotate", kGood, {"in.txt", "-o", "OUT", "--rotate", "10,20"}, "bad --rotate '10,20'", 2},
         BadCase{"BadRadius", kGood, {"in.txt", "-o", "OUT", "--radius", "-1"}, "bad --radius '-1'", 2},
         BadCase{"BadBackground", kGood, {"in.txt", "-o", "OUT", "--background", "grey"}, "bad --background 'grey'", 2},
+        BadCase{"BadTo", kGood, {"in.txt", "-o", "OUT", "--to", "gif"}, "bad --to 'gif': give png, svg or pdf", 2},
         BadCase{"BadAntialias", kGood, {"in.txt", "-o", "OUT", "--antialias", "9"}, "bad --antialias '9'", 2},
         BadCase{"AntialiasTooLarge", kGood, {"in.txt", "-o", "OUT", "--size", "4000x4000", "--antialias", "4"},
                 "more than 8192 pixels a side", 2}),

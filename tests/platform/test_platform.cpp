@@ -4,7 +4,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -123,6 +126,66 @@ TEST(PlatformFiles, AtomicFileWritesThroughLinks)
     EXPECT_TRUE(platform::isReadOnlyFile("ro.dat"));
     EXPECT_FALSE(platform::isReadOnlyFile("chain.dat"));
     EXPECT_FALSE(platform::isReadOnlyFile("missing.dat"));
+}
+
+// What is no regular file is not replaced: a FIFO, a socket, a device (its node made here,
+// as the superuser may) and a folder, named or behind a link, are refused by open with
+// one reason and stay what they were; a FIFO that takes a name while its temporary is
+// written is refused by commit. Nothing is left behind either way.
+TEST(PlatformFiles, AtomicFileRefusesWhatIsNoRegularFile)
+{
+    const std::string notRegular = "is not a regular file (a device, a pipe or a socket)";
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    ASSERT_EQ(symlink("fifo", "to-fifo"), 0);
+    ASSERT_EQ(symlink("folder", "to-folder"), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "socket");
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const bool device = ::geteuid() == 0 && mknod("device", S_IFCHR | 0666, makedev(1, 7)) == 0;   // /dev/full's
+    const struct {
+        const char* name;
+        mode_t kind;   // S_IFMT of what the name must stay
+        int error;
+        std::string refusal;
+    } cases[] = {
+        {"fifo", S_IFIFO, ENOTSUP, notRegular},      {"socket", S_IFSOCK, ENOTSUP, notRegular},
+        {"device", S_IFCHR, ENOTSUP, notRegular},    {"folder", S_IFDIR, EISDIR, "is a folder, not a file"},
+        {"to-fifo", S_IFIFO, ENOTSUP, notRegular},   {"to-folder", S_IFDIR, EISDIR, "is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "device" && !device) continue;
+        platform::AtomicFile f;
+        EXPECT_FALSE(f.open(c.name)) << c.name;
+        EXPECT_EQ(f.refusal(), c.refusal) << c.name;
+        EXPECT_EQ(f.lastError(), c.error) << c.name;
+        std::string why;
+        int error = 0;
+        EXPECT_FALSE(platform::writeFileAtomically(c.name, "x", &why, &error)) << c.name;
+        EXPECT_EQ(why, c.name + (": " + c.refusal));
+        EXPECT_EQ(error, c.error) << c.name;
+        struct stat st;
+        ASSERT_EQ(stat(c.name, &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.name << " was replaced";
+    }
+    ::close(sock);
+
+    platform::AtomicFile late;
+    ASSERT_TRUE(late.open("later"));
+    std::fputs("text", late.file());
+    ASSERT_EQ(mkfifo("later", 0644), 0);
+    EXPECT_FALSE(late.commit());
+    EXPECT_EQ(late.refusal(), notRegular);
+    struct stat st;
+    ASSERT_EQ(stat("later", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    std::set<std::string> left{"fifo", "folder", "to-fifo", "to-folder", "socket", "later"};
+    if (device) left.insert("device");
+    EXPECT_EQ(entries("."), left);
+    EXPECT_TRUE(entries("folder").empty());
 }
 
 TEST(PlatformFiles, CopyFile)
@@ -346,4 +409,39 @@ TEST(PlatformStandardStreamsDeathTest, ReadWholeWithinTheLimitAndWriteInOnePiece
         std::exit(0);
     };
     EXPECT_EXIT(writeToFullDisk(), ExitedWithCode(0), "^0 No space left on device\n$");
+}
+
+// At its end a program learns whether its standard output lost anything: a device that
+// takes nothing, also after a flush whose failure went unseen, and a standard output it
+// was started without, which keeps its number so that no file opened later takes the
+// program's output in its place.
+TEST(PlatformStandardStreamsDeathTest, LostOutputIsSaidAtTheEnd)
+{
+    const struct {
+        const char* output;   // standard output: a file opened in its place, or none: closed
+        bool flushFirst;      // a flush the program did not look at, before the end
+        const char* said;
+    } cases[] = {
+        {"out.txt", false, "^1 \n$"},
+        {"out.txt", true, "^1 \n$"},
+        {"/dev/full", false, "^0 No space left on device\n$"},
+        {"/dev/full", true, "^0 No space left on device\n$"},
+        {nullptr, false, "^0 Bad file descriptor\n$"},
+        {nullptr, true, "^0 Bad file descriptor\n$"},
+    };
+    const auto run = [](const char* output, bool flushFirst) {
+        if (output != nullptr ? std::freopen(output, "w", stdout) == nullptr : ::close(STDOUT_FILENO) != 0) std::exit(3);
+        platform::guardStandardStreams();
+        // A file opened now does not take standard output's number.
+        const int file = ::open("opened.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file == STDOUT_FILENO) std::exit(4);
+        std::printf("a report\n");
+        if (flushFirst) std::fflush(stdout);
+        std::string why;
+        const bool ok = platform::closeStandardOutput(&why);
+        ::close(file);
+        std::fprintf(stderr, "%d %s\n", ok, why.c_str());
+        std::exit(readText("opened.txt").empty() ? 0 : 5);
+    };
+    for (const auto& c : cases) EXPECT_EXIT(run(c.output, c.flushFirst), ExitedWithCode(0), c.said) << c.output;
 }

@@ -3,6 +3,9 @@
 // records command with its plots, as a program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -352,6 +355,67 @@ TEST(RecordsCommand, PlotsAreFilesOfTheAskedSize)
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     EXPECT_NE(pdf.find("/MediaBox [ 0 0 500 400 ]"), std::string::npos);
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+}
+
+// The plot is written through a link to the file it names; a FIFO, a device (its node
+// made here, as the superuser may), a folder or a link to a FIFO at its name is refused
+// in one line and stays what it was; "-" is refused, standard output holds the table.
+TEST(RecordsCommand, ThePlotIsAFileOfItsOwn)
+{
+    smallTable();
+    fs::create_directory("shared");
+    fs::create_directory("folder.png");
+    ASSERT_EQ(::symlink("shared/real.svg", "plot.svg"), 0);
+    ASSERT_EQ(::mkfifo("fifo.png", 0644), 0);
+    ASSERT_EQ(::symlink("fifo.png", "to-fifo.pdf"), 0);
+    const bool device = ::geteuid() == 0 && ::mknod("device.png", S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::string notRegular = ": is not a regular file (a device, a pipe or a socket)\n";
+    const struct {
+        const char* plot;
+        int status;
+        std::string err;
+        fs::file_type stays;   // what is at the name afterwards
+    } cases[] = {
+        {"plot.svg", 0, "plot written to plot.svg\n", fs::file_type::symlink},
+        {"fifo.png", 1, "clustertool records: fifo.png" + notRegular, fs::file_type::fifo},
+        {"to-fifo.pdf", 1, "clustertool records: to-fifo.pdf" + notRegular, fs::file_type::symlink},
+        {"device.png", 1, "clustertool records: device.png" + notRegular, fs::file_type::character},
+        {"folder.png", 1, "clustertool records: folder.png: is a folder, not a file\n", fs::file_type::directory},
+        {"-", 2,
+         "clustertool records: --plot -: standard output holds the table; give the plot a file name (.png, .svg or "
+         ".pdf)\n",
+         fs::file_type::not_found},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.plot) == "device.png" && !device) continue;
+        const ToolRun r = clustertool({"records", "--plot", c.plot});
+        EXPECT_EQ(r.status, c.status) << c.plot;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(fs::symlink_status(c.plot).type(), c.stays) << c.plot;
+    }
+    EXPECT_NE(readText("shared/real.svg").rfind("</svg>"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty("folder.png"));
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// A disk that fills up while the figure is written (a limit on the size of the files
+// the command writes, as the disk would stop it) is one line and status 1, and the old
+// figure stays whole: no "plot written".
+TEST(RecordsCommand, AFullDiskKeepsTheOldPlot)
+{
+    smallTable();
+    for (const char* plot : {"e.png", "e.svg", "e.pdf"}) {
+        writeText(plot, "the old figure");
+        const ToolRun r = runProgram("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 8; exec " + binary("clustertool") +
+                                                           " records --plot " + plot + " > /dev/null"});
+        EXPECT_EQ(r.status, 1) << plot;
+        EXPECT_EQ(r.err, std::string("clustertool records: ") + plot + ": write failed (File too large)\n");
+        EXPECT_EQ(readText(plot), "the old figure");
+        // Without the limit the figure is larger than the limit allows.
+        ASSERT_EQ(clustertool({"records", "--plot", std::string("big") + plot}).status, 0);
+        EXPECT_GT(fs::file_size(std::string("big") + plot), 8u * 1024);
+    }
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST(RecordsCommand, BadInputIsOneLineAndWritesNothing)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -133,6 +134,47 @@ TEST(ClusterTool, DevicesAreRefusedBeforeTheyAreRead)
         }
     }
     EXPECT_FALSE(fs::exists("out.xyz"));
+}
+
+// convert writes no output that is its input (by its own name, through a link or a
+// second name of the file) and nothing over a FIFO or a device (its
+// node made here, as the superuser may): one line each, and everything stays as it was.
+TEST(ClusterTool, ConvertWritesNeitherOverItsInputNorOverWhatIsNoFile)
+{
+    writeText("a.xyz", formats::xyzText(icosahedron13(1.1), formats::Units{}, 0.0));
+    const std::string input = readText("a.xyz");
+    fs::create_symlink("a.xyz", "alias.txt");
+    fs::create_hard_link("a.xyz", "second.list");
+    ASSERT_EQ(::mkfifo("fifo.xyz", 0644), 0);
+    const bool device = ::geteuid() == 0 && ::mknod("device.txt", S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::string same = " itself; give the output another name\n";
+    const std::string notRegular = ": is not a regular file (a device, a pipe or a socket)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"convert", "a.xyz", "a.xyz"}, 2, "clustertool convert: a.xyz: is the input" + same},
+        {{"convert", "a.xyz", "alias.txt"}, 2, "clustertool convert: alias.txt: is the input a.xyz" + same},
+        {{"convert", "alias.txt", "second.list"}, 2, "clustertool convert: second.list: is the input alias.txt" + same},
+        {{"convert", "a.xyz", "fifo.xyz"}, 1, "clustertool convert: fifo.xyz" + notRegular},
+        {{"convert", "a.xyz", "device.txt"}, 1, "clustertool convert: device.txt" + notRegular},
+    };
+    for (const auto& c : cases) {
+        if (c.args[2] == "device.txt" && !device) continue;
+        const ToolRun r = clustertool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[2];
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(readText("a.xyz"), input);
+    EXPECT_EQ(fs::symlink_status("alias.txt").type(), fs::file_type::symlink);
+    EXPECT_EQ(fs::hard_link_count("a.xyz"), 2u);
+    EXPECT_EQ(fs::status("fifo.xyz").type(), fs::file_type::fifo);
+    if (device) {
+        EXPECT_EQ(fs::status("device.txt").type(), fs::file_type::character);
+    }
+    // Another file is written as ever.
+    EXPECT_EQ(clustertool({"convert", "alias.txt", "b.txt"}).status, 0);
 }
 
 TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)

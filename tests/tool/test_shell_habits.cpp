@@ -150,6 +150,52 @@ TEST(StandardStreams, BadInputWritesNothing)
     EXPECT_EQ(full.err, "clustertool convert: standard output: cannot be written (No space left on device)\n");
 }
 
+// Every command's standard output is checked at its end: one that takes nothing
+// (/dev/full) or was closed (>&-) fails the command in one line, whatever it printed,
+// and a closed one lends its number to no file the command writes.
+TEST(StandardStreams, EveryCommandFailsOnAStandardOutputThatTakesNothing)
+{
+    ASSERT_EQ(clustertool({"table", "--new"}).status, 0);
+    // The search below then finds no new best, so it announces nothing on standard error.
+    ASSERT_EQ(clustertool({"search", "13", "--steps", "20", "-j", "1", "--seed", "1"}).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* command;   // as the line names it
+    } cases[] = {
+        {{"info", "in.txt"}, "info"},
+        {{"convert", "in.txt", "-"}, "convert"},
+        {{"relax", "in.txt", "-j", "1"}, "relax"},
+        {{"search", "13", "--steps", "20", "-j", "1", "--seed", "1"}, "search"},
+        {{"records"}, "records"},
+        {{"records", "--csv"}, "records"},
+        {{"records", "--json"}, "records"},
+        {{"render", "--help"}, "render"},
+        {{"table", "--help"}, "table"},
+        {{"--help"}, ""},
+        {{"--version"}, ""},
+    };
+    const struct {
+        const char* redirection;
+        const char* reason;
+    } outputs[] = {{"> /dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
+    for (const auto& out : outputs) {
+        for (const auto& c : cases) {
+            writeText("in.txt", formats::clusterFileText(icosahedron13(1.05)));
+            std::string line = binary("clustertool");
+            for (const std::string& a : c.args) line += " " + a;
+            const ToolRun r = runProgram("/bin/sh", {"-c", line + " " + out.redirection});
+            EXPECT_EQ(r.status, 1) << line << " " << out.redirection << ": " << r.err;
+            EXPECT_EQ(r.err, std::string("clustertool") + (*c.command ? " " : "") + c.command +
+                                 ": standard output: cannot be written (" + out.reason + ")\n")
+                << line << " " << out.redirection;
+            // The relaxed file holds a cluster, not the report meant for standard output.
+            if (c.args[0] == "relax") {
+                EXPECT_EQ(clustertool({"info", "in.txt"}).status, 0) << out.redirection;
+            }
+        }
+    }
+}
+
 TEST(TableNew, WritesTheEmptyTableEveryProgramWrites)
 {
     const ToolRun r = clustertool({"table", "--new"});
