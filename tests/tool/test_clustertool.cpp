@@ -59,6 +59,12 @@ TEST(ClusterTool, UsageErrorsAreOneLineWithStatusTwo)
         {"convert", "a.txt", "b.xyz", "c.xyz"},
         {"convert", "a.txt", "b.xyz", "--frame", "0"},
         {"convert", "a.txt", "b.xyz", "--out-units", "angstrom:-2"},
+        {"convert", "a.txt", "b.xyz", "--out-units", "angstrom:0x3"},
+        {"convert", "a.txt", "b.xyz", "--frame", "0x1"},
+        {"convert", "a.txt", "b.pdb"},   // an extension convert writes no format by
+        {"convert", "a.txt", "b.cif"},
+        {"convert", "a.txt", "b.list"},
+        {"relax", "a.txt", "-j", "0x2"},
         {"relax"},
         {"relax", "a.txt", "-j", "0"},
         {"relax", "a.txt", "-jx"},
@@ -133,6 +139,36 @@ TEST(ClusterTool, DevicesAreRefusedBeforeTheyAreRead)
         }
     }
     EXPECT_FALSE(fs::exists("out.xyz"));
+}
+
+// The output's format comes from an extension convert knows (XYZ's, or one our cluster
+// files carry), else from --to; any other extension is refused above, with --to it is
+// written in the format --to names.
+TEST(ClusterTool, ConvertWritesTheFormatItsExtensionOrToNames)
+{
+    writeText("a.txt", formats::clusterFileText(icosahedron13(1.0)));
+    ASSERT_EQ(clustertool({"convert", "a.txt", "ref.xyz"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "a.txt", "ref.txt"}).status, 0);
+    const struct {
+        const char* out;
+        const char* to;   // nullptr: none given
+        const char* like;
+    } cases[] = {
+        {"b.pdb", "xyz", "ref.xyz"}, {"b.cif", "cluster", "ref.txt"}, {"b.EXTXYZ", nullptr, "ref.xyz"},
+        {"da013.000", nullptr, "ref.txt"}, {"da013.d02", nullptr, "ref.txt"}, {"da1612.012", nullptr, "ref.txt"},
+        {"da000.txA", nullptr, "ref.txt"}, {"LJ13", nullptr, "ref.txt"}, {"b.TXT", nullptr, "ref.txt"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert", "a.txt", c.out};
+        if (c.to) args.insert(args.end(), {"--to", c.to});
+        const ToolRun r = clustertool(args);
+        EXPECT_EQ(r.status, 0) << c.out << ": " << r.err;
+        EXPECT_EQ(readText(c.out), readText(c.like)) << c.out;
+    }
+    const ToolRun pdb = clustertool({"convert", "a.txt", "c.pdb"});
+    EXPECT_EQ(pdb.err, "clustertool convert: c.pdb: convert writes no format by this extension; give --to (cluster, xyz, "
+                       "extxyz or list)\n");
+    EXPECT_FALSE(fs::exists("c.pdb"));
 }
 
 TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
