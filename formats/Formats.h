@@ -26,6 +26,12 @@ const char* formatName(FileFormat f);
 // Xyz for the extensions .xyz and .extxyz (any letter case), Auto otherwise.
 FileFormat formatFromExtension(const std::string& path);
 
+// Whether a name's extension is one our cluster files carry (any letter case): none,
+// .txt, digits alone (da013.000, da013.015, da1612.012), or one of the other names the
+// programs write (.d02, .txA, .txB, .tx0, .K48, .da0, .da3). A name with another
+// extension (.pdb, .cif) is no cluster file a writer should guess.
+bool hasClusterFileExtension(const std::string& path);
+
 // Guess from the text: a single count on the first line with "symbol x y z" from the
 // third line on is XYZ; three numbers on the first line are a coordinate list unless
 // they are a one-line cluster header (3N, range, flag) whose count matches the lines

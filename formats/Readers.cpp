@@ -420,6 +420,16 @@ FileFormat formatFromExtension(const std::string& path)
     return ext == ".xyz" || ext == ".extxyz" ? FileFormat::Xyz : FileFormat::Auto;
 }
 
+bool hasClusterFileExtension(const std::string& path)
+{
+    const std::string ext = lowerExtension(path);
+    if (ext.empty() || ext == ".") return ext.empty();
+    if (ext.find_first_not_of("0123456789", 1) == std::string::npos) return true;
+    for (const char* own : {".txt", ".d02", ".txa", ".txb", ".tx0", ".k48", ".da0", ".da3"})
+        if (ext == own) return true;
+    return false;
+}
+
 FileFormat formatFromContent(const std::string& text)
 {
     if (startsWithByteOrderMark(text)) return formatFromContent(text.substr(3));

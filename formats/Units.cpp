@@ -32,7 +32,9 @@ bool parseUnits(const std::string& text, Units* out, std::string* why)
         char* end = nullptr;
         errno = 0;
         const double s = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(s) || s <= 0.0) {
+        // Written in decimal: strtod would also read hex ("0x1") and "inf".
+        const bool decimal = value.find_first_not_of("0123456789.eE+-") == std::string::npos;
+        if (value.empty() || !decimal || *end != '\0' || errno != 0 || !std::isfinite(s) || s <= 0.0) {
             if (why) *why = "units '" + text + "': sigma must be a positive number of angstrom";
             return false;
         }

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -204,6 +207,42 @@ FileStamp fileStamp(const std::string& path)
     stamp.modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
     stamp.modifiedNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
     return stamp;
+}
+
+namespace {
+
+// A path's final file as one absolute name in lower case: links followed, the folder
+// resolved where it exists ("." and ".." and links inside it gone).
+std::string foldedResolvedPath(const std::string& path)
+{
+    std::string folder, base;
+    splitPath(resolveLinks(path), folder, base);
+    std::string where;
+    char resolved[PATH_MAX];
+    if (::realpath(folder.empty() ? "." : folder.c_str(), resolved)) {
+        where = resolved;
+    } else {
+        if (folder.empty() || folder[0] != '/') {
+            char cwd[PATH_MAX];
+            if (::getcwd(cwd, sizeof cwd)) where = std::string(cwd) + "/";
+        }
+        where += folder;
+    }
+    if (where.empty() || where.back() != '/') where += '/';
+    std::string name = where + base;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
+
+bool namesOneFile(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty()) return false;
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    return foldedResolvedPath(a) == foldedResolvedPath(b);
 }
 
 bool isReadOnlyFile(const std::string& path)

@@ -1,4 +1,5 @@
 #include "platform/FolderLock.h"
+#include "platform/Internal.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -32,7 +33,9 @@ int lockCommand(bool wait)
 #endif
 }
 
-int setLock(int fd, bool wait)
+}  // namespace
+
+int lockWholeFile(int fd, bool wait)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -45,6 +48,8 @@ int setLock(int fd, bool wait)
         if (errno != EINTR) return errno;
     }
 }
+
+namespace {
 
 std::string lockFilePath(const std::string& folder)
 {
@@ -148,10 +153,10 @@ bool FolderLock::take(const std::string& folder, bool wait, const std::function<
         if (why) *why = path + ": " + std::strerror(errno);
         return false;
     }
-    int err = setLock(fd, false);
+    int err = lockWholeFile(fd, false);
     if ((err == EAGAIN || err == EACCES) && wait) {
         if (onWait) onWait();
-        err = setLock(fd, true);
+        err = lockWholeFile(fd, true);
     }
     if (err != 0) {
         if (why)

@@ -24,6 +24,12 @@ int waitForChild(pid_t pid, int* killedBy = nullptr);
 
 bool isExecutableFile(const std::string& path);
 
+// Takes the exclusive advisory lock on the whole of the open file fd (an open file
+// description lock where the system has them, see FolderLock.cpp), waiting for it when
+// wait is set. Returns 0, or the system's error: EAGAIN or EACCES when another holder
+// has it and wait is not set. Closing fd releases it.
+int lockWholeFile(int fd, bool wait);
+
 // The first executable regular file `name` in the folders of PATH; empty when none.
 std::string findOnPath(const std::string& name);
 

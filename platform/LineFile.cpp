@@ -1,9 +1,13 @@
 // A text file written line by line (see LineFile.h).
 #include "platform/LineFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Internal.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -23,9 +27,10 @@ LineFile::~LineFile()
     close();
 }
 
-bool LineFile::open(const std::string& path, std::string* why)
+bool LineFile::open(const std::string& path, std::string* why, bool* heldElsewhere)
 {
     close();
+    if (heldElsewhere) *heldElsewhere = false;
     if (path.empty()) {
         if (why) *why = "no file name";
         return false;
@@ -36,8 +41,31 @@ bool LineFile::open(const std::string& path, std::string* why)
         if (why) *why = path + ": is not a regular file (a device, a pipe or a socket)";
         return false;
     }
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) return failed(path, errno, why);
+    // Opened without emptying it: the file is emptied only once its lock is ours, so a
+    // log another run is writing keeps every line.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return failed(path, errno, why);
+    const int err = lockWholeFile(fd, false);
+    if (err != 0) {
+        ::close(fd);
+        if (err == EAGAIN || err == EACCES) {
+            if (heldElsewhere) *heldElsewhere = true;
+            if (why) *why = path + ": is written by another run (its lock is held)";
+            return false;
+        }
+        return failed(path, err, why);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return failed(path, e, why);
+    }
+    file_ = ::fdopen(fd, "w");
+    if (!file_) {
+        const int e = errno;
+        ::close(fd);
+        return failed(path, e, why);
+    }
     path_ = path;
     return true;
 }

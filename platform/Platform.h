@@ -85,6 +85,13 @@ std::string findFileCaseInsensitive(const std::string& name);
 // path itself when it is no link or the links go round in a circle.
 std::string resolveLinks(const std::string& path);
 
+// Whether two names may be one file, so that writing one empties the other: the same
+// file (device and inode) when both exist; or, whether they exist or not, the same path
+// once links are followed and the folder is resolved, ignoring letter case (the
+// viewer's lookup finds TabPot.dat as tabpot.dat, and a case-insensitive file system
+// makes them one).
+bool namesOneFile(const std::string& a, const std::string& b);
+
 // True when the file exists and cannot be replaced by this program: it is not writable
 // for us, or no one has write permission on it (which also holds back the superuser, so
 // a table the user made read-only stays untouched).

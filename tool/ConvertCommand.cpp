@@ -1,6 +1,7 @@
 // clustertool convert: a cluster from one format and unit into another, written
 // atomically (a failed conversion leaves no file and keeps an old one whole).
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "  Formats: cluster (our cluster file, in our unit: pair minimum at 1), xyz / extxyz\n"
     "  (count, comment, 'symbol x y z' lines; frames), list (three numbers a line).\n"
     "  IN's format comes from its extension (.xyz, .extxyz) or its content; OUT's from its\n"
-    "  extension (.xyz, .extxyz), else cluster.\n"
+    "  extension: .xyz, .extxyz; cluster for none, .txt or our files' own (.000, .d02, ...);\n"
+    "  any other needs --to.\n"
     "  IN - is standard input (format by content, or --from); OUT - is standard output,\n"
     "  in XYZ unless --to says otherwise, written once the whole text is made (./- is a\n"
     "  file named -).\n"
@@ -70,10 +72,10 @@ int parse(int argc, char** argv, Options* o)
             else o->both = u;
         } else if (args.value("--frame", &value, &missing)) {
             if (missing) return needs("--frame");
-            char* end = nullptr;
-            o->frame = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || o->frame == 0)
+            long long frame = 0;
+            if (!tool::parseWholeNumber(value, &frame) || frame == 0 || frame < -LONG_MAX || frame > LONG_MAX)
                 return report.usageLine("--frame takes a frame number (1 = first, -1 = last)");
+            o->frame = static_cast<long>(frame);
             o->frameGiven = true;
         } else if (args.value("--element", &value, &missing)) {
             if (missing || value.empty() || value.find_first_of(" \t\n") != std::string::npos)
@@ -91,6 +93,12 @@ int parse(int argc, char** argv, Options* o)
     if (o->to == formats::FileFormat::Auto && tool::isStandardStream(o->out)) o->to = formats::FileFormat::Xyz;
     if (o->to == formats::FileFormat::Auto) {
         o->to = formats::formatFromExtension(o->out);
+        // Our cluster file only where the name is one a cluster file carries: "x.pdb" asks
+        // for a format convert does not write, and a cluster file under that name would
+        // mislead every program that opens it.
+        if (o->to == formats::FileFormat::Auto && !formats::hasClusterFileExtension(o->out))
+            return report.usageLine(o->out + ": convert writes no format by this extension; give --to (cluster, xyz, "
+                                             "extxyz or list)");
         if (o->to == formats::FileFormat::Auto) o->to = formats::FileFormat::Cluster;
     }
     return 0;

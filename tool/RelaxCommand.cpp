@@ -69,6 +69,7 @@ struct Job {
     std::string error;
     int n = 0;
     double startEnergy = 0.0;
+    bool startKnown = false;    // a failed run still shows the start energy it was refused at
     double finalEnergy = 0.0;
     long evaluations = 0;
     int passes = 0;
@@ -180,6 +181,20 @@ double numberAfter(const std::string& line, const char* key)
     return end == start ? std::nan("") : v;
 }
 
+// The start energy in kelvix's trace (its first pass line); false when there is none.
+bool traceStart(const std::string& trace, double* start)
+{
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(" V->", 0) != 0) continue;
+        const double f = numberAfter(line, " F*->");
+        if (!std::isfinite(f)) return false;
+        *start = f;
+        return true;
+    }
+    return false;
+}
+
 // Start and final energy, passes and evaluations from kelvix's trace.
 bool readTrace(const std::string& trace, Job* job)
 {
@@ -225,6 +240,9 @@ bool runKelvixOn(const Settings& st, const std::string& folder, const std::strin
         job->error = job->path + ": kelvix could not be started (" + st.kelvix + ")";
         return false;
     }
+    // A refused relaxation (an end above its start) traced its start all the same: the
+    // summary shows it beside the refusal.
+    job->startKnown = traceStart(trace, &job->startEnergy);
     if (status != 0 || !readTrace(trace, job)) {
         // kelvix's own one-line report, naming the file the user gave.
         std::string said = errors.substr(0, errors.find('\n'));
@@ -312,12 +330,18 @@ bool relaxConverged(const formats::Structure& s, Job* job)
     const ConvergeOutcome r = convergeClusterFile(target);
     if (!r.ok) {
         job->stopped = r.stopped;
+        // Refused at the end (above its start, or not finite): the start was computed.
+        if (!r.stopped && r.evaluations > 0 && std::isfinite(r.startEnergy)) {
+            job->startKnown = true;
+            job->startEnergy = r.startEnergy;
+        }
         job->error = r.error.empty() ? job->path + ": relaxing to convergence failed" : r.error;
         // A message about the work copy names the user's file instead.
         for (std::size_t at; work && (at = job->error.find(target)) != std::string::npos;)
             job->error.replace(at, target.size(), job->path);
         return false;
     }
+    job->startKnown = true;
     job->startEnergy = r.startEnergy;
     job->finalEnergy = r.finalEnergy;
     job->evaluations = r.evaluations;
@@ -452,7 +476,9 @@ void printSummary(const std::vector<Job>& jobs, bool converge)
                 converge ? " passes" : "", "seconds");
     for (const Job& j : jobs) {
         if (!j.ok) {
-            std::printf("%-30s %6d %18s %18s %11s%s %9.3f  %s\n", j.path.c_str(), j.n, "-", "-", "-",
+            char start[32] = "-";
+            if (j.startKnown) std::snprintf(start, sizeof start, "%.10f", j.startEnergy);
+            std::printf("%-30s %6d %18s %18s %11s%s %9.3f  %s\n", j.path.c_str(), j.n, start, "-", "-",
                         converge ? "      -" : "", j.seconds,
                         j.stopped ? "stopped" : j.started ? "failed" : "not started");
             continue;
@@ -483,15 +509,13 @@ int parseArguments(int argc, char** argv, Settings& st, unsigned& workers, std::
         std::string value;
         bool missing = false;
         if (args.value("-j", &value, &missing) || args.value("--jobs", &value, &missing)) {
-            char* end = nullptr;
-            const long j = std::strtol(value.c_str(), &end, 10);
-            if (missing || value.empty() || *end != '\0' || j < 1 || j > 4096)
+            long long j = 0;
+            if (missing || !tool::parseWholeNumber(value, &j) || j < 1 || j > 4096)
                 return report.usageLine("-j takes a number of parallel runs from 1 to 4096");
             workers = static_cast<unsigned>(j);
         } else if (args.isOption() && arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-') {
-            char* end = nullptr;
-            const long j = std::strtol(arg.c_str() + 2, &end, 10);
-            if (*end != '\0' || j < 1 || j > 4096) return report.usageLine("-j takes a number of parallel runs from 1 to 4096");
+            long long j = 0;
+            if (!tool::parseWholeNumber(arg.substr(2), &j) || j < 1 || j > 4096) return report.usageLine("-j takes a number of parallel runs from 1 to 4096");
             workers = static_cast<unsigned>(j);
         } else if (args.value("--table", &value, &missing)) {
             if (missing || value.empty()) return report.usageLine("--table needs the table file (TabPot.dat)");

@@ -155,18 +155,13 @@ bool parseSize(const std::string& text, RenderOptions& o)
 bool parseAngles(const std::string& text, RenderOptions& o)
 {
     double a[3];
-    const char* p = text.c_str();
+    std::size_t from = 0;
     for (int k = 0; k < 3; ++k) {
-        char* end = nullptr;
-        a[k] = std::strtod(p, &end);
-        if (end == p || !std::isfinite(a[k]) || std::fabs(a[k]) > 1e6) return false;
-        p = end;
-        if (k < 2) {
-            if (*p != ',') return false;
-            ++p;
-        }
+        const std::size_t comma = k < 2 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos) return false;
+        if (!tool::parseNumber(text.substr(from, comma - from), &a[k]) || std::fabs(a[k]) > 1e6) return false;
+        from = comma + 1;
     }
-    if (*p != '\0') return false;
     o.rotX = static_cast<float>(a[0]), o.rotY = static_cast<float>(a[1]), o.rotZ = static_cast<float>(a[2]);
     o.rotate = true;
     return true;
@@ -205,9 +200,8 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
             } else if (name == "--rotate") {
                 if (!parseAngles(v, o)) return report.usageLine("bad --rotate '" + v + "': give three angles in degrees, AX,AY,AZ");
             } else if (name == "--radius") {
-                char* end = nullptr;
-                const double r = std::strtod(v.c_str(), &end);
-                if (v.empty() || *end != '\0' || !(r > 0.0) || r > 100.0)
+                double r = 0.0;
+                if (!tool::parseNumber(v, &r) || !(r > 0.0) || r > 100.0)
                     return report.usageLine("bad --radius '" + v + "': give a radius above 0 and at most 100");
                 o.radius = r;
             } else if (name == "--background") {

@@ -10,7 +10,6 @@
 // neighbouring sizes (tool/search/TablePass.h).
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +58,7 @@ const char* const kUsage =
     "\n"
     "  N[-M]        size or range of sizes, 2..1612\n"
     "  --time S     wall-time budget of the whole command (shared by the sizes): 90 or 90s\n"
-    "               seconds, 10m, 8h, 1d, 1.5h\n"
+    "               seconds, 10m, 8h, 1d, 1.5h, 1e-5d\n"
     "  --steps K    basin-hopping steps per size\n"
     "  --target E   stop when the best energy reaches E (one size only)\n"
     "  -j W         walkers (threads) per size, default: the cores\n"
@@ -67,7 +66,8 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
-    "  --log FILE   a JSON line for every new best and every size's end (FILE is emptied first)\n"
+    "  --log FILE   a JSON line for every new best, table-pass record and size's end (FILE\n"
+    "               is emptied first, held by this run alone, never one of its inputs)\n"
     "  --keep K     write the K lowest distinct minima of each size to da%03d.min.xyz\n"
     "  --unbiased   random starts only (no lattice cuts, no records of the table), with\n"
     "               lattice-search, surface and rotation moves and a population of walkers\n"
@@ -81,27 +81,15 @@ const char* const kUsage =
     "size is offered the record of N+1 less one of\n"
     "its least-bound particles and the record of N-1 plus a particle at one of its best\n"
     "sites, relaxed, in rounds while a size improves; each size it improved is one line\n"
-    "\"pass N energy neighbour up|down\" after the sizes' lines.\n"
+    "\"pass N energy neighbour up|down\" after the sizes' lines; Ctrl-C in it ends the run with\n"
+    "status 1, as a range left unsearched does.\n"
     "Without a budget the search runs until Ctrl-C, which stops it cleanly.\n";
 
 const tool::Report kReport{"search"};
 
-bool parseLong(const char* s, long long& v)
-{
-    if (!s || !*s) return false;
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtoll(s, &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
-bool parseReal(const char* s, double& v)
-{
-    if (!s || !*s) return false;
-    char* end = nullptr;
-    v = std::strtod(s, &end);
-    return *end == '\0' && std::isfinite(v);
-}
+// An option's value (null after the last argument) through the options' number reader.
+bool parseLong(const char* s, long long& v) { return s && tool::parseWholeNumber(s, &v); }
+bool parseReal(const char* s, double& v) { return s && tool::parseNumber(s, &v); }
 
 // 0 when parsed, else the exit status of the usage error already reported.
 int parseOptions(int argc, char** argv, SearchOptions& o)
@@ -125,9 +113,12 @@ int parseOptions(int argc, char** argv, SearchOptions& o)
                 (dash != std::string::npos && !parseLong(a.substr(dash + 1).c_str(), hi)))
                 return kReport.usage("'" + a + "' is not a size N or a range N-M");
             if (dash == std::string::npos) hi = lo;
-            if (lo < kMinSize || hi > kMaxSize || lo > hi)
+            if (lo < kMinSize || hi > kMaxSize || lo > kMaxSize || hi < kMinSize)
                 return kReport.usageLine("size " + a + " outside " + std::to_string(kMinSize) + ".." +
                                          std::to_string(kMaxSize));
+            if (lo > hi)
+                return kReport.usageLine("sizes " + a + " are reversed: give the smaller first, " + std::to_string(hi) +
+                                         "-" + std::to_string(lo));
             o.first = static_cast<int>(lo);
             o.last = static_cast<int>(hi);
             haveSizes = true;
@@ -340,6 +331,18 @@ void ConsoleSearchReporter::passEnded(int first, int last, int rounds, int recor
     std::fflush(stderr);
 }
 
+void ConsoleSearchReporter::passStopped(int first, int last, int rounds, int records, double seconds, int signal)
+{
+    // The closing line of a pass, saying that the stop signal ended it.
+    if (rounds == 0)
+        std::fprintf(stderr, "%stable pass %d-%d: stopped by signal %d before it began\n", terminal_ ? "\n" : "", first,
+                     last, signal);
+    else
+        std::fprintf(stderr, "table pass %d-%d: stopped by signal %d in round %d, %d record%s, %.1f s\n", first, last,
+                     signal, rounds, records, records == 1 ? "" : "s", seconds);
+    std::fflush(stderr);
+}
+
 void ConsoleSearchReporter::passSummary(int n, double energy, const char* source)
 {
     std::printf("pass %d %s %s\n", n, formatEnergy(energy).c_str(), source);
@@ -358,6 +361,31 @@ bool isResultFileName(const std::string& path)
     for (int k = 2; k < 5; ++k)
         if (!std::isdigit(static_cast<unsigned char>(name[static_cast<std::size_t>(k)]))) return false;
     return name.compare(5, std::string::npos, ".000") == 0 || name.compare(5, std::string::npos, ".min.xyz") == 0;
+}
+
+// What the log would empty if it were named like one of the run's own files (the same
+// file, through links, or the same name in another letter case): the table, the start
+// file, the list of reference energies, the folder lock, or a record or minima file
+// (by its name anywhere, and the files of the sizes the run reads or writes by what they
+// are). Empty when the log is none of them.
+std::string logNamesOwnFile(const SearchOptions& o, const RecordPlace& place)
+{
+    const std::string& log = o.log;
+    if (platform::namesOneFile(log, o.table) || platform::namesOneFile(log, platform::findFileCaseInsensitive(o.table)))
+        return "is the best-energy table, not a log";
+    if (platform::namesOneFile(log, o.from)) return "is the start file (--from), not a log";
+    if (platform::namesOneFile(log, o.reference)) return "is the list of reference energies (--reference), not a log";
+    const std::string lock = (place.folder.empty() ? std::string(".") : place.folder) + "/" + platform::kFolderLockFile;
+    if (platform::namesOneFile(log, lock)) return "is the folder lock's file, not a log";
+    if (isResultFileName(log) || isResultFileName(platform::resolveLinks(log)))
+        return "is the name of a record or minima file, not of a log";
+    for (int n = std::max(kMinSize, o.first - 1); n <= std::min(kMaxSize, o.last + 1); ++n) {
+        const std::string record = recordFileName(place, n);
+        if (platform::namesOneFile(log, record) || platform::namesOneFile(log, platform::findFileCaseInsensitive(record)) ||
+            platform::namesOneFile(log, minimaFileName(place, n)))
+            return "is the name of a record or minima file, not of a log";
+    }
+    return std::string();
 }
 
 // What the search starts from: the table's entries of the sizes and the start file.
@@ -415,27 +443,25 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
             return false;
         }
     }
-    // The log is emptied only once everything else is known to be good; never the table.
-    if (!o.log.empty()) {
-        const platform::FileStamp log = platform::fileStamp(o.log);
-        if (log.exists && log == platform::fileStamp(platform::findFileCaseInsensitive(o.table))) {
-            reporter.problem(0, o.log + ": is the best-energy table, not a log");
-            return false;
-        }
-        if (isResultFileName(o.log)) {
-            reporter.problem(0, o.log + ": is the name of a record or minima file, not of a log");
-            return false;
-        }
-        std::string why;
-        if (!start.log.open(o.log, &why)) {
-            reporter.problem(0, why);
-            return false;
-        }
-    }
     if (!o.reference.empty()) {
         std::string why;
         if (!records::readReferenceList(o.reference, &start.reference, &why)) {
             reporter.problem(0, why);
+            return false;
+        }
+    }
+    // The log is emptied only once everything else is known to be good, and never when
+    // it is one of the run's own files.
+    if (!o.log.empty()) {
+        const std::string why = logNamesOwnFile(o, place);
+        if (!why.empty()) {
+            reporter.problem(0, o.log + ": " + why);
+            return false;
+        }
+        std::string failure;
+        bool held = false;
+        if (!start.log.open(o.log, &failure, &held)) {
+            reporter.problem(0, held ? o.log + ": another run writes this log; give this one another --log" : failure);
             return false;
         }
     }
@@ -553,19 +579,28 @@ SizeSummary summaryOf(int n, const SizeOutcome& out)
 // leaves unused only ends the command that much sooner.
 constexpr double kTablePassShare = 0.02;
 
+// How the table pass of a run ended.
+struct PassEnd {
+    bool ok = true;                 // every record it made was written
+    bool stoppedBySignal = false;   // a stop signal ended it with candidates left to try
+};
+
 // The table pass over first..last on the table's records of first-1..last+1 (the table
 // read once under the folder lock), recording through the search's record path (polish,
 // then the table and the record file under the folder lock). Stops at the deadline
-// (steady seconds, 0 = none) or on a stop signal. Keeps the last improvement of each size
-// in latest; false when the table or a record could not be written.
-bool tablePassOnRecords(const RecordPlace& place, int first, int last, double deadline, SearchReporter& reporter,
-                        std::map<int, PassImprovement>& latest)
+// (steady seconds, 0 = none) or on a stop signal. Each record is announced and logged as
+// soon as it is written, and kept as the last improvement of its size in latest.
+PassEnd tablePassOnRecords(SearchStart& start, int first, int last, double deadline, SearchReporter& reporter,
+                           std::map<int, PassImprovement>& latest)
 {
+    const RecordPlace& place = start.place;
+    PassEnd end;
     std::vector<double> table;
     std::string why;
     if (!records::readBestEnergies(place.table, &table, &why)) {
         reporter.problem(0, why);
-        return false;
+        end.ok = false;
+        return end;
     }
     std::map<int, TableRecord> records;
     for (int n = std::max(kMinSize, first - 1); n <= std::min(kMaxSize, last + 1); ++n) {
@@ -587,17 +622,28 @@ bool tablePassOnRecords(const RecordPlace& place, int first, int last, double de
         energy = a.energy;
         return true;
     };
+    const PassRecorded announce = [&](const PassImprovement& i) {
+        // Announced and logged now that the record file and the table are written, before
+        // the pass goes on, so that a run killed in the pass has said what it recorded.
+        reporter.passRecorded(i.n, i.energy, recordSourceName(i.source));
+        if (start.log.isOpen())
+            start.log.write(passLogLine(steadySeconds() - start.seconds, i.n, i.energy, i.round, recordSourceName(i.source)));
+        latest[i.n] = i;
+    };
     const PassStop stop = [&] { return platform::stopRequested() || (deadline > 0 && steadySeconds() >= deadline); };
     const double began = steadySeconds();
     const TablePassResult r = runTablePass(
-        first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop);
-    for (const PassImprovement& i : r.improvements) {
-        // Announced only now that the record file and the table are written.
-        reporter.passRecorded(i.n, i.energy, recordSourceName(i.source));
-        latest[i.n] = i;
-    }
-    if (r.rounds > 0) reporter.passEnded(first, last, r.rounds, static_cast<int>(r.improvements.size()), steadySeconds() - began);
-    return !failed;
+        first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop, announce);
+    const int made = static_cast<int>(r.improvements.size());
+    end.stoppedBySignal = r.stopped && platform::stopRequested();
+    end.ok = !failed;
+    if (end.stoppedBySignal)
+        reporter.passStopped(first, last, r.rounds, made, steadySeconds() - began, platform::stopSignal());
+    else if (r.rounds > 0)
+        reporter.passEnded(first, last, r.rounds, made, steadySeconds() - began);
+    const std::string failure = start.log.takeFailure();
+    if (!failure.empty()) reporter.problem(0, failure);
+    return end;
 }
 
 }  // namespace
@@ -626,6 +672,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     const double searchSeconds = tablePass ? o.seconds * (1.0 - kTablePassShare) : o.seconds;
     std::map<int, PassImprovement> passed;   // each size's last record from the pass
     bool passFailed = false;
+    bool passDone = false;      // a pass of this run went to its end (or to the budget's)
+    bool passStopped = false;   // a pass was ended by the stop signal in its course
     std::vector<SizeOutcome> outcomes(static_cast<std::size_t>(sizes));
     for (int k = 0; k < sizes; ++k) {
         SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
@@ -666,16 +714,24 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             finishSize(n, summaryOf(n, out), begin, reporter, out);
             reached[static_cast<std::size_t>(k)] = true;
         }
-        if (tablePass && !platform::stopRequested())
-            passFailed = !tablePassOnRecords(begin.place, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0,
-                                             reporter, passed) ||
-                         passFailed;
+        if (tablePass && !platform::stopRequested()) {
+            const PassEnd end = tablePassOnRecords(begin, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0,
+                                                   reporter, passed);
+            passFailed = !end.ok || passFailed;
+            passDone = passDone || !end.stoppedBySignal;
+            passStopped = passStopped || end.stoppedBySignal;
+        }
         if (!rounds) break;
     }
+    // A pass the stop signal left undone counts as a size the run did not reach: the run
+    // is incomplete. One stopped in its course said so as it ended; one the signal came
+    // before is said here.
+    const bool passUndone = tablePass && !passDone && platform::stopRequested();
+    if (passUndone && !passStopped) reporter.passStopped(o.first, o.last, 0, 0, 0.0, platform::stopSignal());
 
     // Every size asked for has its line, and the status counts each of them; the table
     // pass alone searches no size, so it has only the lines of what it improved.
-    bool incomplete = passFailed;
+    bool incomplete = passFailed || passUndone;
     for (int k = 0; k < sizes && !o.tablePassOnly; ++k) {
         const SizeSummary line = summaryOf(o.first + k, outcomes[static_cast<std::size_t>(k)]);
         incomplete = incomplete || line.result == SizeResult::Failed || line.result == SizeResult::Skipped;

@@ -72,13 +72,17 @@ public:
     virtual void problem(int n, const std::string& what) = 0;
     // The summary of every size asked for, in order, after the run.
     virtual void summary(const SizeSummary& s) = 0;
-    // The table pass: a record it made (announced once written), the end of a pass, and
+    // The table pass: a record it made (announced as soon as it is written), the end of a pass, and
     // after the summaries each size whose record came from it, with its source
     // ("neighbour up": from the record of n+1, "neighbour down": from that of n-1).
     virtual void passRecorded(int /*n*/, double /*energy*/, const char* /*source*/) {}
     // A size that went below its reference energy (--reference): a new record.
     virtual void belowReference(int /*n*/, double /*energy*/, double /*reference*/) {}
     virtual void passEnded(int /*first*/, int /*last*/, int /*rounds*/, int /*records*/, double /*seconds*/) {}
+    // The pass was ended by a stop signal (instead of passEnded): in round `rounds` with
+    // `records` made, or before it began (rounds 0); the run's status is then 1.
+    virtual void passStopped(int /*first*/, int /*last*/, int /*rounds*/, int /*records*/, double /*seconds*/,
+                             int /*signal*/) {}
     virtual void passSummary(int /*n*/, double /*energy*/, const char* /*source*/) {}
 };
 
@@ -90,8 +94,8 @@ const char* summaryHeader();
 std::string summaryLine(const SizeSummary& s);
 
 // Runs the search; returns the exit status: 0 when every size was searched and every
-// new best recorded, 1 when the table, the folder lock or the start file fails, a record
-// fails or a size was skipped.
+// new best recorded, 1 when the table, the folder lock, the start file or the log fails,
+// a record fails, a size was skipped or a stop signal left the table pass undone.
 int runSearch(const SearchOptions& options, SearchReporter& reporter);
 
 // The lines of the command: status lines on a terminal, else one line per new best on
@@ -108,6 +112,7 @@ public:
     void passRecorded(int n, double energy, const char* source) override;
     void belowReference(int n, double energy, double reference) override;
     void passEnded(int first, int last, int rounds, int records, double seconds) override;
+    void passStopped(int first, int last, int rounds, int records, double seconds, int signal) override;
     void passSummary(int n, double energy, const char* source) override;
 
 private:

@@ -45,10 +45,18 @@ std::string sizeLogLine(double t, const SizeSummary& s)
     return b + quoted(sizeResultWord(s.result)) + "}";
 }
 
-bool SearchLog::open(const std::string& path, std::string* why)
+std::string passLogLine(double t, int n, double energy, int round, const char* source)
+{
+    char b[160];
+    std::snprintf(b, sizeof b, "{\"event\":\"pass\",\"t\":%.3f,\"n\":%d,\"energy\":%s,\"round\":%d,\"source\":", t, n,
+                  energyValue(energy).c_str(), round);
+    return b + quoted(source) + "}";
+}
+
+bool SearchLog::open(const std::string& path, std::string* why, bool* heldElsewhere)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return file_.open(path, why);
+    return file_.open(path, why, heldElsewhere);
 }
 
 void SearchLog::write(const std::string& line)

@@ -10,8 +10,14 @@
 //       a size's search ended: its best (null when none), its counts and what became
 //       of it ("recorded", "kept", "failed", "skipped"); a size searched again (rounds
 //       of a range) has a line after each round, the last one holding the whole.
+//   {"event":"pass","t":0.007,"n":19,"energy":-72.659782...,"round":1,
+//    "source":"neighbour down"}
+//       the table pass recorded a new best of size n, written as it was recorded: the
+//       round of the pass and the record it came from ("neighbour up" from the record of
+//       n+1, "neighbour down" from n-1)
 // Energies have the table's 14 decimals, so a recorded size's last energy is its entry.
-// The file is emptied when the run begins.
+// The file is emptied when the run begins, once the run holds its lock: two runs never
+// write one log.
 
 #include <mutex>
 #include <string>
@@ -23,11 +29,13 @@
 // The lines themselves.
 std::string bestLogLine(double t, int n, double energy, const Finding& how);
 std::string sizeLogLine(double t, const SizeSummary& s);
+std::string passLogLine(double t, int n, double energy, int round, const char* source);
 
 class SearchLog {
 public:
-    // Empties or creates the log; false with *why holding one line.
-    bool open(const std::string& path, std::string* why);
+    // Empties or creates the log once it holds its lock; false with *why holding one
+    // line, also when another run holds it (then the file is left as it is).
+    bool open(const std::string& path, std::string* why, bool* heldElsewhere = nullptr);
     bool isOpen() const { return file_.isOpen(); }
 
     // Writes one line (any thread). After a failed write the log is closed and the

@@ -1,6 +1,10 @@
 #include "tool/ToolOptions.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "formats/TextFiles.h"
@@ -217,6 +221,61 @@ std::string outputIsInputRefusal(const std::string& input, const std::string& ou
     if (!in.exists || !out.exists || in.device != out.device || in.inode != out.inode) return std::string();
     return output + ": is the input" + (output == input ? std::string() : " " + input) +
            " itself; give the output another name";
+}
+
+namespace {
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+std::size_t decimalNumberLength(const std::string& text)
+{
+    std::size_t at = 0;
+    int digits = 0;
+    while (at < text.size() && isDigit(text[at])) ++at, ++digits;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && isDigit(text[at])) ++at, ++digits;
+    }
+    if (digits == 0) return 0;
+    // An exponent only when it has digits: "5e" is a 5 and the letter e.
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t e = at + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (e < text.size() && isDigit(text[e])) {
+            while (e < text.size() && isDigit(text[e])) ++e;
+            at = e;
+        }
+    }
+    return at;
+}
+
+bool parseNumber(const std::string& text, double* value)
+{
+    const std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const std::string digits = text.substr(sign);
+    if (digits.empty() || decimalNumberLength(digits) != digits.size()) return false;
+    // The text is a plain decimal number now; only its range is left to check.
+    errno = 0;
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE && !(std::fabs(v) < 1.0)) return false;   // too large (a tiny one is 0 or denormal)
+    if (!std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool parseWholeNumber(const std::string& text, long long* value)
+{
+    const std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (text.size() == sign) return false;
+    for (std::size_t k = sign; k < text.size(); ++k)
+        if (!isDigit(text[k])) return false;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    *value = v;
+    return true;
 }
 
 }  // namespace tool

@@ -116,5 +116,15 @@ bool stdoutIsTerminal();
 // letter case, as render opens a file like the viewer). Empty when they are two files,
 // when either does not exist, and for "-".
 std::string outputIsInputRefusal(const std::string& input, const std::string& output, bool anyCase = false);
+// The one reader of the numbers options take. A number is written in decimal: digits with
+// at most one point, then an optional exponent ("1e-5", "2.5E3"); parseNumber also takes
+// a leading '+' or '-'. Nothing else: no hex ("0x1", which the C library would read), no
+// "inf" or "nan", no blanks before or after. The value must be finite.
+bool parseNumber(const std::string& text, double* value);
+// A whole decimal number (digits, optionally after '+' or '-') that fits a long long.
+bool parseWholeNumber(const std::string& text, long long* value);
+// How many characters at the start of text form an unsigned decimal number as
+// parseNumber reads it (an exponent only when digits follow its 'e'); 0 when none do.
+std::size_t decimalNumberLength(const std::string& text);
 
 }  // namespace tool

@@ -41,6 +41,7 @@ TEST(FormatsUnits, NamesAndFactors)
         {"Sigma", s, "sigma"},   // names in any letter case
         {"RMIN", 1.0, "rmin"},
         {"Angstrom:3.4", s / 3.4, "angstrom:3.4"},
+        {"angstrom:3.4e0", s / 3.4, "angstrom:3.4"},
     };
     for (const auto& c : cases) {
         Units u;
@@ -50,7 +51,7 @@ TEST(FormatsUnits, NamesAndFactors)
         EXPECT_EQ(unitsName(u), c.name);
     }
     for (const char* bad : {"", "furlong", "A", "bohr", "angstrom:", "angstrom:-1", "angstrom:0", "angstrom:x",
-                            "angstrom:nan", "angstrom:3.4A"}) {
+                            "angstrom:nan", "angstrom:3.4A", "angstrom:0x3", "angstrom:0x1.bp1", "angstrom:inf"}) {
         Units u;
         std::string why;
         EXPECT_FALSE(parseUnits(bad, &u, &why)) << bad;

@@ -454,6 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownExtension", kGood, {"in.txt", "-o", "OUT.gif"}, "OUT.gif: a picture is written as .png, .svg or .pdf", 2},
         BadCase{"BadRotate", kGood, {"in.txt", "-o", "OUT", "--rotate", "10,20"}, "bad --rotate '10,20'", 2},
         BadCase{"BadRadius", kGood, {"in.txt", "-o", "OUT", "--radius", "-1"}, "bad --radius '-1'", 2},
+        BadCase{"RadiusInHex", kGood, {"in.txt", "-o", "OUT", "--radius", "0x1"}, "bad --radius '0x1'", 2},
+        BadCase{"RotateInHex", kGood, {"in.txt", "-o", "OUT", "--rotate", "0,0x2D,0"}, "bad --rotate '0,0x2D,0'", 2},
         BadCase{"BadBackground", kGood, {"in.txt", "-o", "OUT", "--background", "grey"}, "bad --background 'grey'", 2},
         BadCase{"BadTo", kGood, {"in.txt", "-o", "OUT", "--to", "gif"}, "bad --to 'gif': give png, svg or pdf", 2},
         BadCase{"BadAntialias", kGood, {"in.txt", "-o", "OUT", "--antialias", "9"}, "bad --antialias '9'", 2},

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/FolderLock.h"
+#include "platform/LineFile.h"
 
 namespace {
 
@@ -70,6 +71,43 @@ TEST(FolderLock, ThreadsOfOneProgramExcludeEachOther)
     waiter.join();
     EXPECT_TRUE(got);
     EXPECT_EQ(waits, 1);
+}
+
+// A log's writer holds its file: a second writer, in this program or another, is
+// refused and empties nothing; once the first closes it the file is free again.
+TEST(LineFile, OneWriterAtATimeAndARefusedOneEmptiesNothing)
+{
+    platform::LineFile first;
+    std::string why;
+    ASSERT_TRUE(first.open("run.log", &why)) << why;
+    ASSERT_TRUE(first.writeLine("one", &why)) << why;
+
+    bool held = false;
+    platform::LineFile second;
+    EXPECT_FALSE(second.open("run.log", &why, &held));
+    EXPECT_TRUE(held);
+    EXPECT_EQ(why, "run.log: is written by another run (its lock is held)");
+    EXPECT_FALSE(second.isOpen());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::LineFile other;
+        bool otherHeld = false;
+        ::_exit(!other.open("run.log", nullptr, &otherHeld) && otherHeld ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another program is refused as well";
+    ASSERT_TRUE(first.writeLine("two", &why)) << why;
+    std::FILE* f = std::fopen("run.log", "r");
+    ASSERT_NE(f, nullptr);
+    char text[32] = {0};
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, f), 8u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "one\ntwo\n");
+
+    EXPECT_TRUE(first.close());
+    EXPECT_TRUE(second.open("run.log", &why, &held)) << why;
+    EXPECT_FALSE(held);
 }
 
 TEST(FolderLock, ProgramsExcludeEachOtherAndAKilledHolderFreesIt)

@@ -55,6 +55,40 @@ TEST(PlatformFiles, CaseInsensitiveLookup)
     EXPECT_EQ(platform::findFileCaseInsensitive("NoFolder/da013.000"), "NoFolder/da013.000");
 }
 
+// Two names are one file when they are (a link, a hard link, another path to it) or when
+// they differ only in letter case once links and folders are resolved.
+TEST(PlatformFiles, NamesOfOneFile)
+{
+    mkdir("Data", 0755);
+    writeText("TabPot.dat", "t");
+    writeText("other.txt", "o");
+    ASSERT_EQ(::symlink("TabPot.dat", "link.dat"), 0);
+    ASSERT_EQ(::symlink("Data/missing.txt", "dangling"), 0);
+    ASSERT_EQ(::link("other.txt", "Data/hard.txt"), 0);
+    const struct {
+        const char* a;
+        const char* b;
+        bool one;
+    } cases[] = {
+        {"TabPot.dat", "TabPot.dat", true},
+        {"TabPot.dat", "./TabPot.dat", true},
+        {"TabPot.dat", "Data/../TabPot.dat", true},
+        {"tabpot.dat", "TabPot.dat", true},   // another letter case, though only one exists
+        {"link.dat", "TabPot.dat", true},
+        {"Data/hard.txt", "other.txt", true},
+        {"dangling", "data/MISSING.txt", true},   // neither exists: the path a link leads to
+        {"new.log", "NEW.LOG", true},
+        {"TabPot.dat", "other.txt", false},
+        {"TabPot.dat", "Data/TabPot.dat", false},
+        {"new.log", "TabPot.dat", false},
+        {"TabPot.dat", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::namesOneFile(c.a, c.b), c.one) << c.a << " " << c.b;
+        EXPECT_EQ(platform::namesOneFile(c.b, c.a), c.one) << c.b << " " << c.a;
+    }
+}
+
 TEST(PlatformFiles, AtomicFileReplacesOnlyOnCommit)
 {
     mkdir("atomic", 0755);

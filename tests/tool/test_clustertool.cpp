@@ -60,6 +60,12 @@ TEST(ClusterTool, UsageErrorsAreOneLineWithStatusTwo)
         {"convert", "a.txt", "b.xyz", "c.xyz"},
         {"convert", "a.txt", "b.xyz", "--frame", "0"},
         {"convert", "a.txt", "b.xyz", "--out-units", "angstrom:-2"},
+        {"convert", "a.txt", "b.xyz", "--out-units", "angstrom:0x3"},
+        {"convert", "a.txt", "b.xyz", "--frame", "0x1"},
+        {"convert", "a.txt", "b.pdb"},   // an extension convert writes no format by
+        {"convert", "a.txt", "b.cif"},
+        {"convert", "a.txt", "b.list"},
+        {"relax", "a.txt", "-j", "0x2"},
         {"relax"},
         {"relax", "a.txt", "-j", "0"},
         {"relax", "a.txt", "-jx"},
@@ -144,7 +150,7 @@ TEST(ClusterTool, ConvertWritesNeitherOverItsInputNorOverWhatIsNoFile)
     writeText("a.xyz", formats::xyzText(icosahedron13(1.1), formats::Units{}, 0.0));
     const std::string input = readText("a.xyz");
     fs::create_symlink("a.xyz", "alias.txt");
-    fs::create_hard_link("a.xyz", "second.list");
+    fs::create_hard_link("a.xyz", "second.txt");
     ASSERT_EQ(::mkfifo("fifo.xyz", 0644), 0);
     const bool device = ::geteuid() == 0 && ::mknod("device.txt", S_IFCHR | 0666, makedev(1, 7)) == 0;
     const std::string same = " itself; give the output another name\n";
@@ -156,7 +162,7 @@ TEST(ClusterTool, ConvertWritesNeitherOverItsInputNorOverWhatIsNoFile)
     } cases[] = {
         {{"convert", "a.xyz", "a.xyz"}, 2, "clustertool convert: a.xyz: is the input" + same},
         {{"convert", "a.xyz", "alias.txt"}, 2, "clustertool convert: alias.txt: is the input a.xyz" + same},
-        {{"convert", "alias.txt", "second.list"}, 2, "clustertool convert: second.list: is the input alias.txt" + same},
+        {{"convert", "alias.txt", "second.txt"}, 2, "clustertool convert: second.txt: is the input alias.txt" + same},
         {{"convert", "a.xyz", "fifo.xyz"}, 1, "clustertool convert: fifo.xyz" + notRegular},
         {{"convert", "a.xyz", "device.txt"}, 1, "clustertool convert: device.txt" + notRegular},
     };
@@ -175,6 +181,36 @@ TEST(ClusterTool, ConvertWritesNeitherOverItsInputNorOverWhatIsNoFile)
     }
     // Another file is written as ever.
     EXPECT_EQ(clustertool({"convert", "alias.txt", "b.txt"}).status, 0);
+}
+
+// The output's format comes from an extension convert knows (XYZ's, or one our cluster
+// files carry), else from --to; any other extension is refused above, with --to it is
+// written in the format --to names.
+TEST(ClusterTool, ConvertWritesTheFormatItsExtensionOrToNames)
+{
+    writeText("a.txt", formats::clusterFileText(icosahedron13(1.0)));
+    ASSERT_EQ(clustertool({"convert", "a.txt", "ref.xyz"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "a.txt", "ref.txt"}).status, 0);
+    const struct {
+        const char* out;
+        const char* to;   // nullptr: none given
+        const char* like;
+    } cases[] = {
+        {"b.pdb", "xyz", "ref.xyz"}, {"b.cif", "cluster", "ref.txt"}, {"b.EXTXYZ", nullptr, "ref.xyz"},
+        {"da013.000", nullptr, "ref.txt"}, {"da013.d02", nullptr, "ref.txt"}, {"da1612.012", nullptr, "ref.txt"},
+        {"da000.txA", nullptr, "ref.txt"}, {"LJ13", nullptr, "ref.txt"}, {"b.TXT", nullptr, "ref.txt"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert", "a.txt", c.out};
+        if (c.to) args.insert(args.end(), {"--to", c.to});
+        const ToolRun r = clustertool(args);
+        EXPECT_EQ(r.status, 0) << c.out << ": " << r.err;
+        EXPECT_EQ(readText(c.out), readText(c.like)) << c.out;
+    }
+    const ToolRun pdb = clustertool({"convert", "a.txt", "c.pdb"});
+    EXPECT_EQ(pdb.err, "clustertool convert: c.pdb: convert writes no format by this extension; give --to (cluster, xyz, "
+                       "extxyz or list)\n");
+    EXPECT_FALSE(fs::exists("c.pdb"));
 }
 
 TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)

@@ -231,6 +231,13 @@ TEST(Relax, ACollapsedRelaxationKeepsTheFileAndConvergeRelaxesIt)
         EXPECT_NE(r.err.find(" en el archivo >oct.txt<; no se escribe nada\n"), std::string::npos) << r.err;
         EXPECT_NE(r.out.find("failed"), std::string::npos) << r.out;
         EXPECT_EQ(readText("oct.txt"), text);
+        // The summary shows the start energy the relaxation was refused at, and no end.
+        std::istringstream summary(r.out.substr(r.out.find("\noct.txt ") + 1));
+        std::string file, n, startEnergy, finalEnergy;
+        summary >> file >> n >> startEnergy >> finalEnergy;
+        EXPECT_EQ(n, "7") << r.out;
+        EXPECT_NEAR(std::atof(startEnergy.c_str()), start, 1e-6) << r.out;
+        EXPECT_EQ(finalEnergy, "-") << r.out;
 
         const ToolRun converged = clustertool({"relax", "oct.txt", "--converge"});
         EXPECT_EQ(converged.status, 0) << converged.err;

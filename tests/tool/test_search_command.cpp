@@ -140,6 +140,45 @@ std::vector<std::string> folderListing()
     return names;
 }
 
+// The n points of the fcc lattice (nearest neighbours 1 apart) closest to a point off
+// every lattice site: a cut the quench lowers a good deal.
+std::vector<Point3> fccCut(int n)
+{
+    std::vector<Point3> fcc;
+    const double a = 1.0 / std::sqrt(2.0);
+    for (int i = -6; i <= 6; ++i)
+        for (int j = -6; j <= 6; ++j)
+            for (int k = -6; k <= 6; ++k)
+                if (((i + j + k) & 1) == 0) fcc.push_back(Point3{i * a + 0.1, j * a + 0.2, k * a + 0.3});
+    std::stable_sort(fcc.begin(), fcc.end(), [](const Point3& p, const Point3& q) {
+        return p.x * p.x + p.y * p.y + p.z * p.z < q.x * q.x + q.y * q.y + q.z * q.z;
+    });
+    fcc.resize(static_cast<std::size_t>(n));
+    return fcc;
+}
+
+// Unrelaxed fcc cuts as the records of first..last, their energies in the table: the
+// table pass improves every size from its neighbours, round after round.
+void writeUnrelaxedRecords(int first, int last)
+{
+    std::vector<std::pair<int, double>> entries;
+    for (int n = first; n <= last; ++n) {
+        testsupport::writeClusterFile(recordName(n), fccCut(n));
+        entries.emplace_back(n, loadCluster(recordName(n))->PotLj());
+    }
+    testsupport::writeBestEnergyTable("TabPot.dat", entries);
+}
+
+// Waits up to `seconds` for `text` in the file; whether it came.
+bool waitForText(const std::string& file, const std::string& text, double seconds)
+{
+    for (int k = 0; k < static_cast<int>(seconds * 50); ++k) {
+        if (testsupport::readText(file).find(text) != std::string::npos) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(SearchCommand, SmallSizesReachTheirKnownMinimaWithAFixedSeed)
@@ -252,6 +291,100 @@ TEST(SearchCommand, InterruptStopsCleanlyAndKeepsTheRecords)
     EXPECT_EQ(f[1][0], '-');
 }
 
+// Ctrl-C during a range's table pass, or before it began, ends the run as an interrupted
+// search ends (status 1, what was not done said in one line); every record the pass made
+// is announced as it is made and logged, so each one the table holds was said.
+TEST(SearchCommand, InterruptInTheTablePassSaysSoAndAnnouncesEveryRecord)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* waitFor;   // on standard error, before the interrupt
+        const char* line;      // the pass's last line
+    } cases[] = {
+        {{"150-190", "--table-pass", "--log", "pass.jsonl"}, "recorded by the table pass",
+         "table pass 150-190: stopped by signal 2 in round "},
+        {{"150-190", "--time", "600", "-j", "1", "--log", "pass.jsonl"}, "search 150: new best",
+         "table pass 150-190: stopped by signal 2 before it began\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeUnrelaxedRecords(149, 191);
+        const std::vector<double> before = readTable();
+        std::vector<std::string> args = {tool(), "search"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const pid_t p = start(args, "out", "err");
+        ASSERT_TRUE(waitForText("err", c.waitFor, 60)) << testsupport::readText("err");
+        kill(p, SIGINT);
+        EXPECT_EQ(finish(p), 1) << testsupport::readText("err");
+        const std::string err = testsupport::readText("err");
+        const std::size_t at = err.find(c.line);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find('\n', at) + 1, err.size()) << err;   // the last line
+
+        // Every entry the pass changed was announced with it, once, and logged.
+        const std::vector<double> after = readTable();
+        const std::string log = testsupport::readText("pass.jsonl");
+        const std::regex announced(R"(search (\d+): new best (-?[0-9.]+) recorded by the table pass, neighbour (up|down))");
+        std::map<int, double> lowest;
+        int announcements = 0;
+        for (std::sregex_iterator it(err.begin(), err.end(), announced), end; it != end; ++it, ++announcements) {
+            const int n = std::stoi((*it)[1]);
+            const double e = std::stod((*it)[2]);
+            if (!lowest.count(n) || e < lowest[n]) lowest[n] = e;
+        }
+        int passLines = 0;
+        for (std::size_t k = 0; (k = log.find("{\"event\":\"pass\",", k)) != std::string::npos; ++k) ++passLines;
+        EXPECT_EQ(passLines, announcements) << log;
+        if (std::string(c.line).find("in round") != std::string::npos) {
+            EXPECT_GT(announcements, 0);
+            EXPECT_NE(err.find(", " + std::to_string(announcements) + " record"), std::string::npos) << err;
+        }
+        for (int n = 150; n <= 190; ++n) {
+            if (after[static_cast<std::size_t>(n)] == before[static_cast<std::size_t>(n)] || !lowest.count(n)) continue;
+            EXPECT_NEAR(after[static_cast<std::size_t>(n)], lowest[n], 5e-7) << n;
+            expectRecordMatchesTable(n);
+        }
+        for (const auto& l : lowest) EXPECT_LT(after[static_cast<std::size_t>(l.first)], before[static_cast<std::size_t>(l.first)]);
+        if (std::string(c.line).find("in round") != std::string::npos) {
+            for (int n = 150; n <= 190; ++n)
+                if (after[static_cast<std::size_t>(n)] != before[static_cast<std::size_t>(n)]) EXPECT_TRUE(lowest.count(n)) << n;
+        }
+    }
+}
+
+// Two runs logging into one file: the second is refused in one line before it does
+// anything (by the log's name, a link to it, or another spelling of its path), and the
+// first run's log holds its own lines only, each whole.
+TEST(SearchCommand, TwoRunsNeverWriteOneLog)
+{
+    writeEmptyTable();
+    fs::create_directory("sub");
+    const pid_t first = start({tool(), "search", "30", "--time", "4", "-j", "1", "--log", "run.jsonl"}, "out", "err");
+    ASSERT_TRUE(waitForText("run.jsonl", "\"event\":\"best\"", 30));
+    fs::create_symlink("run.jsonl", "link.jsonl");
+    for (const char* log : {"run.jsonl", "link.jsonl", "sub/../run.jsonl"}) {
+        const Outcome r = search({"31", "--steps", "5", "-j", "1", "--log", log});
+        EXPECT_EQ(r.status, 1) << log;
+        EXPECT_EQ(r.err, std::string("clustertool search: ") + log +
+                             ": another run writes this log; give this one another --log\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(finish(first), 0) << testsupport::readText("err");
+    EXPECT_FALSE(fs::exists("da031.000"));   // the refused runs searched nothing
+    const std::vector<std::string> lines = testsupport::readLines("run.jsonl");
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("{\"event\":", 0), 0u) << line;
+        EXPECT_EQ(line.back(), '}') << line;
+        EXPECT_NE(line.find("\"n\":30,"), std::string::npos) << line;
+    }
+    EXPECT_NE(lines.back().find("\"event\":\"size\""), std::string::npos);
+    // Once the first run ended, the log is free again.
+    const Outcome again = search({"31", "--steps", "5", "-j", "1", "--log", "run.jsonl"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(testsupport::readText("run.jsonl").find("\"n\":30,"), std::string::npos);
+}
+
 // A poor record of 13 (the unrelaxed cuboctahedron) beside the searched record of 14:
 // the table pass alone records 14 less its weakest particle, the icosahedron, says so,
 // and finds nothing more the second time.
@@ -299,6 +432,14 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
     writeEmptyTable("locked/TabPot.dat");
     fs::create_directory("locked/clusterlab.lock");   // the lock file cannot be opened
     testsupport::writeText("garbage.dat", "not a table\n");
+    testsupport::writeClusterFile("start.txt", fccCut(13));
+    testsupport::writeClusterFile("da014.000", fccCut(14));
+    testsupport::writeText("ref.txt", "13 -44.326801\n");
+    fs::create_symlink("TabPot.dat", "table-link");
+    fs::create_symlink("start.txt", "start-link");
+    fs::create_symlink("da012.000", "record-link");   // a record the run would read, not there yet
+    fs::create_hard_link("da014.000", "record-copy");
+    const std::string startText = testsupport::readText("start.txt"), record14 = testsupport::readText("da014.000");
     const struct {
         std::vector<std::string> args;
         const char* message;
@@ -306,7 +447,9 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"1"}, "outside 2..1612"},
         {{"1613"}, "outside 2..1612"},
         {{"10-2000"}, "outside 2..1612"},
-        {{"9-5"}, "outside 2..1612"},
+        {{"9-5"}, "sizes 9-5 are reversed: give the smaller first, 5-9"},
+        {{"13-12"}, "sizes 13-12 are reversed: give the smaller first, 12-13"},
+        {{"13-0x10"}, "not a size"},
         {{"abc"}, "not a size"},
         {{}, "which size"},
         {{"13", "--time", "-4"}, "--time"},
@@ -325,6 +468,18 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--log", "TabPot.dat"}, "TabPot.dat: is the best-energy table"},
         {{"13", "--log", "DA013.000"}, "DA013.000: is the name of a record or minima file"},
         {{"13", "--log", "folder/da013.min.xyz"}, "is the name of a record or minima file"},
+        // A log never empties one of the run's own files, whatever it is called.
+        {{"13", "--log", "tabpot.dat"}, "tabpot.dat: is the best-energy table, not a log"},
+        {{"13", "--log", "./folder/../TabPot.dat"}, "is the best-energy table, not a log"},
+        {{"13", "--log", "table-link"}, "table-link: is the best-energy table, not a log"},
+        {{"13", "--from", "start.txt", "--log", "start.txt"}, "start.txt: is the start file (--from), not a log"},
+        {{"13", "--from", "start.txt", "--log", "START.TXT"}, "START.TXT: is the start file (--from), not a log"},
+        {{"13", "--from", "start-link", "--log", "start.txt"}, "start.txt: is the start file (--from), not a log"},
+        {{"13", "--reference", "ref.txt", "--log", "ref.txt"},
+         "ref.txt: is the list of reference energies (--reference), not a log"},
+        {{"13", "--log", "clusterlab.lock"}, "clusterlab.lock: is the folder lock's file, not a log"},
+        {{"13", "--log", "record-link"}, "record-link: is the name of a record or minima file, not of a log"},
+        {{"13", "--log", "record-copy"}, "record-copy: is the name of a record or minima file, not of a log"},
         {{"13", "--log", "new.log", "--table", "missing.dat"}, "missing.dat: cannot be read"},
         {{"13", "--keep", "0"}, "--keep needs a number"},
         {{"13", "--keep", "x"}, "--keep needs a number"},
@@ -347,6 +502,9 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
     EXPECT_EQ(after, expected);
     EXPECT_EQ(testsupport::readText("locked/TabPot.dat"), lockedBefore);
     EXPECT_EQ(readTable(), std::vector<double>(1613, 0.0));
+    EXPECT_EQ(testsupport::readText("start.txt"), startText);
+    EXPECT_EQ(testsupport::readText("da014.000"), record14);
+    EXPECT_EQ(testsupport::readText("ref.txt"), "13 -44.326801\n");
 }
 
 // --unbiased never starts from the table's records nor from a lattice cut: with the
@@ -441,6 +599,12 @@ TEST(SearchCommand, BadTemperatureStepOrSearchIsOneLineAndStatusTwo)
         {{"13", "--step", "0"}, "--step needs a displacement above 0 and at most 1.2"},
         {{"13", "--step", "1.5"}, "--step needs a displacement above 0 and at most 1.2"},
         {{"13", "--step", "nan"}, "--step needs a displacement above 0 and at most 1.2"},
+        // Numbers are decimal: hex, which the C library also reads, is no number here.
+        {{"13", "--step", "0x0.4p0"}, "--step needs a displacement above 0 and at most 1.2"},
+        {{"13", "--temperature", "0x1"}, "--temperature needs a positive kT"},
+        {{"13", "--target", "-0x2C"}, "--target needs an energy"},
+        {{"13", "-j", "0x2"}, "-j needs a number of walkers"},
+        {{"13", "--seed", " 7"}, "--seed needs a whole number"},
         {{"13", "--unbiased", "--plain"}, "--unbiased and --plain are two searches: give one"},
         {{"5", "--unbiased", "--from", "five.txt"}, "--unbiased starts from random clusters only: no --from"},
     };

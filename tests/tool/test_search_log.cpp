@@ -4,6 +4,7 @@
 // and the status line's clock from a size's first status on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -60,33 +61,61 @@ std::string tableEntryText(int n)
 bool havePython() { return std::system("python3 -c 'import json' > /dev/null 2>&1") == 0; }
 
 // Checks every line of the log as JSON with python3 and writes, for each size, the energy
-// text of its last "size" line, its result and the energy of its last "best" line:
-// "n energy result best" lines into `out`; a line that is not JSON or lacks a field
-// makes the script fail.
+// text of its last "size" line, its result, the energy of its last "best" line and the
+// energy of its last line of any kind: "n energy result best last" lines into `out` ("-"
+// for a kind the size has no line of). A line that is not JSON or lacks a field, or a
+// "best" or "pass" line that is no lower than the size's line before it, makes the
+// script fail.
 int checkLogWithPython(const std::string& log, const std::string& out)
 {
     testsupport::writeText("check_log.py", R"(import json, re, sys
-last, best = {}, {}
+size, best, lowest, last = {}, {}, {}, {}
 for text in open(sys.argv[1]):
     e = json.loads(text)
     assert isinstance(e["t"], float) and e["t"] >= 0, text
     assert isinstance(e["n"], int) and isinstance(e["energy"], float), text
-    if e["event"] == "best":
-        assert isinstance(e["step"], int) and isinstance(e["walker"], int), text
-        assert re.fullmatch(r"(start|move):[a-z]+", e["found"]), text
-        assert e["n"] not in best or e["energy"] < best[e["n"]][0], text
-        best[e["n"]] = (e["energy"], re.search(r'"energy":(-?[0-9.]+)', text).group(1))
+    energy = re.search(r'"energy":(-?[0-9.]+)', text).group(1)
+    if e["event"] in ("best", "pass"):
+        if e["event"] == "best":
+            assert isinstance(e["step"], int) and isinstance(e["walker"], int), text
+            assert re.fullmatch(r"(start|move):[a-z]+", e["found"]), text
+            best[e["n"]] = energy
+        else:
+            assert isinstance(e["round"], int) and e["round"] >= 1, text
+            assert e["source"] in ("neighbour up", "neighbour down"), text
+        assert e["n"] not in lowest or e["energy"] < lowest[e["n"]], text
+        lowest[e["n"]] = e["energy"]
     else:
         assert e["event"] == "size", text
         assert e["result"] in ("recorded", "kept", "failed", "skipped"), text
         assert isinstance(e["steps"], int) and isinstance(e["quenches"], int), text
-        assert e["energy"] <= best[e["n"]][0] + 1e-9, text
-        last[e["n"]] = (re.search(r'"energy":(-?[0-9.]+)', text).group(1), e["result"])
+        assert e["energy"] <= lowest[e["n"]] + 1e-9, text
+        size[e["n"]] = (energy, e["result"])
+    last[e["n"]] = energy
 with open(sys.argv[2], "w") as f:
     for n in sorted(last):
-        f.write("%d %s %s %s\n" % (n, last[n][0], last[n][1], best[n][1]))
+        s = size.get(n, ("-", "-"))
+        f.write("%d %s %s %s %s\n" % (n, s[0], s[1], best.get(n, "-"), last[n]))
 )");
     return std::system(("python3 check_log.py " + log + " " + out).c_str());
+}
+
+// The fields of one line of checkLogWithPython's output.
+struct LoggedSize {
+    int n = 0;
+    std::string energy, result, best, last;
+};
+
+std::vector<LoggedSize> loggedSizes(const std::string& out)
+{
+    std::vector<LoggedSize> sizes;
+    for (const std::string& line : testsupport::readLines(out)) {
+        std::istringstream in(line);
+        LoggedSize s;
+        in >> s.n >> s.energy >> s.result >> s.best >> s.last;
+        sizes.push_back(s);
+    }
+    return sizes;
 }
 
 }  // namespace
@@ -104,21 +133,68 @@ TEST(SearchLog, EveryLineIsJsonAndTheLastEnergiesAreTheTablesEntries)
     EXPECT_TRUE(lines.problems.empty());
 
     ASSERT_EQ(checkLogWithPython("run.jsonl", "last.txt"), 0) << testsupport::readText("run.jsonl");
-    const std::vector<std::string> last = testsupport::readLines("last.txt");
+    const std::vector<LoggedSize> last = loggedSizes("last.txt");
     ASSERT_EQ(last.size(), 3u) << testsupport::readText("run.jsonl");
     for (std::size_t k = 0; k < 3; ++k) {
         const SizeSummary& s = lines.summaries[k];
-        std::istringstream in(last[k]);
-        int n = 0;
-        std::string energy, result, best;
-        in >> n >> energy >> result >> best;
+        const int n = last[k].n;
+        const std::string& energy = last[k].energy;
         EXPECT_EQ(n, s.n);
-        EXPECT_EQ(result, sizeResultWord(s.result));
+        EXPECT_EQ(last[k].result, sizeResultWord(s.result));
         ASSERT_EQ(s.result, SizeResult::Recorded);
         EXPECT_EQ(energy, tableEntryText(n)) << n;   // the same text as the table's line
-        EXPECT_EQ(best, energy) << n;
+        EXPECT_EQ(last[k].best, energy) << n;
+        EXPECT_EQ(last[k].last, energy) << n;
         EXPECT_NEAR(std::atof(energy.c_str()), s.table, 1e-12);
     }
+}
+
+// The records the table pass makes are in the log as it makes them, one "pass" line
+// each, so the last energy the log holds of a size is its table entry also when the pass
+// recorded it: the pass alone on poor records (every other size's record the record of
+// the size above less its last particle, unrelaxed), which it beats from the neighbours.
+TEST(SearchLog, TheTablePassLogsEveryRecordItMakes)
+{
+    if (!havePython()) GTEST_SKIP() << "python3 not installed";
+    testsupport::writeBestEnergyTable("TabPot.dat");
+    SearchOptions o = quick(20, 28, 40);
+    o.walkers = 1;
+    o.noTablePass = true;
+    KeptLines searched;
+    ASSERT_EQ(runSearch(o, searched), 0);
+    std::vector<std::pair<int, double>> table;
+    for (int n = 20; n <= 28; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "da%03d.000", n);
+        if (n % 2 == 1) {
+            char above[32];
+            std::snprintf(above, sizeof above, "da%03d.000", n + 1);
+            std::vector<Point3> p = formats::clusterFromText(testsupport::readText(above), above)->positions;
+            p.pop_back();
+            testsupport::writeText(name, formats::clusterFileText(p));
+        }
+        table.emplace_back(n, formats::clusterFromText(testsupport::readText(name), name)->PotLj());
+    }
+    testsupport::writeBestEnergyTable("TabPot.dat", table);
+
+    SearchOptions pass = quick(20, 27, 0);
+    pass.tablePassOnly = true;
+    pass.log = "pass.jsonl";
+    struct PassLines : KeptLines {
+        std::vector<int> passed;
+        void passRecorded(int n, double, const char*) override { passed.push_back(n); }
+    } lines;
+    EXPECT_EQ(runSearch(pass, lines), 0);
+    ASSERT_GE(lines.passed.size(), 4u);   // 21, 23, 25 and 27 at least
+    const std::string log = testsupport::readText("pass.jsonl");
+    ASSERT_EQ(checkLogWithPython("pass.jsonl", "last.txt"), 0) << log;
+    std::size_t passLines = 0;
+    for (std::size_t at = 0; (at = log.find("{\"event\":\"pass\",", at)) != std::string::npos; ++at) ++passLines;
+    EXPECT_EQ(passLines, lines.passed.size()) << log;
+    const std::vector<LoggedSize> logged = loggedSizes("last.txt");
+    for (int n : {21, 23, 25, 27})
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [n](const LoggedSize& s) { return s.n == n; })) << n << "\n" << log;
+    for (const LoggedSize& s : logged) EXPECT_EQ(s.last, tableEntryText(s.n)) << s.n << "\n" << log;
 }
 
 TEST(SearchLog, ALogThatCannotBeOpenedStopsTheRunBeforeItBegins)

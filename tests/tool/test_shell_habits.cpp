@@ -51,14 +51,17 @@ TEST(Durations, AreReadAsPeopleWriteThem)
     } good[] = {
         {"90", 90}, {"90s", 90}, {"10m", 600}, {"8h", 28800}, {"1d", 86400},
         {"1.5h", 5400}, {".5m", 30}, {"2.", 2}, {"0.25s", 0.25},
+        // An exponent as any number may have: 1e-5 days as 0.001 hours is taken.
+        {"1e-5d", 1e-5 * 86400}, {"0.001h", 0.001 * 3600}, {"1e3", 1000}, {"2.5E1m", 1500}, {"1e+2s", 100},
     };
     for (const auto& c : good) {
         double s = -1;
         EXPECT_TRUE(tool::parseDuration(c.text, &s)) << c.text;
         EXPECT_EQ(s, c.seconds) << c.text;
     }
-    for (const char* bad : {"", "-5", "+5", "10x", "inf", "nan", "infh", "0", "0s", "0.0h", " 5", "5 ", "1e3",
-                            "0x10", "h", ".", ".h", "5mm", "1.2.3", "5S", "5 m"}) {
+    for (const char* bad : {"", "-5", "+5", "10x", "inf", "nan", "infh", "0", "0s", "0.0h", " 5", "5 ",
+                            "0x10", "h", ".", ".h", "5mm", "1.2.3", "5S", "5 m", "1e", "1e-", "e5", "1.5e",
+                            "1e5.5", "1e-400", "1e400", "0x1p4", "-1e3"}) {
         double s = -1;
         EXPECT_FALSE(tool::parseDuration(bad, &s)) << "'" << bad << "'";
         EXPECT_EQ(s, -1) << bad;

@@ -42,7 +42,9 @@ TableRecord entry(const Coordinates& x) { return {x, clusterEnergy(x)}; }
 struct PassRun {
     std::map<int, TableRecord> records;
     std::vector<int> recorded;   // sizes, in the order recorded
+    std::vector<std::pair<int, int>> heard;   // sizes told of, with the relaxations done by then
     int relaxations = 0;
+    int relaxationsAtRecord = 0;
     TablePassResult result;
 
     void pass(int first, int last, bool accept = true, PassStop stop = {})
@@ -57,9 +59,14 @@ struct PassRun {
                 EXPECT_EQ(static_cast<int>(x.size()), 3 * n);
                 EXPECT_NEAR(energy, clusterEnergy(x), 1e-9);
                 if (accept) recorded.push_back(n);
+                relaxationsAtRecord = relaxations;
                 return accept;
             },
-            stop);
+            stop,
+            [this](const PassImprovement& i) {
+                EXPECT_EQ(relaxations, relaxationsAtRecord) << "told before the pass goes on";
+                heard.emplace_back(i.n, relaxations);
+            });
     }
 };
 
@@ -123,6 +130,22 @@ TEST(TablePass, AnImprovementIsHandedOnInTheNextRound)
     EXPECT_EQ(run.result.improvements[1].source, RecordSource::NeighbourUp);
     EXPECT_NEAR(run.result.improvements[1].energy, kIco13, 1e-6);
     EXPECT_EQ(run.result.rounds, 3);
+    EXPECT_FALSE(run.result.stopped);
+    ASSERT_EQ(run.heard.size(), 2u);   // each record told of as it was made
+    EXPECT_EQ(run.heard[0].first, 14);
+    EXPECT_EQ(run.heard[1].first, 13);
+    EXPECT_LT(run.heard[0].second, run.heard[1].second);
+
+    // A stop once 14 is recorded: the pass ends with 13 left to try, and says so.
+    PassRun stopped;
+    stopped.records[13] = entry(deca);
+    stopped.records[14] = entry(grown(deca));
+    stopped.records[15] = entry(grown(grown(ico13())));
+    stopped.pass(13, 14, true, [&stopped] { return !stopped.recorded.empty(); });
+    EXPECT_TRUE(stopped.result.stopped);
+    EXPECT_EQ(stopped.result.improvements.size(), 1u);
+    ASSERT_EQ(stopped.heard.size(), 1u);
+    EXPECT_EQ(stopped.heard[0].first, 14);
 }
 
 // Records that neither neighbour beats, a record function that refuses (the table on
@@ -140,6 +163,7 @@ TEST(TablePass, NothingToImproveEndsThePassAfterOneRound)
     EXPECT_TRUE(consistent.result.improvements.empty());
     EXPECT_EQ(consistent.result.rounds, 1);
     EXPECT_EQ(consistent.relaxations, 3 + 3 + 3 + 3) << "12 and 14 from one side, 13 from both";
+    EXPECT_FALSE(consistent.result.stopped) << "a pass that found nothing more ended by itself";
 
     PassRun refused;
     refused.records[13] = entry(deca13());
@@ -155,6 +179,7 @@ TEST(TablePass, NothingToImproveEndsThePassAfterOneRound)
     EXPECT_EQ(stopped.result.rounds, 0);
     EXPECT_EQ(stopped.relaxations, 0);
     EXPECT_TRUE(stopped.recorded.empty());
+    EXPECT_TRUE(stopped.result.stopped);
 
     // Sizes without records and an empty table: no candidates, nothing recorded.
     PassRun empty;

@@ -103,10 +103,11 @@ std::vector<std::array<double, 3>> bestGrowthSites(const Coordinates& x, int cou
 }
 
 TablePassResult runTablePass(int first, int last, std::map<int, TableRecord>& records, const TablePassSettings& settings,
-                             const PassRelax& relax, const PassRecord& record, const PassStop& stop)
+                             const PassRelax& relax, const PassRecord& record, const PassStop& stop,
+                             const PassRecorded& recorded)
 {
     TablePassResult result;
-    auto stopped = [&] { return stop && stop(); };
+    auto stopped = [&] { return stop && (result.stopped = result.stopped || stop()); };
     for (int round = 1; round <= settings.maxRounds && !stopped(); ++round) {
         result.rounds = round;
         bool improved = false;
@@ -126,12 +127,13 @@ TablePassResult runTablePass(int first, int last, std::map<int, TableRecord>& re
             const auto own = records.find(n);
             const double held = own == records.end() ? 0.0 : own->second.energy;
             if (best.empty() || !(bestEnergy < held - kBetter)) continue;
-            double recorded = bestEnergy;
-            if (!record(n, best, recorded)) continue;
+            double energy = bestEnergy;
+            if (!record(n, best, energy)) continue;
             TableRecord& r = records[n];
             r.x = std::move(best);
-            r.energy = recorded;
-            result.improvements.push_back({n, recorded, source, round});
+            r.energy = energy;
+            result.improvements.push_back({n, energy, source, round});
+            if (recorded) recorded(result.improvements.back());
             improved = true;
         }
         if (!improved) break;

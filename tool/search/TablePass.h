@@ -58,19 +58,25 @@ struct PassImprovement {
     int round = 0;         // 1 for the first
 };
 
+// Told of each record at once, right after record() wrote it (before the pass goes on),
+// so a record is announced and logged even when the pass is ended before its last round.
+using PassRecorded = std::function<void(const PassImprovement&)>;
+
 struct TablePassResult {
     int rounds = 0;                              // rounds begun
     std::vector<PassImprovement> improvements;   // in the order they were recorded
+    bool stopped = false;                        // ended by stop() with candidates left to try
 };
 
 // Rounds over the sizes first..last, in increasing order: each size gets the candidates
 // of its neighbours' records (those in records; a size outside first..last is read, never
 // changed), relaxed; the lowest is recorded when it beats the size's record by more
-// than 1e-6, and then serves its own neighbours at once. Rounds repeat while one
-// improved a size, up to maxRounds, and end early when stop() says so. records is kept
-// up to date with what was recorded.
+// than 1e-6, and then serves its own neighbours at once (recorded() hears of it first).
+// Rounds repeat while one improved a size, up to maxRounds, and end early when stop()
+// says so. records is kept up to date with what was recorded.
 TablePassResult runTablePass(int first, int last, std::map<int, TableRecord>& records, const TablePassSettings& settings,
-                             const PassRelax& relax, const PassRecord& record, const PassStop& stop = {});
+                             const PassRelax& relax, const PassRecord& record, const PassStop& stop = {},
+                             const PassRecorded& recorded = {});
 
 // The count best growth sites of x, at least 0.5 apart, best first: the points at
 // distance 1 from three mutually close particles, one of them on the surface, scored
