@@ -540,6 +540,19 @@ bool readText(const std::string& text, const std::string& displayName, const Rea
 
 }  // namespace
 
+bool holdsMinimaLowestFirst(const Structure& s)
+{
+    if (s.format != FileFormat::Xyz || s.frames.size() < 2) return false;
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const Frame& f : s.frames) {
+        const std::optional<std::string> value = commentValue(f.comment, "energy");
+        double e = 0.0;
+        if (!value || !parseReal(*value, &e) || e < previous) return false;
+        previous = e;
+    }
+    return true;
+}
+
 bool readStructureText(const std::string& text, const std::string& displayName,
                        const ReadOptions& options, Structure* out, std::string* why)
 {

@@ -94,7 +94,7 @@ const char* const kUsage =
     "                 #rrggbb\n"
     "  --outline      a thin dark line around every solid sphere (PNG and vector)\n"
     "  --frame K      the frame of an XYZ file of several to draw (1 = first, -1 =\n"
-    "                 last; default: the last, as the viewer opens it)\n"
+    "                 last; default: the last)\n"
     "  The picture's name is printed on standard output once it is written.\n";
 
 enum class Background { White, Black, Transparent };
