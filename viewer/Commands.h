@@ -62,6 +62,11 @@ bool stepFrame(ViewState& v, int direction);
 constexpr char kPreviousFrameKey = '[', kNextFrameKey = ']';
 constexpr int kMenuPreviousFrame = 112, kMenuNextFrame = 113;
 
+// ---- help ---------------------------------------------------------------------------------------
+// What clusterlab --help prints after its usage line: the keys by edit mode, the pointer
+// and the menu.
+const char* keysHelpText();
+
 // ---- edit-mode tables ---------------------------------------------------------------------------
 void table0(ViewState& v, int key, int x, int y);
 void table1(ViewState& v, int key, int x, int y);
