@@ -185,6 +185,10 @@ TEST(RenderCommand, HelpGoesToStandardOutput)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: clustertool render FILE -o OUT.png", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
+    // The turns of --rotate: their order and their sense.
+    EXPECT_NE(r.out.find("by AZ about z, then by AY\n                 about y, then by AX about x"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("counter-clockwise seen from the axis's positive end"), std::string::npos) << r.out;
 }
 
 // The box of the pixels that are not the background colour (the corner's), and how many
