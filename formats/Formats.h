@@ -123,9 +123,16 @@ std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::stri
 
 // Every frame of an XYZ file (a coordinate list has one) as positions in our unit, in
 // file order, read as readXyzOrListCluster reads the file; false, with *why holding one
-// line, for a bad file (a bad frame anywhere makes the whole file bad).
+// line, for a bad file (a bad frame anywhere makes the whole file bad). minimaLowestFirst,
+// when given, tells whether the frames are minima listed lowest first (see below).
 bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3>>* frames,
-                         std::string* why);
+                         std::string* why, bool* minimaLowestFirst = nullptr);
+
+// Whether a structure's frames are minima listed lowest first, as a search's minima file
+// holds them: more than one frame, each comment line giving its energy ("energy=E"), and
+// the energies never falling from one frame to the next. A file of such frames opens on
+// its first frame, the lowest, where any other file of frames opens on its last.
+bool holdsMinimaLowestFirst(const Structure& s);
 
 // The Cluster of one frame's positions, read through the viewer's reader from the
 // viewer's layout; for the last frame it is the cluster readXyzOrListCluster gives.

@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace formats {
@@ -389,6 +392,73 @@ std::size_t firstCommentLine(const std::string& text)
     return line + 1;
 }
 
+// ---- the angstrom hint ---------------------------------------------------------------------
+// Argon clusters written in angstrom (by ASE, say) have their nearest neighbours about
+// 3.4 to 4.0 apart; a cluster in sigma about 1.1. An XYZ file that names no units is read
+// in sigma, as documented, and such a file then relaxes into another cluster without a
+// word: one line on standard error says what the distances look like and how to say so.
+constexpr double kAngstromLow = 3.3, kAngstromHigh = 4.1;
+constexpr std::size_t kHintLargestFrame = 100000;   // larger frames are not looked at
+constexpr std::size_t kHintSamples = 512;           // particles whose nearest neighbour is found
+
+// The median over up to kHintSamples particles (spread over the frame) of the distance
+// to their nearest neighbour; 0 for fewer than two particles.
+double medianNearestDistance(const std::vector<Point3>& p)
+{
+    if (p.size() < 2) return 0.0;
+    std::vector<std::size_t> order(p.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return p[a].x < p[b].x; });
+    std::vector<std::size_t> rank(p.size());
+    for (std::size_t k = 0; k < order.size(); ++k) rank[order[k]] = k;
+    const std::size_t samples = std::min(kHintSamples, p.size());
+    std::vector<double> nearest;
+    nearest.reserve(samples);
+    for (std::size_t s = 0; s < samples; ++s) {
+        const std::size_t i = s * p.size() / samples;
+        double best = std::numeric_limits<double>::infinity();
+        // Out from the particle along x in both directions, as far as x alone allows.
+        for (int dir : {-1, 1}) {
+            for (std::size_t k = rank[i];;) {
+                if (dir < 0 ? k == 0 : k + 1 >= order.size()) break;
+                k = dir < 0 ? k - 1 : k + 1;
+                const Point3& q = p[order[k]];
+                const double dx = q.x - p[i].x;
+                if (dx * dx >= best * best) break;
+                const double dy = q.y - p[i].y, dz = q.z - p[i].z;
+                best = std::min(best, std::sqrt(dx * dx + dy * dy + dz * dz));
+            }
+        }
+        nearest.push_back(best);
+    }
+    std::nth_element(nearest.begin(), nearest.begin() + nearest.size() / 2, nearest.end());
+    return nearest[nearest.size() / 2];
+}
+
+// Says it once per file name for the whole run: the programs read some files twice
+// (a check, then the load).
+void hintAngstrom(const std::string& name, const Frame& first)
+{
+    if (first.positions.size() > kHintLargestFrame) return;
+    const double d = medianNearestDistance(first.positions);
+    if (!(d >= kAngstromLow && d <= kAngstromHigh)) return;
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!told.insert(name).second) return;
+    }
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.2f", d);
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "%s: the nearest neighbours sit %s apart, as in an argon cluster in angstrom, but a file that "
+                 "names no units is read in sigma; if it is in angstrom, say so with --units angstrom (or "
+                 "units=angstrom in its comment line)\n",
+                 name.c_str(), distance);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 bool parseFormat(const std::string& text, FileFormat* out, std::string* why)
@@ -536,6 +606,7 @@ bool readText(const std::string& text, const std::string& displayName, const Rea
             return fail.at(firstCommentLine(text), what);
         }
         if (value) out->units = named;
+        else hintAngstrom(displayName, out->frames.front());
     }
     const double k = rminPerUnit(out->units);
     if (k != 1.0) {
@@ -549,6 +620,19 @@ bool readText(const std::string& text, const std::string& displayName, const Rea
 }
 
 }  // namespace
+
+bool holdsMinimaLowestFirst(const Structure& s)
+{
+    if (s.format != FileFormat::Xyz || s.frames.size() < 2) return false;
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const Frame& f : s.frames) {
+        const std::optional<std::string> value = commentValue(f.comment, "energy");
+        double e = 0.0;
+        if (!value || !parseReal(*value, &e) || e < previous) return false;
+        previous = e;
+    }
+    return true;
+}
 
 bool readStructureText(const std::string& text, const std::string& displayName,
                        const ReadOptions& options, Structure* out, std::string* why)

@@ -127,10 +127,11 @@ std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::stri
 }
 
 bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3>>* frames,
-                         std::string* why)
+                         std::string* why, bool* minimaLowestFirst)
 {
     Structure s;
     if (!readStructureFile(path, ReadOptions{}, &s, why)) return false;
+    if (minimaLowestFirst != nullptr) *minimaLowestFirst = holdsMinimaLowestFirst(s);
     frames->clear();
     frames->reserve(s.frames.size());
     for (Frame& f : s.frames) frames->push_back(std::move(f.positions));

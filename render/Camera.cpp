@@ -9,6 +9,23 @@ void cameraProjectionMatrix(double aspect, double out[16])
     perspectiveMatrix(kCameraFovY, aspect, kCameraNear, kCameraFar, out);
 }
 
+void orthographicProjectionMatrix(double aspect, double out[16])
+{
+    // glOrtho(-aspect h, aspect h, -h, h, near, far) with h the half height.
+    for (int k = 0; k < 16; ++k) out[k] = 0.0;
+    out[0] = 1.0 / (aspect * kOrthographicHalfHeight);
+    out[5] = 1.0 / kOrthographicHalfHeight;
+    out[10] = -2.0 / (kCameraFar - kCameraNear);
+    out[14] = -(kCameraFar + kCameraNear) / (kCameraFar - kCameraNear);
+    out[15] = 1.0;
+}
+
+void viewProjectionMatrix(const ViewState& v, double aspect, double out[16])
+{
+    if (v.orthographic == 1) orthographicProjectionMatrix(aspect, out);
+    else cameraProjectionMatrix(aspect, out);
+}
+
 SceneTurn::SceneTurn(const ViewState& v)
 {
     const double deg = 3.14159265358979323846 / 180.0;

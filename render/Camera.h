@@ -24,6 +24,19 @@ constexpr double kCameraTanHalfFov = 0.41421356237309503;
 // column-major matrix, as gluPerspective builds it.
 void cameraProjectionMatrix(double aspect, double out[16]);
 
+// The parallel projection a figure may ask for (ViewState::orthographic, set by
+// clustertool render --projection orthographic): at every depth it shows what the
+// perspective shows kOrthographicDepth in front of the eye (the start-up view's
+// distance), between the same near and far planes, so a cluster of the start-up view
+// keeps its size in the picture and its front and back particles are drawn alike.
+constexpr double kOrthographicDepth = 300.0;
+constexpr double kOrthographicHalfHeight = kOrthographicDepth * kCameraTanHalfFov;
+void orthographicProjectionMatrix(double aspect, double out[16]);
+
+// The projection of a view state for a window of this aspect: the orthographic one when
+// v.orthographic is 1, the camera's perspective otherwise.
+void viewProjectionMatrix(const ViewState& v, double aspect, double out[16]);
+
 // The scene's turns of one view state, worked out once and applied to many points in
 // double precision: rotZ about z first, then rotY about y, then rotX about x.
 class SceneTurn {
@@ -39,6 +52,9 @@ private:
 
 // Multiplies the current matrix by the camera's perspective for this aspect.
 void applyCameraProjection(double aspect);
+
+// Multiplies the current matrix by viewProjectionMatrix's projection.
+void applyViewProjection(const ViewState& v, double aspect);
 
 // Multiplies the current model-view by the scene transform of the view state: the
 // translation, then the turns about x, y and z (the scale is applied by the drawing of

@@ -4,6 +4,16 @@
 
 void applyCameraProjection(double aspect) { gluPerspective(kCameraFovY, aspect, kCameraNear, kCameraFar); }
 
+void applyViewProjection(const ViewState& v, double aspect)
+{
+    if (v.orthographic != 1) {
+        applyCameraProjection(aspect);
+        return;
+    }
+    glOrtho(-aspect * kOrthographicHalfHeight, aspect * kOrthographicHalfHeight, -kOrthographicHalfHeight,
+            kOrthographicHalfHeight, kCameraNear, kCameraFar);
+}
+
 void applySceneTransform(const ViewState& v)
 {
     glTranslatef(v.transX, v.transY, v.transZ);

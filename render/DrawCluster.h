@@ -2,12 +2,20 @@
 // Drawing one cluster (render/DrawParticles.cpp, DrawBonds.cpp, DrawMaps.cpp). Needs a
 // current graphics context.
 
+#include "view/ViewState.h"
+
 class Cluster;
 
 // shaded 1: the solid shapes (modes 1 and 2) are lit; the display pass sets up the light.
 // radius > 0: every particle's shape of that size (see particleShapeSize), whatever the zoom.
+// colours: by shell unless a figure asks otherwise (see particleColour).
 void drawParticles(Cluster& c, float scale, int showGradient, int mode, int uniformColour,
-                   int shaded = 0, double radius = 0.0);
+                   int shaded = 0, double radius = 0.0, const ParticleColours& colours = ParticleColours{});
+// A dark line of width pixels along the outline each solid sphere of modes 1 and 2 shows
+// (the exact silhouette, through the perspective or the parallel projection), drawn just
+// in front of the sphere's rim so that the sphere itself never hides it and nearer
+// spheres do. The sizes are drawParticles'; nothing for wire spheres and cubes.
+void drawOutlines(const Cluster& c, float scale, int mode, double radius, bool orthographic, float width);
 void drawBonds(Cluster& c, float scale, float dMin, float dMax);
 void drawLatticeBox(Cluster& c, float scale);
 void drawShellEnergySpheres(Cluster& c, float scale, float rLow, float rHigh, int nR,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "cluster/Cluster.h"
@@ -53,19 +54,45 @@ std::vector<Point3> turnedPositions(const Cluster& c, const ViewState& v)
 struct FitFrame {
     std::vector<Point3> q;     // turned positions less the centre of their bounding box
     double focalX, focalY;     // the projection's x and y factors
+    double radius = 0.0;       // > 0: the particles' own radius (ViewState::particleRadius)
+    bool orthographic = false; // ViewState::orthographic
 };
 
+// How far, as a tangent of the angle off the line of sight, a sphere of radius r whose
+// centre lies at lateral offset x and depth d in front of the eye reaches: the tangent
+// of the ray that grazes it. Infinite when the eye is inside the sphere.
+double grazingTangent(double x, double d, double r)
+{
+    const double distance = std::sqrt(x * x + d * d);
+    if (!(r < distance)) return std::numeric_limits<double>::infinity();
+    const double angle = std::atan2(std::fabs(x), d) + std::asin(r / distance);
+    if (angle >= 0.5 * 3.14159265358979323846) return std::numeric_limits<double>::infinity();
+    return std::tan(angle);
+}
+
 // True when, at scale s, every particle with its shape lies inside the fitted span of
-// the window and inside the depth range.
+// the window and inside the depth range. Without a radius of their own the particles
+// are taken as the largest of the frame's fixed shapes; with one, as the spheres the
+// figure draws at that scale, so their edges (not only their centres) stay inside.
 bool fitsAt(const FitFrame& f, double s)
 {
     const double limitX = kFitSpan / f.focalX, limitY = kFitSpan / f.focalY;
+    const double shape = f.radius > 0.0 ? f.radius * s : kShapeRadius;
     for (const Point3& p : f.q) {
         const double depth = kFitDistance - s * p.z;   // distance in front of the eye
-        if (depth - kShapeRadius <= kCameraNear || depth + kShapeRadius >= kCameraFar) return false;
-        const double reach = kShapeRadius / (depth - kShapeRadius);
-        if (std::fabs(s * p.x) / depth + reach > limitX) return false;
-        if (std::fabs(s * p.y) / depth + reach > limitY) return false;
+        if (depth - shape <= kCameraNear || depth + shape >= kCameraFar) return false;
+        if (f.orthographic) {
+            // Parallel rays: the picture shows kOrthographicDepth's view at every depth.
+            if ((std::fabs(s * p.x) + shape) / kOrthographicDepth > limitX) return false;
+            if ((std::fabs(s * p.y) + shape) / kOrthographicDepth > limitY) return false;
+        } else if (f.radius > 0.0) {
+            if (grazingTangent(s * p.x, depth, shape) > limitX) return false;
+            if (grazingTangent(s * p.y, depth, shape) > limitY) return false;
+        } else {
+            const double reach = kShapeRadius / (depth - kShapeRadius);
+            if (std::fabs(s * p.x) / depth + reach > limitX) return false;
+            if (std::fabs(s * p.y) / depth + reach > limitY) return false;
+        }
     }
     return true;
 }
@@ -94,6 +121,8 @@ bool fitToWindow(ViewState& v, int width, int height)
         extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     }
     if (!(extent > 1e-9)) return false;
+    f.radius = v.particleRadius > 0.0f ? static_cast<double>(v.particleRadius) : 0.0;
+    f.orthographic = v.orthographic == 1;
     f.focalY = 1.0 / kCameraTanHalfFov;
     f.focalX = f.focalY * static_cast<double>(height) / static_cast<double>(width);
 

@@ -14,6 +14,9 @@ constexpr double kFitDistance = 300.0;
 // particle, with room for the largest particle shape, lies inside the middle 80 % of the
 // width and of the height, and inside the depth range. Its centre stays 300 units in
 // front of the eye, as in the start-up view. A cluster drawn as the flat shell map is
-// fitted by its places on the map. False, with nothing changed, when there is no cluster
+// fitted by its places on the map. With a particle radius of its own
+// (ViewState::particleRadius, a figure's) the spheres as drawn at the fitted scale lie
+// inside that span, edges and all; a figure drawn through the parallel projection
+// (ViewState::orthographic) is fitted through it. False, with nothing changed, when there is no cluster
 // or all its particles lie on one point.
 bool fitToWindow(ViewState& v, int width, int height);

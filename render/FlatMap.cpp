@@ -1,5 +1,9 @@
 #include <cmath>
 
+#include <algorithm>
+
+#include "cluster/Cluster.h"
+#include "cluster/Limits.h"
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
@@ -20,6 +24,39 @@ const float* shellColour(int shell)
     if (shell < 0 || shell > 30) return kNoShellColour;
     if (shell < 14) return kColourRows[shell];
     return kColourRows[4 + (shell - 4) % 10];
+}
+
+// The classes' colours follow the usual colours of structure analysis (fcc green, hcp
+// red, icosahedral yellow), with grey for the particles of no twelve-neighbour class.
+static const float kClassColours[7][3] = {
+    {0.75f, 0.75f, 0.75f}, {0.95f, 0.80f, 0.20f}, {0.85f, 0.35f, 0.85f}, {0.40f, 0.85f, 0.40f},
+    {0.95f, 0.40f, 0.40f}, {0.40f, 0.50f, 0.95f}, {0.45f, 0.45f, 0.45f},
+};
+
+const float* classColour(int particleClass)
+{
+    if (particleClass < 0 || particleClass > 6) return kClassColours[0];
+    return kClassColours[particleClass];
+}
+
+void particleColour(const Cluster& c, int i, int uniformColour, const ParticleColours& colours, float out[3])
+{
+    static const float kLargeColour[3] = {0.0f, 0.63f, 0.95f};
+    const float* from = nullptr;
+    switch (colours.scheme) {
+    case ParticleColours::Scheme::One: from = colours.one; break;
+    case ParticleColours::Scheme::Class: {
+        // Classes exist where the load-time analysis built them (particle numbers 1..N).
+        const int number = i + 1;
+        const bool classified = c.particleClass.lowBound() <= number && number <= c.particleClass.upBound();
+        from = classColour(classified ? c.particleClass[number] : 0);
+        break;
+    }
+    case ParticleColours::Scheme::Shell:
+        from = c.particleCount >= kLargeDrawingFrom ? kLargeColour : shellColour(uniformColour == 1 ? 1 : c.capa[i]);
+        break;
+    }
+    std::copy(from, from + 3, out);
 }
 
 // The radius table holds R(c) = c for shells 0..11. Other shell numbers are clamped into

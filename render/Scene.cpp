@@ -57,8 +57,12 @@ static void drawProbeSphere(const ViewState& v)
 static void drawCurrent(ViewState& v, Cluster& c)
 {
     const float s = v.sceneScale;
-    if (v.displayMode < 3)
-        drawParticles(c, s, v.showGradient, v.displayMode, v.uniformColour, v.shadedSpheres, v.particleRadius * s);
+    if (v.displayMode < 3) {
+        drawParticles(c, s, v.showGradient, v.displayMode, v.uniformColour, v.shadedSpheres, v.particleRadius * s,
+                      v.colours);
+        if (v.outlineWidth > 0.0f)
+            drawOutlines(c, s, v.displayMode, v.particleRadius * s, v.orthographic == 1, v.outlineWidth);
+    }
     switch (v.dsp_wire_flag) {
     case 1: drawBonds(c, s, 0.9f, 1.1f); break;
     case 2: drawBonds(c, s, 0.8f, 1.2f); break;
@@ -83,7 +87,7 @@ static void drawOverlay(ViewState& v, Cluster& o)
 {
     const float s = v.sceneScale;
     drawParticles(o, s, v.showGradient, (v.displayMode - 1) % 4, v.uniformColour, v.shadedSpheres,
-                  v.particleRadius * s);
+                  v.particleRadius * s, v.colours);
     if (v.uniformColour != 1) drawBonds(o, s, 0.9f, 1.1f);
     drawProbeMap(o, s);
 }
@@ -150,6 +154,17 @@ void applyWindowProjection(int width, int height)
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     applyCameraProjection(static_cast<double>(width) / static_cast<double>(height));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void applyWindowProjection(int width, int height, const ViewState& v)
+{
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    applyViewProjection(v, static_cast<double>(width) / static_cast<double>(height));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -14,6 +14,16 @@ FlatPoint flatProject(float x, float y, float z, float R);
 // Row of the shell colour table for a shell number (rows 0..30; other numbers: see .cpp).
 const float* shellColour(int shell);
 
+// The colours of a figure coloured by local-structure class (--colour class), rows 0..6
+// as the classes: 0 and 6 (no twelve neighbours) grey and dark grey, 1 IC yellow, 2 IR
+// magenta, 3 FU green, 4 FR red, 5 CB blue. Any other number takes class 0's row.
+const float* classColour(int particleClass);
+
+// The colour a frame gives particle i (0-based): by shell as the window draws it (the
+// shell-1 colour for all when uniformColour is 1, one blue for a cluster of
+// kLargeDrawingFrom particles or more), by its class, or the one colour of colours.
+void particleColour(const Cluster& c, int i, int uniformColour, const ParticleColours& colours, float out[3]);
+
 // The size of the shape the frame draws for a particle in display mode 0..2, in eye units:
 // the radius of its sphere, or for the cubes of a large cluster half the cube's edge; 0
 // for none (a switched-off particle in mode 2). radius > 0 (ViewState::particleRadius
@@ -30,3 +40,5 @@ void applyStartUpGraphicsState();
 // The projection of a window of this size: the whole window as viewport (a height of 0
 // taken as 1), a 45-degree perspective from 1 to 425, then an identity model-view matrix.
 void applyWindowProjection(int width, int height);
+// The same through the projection of a view state (orthographic for a figure that asks).
+void applyWindowProjection(int width, int height, const ViewState& v);

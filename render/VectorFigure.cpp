@@ -60,6 +60,14 @@ void paintDisc(cairo_t* cr, const VectorDisc& d, const VectorStyle& style, doubl
         cairo_set_source_rgb(cr, red, green, blue);
         cairo_fill_preserve(cr);
     }
+    if (style.outlineWidth > 0.0) {
+        // The figure's outlines: one dark line of one width around every sphere, as the
+        // picture's outlines are drawn.
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_set_line_width(cr, style.outlineWidth);
+        cairo_stroke(cr);
+        return;
+    }
     // A thin darker rim tells overlapping discs of one colour apart.
     cairo_set_source_rgb(cr, red * 0.45, green * 0.45, blue * 0.45);
     cairo_set_line_width(cr, std::max(0.3, r * 0.04));

@@ -16,6 +16,8 @@ struct VectorStyle {
     // Background: white, black or none (transparent).
     enum class Background { White, Black, Transparent } background = Background::White;
     double labelSize = 0.0;       // particle numbers' text height in pixels; 0: 10 per 600
+    double outlineWidth = 0.0;    // > 0: every solid disc edged with a dark line this wide
+                                  // (in place of the thin rim of its own darker colour)
 };
 
 // Writes the scene to path (replaced only once the figure is whole). False with *why.

@@ -19,9 +19,12 @@ struct Projector {
     double projection[16];
     int width, height;
 
-    Projector(const ViewState& view, int w, int h) : v(view), turn(view), width(w), height(h)
+    bool orthographic;
+
+    Projector(const ViewState& view, int w, int h)
+        : v(view), turn(view), width(w), height(h), orthographic(view.orthographic == 1)
     {
-        cameraProjectionMatrix(static_cast<double>(w) / static_cast<double>(h), projection);
+        viewProjectionMatrix(view, static_cast<double>(w) / static_cast<double>(h), projection);
     }
 
     // A point of the scene (already scaled) in eye coordinates.
@@ -39,13 +42,18 @@ struct Projector {
         const double cy = m[1] * e.x + m[5] * e.y + m[9] * e.z + m[13];
         const double cw = m[3] * e.x + m[7] * e.y + m[11] * e.z + m[15];
         if (!(cw >= kCameraNear)) return false;
+        if (orthographic && !(-e.z >= kCameraNear)) return false;   // (there w is 1 everywhere)
         x = (cx / cw + 1.0) * 0.5 * width;
         y = (cy / cw + 1.0) * 0.5 * height;
         return true;
     }
 
     // The window radius of a sphere of eye radius r at depth d.
-    double radius(double r, double d) const { return r * 0.5 * height / (kCameraTanHalfFov * d); }
+    double radius(double r, double d) const
+    {
+        if (orthographic) return r * 0.5 * height / kOrthographicHalfHeight;
+        return r * 0.5 * height / (kCameraTanHalfFov * d);
+    }
 };
 
 // The position a particle is drawn at, scaled: its own, or its place on the flat map.
@@ -60,7 +68,7 @@ Point3 drawnAt(const Cluster& c, int i, float scale)
 }
 
 void addParticles(VectorScene& out, const Projector& pr, Cluster& c, int mode, int uniformColour,
-                  double radius, float scale)
+                  double radius, float scale, const ParticleColours& colours)
 {
     if (mode < 0 || mode > 2) return;
     const bool large = c.particleCount >= kLargeDrawingFrom;
@@ -74,9 +82,7 @@ void addParticles(VectorScene& out, const Projector& pr, Cluster& c, int mode, i
         d.depth = -e.z;
         if (!pr.window(e, d.x, d.y)) continue;
         d.radius = pr.radius(r, d.depth);
-        const float* colour = large ? nullptr : shellColour(uniformColour == 1 ? 1 : c.capa[i]);
-        const float largeColour[3] = {0.0f, 0.63f, 0.95f};
-        std::copy(colour ? colour : largeColour, (colour ? colour : largeColour) + 3, d.colour);
+        particleColour(c, i, uniformColour, colours, d.colour);
         d.solid = mode != 0;
         d.number = c.showLabels == 1 && on ? i : -1;
         out.discs.push_back(d);
@@ -137,12 +143,12 @@ VectorScene vectorSceneOf(ViewState& v, int width, int height)
     const Projector pr(v, width, out.height);
     const float s = v.sceneScale;
     if (Cluster* c = v.currentCluster.get()) {
-        if (v.displayMode < 3) addParticles(out, pr, *c, v.displayMode, v.uniformColour, v.particleRadius * s, s);
+        if (v.displayMode < 3) addParticles(out, pr, *c, v.displayMode, v.uniformColour, v.particleRadius * s, s, v.colours);
         if (v.dsp_wire_flag == 1 || v.dsp_wire_flag == 3) addBonds(out, pr, *c, s, 0.9f, 1.1f);
         if (v.dsp_wire_flag == 2) addBonds(out, pr, *c, s, 0.8f, 1.2f);
     }
     if (Cluster* o = v.overlayCluster.get()) {
-        addParticles(out, pr, *o, (v.displayMode - 1) % 4, v.uniformColour, v.particleRadius * s, s);
+        addParticles(out, pr, *o, (v.displayMode - 1) % 4, v.uniformColour, v.particleRadius * s, s, v.colours);
         if (v.uniformColour != 1) addBonds(out, pr, *o, s, 0.9f, 1.1f);
     }
     return out;

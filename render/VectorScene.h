@@ -31,7 +31,9 @@ struct VectorScene {
     std::vector<VectorBond> bonds;
 };
 
-// The particles' sizes are the frame's (ViewState::particleRadius included). The current cluster is drawn in its display mode, the
+// The particles' sizes are the frame's (ViewState::particleRadius included), seen through
+// the view's projection (ViewState::orthographic) in its colours (ViewState::colours).
+// The current cluster is drawn in its display mode, the
 // overlay one mode lower, as the frame draws them; probe maps, the probe sphere, force
 // arrows, the lattice box and the reference frame are not part of a figure.
 VectorScene vectorSceneOf(ViewState& v, int width, int height);

@@ -2,7 +2,10 @@
 // shows for it (N, energy, largest gradient norm, structure type and label) and the
 // class counts and shells of the load-time analysis.
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,7 +20,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: clustertool info [--json] [--format F] [--units U] FILE...\n"
+    "usage: clustertool info [--json] [--format F] [--units U] [--frame K | --frames] FILE...\n"
     "  One line per file: name, N, energy E, largest gradient norm |g|, structure type T\n"
     "  and label (as the viewer's status report shows them), the particles in each class\n"
     "  0..6 (up to 9999 particles), the last shell and the particles per shell (0 first;\n"
@@ -29,6 +32,9 @@ constexpr const char* kUsage =
     "                 angstrom:SIGMA (default sigma, or an XYZ file's own units=U);\n"
     "                 cluster files are in our unit (pair minimum at 1)\n"
     "  Several XYZ frames: the last one is described.\n"
+    "  --frame K      describe frame K instead (1 = first, -1 = last); the line gives\n"
+    "                 frame=K/COUNT after the name\n"
+    "  --frames       one line (JSON: one object) per frame, each with its frame=K/COUNT\n"
     "  FILE - is standard input (its format by content unless --format says it).\n";
 
 // The length of the well-formed UTF-8 sequence that starts at s[i], 0 when none does.
@@ -87,6 +93,7 @@ struct Info {
     std::string name;
     std::string format;
     int frames = 0;
+    int frame = 0;               // 1-based, when a frame was asked for; 0 otherwise
     int n = 0;
     double energy = 0.0;
     double gradientNorm = 0.0;
@@ -101,13 +108,16 @@ struct Info {
 // The viewer's numbers: the cluster made as the viewer makes it from the same file,
 // its energy and gradient norm in the viewer's pair orders (also above the viewer's
 // size limit, where its report shows none) and its analysis.
-Info describe(const std::string& path, const formats::Structure& s)
+// Frame k (0-based) of a file of several; the last frame is the file's own cluster.
+Info describe(const std::string& path, const formats::Structure& s, std::size_t k)
 {
     Info r;
     r.name = path;
     r.format = formats::formatName(s.format);
     r.frames = static_cast<int>(s.frames.size());
-    std::unique_ptr<Cluster> c = formats::clusterFromText(formats::clusterTextOf(s), path);
+    const bool last = k + 1 == s.frames.size();
+    std::unique_ptr<Cluster> c = formats::clusterFromText(
+        last ? formats::clusterTextOf(s) : formats::clusterFileText(s.frames[k].positions), path);
     r.n = c->particleCount;
     r.energy = clusterEnergy(c->positions);
     r.gradientNorm = clusterMaxGradientNorm(c->positions);
@@ -154,8 +164,9 @@ void printLine(const Info& r)
     std::string shells;
     for (std::size_t k = 0; k < r.perShell.size(); ++k) shells += (k ? "," : "") + std::to_string(r.perShell[k]);
     if (r.unshelled) shells += "+" + std::to_string(r.unshelled);
-    std::printf("%s  N=%d  E=%s  |g|=%s  T=%d %s  classes=%d/%d/%d/%d/%d/%d/%d  shells=%d [%s]\n",
-                r.name.c_str(), r.n, energyText(r.energy).c_str(), gradientText(r.gradientNorm).c_str(), r.type,
+    const std::string frame = r.frame > 0 ? "  frame=" + std::to_string(r.frame) + "/" + std::to_string(r.frames) : "";
+    std::printf("%s%s  N=%d  E=%s  |g|=%s  T=%d %s  classes=%d/%d/%d/%d/%d/%d/%d  shells=%d [%s]\n",
+                r.name.c_str(), frame.c_str(), r.n, energyText(r.energy).c_str(), gradientText(r.gradientNorm).c_str(), r.type,
                 r.label.empty() ? "-" : r.label.c_str(),
                 r.classes[0], r.classes[1], r.classes[2], r.classes[3], r.classes[4], r.classes[5],
                 r.classes[6], r.shellMax, shells.c_str());
@@ -164,7 +175,9 @@ void printLine(const Info& r)
 std::string jsonObject(const Info& r)
 {
     std::string o = "{\"file\": " + jsonString(r.name) + ", \"format\": \"" + r.format + "\"";
-    o += ", \"frames\": " + std::to_string(r.frames) + ", \"n\": " + std::to_string(r.n);
+    o += ", \"frames\": " + std::to_string(r.frames);
+    if (r.frame > 0) o += ", \"frame\": " + std::to_string(r.frame);
+    o += ", \"n\": " + std::to_string(r.n);
     o += ", \"energy\": " + jsonNumber(r.energy) + ", \"gradient_norm\": " + jsonNumber(r.gradientNorm);
     o += ", \"type\": " + std::to_string(r.type);
     o += ", \"label\": " + jsonString(r.label) + ", \"classes\": [";
@@ -180,7 +193,8 @@ std::string jsonObject(const Info& r)
 int infoCommand(int argc, char** argv)
 {
     formats::ReadOptions read;
-    bool json = false;
+    bool json = false, everyFrame = false, frameGiven = false;
+    long frame = -1;
     std::vector<std::string> files;
     const tool::Report report{"info"};
     for (tool::Arguments args(argc, argv); args.next();) {
@@ -189,32 +203,66 @@ int infoCommand(int argc, char** argv)
         const int taken = args.inputOption("info", &read);
         if (taken < 0) return 2;
         if (taken > 0) continue;
-        if (args.isOption() && arg == "--json") json = true;
-        else if (args.isOption()) return report.usage("unknown option '" + arg + "'");
-        else files.push_back(arg);
+        std::string value;
+        bool missing = false;
+        if (args.isOption() && arg == "--json") {
+            json = true;
+        } else if (args.isOption() && arg == "--frames") {
+            everyFrame = true;
+        } else if (args.value("--frame", &value, &missing)) {
+            if (missing) return report.usageLine("option --frame needs a value");
+            char* end = nullptr;
+            errno = 0;
+            frame = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || frame == 0 || errno != 0)
+                return report.usageLine("bad --frame '" + value + "': give a frame number (1 = first, -1 = last)");
+            frameGiven = true;
+        } else if (args.isOption()) {
+            return report.usage("unknown option '" + arg + "'");
+        } else {
+            files.push_back(arg);
+        }
     }
     if (files.empty()) return report.usage("no file given");
+    if (frameGiven && everyFrame) return report.usage("--frame and --frames exclude each other");
 
-    bool failed = false;
+    int status = 0;
     std::vector<std::string> objects;
     for (const std::string& path : files) {
         formats::Structure s;
         std::string why;
         if (!tool::readInputOrStandardInput(path, read, &s, &why)) {
             report.failure(why);
-            failed = true;
+            status = std::max(status, 1);
             if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");
             continue;
         }
-        const Info r = describe(path, s);
-        if (json) objects.push_back(jsonObject(r));
-        else printLine(r);
-        std::fflush(stdout);
+        const long count = static_cast<long>(s.frames.size());
+        long first = count - 1, last = count - 1;
+        if (everyFrame) first = 0;
+        if (frameGiven) {
+            first = last = frame > 0 ? frame - 1 : count + frame;
+            if (first < 0 || first >= count) {
+                why = tool::inputName(path) + ": has " + std::to_string(count) + " frame(s), no frame " +
+                      std::to_string(frame);
+                report.usageLine(why);
+                status = 2;
+                if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");
+                continue;
+            }
+        }
+        for (long k = first; k <= last; ++k) {
+            Info r = describe(path, s, static_cast<std::size_t>(k));
+            if (frameGiven || everyFrame) r.frame = static_cast<int>(k + 1);
+            if (json) objects.push_back(jsonObject(r));
+            else printLine(r);
+            std::fflush(stdout);
+        }
     }
     if (json) {
         std::printf("[");
         for (std::size_t k = 0; k < objects.size(); ++k) std::printf("%s\n  %s", k ? "," : "", objects[k].c_str());
         std::printf("%s]\n", objects.empty() ? "" : "\n");
     }
-    return failed ? 1 : 0;
+    return status;
 }

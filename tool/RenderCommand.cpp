@@ -15,11 +15,15 @@
 // --radius gives the particles a size in the cluster's own unit, --background picks
 // white, black or transparent, --antialias N draws N x N times as many pixels and
 // averages them, --label-scale enlarges the label characters; -o OUT.svg or OUT.pdf
-// writes a vector figure (render/VectorFigure.h) instead of pixels.
+// writes a vector figure (render/VectorFigure.h) instead of pixels. --projection
+// orthographic draws through parallel rays, --colour colours the particles by class or
+// in one colour, --outline edges the spheres with a dark line, --frame picks a frame of
+// an XYZ file of several. The last line on standard output names the picture written.
 
 #include <cstdio>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -55,6 +59,8 @@ const char* const kUsage =
     "                          [--fit] [--shaded] [--rotate AX,AY,AZ] [--radius R]\n"
     "                          [--background white|black|transparent] [--antialias N]\n"
     "                          [--label-scale K] [--to png|svg|pdf]\n"
+    "                          [--projection perspective|orthographic]\n"
+    "                          [--colour shell|class|one COLOUR] [--outline] [--frame K]\n"
     "  Draws the viewer's first frame of a cluster file into a PNG picture, with no\n"
     "  window and no display server.\n"
     "  -o OUT.png     the picture to write (replaced atomically); OUT.svg or OUT.pdf\n"
@@ -70,14 +76,31 @@ const char* const kUsage =
     "  A figure (each off by default, so the picture is the window's first frame):\n"
     "  --fit          scale and move the cluster to fill about 80 % of the picture\n"
     "  --shaded       spheres lit by one light at the eye (the menu's shaded spheres)\n"
-    "  --rotate AX,AY,AZ  turn the scene by these degrees about x, y and z first\n"
+    "  --rotate AX,AY,AZ  turn the scene first, in degrees: by AZ about z, then by AY\n"
+    "                 about y, then by AX about x, each about the picture's fixed axes\n"
+    "                 (x to the right, y up, z out of the picture towards you), each\n"
+    "                 counter-clockwise seen from the axis's positive end: AZ > 0 turns\n"
+    "                 the cluster counter-clockwise on the page, AY > 0 brings its front\n"
+    "                 to the right, AX > 0 brings its front down\n"
     "  --radius R     every particle a sphere of radius R in the cluster's unit (it\n"
     "                 grows with the zoom, so a fitted cluster shows its packing)\n"
     "  --background B white (default), black or transparent\n"
     "  --antialias N  PNG: draw N x N pixels for each one and average them (1..8)\n"
     "  --label-scale K  label characters K times their size (1..16; default: 1, or N\n"
     "                 with --antialias N so they keep their size); auto: one step per\n"
-    "                 600 pixels of the picture's shorter side\n";
+    "                 600 pixels of the picture's shorter side\n"
+    "  --projection P perspective (default, the window's camera) or orthographic:\n"
+    "                 parallel rays, so front and back particles are drawn the same size\n"
+    "                 (the scale is the perspective's at the start-up view's distance)\n"
+    "  --colour C     shell (default: the window's shell colours), class (by local\n"
+    "                 structure: IC yellow, IR magenta, FU green, FR red, CB blue, no\n"
+    "                 class grey), or one COLOUR for every particle: a name (black, grey,\n"
+    "                 white, red, green, blue, yellow, orange, purple, cyan, magenta) or\n"
+    "                 #rrggbb\n"
+    "  --outline      a thin dark line around every solid sphere (PNG and vector)\n"
+    "  --frame K      the frame of an XYZ file of several to draw (1 = first, -1 =\n"
+    "                 last; default: the last)\n"
+    "  The picture's name is printed on standard output once it is written.\n";
 
 enum class Background { White, Black, Transparent };
 
@@ -98,6 +121,12 @@ struct RenderOptions {
     Background background = Background::White;
     int antialias = 1;
     int labelScale = 0;   // 0: as the antialiasing asks; -1: auto, by the picture's size
+    bool orthographic = false;
+    enum class Colouring { Shell, Class, One } colouring = Colouring::Shell;
+    float one[3] = {0, 0, 0};   // the colour of Colouring::One
+    bool outline = false;
+    bool frameGiven = false;
+    long frame = -1;      // 1 the first, -1 the last
 };
 
 // The kind an extension or a --to value names: png, svg or pdf, in any letter case.
@@ -167,6 +196,31 @@ bool parseAngles(const std::string& text, RenderOptions& o)
     return true;
 }
 
+// The colour of --colour one: a name of the short list or #rrggbb.
+bool parseColour(const std::string& text, float out[3])
+{
+    static const struct {
+        const char* name;
+        float rgb[3];
+    } kNames[] = {
+        {"black", {0.0f, 0.0f, 0.0f}},   {"grey", {0.6f, 0.6f, 0.6f}},     {"gray", {0.6f, 0.6f, 0.6f}},
+        {"white", {1.0f, 1.0f, 1.0f}},   {"red", {0.85f, 0.15f, 0.15f}},   {"green", {0.2f, 0.7f, 0.3f}},
+        {"blue", {0.2f, 0.4f, 0.85f}},   {"yellow", {0.95f, 0.8f, 0.2f}},  {"orange", {1.0f, 0.55f, 0.1f}},
+        {"purple", {0.5f, 0.25f, 0.7f}}, {"cyan", {0.2f, 0.75f, 0.85f}},   {"magenta", {0.85f, 0.3f, 0.75f}},
+    };
+    for (const auto& n : kNames)
+        if (text == n.name) {
+            std::copy(n.rgb, n.rgb + 3, out);
+            return true;
+        }
+    if (text.size() != 7 || text[0] != '#') return false;
+    for (std::size_t k = 1; k < 7; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(text[k]))) return false;
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<float>(std::strtol(text.substr(1 + 2 * c, 2).c_str(), nullptr, 16)) / 255.0f;
+    return true;
+}
+
 // -1: parsed; 0: help printed; otherwise the usage error's status (reported).
 int parseArguments(int argc, char** argv, RenderOptions& o)
 {
@@ -186,7 +240,9 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
             args.value("--size", &v, &missing) || args.value("--mode", &v, &missing) ||
             args.value("--rotate", &v, &missing) || args.value("--radius", &v, &missing) ||
             args.value("--background", &v, &missing) || args.value("--antialias", &v, &missing) ||
-            args.value("--label-scale", &v, &missing) || args.value("--to", &v, &missing)) {
+            args.value("--label-scale", &v, &missing) || args.value("--to", &v, &missing) ||
+            args.value("--projection", &v, &missing) || args.value("--colour", &v, &missing) ||
+            args.value("--frame", &v, &missing)) {
             if (missing) return report.usageLine("option " + name + " needs a value");
             if (name == "-o" || name == "--output") {
                 o.output = v;
@@ -218,6 +274,33 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
                 const auto n = parseCount(v, 8);
                 if (!n) return report.usageLine("bad --antialias '" + v + "': give 1 to 8");
                 o.antialias = *n;
+            } else if (name == "--projection") {
+                if (v == "perspective") o.orthographic = false;
+                else if (v == "orthographic") o.orthographic = true;
+                else return report.usageLine("bad --projection '" + v + "': give perspective or orthographic");
+            } else if (name == "--colour") {
+                if (v == "shell") {
+                    o.colouring = RenderOptions::Colouring::Shell;
+                } else if (v == "class") {
+                    o.colouring = RenderOptions::Colouring::Class;
+                } else if (v == "one") {
+                    const char* colour = args.takeNext();
+                    if (colour == nullptr) return report.usageLine("--colour one needs a COLOUR: a name or #rrggbb");
+                    if (!parseColour(colour, o.one))
+                        return report.usageLine(std::string("bad colour '") + colour +
+                                                "': give black, grey, white, red, green, blue, yellow, orange, "
+                                                "purple, cyan, magenta or #rrggbb");
+                    o.colouring = RenderOptions::Colouring::One;
+                } else {
+                    return report.usageLine("bad --colour '" + v + "': give shell, class or one COLOUR");
+                }
+            } else if (name == "--frame") {
+                char* end = nullptr;
+                errno = 0;
+                o.frame = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end != '\0' || o.frame == 0 || errno != 0)
+                    return report.usageLine("bad --frame '" + v + "': give a frame number (1 = first, -1 = last)");
+                o.frameGiven = true;
             } else if (v == "auto") {
                 o.labelScale = -1;
             } else {
@@ -231,6 +314,8 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
             o.fit = true;
         } else if (a == "--shaded") {
             o.shaded = true;
+        } else if (a == "--outline") {
+            o.outline = true;
         } else {
             return report.usageLine("unknown option " + a + " (clustertool render --help)");
         }
@@ -298,19 +383,50 @@ std::vector<unsigned char> averageBlocks(const std::vector<unsigned char>& in, i
     return out;
 }
 
+// The view of frame k (0-based, not the last) of an XYZ file: that frame's cluster, made
+// as the viewer makes the cluster of a frame it steps to, with the opening settings.
+std::unique_ptr<ViewState> frameView(const std::string& path, const formats::Structure& s, std::size_t k,
+                                     std::string* why)
+{
+    auto v = std::make_unique<ViewState>();
+    v->currentCluster = formats::clusterOfFrame(s.frames[k].positions, path);
+    if (!v->currentCluster) {
+        *why = path + ": frame " + std::to_string(k + 1) + " cannot be loaded";
+        return nullptr;
+    }
+    applyOpeningSettings(*v, *v->currentCluster);
+    v->currentCount = v->currentCluster->particleCount;
+    return v;
+}
+
+// The frame --frame K names, 0-based, in a file of count frames; -1 when there is none.
+long frameIndex(long frame, long count)
+{
+    const long k = frame > 0 ? frame - 1 : count + frame;
+    return k >= 0 && k < count ? k : -1;
+}
+
 int render(const RenderOptions& o)
 {
     std::string why;
     const std::string path = platform::findFileCaseInsensitive(o.input);
     // XYZ files and coordinate lists are checked by their own strict reader (its line
     // names the file); the viewer then opens them through the same reader.
+    formats::Structure structure;
+    long frames = 1;
     if (formats::opensAsXyzOrList(path)) {
-        formats::Structure s;
-        if (!formats::readStructureFile(path, {}, &s, &why)) return fail(kWorkFailed, why);
+        if (!formats::readStructureFile(path, {}, &structure, &why)) return fail(kWorkFailed, why);
+        frames = static_cast<long>(structure.frames.size());
     } else if (!formats::checkClusterFile(path, &why)) {
         return fail(kWorkFailed, o.input + ": " + why);
     }
-    std::unique_ptr<ViewState> v = firstView(path, &why);
+    const long frame = o.frameGiven ? frameIndex(o.frame, frames) : frames - 1;
+    if (frame < 0)
+        return fail(kUsageError, o.input + ": has " + std::to_string(frames) + " frame(s), no frame " +
+                                     std::to_string(o.frame));
+    // The last frame (or the only one) is the cluster the viewer opens from the file.
+    std::unique_ptr<ViewState> v = frame == frames - 1 ? firstView(path, &why)
+                                                       : frameView(path, structure, static_cast<std::size_t>(frame), &why);
     if (!v) return fail(kWorkFailed, why);
     v->displayMode = o.mode;
     if (o.labels) v->currentCluster->showLabels = 1;
@@ -323,7 +439,15 @@ int render(const RenderOptions& o)
     }
     if (o.shaded) v->shadedSpheres = 1;
     v->particleRadius = static_cast<float>(o.radius);
+    v->orthographic = o.orthographic ? 1 : 0;
+    if (o.colouring == RenderOptions::Colouring::Class) v->colours.scheme = ParticleColours::Scheme::Class;
+    if (o.colouring == RenderOptions::Colouring::One) {
+        v->colours.scheme = ParticleColours::Scheme::One;
+        std::copy(o.one, o.one + 3, v->colours.one);
+    }
     if (o.fit) fitToWindow(*v, o.width, o.height);
+    // Outlines one pixel wide per 600 pixels of the picture's shorter side.
+    const double outline = o.outline ? std::max(1.0, std::min(o.width, o.height) / 600.0) : 0.0;
     // Labels as large, against the picture, as the window's are against its 600 pixels.
     const int labelScale = o.labelScale >= 0 ? o.labelScale
                                              : std::max(1, static_cast<int>(std::lround(std::min(o.width, o.height) / 600.0)));
@@ -342,6 +466,7 @@ int render(const RenderOptions& o)
                            : o.background == Background::Transparent ? VectorStyle::Background::Transparent
                                                                      : VectorStyle::Background::White;
         style.labelSize = 10.0 * (labelScale > 0 ? labelScale : 1);
+        style.outlineWidth = outline;
         const VectorScene scene = vectorSceneOf(*v, o.width, o.height);
         const VectorFormat format = kind == PictureKind::Svg ? VectorFormat::Svg : VectorFormat::Pdf;
         if (toStandardOutput) {
@@ -364,7 +489,8 @@ int render(const RenderOptions& o)
     applyStartUpGraphicsState();
     if (o.background == Background::Black) glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     if (o.background == Background::Transparent) glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-    applyWindowProjection(w, h);
+    applyWindowProjection(w, h, *v);
+    v->outlineWidth = static_cast<float>(outline * n);
     drawScene(*v);
     const bool alpha = o.background == Background::Transparent;
     std::vector<unsigned char> pixels = alpha ? context.readRgba() : context.readRgb();
@@ -400,7 +526,16 @@ int renderCommand(int argc, char** argv)
     if (!sameFile.empty()) return tool::Report{"render"}.usageLine(sameFile);
     // Memory that cannot be had (under a limit of the address space, say) is one line too.
     try {
-        return render(o);
+        const int status = render(o);
+        // Where the picture went, on standard error as records says where its plot went, so
+        // standard output carries nothing but what a command asks of it (the picture's own
+        // bytes with -o -).
+        if (status == 0) {
+            std::fprintf(stderr, "picture written to %s\n",
+                         o.output == "-" ? "standard output" : o.output.c_str());
+            std::fflush(stderr);
+        }
+        return status;
     } catch (const std::bad_alloc&) {
         return fail(kWorkFailed, o.input + ": not enough memory to draw it");
     }

@@ -1,8 +1,10 @@
 // The minima file of a size (see SearchMinima.h).
 #include "tool/SearchMinima.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "analysis/Alignment.h"
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
@@ -17,13 +19,24 @@ std::string minimaText(const std::vector<KeptMinimum>& minima)
 {
     formats::Units sigma;
     sigma.unit = formats::LengthUnit::Sigma;
-    std::string text;
-    std::vector<Point3> positions;
+    std::vector<std::vector<Point3>> frames;
     for (const KeptMinimum& m : minima) {
-        positions.clear();
+        std::vector<Point3> positions;
         for (std::size_t i = 0; i + 2 < m.x.size(); i += 3) positions.push_back({m.x[i], m.x[i + 1], m.x[i + 2]});
-        text += formats::xyzText(positions, sigma, m.energy);
+        centreOnOrigin(positions);
+        frames.push_back(std::move(positions));
     }
+    // Every frame turned onto the lowest one, particle by particle, so that a playback
+    // neither slides nor spins; turns and moves keep each frame's energy.
+    const auto lowest = std::min_element(minima.begin(), minima.end(), [](const KeptMinimum& a, const KeptMinimum& b) {
+        return a.energy < b.energy;
+    });
+    if (lowest != minima.end()) {
+        const std::vector<Point3> reference = frames[static_cast<std::size_t>(lowest - minima.begin())];
+        for (std::vector<Point3>& f : frames) turnOnto(f, reference);
+    }
+    std::string text;
+    for (std::size_t k = 0; k < minima.size(); ++k) text += formats::xyzText(frames[k], sigma, minima[k].energy);
     return text;
 }
 

@@ -18,6 +18,14 @@
 struct XyzFrames {
     std::string file;                             // the name the file was read by
     std::vector<std::vector<Point3>> positions;   // frame by frame in file order, in our unit
+    int shown = 0;                                // the frame the current cluster shows (0-based)
+};
+
+// How a figure colours its particles: by shell (the frame's colours, the default), by
+// local-structure class, or every particle in one colour.
+struct ParticleColours {
+    enum class Scheme { Shell, Class, One } scheme = Scheme::Shell;
+    float one[3] = {0.6f, 0.6f, 0.6f};   // the colour of Scheme::One
 };
 
 struct ViewState {
@@ -110,6 +118,12 @@ struct ViewState {
     // with the zoom, so a fitted cluster shows its packing); 0: the frame's fixed sizes.
     // Set only by clustertool render --radius.
     float particleRadius = 0.0f;
+    // Figures only (set by clustertool render; the window keeps the defaults): 1 draws
+    // through a parallel projection instead of the perspective, outlineWidth > 0 edges
+    // every solid sphere with a dark line of that many pixels, colours picks the scheme.
+    int orthographic = 0;
+    float outlineWidth = 0.0f;
+    ParticleColours colours;
     // A drag of the pointer: 0 none, 1 turning (left button), 2 moving (middle button or
     // Shift + left); the last pointer position; whether it has changed the view yet.
     int dragMode = 0;

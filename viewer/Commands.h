@@ -33,7 +33,8 @@ void printStatus(ViewState& v);           // prints statusReport and flushes
 enum class BadFile { report, endProgram };
 // The file-open dialog; a confirmed file becomes a new Cluster and sets the view's
 // opening settings. A cancel (or a file reported as bad) gives nothing and changes nothing.
-// An XYZ file of several frames opens on its last frame and says so in one line. The
+// An XYZ file of several frames opens on its last frame (minima listed lowest first, as a
+// search's minima file, on the first) and says so in one line. The
 // caller that makes the opened cluster the current one passes frames (the view's
 // currentFrames): an opened file then leaves all its frames there when it holds more
 // than one, and nothing otherwise, so the frames of an earlier file are forgotten.
@@ -50,6 +51,21 @@ std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing 
 // there is nothing to write or the write failed, which prints one line saying why).
 std::string exportXyz(ViewState& v);
 constexpr int kMenuExportXyz = 111;       // its value in the right-button menu
+
+// ---- frames -----------------------------------------------------------------------------------------
+// Keys [ and ] (free in every edit mode) and the menu entries "Previous frame" and "Next
+// frame": the frame before or after the one shown of the XYZ file the current cluster
+// came from (ViewState::currentFrames) becomes the current cluster, as a playback step
+// shows it, with one line naming it; at the first or the last frame one line says so and
+// nothing changes. False, with nothing printed, when the current cluster has no frames.
+bool stepFrame(ViewState& v, int direction);
+constexpr char kPreviousFrameKey = '[', kNextFrameKey = ']';
+constexpr int kMenuPreviousFrame = 112, kMenuNextFrame = 113;
+
+// ---- help ---------------------------------------------------------------------------------------
+// What clusterlab --help prints after its usage line: the keys by edit mode, the pointer
+// and the menu.
+const char* keysHelpText();
 
 // ---- edit-mode tables ---------------------------------------------------------------------------
 void table0(ViewState& v, int key, int x, int y);

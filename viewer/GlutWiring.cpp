@@ -172,6 +172,8 @@ void buildMenus() {
     glutAddMenuEntry("Shaded spheres", kMenuShadedSpheres);
     glutAddMenuEntry("Save picture (PNG)", kSavePictureEntry);
     glutAddMenuEntry("Export XYZ", kMenuExportXyz);
+    glutAddMenuEntry("Previous frame  [", kMenuPreviousFrame);
+    glutAddMenuEntry("Next frame  ]", kMenuNextFrame);
     glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
 

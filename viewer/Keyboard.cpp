@@ -34,6 +34,10 @@ bool globalKey(ViewState& v, int key)
         return true;
     case 's': scaleBy(v.sceneScale, 1.125); return true;
     case 'S': scaleBy(v.sceneScale, 0.8888888888888888); return true;   // 8/9 undoes s
+    // The frames of a file of several (no edit mode uses these keys; without frames they
+    // go on to the edit mode's table, which does nothing with them).
+    case kPreviousFrameKey: return stepFrame(v, -1);
+    case kNextFrameKey: return stepFrame(v, +1);
     default: return false;
     }
 }
@@ -100,6 +104,10 @@ void onMenu(int value)
     case kMenuExportXyz:
         exportXyz(view);   // prints the name it wrote
         return;
+    case kMenuPreviousFrame:
+    case kMenuNextFrame:
+        if (!stepFrame(view, value == kMenuNextFrame ? 1 : -1)) return;
+        break;
     default:
         view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
         return;

@@ -11,20 +11,27 @@
 
 namespace {
 
-// An XYZ file or a coordinate list, read once: the cluster of its last frame, and every
-// frame in frames.
-std::unique_ptr<Cluster> readForeignFile(const std::string& name, std::string& why, XyzFrames& frames)
+// An XYZ file or a coordinate list, read once: the cluster of its last frame (of its
+// first, the lowest, for minima listed lowest first), and every frame in frames.
+std::unique_ptr<Cluster> readForeignFile(const std::string& name, std::string& why, XyzFrames& frames,
+                                         bool& lowestFirst)
 {
     frames.file = platform::findFileCaseInsensitive(name);
-    if (!formats::readXyzOrListFrames(frames.file, &frames.positions, &why)) return nullptr;
-    return formats::clusterOfFrame(frames.positions.back(), frames.file);
+    if (!formats::readXyzOrListFrames(frames.file, &frames.positions, &why, &lowestFirst)) return nullptr;
+    frames.shown = lowestFirst ? 0 : static_cast<int>(frames.positions.size()) - 1;
+    return formats::clusterOfFrame(frames.positions[static_cast<std::size_t>(frames.shown)], frames.file);
 }
 
 // The line that tells a file of several frames from one of a single cluster; the frames
-// that are kept can be played with key P.
-void reportFrames(const XyzFrames& frames, bool kept)
+// that are kept can be played with key P and stepped through with [ and ].
+void reportFrames(const XyzFrames& frames, bool kept, bool lowestFirst)
 {
     const std::size_t count = frames.positions.size();
+    if (lowestFirst) {
+        std::printf("%s: %zu frames, the lowest first; frame 1 is %s\n", frames.file.c_str(), count,
+                    kept ? "shown ([ and ] step through them, P in edit mode 0 plays them)" : "opened");
+        return;
+    }
     std::printf("%s: %zu frames; frame %zu is %s\n", frames.file.c_str(), count, count,
                 kept ? "shown (P in edit mode 0 plays them)" : "opened");
 }
@@ -65,13 +72,14 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrame
     if (!path) return nullptr;   // cancelled: nothing changes
     std::unique_ptr<Cluster> cluster;
     XyzFrames read;
+    bool lowestFirst = false;
     const bool foreign = formats::opensAsXyzOrList(*path);
     if (onBad == BadFile::endProgram && !foreign) {
         // A cluster file that cannot be read ends the process in the load.
         cluster = loadFirstCluster(*path);
     } else {
         std::string why;
-        cluster = foreign ? readForeignFile(*path, why, read) : formats::loadClusterFile(*path, &why);
+        cluster = foreign ? readForeignFile(*path, why, read, lowestFirst) : formats::loadClusterFile(*path, &why);
         if (!cluster) {
             // At start-up a bad XYZ file or list opens nothing (one line on standard
             // error); while the viewer runs the line goes to the console and the
@@ -83,7 +91,7 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrame
             return nullptr;
         }
     }
-    if (read.positions.size() > 1) reportFrames(read, frames != nullptr);
+    if (read.positions.size() > 1) reportFrames(read, frames != nullptr, lowestFirst);
     if (frames != nullptr) *frames = read.positions.size() > 1 ? std::move(read) : XyzFrames{};
     reportShortFile(*path, *cluster);
     applyOpeningSettings(v, *cluster);

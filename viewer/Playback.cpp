@@ -5,6 +5,7 @@
 
 #include "viewer/Playback.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -89,6 +90,7 @@ void xyzFrameStep(ViewState& v)
     }
     std::printf("%s: frame %d of %d\n", frames.file.c_str(), v.playbackStep + 1, count);
     v.currentCluster = std::move(next);
+    v.currentFrames.shown = v.playbackStep;
     printStatus(v);
     if (++v.playbackStep >= count) v.playbackStep = 0;
 }
@@ -145,6 +147,29 @@ void trajectoryStep(ViewState& v)
 }
 
 }  // namespace
+
+bool stepFrame(ViewState& v, int direction)
+{
+    XyzFrames& frames = v.currentFrames;
+    const int count = static_cast<int>(frames.positions.size());
+    if (count == 0 || !v.currentCluster) return false;
+    const int at = std::min(std::max(frames.shown, 0), count - 1);
+    const int next = at + (direction < 0 ? -1 : 1);
+    if (next < 0 || next >= count) {
+        std::printf("%s: frame %d of %d is the %s\n", frames.file.c_str(), at + 1, count, next < 0 ? "first" : "last");
+        std::fflush(stdout);
+        return true;
+    }
+    std::unique_ptr<Cluster> c = formats::clusterOfFrame(frames.positions[static_cast<std::size_t>(next)], frames.file);
+    if (!c) return false;
+    std::printf("%s: frame %d of %d\n", frames.file.c_str(), next + 1, count);
+    std::fflush(stdout);
+    v.currentCluster = std::move(c);
+    frames.shown = next;
+    // A playback of the frames goes on from here.
+    if (v.playbackMode == ViewState::kFramePlayback) v.playbackStep = (next + 1) % count;
+    return true;
+}
 
 void promptSequence(ViewState& v)
 {

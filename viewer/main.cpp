@@ -7,7 +7,7 @@
 // With a CLUSTER-FILE the file is opened at once in place of the file-open dialog, so
 // the viewer can be started from scripts with no one at the console. With --fit the
 // first picture shows the cluster filling about 80 % of the window instead of the
-// start-up view's scale.
+// start-up view's scale. --help prints the usage and the keys by edit mode.
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (cl.showUsage) {
-        std::printf("%s\n", usageLine());
+        // The usage and the keys, with no window and nothing read or written.
+        std::printf("%s\n%s", usageLine(), keysHelpText());
         return 0;
     }
 

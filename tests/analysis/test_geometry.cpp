@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Fixtures.h"
+#include "analysis/Alignment.h"
 #include "analysis/Geometry.h"
 #include "analysis/Switches.h"
 
@@ -199,4 +200,69 @@ TEST(Geometry, BoundingRadiusIsComputedOnceAndCached)
     EXPECT_DOUBLE_EQ(computeBoundingRadius(*c), 2.0);
     c->boundingRadius = 0.0;
     EXPECT_DOUBLE_EQ(computeBoundingRadius(*c), 6.0);
+}
+
+// Laying positions onto others of the same particles: a turned and moved copy comes back
+// onto the original (half turns and a turn of nothing too); a mirror image, which no
+// turn reaches, is brought as close as a proper turn can and stays a mirror image.
+TEST(Geometry, TurnOntoUndoesAnyTurnAndKeepsTheCentroid)
+{
+    const std::vector<Point3> reference = {{0.1, 0.2, 0.3}, {1.2, -0.4, 0.5}, {-0.7, 1.1, 0.2},
+                                           {0.4, 0.9, -1.3}, {-1.0, -0.8, 0.6}, {0.3, -1.2, -0.9}};
+    const auto turned = [](std::vector<Point3> p, int axis, double angle, Point3 by) {
+        for (Point3& q : p) {
+            q = rotatePoint(axis, angle, q);
+            q = {q.x + by.x, q.y + by.y, q.z + by.z};
+        }
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::vector<Point3> moving;
+        double rmsdAfter;   // at most
+    } cases[] = {
+        {"about x", turned(reference, 1, 0.7, {2, -1, 3}), 1e-12},
+        {"about y, then about z", turned(turned(reference, 2, -2.1, {0, 0, 0}), 3, 1.3, {-4, 0.5, 0}), 1e-12},
+        {"a half turn", turned(reference, 3, 3.14159265358979323846, {1, 1, 1}), 1e-12},
+        {"no turn, only a move", turned(reference, 1, 0.0, {5, 5, 5}), 1e-12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Point3> p = c.moving;
+        const Point3 before = centroid(p);
+        turnOnto(p, reference);
+        expectNear(centroid(p), before, 1e-12);
+        centreOnOrigin(p);
+        std::vector<Point3> r = reference;
+        centreOnOrigin(r);
+        EXPECT_LE(rootMeanSquareDistance(p, r), c.rmsdAfter);
+        expectNear(centroid(p), {0, 0, 0}, 1e-12);
+    }
+
+    // The mirror image: the turn lowers the distance, but no proper turn makes it zero,
+    // and the distances between the particles stay as they were.
+    std::vector<Point3> mirror = turned(reference, 2, 0.9, {0, 0, 0});
+    for (Point3& q : mirror) q.x = -q.x;
+    std::vector<Point3> r = reference;
+    centreOnOrigin(r);
+    centreOnOrigin(mirror);
+    const double before = rootMeanSquareDistance(mirror, r);
+    std::vector<Point3> aligned = mirror;
+    turnOnto(aligned, r);
+    const double after = rootMeanSquareDistance(aligned, r);
+    EXPECT_LT(after, before);
+    EXPECT_GT(after, 0.05);
+    for (std::size_t i = 0; i < r.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto d = [](const Point3& a, const Point3& b) {
+                return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+            };
+            EXPECT_NEAR(d(aligned[i], aligned[j]), d(mirror[i], mirror[j]), 1e-12);
+        }
+
+    // Unequal sets or a single position: nothing moves.
+    std::vector<Point3> shorter(reference.begin(), reference.begin() + 3);
+    const std::vector<Point3> kept = shorter;
+    turnOnto(shorter, reference);
+    for (std::size_t i = 0; i < kept.size(); ++i) expectNear(shorter[i], kept[i], 0.0);
 }

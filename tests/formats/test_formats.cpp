@@ -249,6 +249,75 @@ TEST(FormatsXyz, UnitsNamedInTheCommentLine)
     }
 }
 
+// An XYZ file that names no units is read in sigma, as before; when its neighbours sit
+// as an argon cluster's do in angstrom, one line on standard error says so, once per
+// file however often it is read, and how to give the units. Files that name their
+// units, reads told them, coordinate lists and clusters in sigma get no line.
+TEST(FormatsXyz, AngstromLikeDistancesWithoutUnitsGetOneHint)
+{
+    // A 13-particle icosahedron, its twelve neighbours at d from the centre.
+    const auto icosahedron = [](double d) {
+        const double t = (1.0 + std::sqrt(5.0)) / 2.0, k = d / std::sqrt(1.0 + t * t);
+        std::vector<Point3> p = {{0, 0, 0}};
+        for (double a : {-1.0, 1.0})
+            for (double b : {-t, t}) {
+                p.push_back({0, a * k, b * k});
+                p.push_back({a * k, b * k, 0});
+                p.push_back({b * k, 0, a * k});
+            }
+        return p;
+    };
+    const auto atoms = [](const std::vector<Point3>& p, const std::string& comment) {
+        std::string text = std::to_string(p.size()) + "\n" + comment + "\n";
+        for (const Point3& q : p)
+            text += "Ar " + std::to_string(q.x) + " " + std::to_string(q.y) + " " + std::to_string(q.z) + "\n";
+        return text;
+    };
+    std::string list;
+    for (const Point3& q : icosahedron(3.82))
+        list += std::to_string(q.x) + " " + std::to_string(q.y) + " " + std::to_string(q.z) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<Units> given;
+        bool hint;
+    } cases[] = {
+        {"ar13.xyz", atoms(icosahedron(3.82), "written by ASE"), std::nullopt, true},
+        {"ar13-tight.xyz", atoms(icosahedron(3.4), ""), std::nullopt, true},
+        {"ar13-loose.xyz", atoms(icosahedron(4.0), "Properties=species:S:1:pos:R:3"), std::nullopt, true},
+        {"named.xyz", atoms(icosahedron(3.82), "units=angstrom"), std::nullopt, false},
+        {"told.xyz", atoms(icosahedron(3.82), ""), Units{LengthUnit::Sigma}, false},
+        {"sigma.xyz", atoms(icosahedron(1.12), ""), std::nullopt, false},
+        {"wide.xyz", atoms(icosahedron(5.0), ""), std::nullopt, false},
+        {"close.xyz", atoms(icosahedron(2.5), ""), std::nullopt, false},
+        {"ar13.list", list, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadOptions ro;
+        ro.units = c.given;
+        std::string err;
+        for (int read = 0; read < 2; ++read) {
+            Structure s;
+            std::string why;
+            testing::internal::CaptureStderr();
+            const bool ok = readStructureText(c.text, c.name, ro, &s, &why);
+            err += testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(ok) << why;
+            // Read as it always was: in sigma, or in the units named or given.
+            EXPECT_EQ(unitsName(s.units), c.name == std::string("named.xyz") ? "angstrom:3.405" : "sigma");
+        }
+        if (!c.hint) {
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line for both reads: " << err;
+        EXPECT_EQ(err.rfind(std::string(c.name) + ": the nearest neighbours sit ", 0), 0u) << err;
+        EXPECT_NE(err.find("read in sigma"), std::string::npos) << err;
+        EXPECT_NE(err.find("--units angstrom"), std::string::npos) << err;
+    }
+}
+
 // Units the comment line names but no reader knows are refused in one line quoting
 // them, as --units refuses them, rather than read as sigma.
 TEST(FormatsXyz, UnknownUnitsInTheCommentLineAreRefused)

@@ -2,10 +2,17 @@
 // argument is the cluster file opened at start-up.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "viewer/Commands.h"
 #include "viewer/GlutWiring.h"
 
 namespace {
@@ -83,6 +90,45 @@ TEST(CommandLine, MisuseIsExplainedInOneLine) {
     for (const Case& c : cases) EXPECT_EQ(split(c.args).error, c.error);
     EXPECT_TRUE(split({"--help"}).showUsage);
     EXPECT_TRUE(split({"-h"}).showUsage);
+}
+
+// clusterlab --help: the usage line, then the keys edit mode by edit mode (in the
+// README's order), on standard output with status 0, with no display to open a window
+// on and nothing written to the folder.
+TEST(CommandLine, HelpListsTheKeysByEditModeWithNoWindow) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::unsetenv("DISPLAY");
+            if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) ::_exit(127);
+            const std::string program = std::string(CLUSTERLAB_BIN_DIR) + "/clusterlab";
+            ::execl(program.c_str(), program.c_str(), flag, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const auto text = [](const char* name) {
+            std::stringstream s;
+            s << std::ifstream(name).rdbuf();
+            std::filesystem::remove(name);
+            return s.str();
+        };
+        const std::string out = text("out.txt"), err = text("err.txt");
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(out, std::string(usageLine()) + "\n" + keysHelpText());
+        std::size_t at = 0;
+        for (const char* section : {"Every edit mode:", "Edit mode 0", "Edit mode 1", "Edit mode 2", "Edit mode 3",
+                                    "Pointer and menu:"}) {
+            const std::size_t found = out.find(std::string("\n") + section, at);
+            EXPECT_NE(found, std::string::npos) << section;
+            if (found != std::string::npos) at = found;
+        }
+        EXPECT_NE(out.find("\n  [ ]          previous / next frame"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists("AFILKV48.txt"));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # Smoke test of the kelvix executable: runs it directly (no shell) with standard input
 # from a file and checks its exit status, standard output and standard error.
-#   cmake -DKELVIX=<binary> -DWORK=<folder> -DCASE=<empty|missing|badnumber|dimer> -P kelvix_smoke.cmake
+#   cmake -DKELVIX=<binary> -DWORK=<folder> -DCASE=<empty|missing|badnumber|dimer|help> -P kelvix_smoke.cmake
 set(prompt " DAR NOMBRE ARCHIVO BASE TIPO DA000\n")
 set(closing " TERMINA MINIMIZACION\n")
 file(MAKE_DIRECTORY "${WORK}")
@@ -45,6 +45,25 @@ elseif(CASE STREQUAL "badnumber")
   expect("error output" "${err}" "kelvix: numero ilegible >abc< en la linea 5 del archivo >badnum.txt<\n")
   file(READ "${WORK}/badnum.txt" left)
   expect("file" "${left}" "${text}")
+elseif(CASE STREQUAL "help")
+  # --help prints the usage in English and exits 0; it reads nothing (a name waits on
+  # standard input) and writes no file.
+  file(WRITE "${WORK}/da000.txt" "6\n0.0\n1\n0.0 0.0 0.0\n1.2 0.0 0.0\n")
+  file(WRITE "${WORK}/help.stdin" "da000.txt\n")
+  foreach(flag --help -h)
+    execute_process(COMMAND "${KELVIX}" ${flag}
+      WORKING_DIRECTORY "${WORK}"
+      INPUT_FILE "${WORK}/help.stdin"
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect("status" "${status}" "0")
+    expect("error output" "${err}" "")
+    string(FIND "${out}" "usage: kelvix < NAMEFILE" at)
+    expect("usage line at" "${at}" "0")
+    string(FIND "${out}" "${prompt}" asked)
+    expect("prompt" "${asked}" "-1")
+  endforeach()
+  file(READ "${WORK}/da000.txt" left)
+  expect("file" "${left}" "6\n0.0\n1\n0.0 0.0 0.0\n1.2 0.0 0.0\n")
 elseif(CASE STREQUAL "dimer")
   file(WRITE "${WORK}/da000.txt" "6\n0.0\n1\n0.0 0.0 0.0\n1.2 0.0 0.0\n")
   run_kelvix("da000.txt")

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ TEST(RenderCommand, DrawsTheFirstFrameOfTheFile)
     const ToolRun r = clustertool({"ico13.txt", "-o", "ico13.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "picture written to ico13.png\n");   // the one line, naming it
     const Picture p = read("ico13.png");
     ASSERT_EQ(p.width, 600);
     ASSERT_EQ(p.height, 600);
@@ -167,7 +168,7 @@ TEST(RenderCommand, AddressSpaceLimit)
     ASSERT_EQ(clustertool({"ico13.txt", "-o", "free.png", "--labels"}).status, 0);
     const ToolRun limited = clustertool({"ico13.txt", "-o", "limited.png", "--labels"}, "render", 2048 * kMegabyte);
     ASSERT_EQ(limited.status, 0) << limited.err;
-    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(limited.err, "picture written to limited.png\n");
     EXPECT_EQ(read("limited.png").rgb, read("free.png").rgb);
 
     const ToolRun tooSmall =
@@ -186,6 +187,10 @@ TEST(RenderCommand, HelpGoesToStandardOutput)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: clustertool render FILE -o OUT.png", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
+    // The turns of --rotate: their order and their sense.
+    EXPECT_NE(r.out.find("by AZ about z, then by AY\n                 about y, then by AX about x"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("counter-clockwise seen from the axis's positive end"), std::string::npos) << r.out;
 }
 
 // The box of the pixels that are not the background colour (the corner's), and how many
@@ -297,7 +302,7 @@ TEST(RenderCommand, DashIsStandardOutput)
         ASSERT_EQ(clustertool(c.toFile).status, 0);
         const ToolRun r = clustertool(c.toStandardOutput);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "picture written to standard output\n");
         const std::string file = readText(c.toFile[2]);
         // A PDF holds the time it was made; the rest are the same bytes.
         const std::size_t compared = c.toFile[2] == "f.pdf" ? 200 : std::string::npos;
@@ -343,7 +348,7 @@ TEST(RenderCommand, OutputIsAFileOfItsOwn)
         int status;
         std::string err;
     } cases[] = {
-        {{"self.svg", "-o", "pic.png"}, 0, ""},
+        {{"self.svg", "-o", "pic.png"}, 0, "picture written to pic.png\n"},
         {{"self.svg", "-o", "fifo.png"}, 1, "clustertool render: cannot create fifo.png: " + notRegular},
         {{"self.svg", "-o", "to-fifo.svg"}, 1, "clustertool render: to-fifo.svg: cannot be written: " + notRegular},
         {{"self.svg", "-o", "device.png"}, 1, "clustertool render: cannot create device.png: " + notRegular},
@@ -382,6 +387,206 @@ TEST(RenderCommand, OutputIsAFileOfItsOwn)
     // No temporary is left beside any of them.
     for (const auto& e : std::filesystem::directory_iterator("."))
         EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// The 38-particle truncated octahedron of fcc with unit neighbour distance: the lattice
+// sites within sqrt(1.25) cube edges of an octahedral hole.
+void writeTruncatedOctahedron(const std::string& name)
+{
+    std::vector<Point3> p;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j)
+            for (int k = -4; k <= 4; ++k) {
+                if ((i + j + k) % 2 != 0) continue;
+                const double x = 0.5 * i - 0.5, y = 0.5 * j, z = 0.5 * k;
+                if (x * x + y * y + z * z > 1.25 + 1e-9) continue;
+                const double edge = std::sqrt(2.0);   // cube edge for a unit neighbour distance
+                p.push_back({edge * x, edge * y, edge * z});
+            }
+    ASSERT_EQ(p.size(), 38u);
+    testsupport::writeClusterFile(name, p);
+}
+
+// Every number of the path data of an SVG figure (the discs' arcs and the bonds, in
+// the picture's own units): the box they span.
+Extent svgPathExtent(const std::string& svg)
+{
+    Extent e;
+    for (std::size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1)) {
+        const std::size_t end = svg.find('"', at + 4);
+        std::istringstream in(svg.substr(at + 4, end - at - 4));
+        std::vector<double> numbers;
+        for (std::string t; in >> t;)
+            if (t.find_first_of("0123456789") != std::string::npos) numbers.push_back(std::stod(t));
+        for (std::size_t k = 0; k + 1 < numbers.size(); k += 2) {
+            e.x0 = std::min(e.x0, static_cast<int>(std::floor(numbers[k])));
+            e.x1 = std::max(e.x1, static_cast<int>(std::ceil(numbers[k])));
+            e.y0 = std::min(e.y0, static_cast<int>(std::floor(numbers[k + 1])));
+            e.y1 = std::max(e.y1, static_cast<int>(std::ceil(numbers[k + 1])));
+            ++e.pixels;
+        }
+    }
+    return e;
+}
+
+// --fit fits the spheres as they are drawn: with a radius of their own, large enough to
+// touch, the figure keeps a margin of background on all four sides (its border rows and
+// columns) and still fills most of it, through either projection, in pixels and in
+// vector form. (A fit of the centres alone cut such spheres off on every side.)
+TEST(RenderCommand, FittedFigureKeepsBackgroundOnItsBorder)
+{
+    writeTruncatedOctahedron("to38.txt");
+    const struct {
+        const char* output;
+        std::vector<std::string> more;
+    } cases[] = {
+        {"fit.png", {}},
+        {"turned.png", {"--rotate", "20,30,0", "--shaded"}},
+        {"flat.png", {"--projection", "orthographic", "--outline"}},
+        {"wide.png", {"--size", "800x500"}},
+        {"fit.svg", {}},
+        {"flat.svg", {"--projection", "orthographic", "--rotate", "20,30,0", "--outline"}},
+        {"wide.svg", {"--size", "500x800"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = {"to38.txt", "-o", c.output, "--fit", "--radius", "0.5"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const ToolRun r = clustertool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string name = c.output;
+        Extent e;
+        int width = 600, height = 600;
+        if (name.substr(name.size() - 4) == ".png") {
+            const Picture p = read(name);
+            width = p.width, height = p.height;
+            e = extentOf(p);
+        } else {
+            const std::string svg = readText(name);
+            const std::string viewBox = "viewBox=\"0 0 ";
+            const std::size_t box = svg.find(viewBox);
+            ASSERT_NE(box, std::string::npos);
+            std::istringstream(svg.substr(box + viewBox.size())) >> width >> height;
+            e = svgPathExtent(svg);
+        }
+        ASSERT_GT(e.pixels, 0);
+        // The border band of 5 % is background; the spheres span most of the rest.
+        const int marginX = width / 20, marginY = height / 20;
+        EXPECT_GE(e.x0, marginX);
+        EXPECT_LE(e.x1, width - 1 - marginX);
+        EXPECT_GE(e.y0, marginY);
+        EXPECT_LE(e.y1, height - 1 - marginY);
+        EXPECT_GT(std::max((e.x1 - e.x0) / double(width), (e.y1 - e.y0) / double(height)), 0.7);
+    }
+}
+
+// Two equal spheres, one near the eye and one far from it, side by side: the perspective
+// draws the near one larger, the parallel projection both alike.
+TEST(RenderCommand, OrthographicDrawsFrontAndBackSpheresAlike)
+{
+    testsupport::writeClusterFile("pair.txt", {{-1.5, 0, 1.5}, {1.5, 0, -1.5}});
+    const struct {
+        std::vector<std::string> projection;
+        double lowest, highest;   // the left (near) sphere's pixels over the right one's
+    } cases[] = {
+        {{}, 1.15, 10.0},
+        {{"--projection", "perspective"}, 1.15, 10.0},
+        {{"--projection", "orthographic"}, 0.98, 1.02},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.projection.empty() ? "default" : c.projection[1]);
+        std::vector<std::string> args = {"pair.txt", "-o", "pair.png", "--fit", "--radius", "0.5",
+                                         "--colour", "one", "#3366cc"};
+        args.insert(args.end(), c.projection.begin(), c.projection.end());
+        ASSERT_EQ(clustertool(args).status, 0);
+        const Picture p = read("pair.png");
+        int left = 0, right = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const unsigned char* q = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+                if (q[0] == 0x33 && q[1] == 0x66 && q[2] == 0xcc) ++(x < p.width / 2 ? left : right);
+            }
+        ASSERT_GT(right, 1000);
+        EXPECT_GE(double(left) / right, c.lowest);
+        EXPECT_LE(double(left) / right, c.highest);
+    }
+}
+
+// --colour: the shell colours by default, the classes' colours, or one colour; --outline
+// adds the dark edges, in pixels and in vector form.
+TEST(RenderCommand, ColoursAndOutlines)
+{
+    writeIcosahedron("ico13.txt");
+    const auto dark = [](const Picture& p) {
+        int n = 0;
+        for (size_t i = 0; i < p.rgb.size(); i += 3) n += p.rgb[i] < 40 && p.rgb[i + 1] < 40 && p.rgb[i + 2] < 40;
+        return n;
+    };
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "shell.png"}).status, 0);
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "shell2.png", "--colour", "shell"}).status, 0);
+    const Picture shell = read("shell.png");
+    EXPECT_EQ(read("shell2.png").rgb, shell.rgb);
+    EXPECT_EQ(dark(shell), 0);
+
+    // Class colours: the centre is icosahedral (yellow), the surface of no class (grey).
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "class.png", "--colour", "class"}).status, 0);
+    const Picture byClass = read("class.png");
+    EXPECT_GT(byClass.count(191, 191, 191), 200);
+    EXPECT_GT(byClass.count(242, 204, 51), 0);
+    EXPECT_EQ(byClass.count(0, 255, 0), 0);
+
+    // One colour: every particle's pixels in it, as many as the shell colours cover.
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "one.png", "--colour=one", "#3366cc"}).status, 0);
+    const Picture one = read("one.png");
+    EXPECT_EQ(one.count(0x33, 0x66, 0xcc), shell.count(0, 255, 0) + shell.count(255, 0, 0));
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "named.png", "--colour", "one", "black"}).status, 0);
+    EXPECT_EQ(read("named.png").count(0, 0, 0), one.count(0x33, 0x66, 0xcc));
+
+    // Outlines: dark edges around the spheres, the spheres' own colours inside them.
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "edged.png", "--outline"}).status, 0);
+    const Picture edged = read("edged.png");
+    EXPECT_GT(dark(edged), 150);
+    EXPECT_GT(edged.count(0, 255, 0), shell.count(0, 255, 0) / 2);
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "edged.svg", "--outline"}).status, 0);
+    ASSERT_EQ(clustertool({"ico13.txt", "-o", "plain.svg"}).status, 0);
+    const auto strokes = [](const std::string& svg) {
+        int n = 0;
+        for (std::size_t at = svg.find("stroke:rgb(10%,10%,10%)"); at != std::string::npos;
+             at = svg.find("stroke:rgb(10%,10%,10%)", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(strokes(readText("edged.svg")), 13);
+    EXPECT_EQ(strokes(readText("plain.svg")), 0);
+}
+
+// --frame K draws frame K of an XYZ file of several (1 the first, -1 the last, the
+// default): the picture of that frame written alone.
+TEST(RenderCommand, FrameOfAnXyzFile)
+{
+    writeIcosahedron("ico13.txt");
+    ASSERT_EQ(clustertool({"ico13.txt", "ico13.xyz"}, "convert").status, 0);
+    testsupport::writeClusterFile("pair.txt", {{-0.5, 0, 0}, {0.5, 0, 0}});
+    ASSERT_EQ(clustertool({"pair.txt", "pair.xyz"}, "convert").status, 0);
+    writeText("run.xyz", readText("pair.xyz") + readText("ico13.xyz"));
+    ASSERT_EQ(clustertool({"pair.xyz", "-o", "pair.png"}).status, 0);
+    ASSERT_EQ(clustertool({"ico13.xyz", "-o", "ico13.png"}).status, 0);
+    const struct {
+        std::vector<std::string> frame;
+        const char* alone;
+    } cases[] = {{{}, "ico13.png"}, {{"--frame", "1"}, "pair.png"}, {{"--frame", "2"}, "ico13.png"},
+                 {{"--frame=-1"}, "ico13.png"}, {{"--frame", "-2"}, "pair.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame.empty() ? "default" : c.frame.back());
+        std::vector<std::string> args = {"run.xyz", "-o", "frame.png"};
+        args.insert(args.end(), c.frame.begin(), c.frame.end());
+        const ToolRun r = clustertool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read("frame.png").rgb, read(c.alone).rgb);
+    }
+    const ToolRun beyond = clustertool({"run.xyz", "-o", "frame.png", "--frame", "3"});
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.err, "clustertool render: run.xyz: has 2 frame(s), no frame 3\n");
 }
 
 struct BadCase {
@@ -440,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoOutput", kGood, {"in.txt"}, "give -o OUT.png", 2},
         BadCase{"NoFile", kGood, {"-o", "OUT"}, "no cluster file given", 2},
         BadCase{"TwoFiles", kGood, {"in.txt", "in.txt", "-o", "OUT"}, "one cluster file only", 2},
-        BadCase{"UnknownOption", kGood, {"in.txt", "-o", "OUT", "--colour"}, "unknown option --colour", 2},
+        BadCase{"UnknownOption", kGood, {"in.txt", "-o", "OUT", "--colours"}, "unknown option --colours", 2},
         BadCase{"SizeMissing", kGood, {"in.txt", "-o", "OUT", "--size"}, "--size needs a value", 2},
         BadCase{"SizeOneNumber", kGood, {"in.txt", "-o", "OUT", "--size", "600"}, "bad --size '600'", 2},
         BadCase{"SizeZero", kGood, {"in.txt", "-o", "OUT", "--size", "0x600"}, "bad --size '0x600'", 2},
@@ -459,6 +664,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadBackground", kGood, {"in.txt", "-o", "OUT", "--background", "grey"}, "bad --background 'grey'", 2},
         BadCase{"BadTo", kGood, {"in.txt", "-o", "OUT", "--to", "gif"}, "bad --to 'gif': give png, svg or pdf", 2},
         BadCase{"BadAntialias", kGood, {"in.txt", "-o", "OUT", "--antialias", "9"}, "bad --antialias '9'", 2},
+        BadCase{"BadProjection", kGood, {"in.txt", "-o", "OUT", "--projection", "flat"}, "bad --projection 'flat'", 2},
+        BadCase{"BadColour", kGood, {"in.txt", "-o", "OUT", "--colour", "shells"}, "bad --colour 'shells'", 2},
+        BadCase{"ColourOneAlone", kGood, {"in.txt", "-o", "OUT", "--colour", "one"}, "--colour one needs a COLOUR", 2},
+        BadCase{"BadColourName", kGood, {"in.txt", "-o", "OUT", "--colour", "one", "#12345g"}, "bad colour '#12345g'", 2},
+        BadCase{"BadFrame", kGood, {"in.txt", "-o", "OUT", "--frame", "0"}, "bad --frame '0'", 2},
+        BadCase{"FrameBeyondTheFile", kGood, {"in.txt", "-o", "OUT", "--frame", "2"}, "in.txt: has 1 frame(s), no frame 2", 2},
         BadCase{"AntialiasTooLarge", kGood, {"in.txt", "-o", "OUT", "--size", "4000x4000", "--antialias", "4"},
                 "more than 8192 pixels a side", 2}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });

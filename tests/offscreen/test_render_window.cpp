@@ -196,14 +196,15 @@ int rowPitch(const Image& screen, const Box& menu) {
 // drawn moved up by some rows; so the entries are counted, not looked up by where their
 // text shows: the rows of text after the last submenu entry are the entries after the four
 // submenus (14 entries come before them). Entries 100 and 101 ("Fit to window",
-// "Shaded spheres") come before this one, 111 ("Export XYZ") after it.
+// "Shaded spheres") come before this one, 111 ("Export XYZ"), 112 and 113 ("Previous
+// frame", "Next frame") after it.
 int savePictureRow(const Image& screen, const Box& menu) {
     const auto rows = textRows(screen, menu);
     const auto arrows = submenuRows(screen, menu);
     if (arrows.size() != 4 || rowPitch(screen, menu) <= 0) return -1;
     const int lastArrow = arrows.back();
     const int after = static_cast<int>(rows.size()) - 1 - lastArrow;
-    if (after < 1 || after > 4) return -1;
+    if (after < 1 || after > 6) return -1;
     return after <= 2 ? 14 : 16;
 }
 

@@ -56,6 +56,10 @@ TEST(ClusterTool, UsageErrorsAreOneLineWithStatusTwo)
         {"info", "--units", "furlong", "a.txt"},
         {"info", "--format", "pdb", "a.txt"},
         {"info", "a.txt", "--units"},
+        {"info", "a.txt", "--frame", "0"},
+        {"info", "a.txt", "--frame", "2"},
+        {"info", "a.txt", "--frame=-2"},
+        {"info", "a.txt", "--frame", "1", "--frames"},
         {"convert", "a.txt"},
         {"convert", "a.txt", "b.xyz", "c.xyz"},
         {"convert", "a.txt", "b.xyz", "--frame", "0"},
@@ -297,6 +301,56 @@ TEST(ClusterTool, InfoUnitsAreForXyzFilesAndLists)
     std::getline(lines, cluster);
     std::getline(lines, list);
     EXPECT_EQ(cluster.substr(cluster.find("  N=")), list.substr(list.find("  N="))) << r.out;
+}
+
+// --frame K describes one frame of a trajectory and --frames every frame, each line
+// naming its frame; a frame's line is the line of that frame written alone.
+TEST(ClusterTool, InfoDescribesOneFrameOrEveryFrame)
+{
+    writeText("ico13.txt", formats::clusterFileText(icosahedron13(1.0)));
+    writeText("to38.txt", formats::clusterFileText(truncatedOctahedron38(1.0)));
+    ASSERT_EQ(clustertool({"convert", "ico13.txt", "ico13.xyz"}).status, 0);
+    ASSERT_EQ(clustertool({"convert", "to38.txt", "to38.xyz"}).status, 0);
+    writeText("run.xyz", readText("ico13.xyz") + readText("to38.xyz"));
+    const ToolRun alone = clustertool({"info", "ico13.xyz", "to38.xyz"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    std::istringstream aloneLines(alone.out);
+    std::string ico, to;
+    std::getline(aloneLines, ico);
+    std::getline(aloneLines, to);
+    const auto rest = [](const std::string& line) { return line.substr(line.find("  N=")); };
+
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;   // the lines after the name, frame and all
+    } cases[] = {
+        {{"run.xyz"}, {rest(to)}},
+        {{"run.xyz", "--frame", "1"}, {"  frame=1/2" + rest(ico)}},
+        {{"run.xyz", "--frame=-1"}, {"  frame=2/2" + rest(to)}},
+        {{"--frames", "run.xyz"}, {"  frame=1/2" + rest(ico), "  frame=2/2" + rest(to)}},
+        {{"--frames", "ico13.txt"}, {"  frame=1/1" + rest(ico)}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"info"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun r = clustertool(args);
+        SCOPED_TRACE(args.back());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected;
+        const std::string name = c.args.back() == "ico13.txt" ? "ico13.txt" : "run.xyz";
+        for (const std::string& line : c.lines) expected += name + line + "\n";
+        EXPECT_EQ(r.out, expected);
+    }
+    const ToolRun json = clustertool({"info", "--json", "--frames", "run.xyz"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"frames\": 2, \"frame\": 1, \"n\": 13,"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"frames\": 2, \"frame\": 2, \"n\": 38,"), std::string::npos) << json.out;
+
+    // A frame the file does not hold is one line and status 2; the other files go on.
+    const ToolRun beyond = clustertool({"info", "--frame", "2", "run.xyz", "ico13.txt"});
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.out, "run.xyz  frame=2/2" + rest(to) + "\n");
+    EXPECT_EQ(beyond.err, "clustertool info: ico13.txt: has 1 frame(s), no frame 2\n");
 }
 
 // The numbers of one status report line, as text: pot, |g| and T.

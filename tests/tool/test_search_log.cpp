@@ -21,6 +21,7 @@
 #include "tests/support/TestFiles.h"
 #include "tool/SearchCommand.h"
 #include "tool/SearchEngine.h"
+#include "tool/SearchMinima.h"
 #include "tool/search/MinimaKeeper.h"
 #include "viewer/Commands.h"
 
@@ -244,6 +245,72 @@ TEST(SearchMinima, KeepThreeWritesDistinctMinimaInRisingEnergyThatTheViewerOpens
         const std::unique_ptr<Cluster> opened = formats::loadClusterFile(name, &why);
         ASSERT_TRUE(opened) << why;
         EXPECT_EQ(opened->particleCount, n);
+    }
+}
+
+// The minima file is a playback that neither slides nor spins: every frame centred on
+// the origin and turned onto the lowest (particle by particle), which brings the frames
+// closer to it than centring alone, with every energy as it was.
+TEST(SearchMinima, FramesAreCentredAndTurnedOntoTheLowest)
+{
+    // The same 13 particles three times: lowest first as the keeper hands them over,
+    // the others turned, moved and shaken a little, one of them more.
+    std::vector<Point3> base;
+    for (int i = 0; i < 13; ++i) base.push_back({std::cos(1.7 * i) * (1 + 0.1 * i), std::sin(2.3 * i), 0.2 * i - 1.0});
+    const auto keep = [](const std::vector<Point3>& p, double angle, Point3 by, double shake, double energy) {
+        KeptMinimum m;
+        m.energy = energy;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const double c = std::cos(angle), s = std::sin(angle);
+            const double x = c * p[i].x - s * p[i].z, z = s * p[i].x + c * p[i].z;
+            m.x.insert(m.x.end(), {x + by.x + shake * std::sin(7.0 * i), p[i].y + by.y, z + by.z});
+        }
+        return m;
+    };
+    const std::vector<KeptMinimum> minima = {keep(base, 0.0, {3, 4, 5}, 0.0, -30.0),
+                                             keep(base, 1.1, {-2, 0, 1}, 0.01, -29.0),
+                                             keep(base, -2.5, {0, 7, 0}, 0.05, -28.0)};
+    const auto energyOf = [](const std::vector<Point3>& p) {
+        return formats::clusterFromText(formats::clusterFileText(p), "e")->PotLj();
+    };
+    formats::Structure s;
+    std::string why;
+    ASSERT_TRUE(formats::readStructureText(minimaText(minima), "da013.min.xyz", {}, &s, &why)) << why;
+    ASSERT_EQ(s.frames.size(), 3u);
+    const std::vector<Point3>& lowest = s.frames[0].positions;
+    for (std::size_t k = 0; k < minima.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<Point3>& f = s.frames[k].positions;
+        double cx = 0, cy = 0, cz = 0;
+        for (const Point3& p : f) cx += p.x, cy += p.y, cz += p.z;
+        EXPECT_NEAR(cx / 13, 0.0, 1e-12);
+        EXPECT_NEAR(cy / 13, 0.0, 1e-12);
+        EXPECT_NEAR(cz / 13, 0.0, 1e-12);
+        const std::size_t at = s.frames[k].comment.find("energy=");
+        EXPECT_NEAR(std::atof(s.frames[k].comment.c_str() + at + 7), minima[k].energy, 1e-9);
+        // Centred only, as the frame came: the distance to the lowest frame, particle by
+        // particle, is what the turn lowered; the energy of its positions is kept.
+        std::vector<Point3> centred;
+        for (std::size_t i = 0; i < minima[k].x.size(); i += 3)
+            centred.push_back({minima[k].x[i], minima[k].x[i + 1], minima[k].x[i + 2]});
+        EXPECT_NEAR(energyOf(f), energyOf(centred), 1e-9);
+        double mx = 0, my = 0, mz = 0;
+        for (const Point3& p : centred) mx += p.x, my += p.y, mz += p.z;
+        for (Point3& p : centred) p = {p.x - mx / 13, p.y - my / 13, p.z - mz / 13};
+        double before = 0, after = 0;
+        for (std::size_t i = 0; i < 13; ++i) {
+            const auto sq = [](const Point3& a, const Point3& b) {
+                return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+            };
+            before += sq(centred[i], lowest[i]);
+            after += sq(f[i], lowest[i]);
+        }
+        if (k == 0) {
+            EXPECT_LT(after, 1e-20);
+        } else {
+            EXPECT_LT(after, 0.01 * before);
+            EXPECT_LT(std::sqrt(after / 13), 0.05);
+        }
     }
 }
 

@@ -103,6 +103,115 @@ TEST_F(FramePlayback, OpeningAFileOfSeveralFramesSaysHowManyAndWhichIsShown)
     }
 }
 
+// Minima listed lowest first (each comment line with its energy, never falling), as a
+// search's minima file holds them, open on the first frame, the lowest; any other file of
+// frames (energies that fall, as a relaxation writes them, or none) on its last.
+TEST_F(FramePlayback, MinimaListedLowestFirstOpenOnTheLowest)
+{
+    const auto writeWithEnergies = [](const std::string& name, const std::vector<double>& energies) {
+        std::string text;
+        for (std::size_t k = 0; k < energies.size(); ++k)
+            text += xyzFrameText(framePoints(static_cast<int>(k)),
+                                 "Properties=species:S:1:pos:R:3 energy=" + std::to_string(energies[k]) + " units=sigma");
+        writeText(name, text);
+    };
+    writeWithEnergies("da005.min.xyz", {-9.5, -9.0, -9.0});
+    writeWithEnergies("relax.xyz", {-3.0, -7.0, -9.0});
+    writeXyzFrames("run.xyz", 3);
+    const struct {
+        const char* file;
+        int count;          // of the frame shown
+        int shown;          // 0-based
+        const char* line;
+    } cases[] = {
+        {"da005.min.xyz", 5, 0,
+         "da005.min.xyz: 3 frames, the lowest first; frame 1 is shown ([ and ] step through them, P in edit mode 0 "
+         "plays them)\n"},
+        {"relax.xyz", 7, 2, "relax.xyz: 3 frames; frame 3 is shown (P in edit mode 0 plays them)\n"},
+        {"run.xyz", 7, 2, "run.xyz: 3 frames; frame 3 is shown (P in edit mode 0 plays them)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        view = ViewState();
+        const std::string out = openWithKeyO(c.file);
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        ASSERT_TRUE(view.currentCluster);
+        EXPECT_EQ(view.currentCluster->particleCount, c.count);
+        EXPECT_EQ(view.currentFrames.shown, c.shown);
+    }
+    // As the overlay: the same frame, its line without the keys.
+    view = ViewState();
+    view.Menu = 2;
+    nextPath = "da005.min.xyz";
+    const std::string out = captured([] { onKey('o', 0, 0); });
+    EXPECT_NE(out.find("da005.min.xyz: 3 frames, the lowest first; frame 1 is opened\n"), std::string::npos) << out;
+    ASSERT_TRUE(view.overlayCluster);
+    EXPECT_EQ(view.overlayCluster->particleCount, 5);
+}
+
+// [ and ] step to the frame before and after the one shown, in every edit mode, as the
+// menu's "Previous frame" and "Next frame" do; at either end one line says so and the
+// cluster stays. Without frames the keys do nothing but the echo and the report.
+TEST_F(FramePlayback, BracketKeysAndMenuEntriesStepThroughTheFrames)
+{
+    writeXyzFrames("run.xyz", 3);
+    const struct {
+        int menu;
+        std::vector<int> steps;     // '[' -1, ']' +1; in the menu 10x that
+        std::vector<int> counts;    // the particles of the frame shown after each
+        const char* last;           // the line of the last step
+    } cases[] = {
+        {0, {-1, -1, -1}, {6, 5, 5}, "run.xyz: frame 1 of 3 is the first\n"},
+        {1, {-1, +1, +1}, {6, 7, 7}, "run.xyz: frame 3 of 3 is the last\n"},
+        {2, {-10, -10, +10}, {6, 5, 6}, "run.xyz: frame 2 of 3\n"},
+        {3, {-1, -10, +1}, {6, 5, 6}, "run.xyz: frame 2 of 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        view = ViewState();
+        openWithKeyO("run.xyz");
+        view.Menu = c.menu;
+        const Cluster* overlay = view.overlayCluster.get();
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const int step = c.steps[k];
+            const std::string out = captured([step] {
+                if (step == -1 || step == 1) onKey(step < 0 ? '[' : ']', 0, 0);
+                else onMenu(step < 0 ? kMenuPreviousFrame : kMenuNextFrame);
+            });
+            ASSERT_TRUE(view.currentCluster);
+            EXPECT_EQ(view.currentCluster->particleCount, c.counts[k]) << k;
+            EXPECT_NE(out.find("\nMenu = " + std::to_string(c.menu) + "\n"), std::string::npos) << out;
+            if (k + 1 == c.steps.size()) {
+                EXPECT_NE(out.find(c.last), std::string::npos) << out;
+            }
+        }
+        EXPECT_EQ(view.Menu, c.menu);
+        EXPECT_EQ(view.overlayCluster.get(), overlay);
+    }
+
+    // A step while the frames play: the playback goes on from the frame after it.
+    view = ViewState();
+    openWithKeyO("run.xyz");
+    captured([] { onKey('P', 0, 0); });
+    EXPECT_EQ(shownCounts(1), std::vector<int>{5});
+    captured([] { onKey(']', 0, 0); });
+    EXPECT_EQ(view.currentCluster->particleCount, 6);
+    EXPECT_EQ(shownCounts(2), (std::vector<int>{7, 5}));
+
+    // No frames: nothing changes and nothing but the echo and the report is printed.
+    view = ViewState();
+    writeClusterFile("plain.txt", gridPoints(8));
+    openWithKeyO("plain.txt");
+    const Cluster* before = view.currentCluster.get();
+    for (const int key : {'[', ']'}) {
+        const std::string out = captured([key] { onKey(key, 0, 0); });
+        EXPECT_EQ(out.find("frame"), std::string::npos) << out;
+        EXPECT_EQ(view.currentCluster.get(), before);
+    }
+    EXPECT_EQ(captured([] { onMenu(kMenuNextFrame); }), "");
+    EXPECT_EQ(view.currentCluster.get(), before);
+}
+
 TEST_F(FramePlayback, KeyPStepsThroughTheFramesInOrderAndWrapsAround)
 {
     writeXyzFrames("run.xyz", 3);
