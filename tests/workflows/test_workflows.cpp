@@ -396,6 +396,29 @@ TEST_F(WorkflowsTest, CollapsedRelaxationKeepsTheClusterAndRecordsNothing)
     }
 }
 
+// Key u on a cluster kelvix has relaxed: the second run ends a hair above its start
+// (7e-10 for the dimer, 1e-9 for the square of four, within the window of kelvix's
+// stalled line search), which is no collapse: the cluster comes back relaxed again.
+TEST_F(WorkflowsTest, ARelaxedClusterRelaxesAgain)
+{
+    NEED_KELVIX();
+    const std::vector<std::vector<Point3>> clusters = {
+        {{0, 0, 0}, {0.8, 0, 0}},
+        {{0, 0, 0}, {1.35, 0, 0}, {0, 1.35, 0}, {1.35, 1.35, 0}},
+    };
+    for (const std::vector<Point3>& points : clusters) {
+        SCOPED_TRACE(points.size());
+        setCurrent(points);
+        const std::string first = console([&] { optimiseCurrentCluster(v); });
+        ASSERT_TRUE(contains(first, "Vertices=" + std::to_string(points.size()) + " ")) << first;
+        const double energy = v.currentCluster->PotLj();
+        const std::string again = console([&] { optimiseCurrentCluster(v); });
+        EXPECT_FALSE(contains(again, "kelvix failed")) << again;
+        EXPECT_TRUE(contains(again, "Vertices=" + std::to_string(points.size()) + " ")) << again;
+        EXPECT_NEAR(v.currentCluster->PotLj(), energy, 1e-6);
+    }
+}
+
 // Clusters beyond the table's sizes: the energy line only, no table, no view reset.
 TEST_F(WorkflowsTest, LargeClusterTouchesNeitherTableNorView)
 {
