@@ -354,9 +354,9 @@ TEST(KelvixProgram, NonFiniteEnergyOrCoordinatesWriteNothing)
     EXPECT_EQ(readFile(name), text);
 }
 
-// A pass that ends above the starting energy (a widely spaced cluster collapsed by an
-// overshooting line search) is no relaxation: one line naming both energies, status 1,
-// no closing line, and the file as it was.
+// A run whose last pass ends above the starting energy (a widely spaced cluster collapsed
+// by an overshooting line search) is no relaxation: one line naming both energies, status
+// 1, no closing line, and the file as it was.
 TEST(KelvixProgram, EnergyRisenAboveTheStartWritesNothing)
 {
     for (double s : testsupport::collapsingSpacings()) {
