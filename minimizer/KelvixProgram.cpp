@@ -3,10 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ constexpr double kAcc = 1e-13;
 const double kMinEnergyChange = static_cast<double>(5e-5f);
 
 constexpr int kExitFatal = 1;
+// From this size on every pass writes a file of its own and the input stays as it is.
+constexpr int kPassFilesFrom = 5000;
 
 // The cluster being relaxed. Storage has the fixed capacity and is made once per run.
 struct RunState {
@@ -44,6 +48,9 @@ struct RunState {
     std::string tailSlots[5] = {std::string(kTailSlotWidth, ' '), std::string(kTailSlotWidth, ' '),
                                 std::string(kTailSlotWidth, ' '), std::string(kTailSlotWidth, ' '),
                                 std::string(kTailSlotWidth, ' ')};
+    // The input file as it was read, below 5000 particles (where the passes replace it),
+    // so that a refused run can put it back.
+    std::string inputText;
 };
 
 std::string quoted(const std::string& name) { return ">" + name + "<"; }
@@ -58,6 +65,14 @@ std::string fileNameFromLine(std::string line)
 }
 
 enum class Outcome { kRead, kNoCluster, kFatal };
+
+bool readWholeFile(const std::string& name, std::string& text)
+{
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
 
 Outcome reportUnreadable(const RunState& s, const FreeFormatReader& reader, std::ostream& err)
 {
@@ -124,6 +139,11 @@ Outcome readCluster(RunState& s, std::ostream& err)
         if (reader.readText(text, kTailSlotWidth) != ReadStatus::kOk) break;
         s.tailSlots[line <= 4 ? 0 : line - 4] = text;
     }
+    file.close();
+    if (s.particleCount < kPassFilesFrom && !readWholeFile(s.inputName, s.inputText)) {
+        err << "kelvix: no se puede leer el archivo " << quoted(s.inputName) << "\n";
+        return Outcome::kFatal;
+    }
     return Outcome::kRead;
 }
 
@@ -134,42 +154,73 @@ bool allFinite(const double* v, int n)
     return true;
 }
 
+// What the passes wrote, so that a refused run can take it back.
+struct Written {
+    int lastPass = 0;                     // the last pass written, 0 for none
+    std::vector<std::string> passFiles;   // from 5000 particles on: the files written
+};
+
+// Puts back what the output looked like before the run: below 5000 particles the input
+// file as it was read (when a pass replaced it), from 5000 on no file of a pass of this
+// run (the input was never touched). False when the input cannot be put back; the file
+// then holds the last pass written.
+bool takeBack(const RunState& s, const Written& written)
+{
+    for (const std::string& name : written.passFiles) std::remove(name.c_str());
+    if (s.particleCount >= kPassFilesFrom || written.lastPass == 0) return true;
+    return replaceFileWhole(s.inputName, s.inputText);
+}
+
+// The end of a refusal line: what the file holds now.
+std::string whatIsLeft(const RunState& s, const Written& written)
+{
+    if (takeBack(s, written)) return "; no se escribe nada\n";
+    return "; no se puede devolver a su contenido inicial y guarda la pasada " + std::to_string(written.lastPass) +
+           "\n";
+}
+
 // A cluster whose energy or coordinates are not finite (coordinates near the largest
 // double overflow the pair distances) has no minimum to go to: one line, and nothing is
-// written over the file.
-bool reportNonFinite(const RunState& s, const double* x, int n, double energy, std::ostream& out,
-                     std::ostream& err)
+// left written over the file.
+bool reportNonFinite(const RunState& s, const Written& written, const double* x, int n, double energy,
+                     std::ostream& out, std::ostream& err)
 {
     if (std::isfinite(energy) && allFinite(x, n)) return false;
     out.flush();
     err << "kelvix: energia o coordenadas no finitas en el archivo " << quoted(s.inputName)
-        << "; no se escribe nada\n";
+        << whatIsLeft(s, written);
     return true;
 }
 
-// A pass that ends above the energy the run started from has not relaxed the cluster:
-// a line search that overshoots into the repulsive core of a pair can run out of its
-// budget on a trial there (a widely spaced cluster collapses to an energy of 1e12 and
-// more), and its last trial is what the pass returns. Such a result is no relaxation:
-// one line, and nothing is written over the file.
-bool reportRisen(const RunState& s, double startEnergy, double energy, std::ostream& out, std::ostream& err)
+// A run that ends above the energy it started from has not relaxed the cluster: a line
+// search that overshoots into the repulsive core of a pair can run out of its budget on
+// a trial there (a widely spaced cluster collapses to an energy of 1e12 and more), and
+// its last trial is what the pass returns. Such a result is no relaxation: one line, and
+// nothing is left written over the file.
+void reportRisen(const RunState& s, const Written& written, double startEnergy, double energy,
+                 std::ostream& out, std::ostream& err)
 {
-    if (!(energy > startEnergy)) return false;
     char figures[96];
     std::snprintf(figures, sizeof figures, "%.10g supera la inicial %.10g", energy, startEnergy);
     out.flush();
     err << "kelvix: la energia final " << figures << " en el archivo " << quoted(s.inputName)
-        << "; no se escribe nada\n";
-    return true;
+        << whatIsLeft(s, written);
 }
 
 // The passes of the minimiser, each followed by the output file and the counters.
+//
+// A pass that ends above the start is traced as every pass is, but not written: the file
+// keeps the last pass that relaxed the cluster (or the input), so not even an
+// interrupted run leaves a collapsed cluster on the disk. The next pass may still bring
+// the cluster down (a collapse in pass 1 is often relaxed by pass 2), so whether the run
+// relaxed the cluster is judged only on the energy after its last pass.
 int relax(RunState& s, std::ostream& out, std::ostream& err)
 {
     const int n = static_cast<int>(s.coordinateCount);
+    Written written;
     double energy = 0.0;
     LjEnergy(n, s.x.data(), energy);
-    if (reportNonFinite(s, s.x.data(), n, energy, out, err)) return kExitFatal;
+    if (reportNonFinite(s, written, s.x.data(), n, energy, out, err)) return kExitFatal;
     const double startEnergy = energy;
     int info = 5;
     double energyChange = 100.0;
@@ -182,34 +233,69 @@ int relax(RunState& s, std::ostream& out, std::ostream& err)
                    kEps, info, kMaxEval, s.work.data(), kAcc);
         energyChange = std::fabs(previous - energy);
         out << traceLine(pass, s.particleCount, energy, info, energyChange);
-        if (reportNonFinite(s, s.x.data(), n, energy, out, err)) return kExitFatal;
-        if (reportRisen(s, startEnergy, energy, out, err)) return kExitFatal;
+        if (reportNonFinite(s, written, s.x.data(), n, energy, out, err)) return kExitFatal;
 
-        PassResult result;
-        result.coordinateCount = n;
-        result.rangeParameter = s.rangeParameter;
-        result.x = s.x.data();
-        result.energy = energy;
-        result.info = info;
-        result.evalF = totEvalF;
-        result.evalGradF = totEvalGradF;
-        result.tailSlots = s.tailSlots;
-        const std::string outputName = passOutputFileName(s.inputName, s.particleCount, pass);
-        // Each pass replaces the file whole, so an interrupted run leaves the last
-        // complete pass on disk.
-        if (!replaceFileWhole(outputName, outputFileText(result))) {
-            out.flush();
-            err << "kelvix: no se puede escribir el archivo " << quoted(outputName) << "\n";
-            return kExitFatal;
+        if (!endsAboveStart(startEnergy, energy, s.particleCount)) {
+            PassResult result;
+            result.coordinateCount = n;
+            result.rangeParameter = s.rangeParameter;
+            result.x = s.x.data();
+            result.energy = energy;
+            result.info = info;
+            result.evalF = totEvalF;
+            result.evalGradF = totEvalGradF;
+            result.tailSlots = s.tailSlots;
+            const std::string outputName = passOutputFileName(s.inputName, s.particleCount, pass);
+            // Each pass replaces the file whole, so an interrupted run leaves the last
+            // complete pass on disk.
+            if (!replaceFileWhole(outputName, outputFileText(result))) {
+                out.flush();
+                err << "kelvix: no se puede escribir el archivo " << quoted(outputName) << "\n";
+                return kExitFatal;
+            }
+            written.lastPass = pass;
+            if (s.particleCount >= kPassFilesFrom) written.passFiles.push_back(outputName);
         }
         out << counterLines(totEvalF, totEvalGradF);
         out.flush();
         if (!passShouldRepeat(info, energyChange)) break;
     }
+    if (endsAboveStart(startEnergy, energy, s.particleCount)) {
+        reportRisen(s, written, startEnergy, energy, out, err);
+        return kExitFatal;
+    }
     return 0;
 }
 
 }  // namespace
+
+// A cluster already at its minimum ends where it started, give or take two things that
+// are no rise of the energy:
+// - The rounding of the energy sum: the minimiser's last steps move the particles by
+//   amounts the energy cannot resolve, and the sum at the new positions rounds
+//   differently (a relaxed LJ13 ends 5e-14 above its start, LJ38 4e-13). One evaluation
+//   rounds each of the P pair terms (a few roundings of parts up to three times the
+//   term, as r^-12 and 2 r^-6 nearly cancel: about 8 eps |E| over all the terms of a
+//   relaxed cluster, whose terms all have the sign of E) and each of the P additions of
+//   the running sum (at most P eps/2 |E|); two evaluations together (16 + P) eps |E|.
+//   Allowed: four times the sum's part, 4 P eps |E| (four ulps of |E| per pair at
+//   least), plus the terms' part, 16 eps |E|.
+// - The minimiser's stagnation exit (info 4), which returns its last trial, and that may
+//   lie above the best point: five trials in a row that each differ by no more than
+//   kEps from the single-precision copy of the trial before count as no change. So a
+//   run on a cluster kelvix has already relaxed can end up to about 5 (kEps + 2^-24 |E|)
+//   above its start (a dimer relaxed twice ends 7e-10 above, a square of four 1e-9).
+//   Allowed: that window.
+// A collapse ends far above either (5e-2 to 1e30 above its start).
+bool endsAboveStart(double startEnergy, double endEnergy, int particleCount)
+{
+    if (!std::isfinite(endEnergy)) return true;
+    const double size = std::fabs(startEnergy);
+    const double pairs = 0.5 * particleCount * (particleCount - 1.0);
+    const double rounding = (4.0 * pairs + 16.0) * DBL_EPSILON * size;
+    const double stagnation = 5.0 * (kEps + std::ldexp(size, -24));
+    return endEnergy > startEnergy + rounding + stagnation;
+}
 
 bool passShouldRepeat(int info, double energyChange)
 {

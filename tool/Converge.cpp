@@ -225,9 +225,10 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
     }
     r.finalEnergy = energy;
     r.evaluations = evaluations;
-    // As kelvix refuses it: an end above the start, or no finite end, is no relaxation,
-    // and the file stays as it was.
-    if (!std::isfinite(energy) || energy > r.startEnergy) {
+    // As kelvix refuses it (endsAboveStart): an end truly above the start, beyond the
+    // rounding of the energy sum (a cluster already at its minimum ends a few ulps above
+    // or below it), or no finite end, is no relaxation, and the file stays as it was.
+    if (endsAboveStart(r.startEnergy, energy, r.particles)) {
         char figures[128];
         std::snprintf(figures, sizeof figures, "%.10g, above its starting energy %.10g", energy, r.startEnergy);
         r.error = path + ": relaxing ends at the energy " + figures + "; nothing is written";

@@ -252,10 +252,13 @@ bool runKelvixOn(const Settings& st, const std::string& folder, const std::strin
         return false;
     }
     if (n < kKelvixPassFiles) return readWhole(work.file(kWorkName), relaxed);
+    // kelvix writes no file for a pass that ended above the start (a later pass brought
+    // the cluster back down); its last pass always has one.
     for (int pass = 1; pass <= job->passes; ++pass) {
         char name[32];
         std::snprintf(name, sizeof name, "da%04d.%03d", n, pass + 11);
-        passFiles->push_back(name);
+        if (platform::fileKind(work.file(name)) != platform::FileKind::missing || pass == job->passes)
+            passFiles->push_back(name);
     }
     return readWhole(work.file(passFiles->back()), relaxed);
 }

@@ -24,9 +24,17 @@ MinimizerRun runMinimizer(const std::string& stdoutFile)
     std::cout.flush();
     std::fflush(stdout);
     int signal = 0;
+    // kelvix ends with the viewer, as clustertool relax's runs end with it: a viewer killed
+    // outright while it waits would otherwise leave kelvix rewriting the work file of a
+    // folder whose lock is gone. Only for this run: the viewer's other children (the
+    // file dialog) are started as before.
+    bool& endWithViewer = platform::childrenEndWithParent();
+    const bool before = endWithViewer;
+    endWithViewer = true;
     const int status = program.empty()
                            ? -1
                            : platform::runProgram(program, {}, "AFILKV48.txt", stdoutFile, &signal);
+    endWithViewer = before;
     if (status == -1) {
         // kelvix reads the work file's name from its input file: when that is gone (removed
         // while the viewer ran) the line says so rather than blame the program.

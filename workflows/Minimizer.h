@@ -23,6 +23,8 @@ enum class MinimizerRun {
 // Runs the minimizer directly (no shell) with standard input from "AFILKV48.txt" and
 // standard output to stdoutFile (empty: the viewer's console), and waits for it. The
 // console is flushed first so the minimizer's trace follows what was printed before.
+// The minimizer ends with the viewer (platform::childrenEndWithParent), should the viewer
+// be killed while it waits.
 // A failed run prints one line ("kelvix failed: exit status 1", "kelvix failed: killed
 // by signal 11"); one that cannot be started prints one line saying so. Either way the
 // caller keeps its cluster and records nothing: only a finished run is read back.

@@ -8,9 +8,11 @@
 //   remove    removes the work file, exits 0
 //   garble    replaces it with text that is no cluster, exits 0
 //   fewer     replaces it with a whole cluster of one particle, exits 0
+//   hang      writes its process id to "fake_kelvix.pid" and sleeps for a minute
 // Any other word (or no mode file) exits 0 and changes nothing.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -59,6 +61,12 @@ int main()
         setrlimit(RLIMIT_CORE, &none);
         std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
+    }
+    if (mode == "hang") {
+        // Written whole under another name first, so a reader never sees half of it.
+        writeText("fake_kelvix.pid.part", std::to_string(::getpid()) + "\n");
+        std::rename("fake_kelvix.pid.part", "fake_kelvix.pid");
+        ::sleep(60);
     }
     if (mode == "truncate") truncateWorkFile(name);
     if (mode == "empty") writeText(name, "");

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -351,9 +354,9 @@ TEST(KelvixProgram, NonFiniteEnergyOrCoordinatesWriteNothing)
     EXPECT_EQ(readFile(name), text);
 }
 
-// A pass that ends above the starting energy (a widely spaced cluster collapsed by an
-// overshooting line search) is no relaxation: one line naming both energies, status 1,
-// no closing line, and the file as it was.
+// A run whose last pass ends above the starting energy (a widely spaced cluster collapsed
+// by an overshooting line search) is no relaxation: one line naming both energies, status
+// 1, no closing line, and the file as it was.
 TEST(KelvixProgram, EnergyRisenAboveTheStartWritesNothing)
 {
     for (double s : testsupport::collapsingSpacings()) {
@@ -369,6 +372,98 @@ TEST(KelvixProgram, EnergyRisenAboveTheStartWritesNothing)
         EXPECT_EQ(lines(r.err).size(), 1u);
         EXPECT_EQ(r.out.find(kClosingLine), std::string::npos) << r.out;
         EXPECT_EQ(readFile(name), text);
+    }
+}
+
+// FNV-1a of text, going on from h: one number for the traces and files of many runs.
+std::uint64_t digest(std::uint64_t h, const std::string& text)
+{
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3u;
+    return h;
+}
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325u;
+
+// The energy on the summary line of a file kelvix wrote.
+double summaryEnergy(const std::string& file)
+{
+    const std::size_t at = file.find(" OPT*=");
+    return at == std::string::npos ? 0.0 : std::stod(file.substr(at + 6, 18));
+}
+
+// The 61 octahedra of spacings 2.0 to 5.0. kelvix before it checked the energy's rise
+// relaxed 56 of them to -9.2038111 (31 only in a later pass, after pass 1 had collapsed
+// them) and blew up on the 5 collapsing ones. The 56 relax still, their traces and files
+// byte for byte what that kelvix gave (the digest of them all, taken from its build); the
+// 5 are refused once every pass has run, their file as it was.
+TEST(KelvixProgram, OctahedraRelaxAsBeforeAndOnlyTheCollapsesAreRefused)
+{
+    const std::vector<double>& collapsing = testsupport::collapsingSpacings();
+    const std::string name = "octahedron.txt";
+    std::uint64_t relaxedDigest = kDigestStart;
+    int relaxed = 0;
+    for (double s : testsupport::octahedronSpacings()) {
+        SCOPED_TRACE(s);
+        const std::string text = testsupport::octahedronClusterText(s);
+        writeFile(name, text);
+        const ProgramRun r = runWithInput(name + "\n");
+        const std::vector<std::string> trace = lines(r.out);
+        if (std::find(collapsing.begin(), collapsing.end(), s) != collapsing.end()) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+            EXPECT_NE(r.err.find(" en el archivo >" + name + "<; no se escribe nada\n"), std::string::npos) << r.err;
+            // Pass 2 ran on the collapsed cluster and ended its counters, no closing line.
+            EXPECT_NE(r.out.find(" V-> 2 "), std::string::npos) << r.out;
+            ASSERT_FALSE(trace.empty());
+            EXPECT_NE(trace.back().find("tot.eval.grad.f"), std::string::npos) << r.out;
+            EXPECT_EQ(readFile(name), text);
+            continue;
+        }
+        ++relaxed;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(trace.back(), kClosingLine);
+        const std::string file = readFile(name);
+        EXPECT_NEAR(summaryEnergy(file), -9.2038111, 1e-7) << file;
+        relaxedDigest = digest(digest(relaxedDigest, r.out), file);
+    }
+    EXPECT_EQ(relaxed, 56);
+    EXPECT_EQ(relaxedDigest, 0x1a8a761dd49f4f29u);
+}
+
+// A tetrahedron of edge 4.1: pass 1 lowers its energy a little and is written, pass 2
+// collapses it (and pass 3 cannot undo it). The run is refused and the file put back as
+// it was; when even that cannot be written (files may grow to no more than 1500 bytes, the
+// input is longer), the line says the file holds pass 1, which it then does.
+TEST(KelvixProgram, ACollapseAfterAWrittenPassPutsTheFileBack)
+{
+    const std::string name = "tetra.txt";
+    std::string text = "   12\n    0\n    0\n0 0 0\n2.9 2.9 0\n2.9 0 2.9\n0 2.9 2.9\n";
+    for (char tail = 'a'; tail < 'i'; ++tail) text += std::string(300, tail) + "\n";
+    const struct {
+        rlim_t fileSizeLimit;   // 0: none
+        const char* ending;
+        bool putBack;
+    } cases[] = {
+        {0, " en el archivo >tetra.txt<; no se escribe nada\n", true},
+        {1500, " en el archivo >tetra.txt<; no se puede devolver a su contenido inicial y guarda la pasada 1\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileSizeLimit);
+        writeFile(name, text);
+        const ProgramRun r = c.fileSizeLimit ? runWithFileSizeLimit(name + "\n", c.fileSizeLimit)
+                                             : runWithInput(name + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("kelvix: la energia final ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), std::strlen(c.ending))), c.ending) << r.err;
+        EXPECT_NE(r.out.find(" V-> 3 "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(kClosingLine), std::string::npos) << r.out;
+        const std::string file = readFile(name);
+        if (c.putBack) {
+            EXPECT_EQ(file, text);
+        } else {
+            EXPECT_NEAR(summaryEnergy(file), -0.10370300542, 1e-10) << file;
+        }
     }
 }
 

@@ -17,6 +17,15 @@ inline const std::vector<double>& collapsingSpacings()
     return spacings;
 }
 
+// The spacings 2.0, 2.05, ..., 5.0 (61 of them, each the double nearest its decimal):
+// kelvix relaxes the octahedra of all but the collapsing ones to -9.2038111.
+inline std::vector<double> octahedronSpacings()
+{
+    std::vector<double> spacings;
+    for (int hundredths = 200; hundredths <= 500; hundredths += 5) spacings.push_back(hundredths / 100.0);
+    return spacings;
+}
+
 // A centre particle and six particles at distance s on the axes: x y z of each.
 inline std::vector<double> octahedronCoordinates(double s)
 {

@@ -245,6 +245,48 @@ TEST(Relax, ACollapsedRelaxationKeepsTheFileAndConvergeRelaxesIt)
     }
 }
 
+// Relaxed clusters are no collapse: they end within the rounding of the energy, or the
+// window of kelvix's stalled line search, of where they start. The records a search wrote
+// for LJ13, LJ38 and LJ49 (kelvix ends 5e-14 and 4e-13 above the first two, --converge
+// a little above the third) and a dimer and a square of four that kelvix has relaxed
+// once (relaxed again, they end 7e-10 and 1e-9 above their start) are relaxed again by
+// kelvix, relax and relax --converge, and stay at their energy.
+TEST(Relax, RelaxedClustersAreRelaxedAgainByKelvixRelaxAndConverge)
+{
+    ASSERT_EQ(clustertool({"table", "--new"}).status, 0);
+    for (const auto& [n, steps] : {std::pair<const char*, const char*>{"13", "30"}, {"38", "300"}, {"49", "100"}}) {
+        const ToolRun search = clustertool({"search", n, "--steps", steps, "-j", "1", "--seed", "1"});
+        ASSERT_EQ(search.status, 0) << search.err;
+    }
+    writeText("dimer.txt", "    6\n    0\n    0\n0 0 0\n0.8 0 0\n");
+    writeText("square.txt", "   12\n    0\n    0\n0 0 0\n1.35 0 0\n0 1.35 0\n1.35 1.35 0\n");
+    for (const char* once : {"dimer.txt", "square.txt"}) ASSERT_EQ(kelvixOn(once).status, 0) << once;
+
+    for (const char* file : {"da013.000", "da038.000", "da049.000", "dimer.txt", "square.txt"}) {
+        SCOPED_TRACE(file);
+        const std::string text = readText(file);
+        const double energy = energyOf(file);
+
+        writeText("again.txt", text);
+        const ToolRun kelvix = kelvixOn("again.txt");
+        EXPECT_EQ(kelvix.status, 0) << kelvix.err;
+        EXPECT_EQ(kelvix.err, "");
+        EXPECT_NE(kelvix.out.find(" TERMINA MINIMIZACION\n"), std::string::npos) << kelvix.out;
+        EXPECT_NEAR(energyOf("again.txt"), energy, 1e-6);
+
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"relax", "again.txt"},
+                                                     std::vector<std::string>{"relax", "again.txt", "--converge"}}) {
+            SCOPED_TRACE(args.back());
+            writeText("again.txt", text);
+            const ToolRun r = clustertool(args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+            EXPECT_NEAR(energyOf("again.txt"), energy, 1e-6);
+        }
+    }
+}
+
 // With a table, a new best energy gives the record file and the table line the viewer's
 // round trip writes; a second run finds nothing better.
 TEST(Relax, NewBestEnergiesAreRecordedAsTheViewerRecordsThem)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -371,6 +376,54 @@ TEST_F(WorkflowsTest, FailedRelaxationKeepsTheClusterAndRecordsNothing)
     }
 }
 
+namespace {
+
+// Whether the process runs: a child of a dead parent waiting to be reaped no longer does.
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+}  // namespace
+
+// A viewer killed outright (SIGKILL) while kelvix relaxes takes kelvix with it, as
+// clustertool relax's runs end with relax: nothing goes on writing into the folder.
+TEST_F(WorkflowsTest, KelvixEndsWithAViewerKilledDuringTheRoundTrip)
+{
+    minimizerProgramOverride() = FAKE_KELVIX;
+    std::ofstream("fake_kelvix.mode") << "hang";
+    setCurrent(fixtures::icosahedron13());
+    std::cout.flush();
+    std::fflush(nullptr);
+    const pid_t viewer = ::fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(2);
+        optimiseCurrentCluster(v);
+        ::_exit(0);
+    }
+    pid_t kelvix = 0;
+    for (int k = 0; k < 500 && kelvix == 0; ++k) {
+        std::ifstream in("fake_kelvix.pid");
+        if (!(in >> kelvix)) kelvix = 0;
+        if (kelvix == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(kelvix, 0);
+    ASSERT_TRUE(running(kelvix));
+    ::kill(viewer, SIGKILL);
+    ::waitpid(viewer, nullptr, 0);
+    bool ended = false;
+    for (int k = 0; k < 100 && !ended; ++k) {
+        ended = !running(kelvix);
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ended);
+    if (!ended) ::kill(kelvix, SIGKILL);
+}
+
 // kelvix refuses a relaxation that ends above its start (a widely spaced cluster that its
 // line search collapses): the round trip keeps the cluster shown and records nothing.
 TEST_F(WorkflowsTest, CollapsedRelaxationKeepsTheClusterAndRecordsNothing)
@@ -393,6 +446,29 @@ TEST_F(WorkflowsTest, CollapsedRelaxationKeepsTheClusterAndRecordsNothing)
         EXPECT_FALSE(std::filesystem::exists("da007.000"));
         EXPECT_FALSE(std::filesystem::exists("da000.txB"));
         EXPECT_EQ(readText("TabPot.dat"), table);
+    }
+}
+
+// Key u on a cluster kelvix has relaxed: the second run ends a hair above its start
+// (7e-10 for the dimer, 1e-9 for the square of four, within the window of kelvix's
+// stalled line search), which is no collapse: the cluster comes back relaxed again.
+TEST_F(WorkflowsTest, ARelaxedClusterRelaxesAgain)
+{
+    NEED_KELVIX();
+    const std::vector<std::vector<Point3>> clusters = {
+        {{0, 0, 0}, {0.8, 0, 0}},
+        {{0, 0, 0}, {1.35, 0, 0}, {0, 1.35, 0}, {1.35, 1.35, 0}},
+    };
+    for (const std::vector<Point3>& points : clusters) {
+        SCOPED_TRACE(points.size());
+        setCurrent(points);
+        const std::string first = console([&] { optimiseCurrentCluster(v); });
+        ASSERT_TRUE(contains(first, "Vertices=" + std::to_string(points.size()) + " ")) << first;
+        const double energy = v.currentCluster->PotLj();
+        const std::string again = console([&] { optimiseCurrentCluster(v); });
+        EXPECT_FALSE(contains(again, "kelvix failed")) << again;
+        EXPECT_TRUE(contains(again, "Vertices=" + std::to_string(points.size()) + " ")) << again;
+        EXPECT_NEAR(v.currentCluster->PotLj(), energy, 1e-6);
     }
 }
 
