@@ -31,6 +31,7 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 #include "tool/Commands.h"
+#include "tool/RenderPicture.h"
 #include "tool/ToolOptions.h"
 
 #if defined(CLUSTERTOOL_OFFSCREEN)
@@ -47,6 +48,9 @@
 #endif
 
 namespace {
+
+using tool::Background;
+using tool::RenderOptions;
 
 constexpr int kLargestSide = 8192;
 
@@ -75,20 +79,6 @@ const char* const kUsage =
     "                 with --antialias N so they keep their size); auto: one step per\n"
     "                 600 pixels of the picture's shorter side\n";
 
-enum class Background { White, Black, Transparent };
-
-struct RenderOptions {
-    std::string input, output;
-    int width = 600, height = 600;
-    int mode = 1;
-    bool labels = false;
-    bool fit = false, shaded = false, rotate = false;
-    float rotX = 0, rotY = 0, rotZ = 0;
-    double radius = 0.0;
-    Background background = Background::White;
-    int antialias = 1;
-    int labelScale = 0;   // 0: as the antialiasing asks; -1: auto, by the picture's size
-};
 
 // The kinds of picture, by the output's extension (in any letter case). A name without
 // one (".", "picture", ".hidden") is a PNG picture, as every picture was before the
@@ -284,8 +274,15 @@ std::vector<unsigned char> averageBlocks(const std::vector<unsigned char>& in, i
     return out;
 }
 
-int render(const RenderOptions& o)
+}  // namespace
+
+int tool::renderPicture(const RenderOptions& o, std::string* message)
 {
+    // A failure is one line for the caller to show.
+    const auto fail = [message](int status, const std::string& what) {
+        *message = what;
+        return status;
+    };
     std::string why;
     const std::string path = platform::findFileCaseInsensitive(o.input);
     // XYZ files and coordinate lists are checked by their own strict reader (its line
@@ -351,12 +348,19 @@ int render(const RenderOptions& o)
     return 0;
 }
 
+namespace {
+
 #else
 
-int render(const RenderOptions&)
+}  // namespace
+
+int tool::renderPicture(const RenderOptions&, std::string* message)
 {
-    return fail(kWorkFailed, "this build has no off-screen graphics library (Mesa's libOSMesa)");
+    *message = "this build has no off-screen graphics library (Mesa's libOSMesa)";
+    return kWorkFailed;
 }
+
+namespace {
 
 #endif
 
@@ -369,7 +373,9 @@ int renderCommand(int argc, char** argv)
     if (parsed >= 0) return parsed;
     // Memory that cannot be had (under a limit of the address space, say) is one line too.
     try {
-        return render(o);
+        std::string why;
+        const int status = tool::renderPicture(o, &why);
+        return status == 0 ? 0 : fail(status, why);
     } catch (const std::bad_alloc&) {
         return fail(kWorkFailed, o.input + ": not enough memory to draw it");
     }

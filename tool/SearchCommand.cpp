@@ -495,7 +495,7 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     };
     std::thread watcher([&] {
         while (!done) {
-            if (platform::stopRequested()) search.stop();
+            if (o.stop->stopRequested()) search.stop();
             if (reporter.wantsStatus() && steadySeconds() - lastShown >= 1.0) {
                 lastShown = steadySeconds();
                 reporter.status(status());
@@ -558,8 +558,8 @@ constexpr double kTablePassShare = 0.02;
 // then the table and the record file under the folder lock). Stops at the deadline
 // (steady seconds, 0 = none) or on a stop signal. Keeps the last improvement of each size
 // in latest; false when the table or a record could not be written.
-bool tablePassOnRecords(const RecordPlace& place, int first, int last, double deadline, SearchReporter& reporter,
-                        std::map<int, PassImprovement>& latest)
+bool tablePassOnRecords(const RecordPlace& place, int first, int last, double deadline, const platform::StopToken& token,
+                        SearchReporter& reporter, std::map<int, PassImprovement>& latest)
 {
     std::vector<double> table;
     std::string why;
@@ -587,7 +587,7 @@ bool tablePassOnRecords(const RecordPlace& place, int first, int last, double de
         energy = a.energy;
         return true;
     };
-    const PassStop stop = [&] { return platform::stopRequested() || (deadline > 0 && steadySeconds() >= deadline); };
+    const PassStop stop = [&] { return token.stopRequested() || (deadline > 0 && steadySeconds() >= deadline); };
     const double began = steadySeconds();
     const TablePassResult r = runTablePass(
         first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop);
@@ -608,7 +608,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     begin.seconds = steadySeconds();
     if (!prepareSearch(o, reporter, begin)) return 1;
 
-    platform::catchStopSignals();
+    const platform::StopToken& token = *o.stop;
+    if (token.isProgramToken()) platform::catchStopSignals();
     SearchSettings settings;
     settings.walkers = o.walkers > 0 ? o.walkers : std::max(1u, std::thread::hardware_concurrency());
     settings.seed = o.hasSeed ? o.seed : std::random_device{}();
@@ -634,8 +635,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     }
     std::vector<bool> reached(static_cast<std::size_t>(sizes), false);
 
-    for (int round = 0; !platform::stopRequested(); ++round) {
-        for (int k = 0; k < sizes && !o.tablePassOnly && !platform::stopRequested(); ++k) {
+    for (int round = 0; !token.stopRequested(); ++round) {
+        for (int k = 0; k < sizes && !o.tablePassOnly && !token.stopRequested(); ++k) {
             const int n = o.first + k;
             SearchLimits limits;
             limits.steps = o.steps;
@@ -666,9 +667,9 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             finishSize(n, summaryOf(n, out), begin, reporter, out);
             reached[static_cast<std::size_t>(k)] = true;
         }
-        if (tablePass && !platform::stopRequested())
+        if (tablePass && !token.stopRequested())
             passFailed = !tablePassOnRecords(begin.place, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0,
-                                             reporter, passed) ||
+                                             token, reporter, passed) ||
                          passFailed;
         if (!rounds) break;
     }
