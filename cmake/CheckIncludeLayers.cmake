@@ -18,15 +18,31 @@ set(allowed_viewer viewer render workflows records view formats analysis cluster
 set(allowed_numerics numerics common)
 set(allowed_minimizer minimizer numerics common)
 set(allowed_tool tool records plots render workflows view formats analysis cluster common platform minimizer numerics)
+# The public face (include/clusterlab/, implemented in library/) stands above the
+# internals and below the programs' own folders: its headers include only each other;
+# library/ includes the internals, and of tool/ only the parts that are internals living
+# there today (the search, the relaxations, the picture and the figures of info).
+set(allowed_clusterlab clusterlab)
+set(allowed_library library clusterlab tool records plots formats analysis cluster common platform minimizer numerics)
+set(library_tool_headers SearchCommand.h Converge.h KelvixRun.h ClusterInfo.h SearchGeometry.h RenderPicture.h)
 
 set(bad "")
-foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer tool)
-  file(GLOB_RECURSE files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.inl ${SOURCE}/${folder}/*.cpp)
+foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer tool
+        clusterlab library)
+  set(root ${SOURCE}/${folder})
+  if(folder STREQUAL "clusterlab")
+    set(root ${SOURCE}/include/clusterlab)
+  endif()
+  file(GLOB_RECURSE files ${root}/*.h ${root}/*.inl ${root}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" used "${line}")
       list(FIND allowed_${folder} ${used} at)
+      if(folder STREQUAL "library" AND used STREQUAL "tool")
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"tool/([^\"]+)\".*" "\\1" header "${line}")
+        list(FIND library_tool_headers "${header}" at)
+      endif()
       if(at EQUAL -1)
         file(RELATIVE_PATH rel ${SOURCE} ${f})
         string(APPEND bad "${rel}: ${line}\n")

@@ -24,12 +24,14 @@ endfunction()
 # Gives every target that a top-level program folder defines the include folder of that
 # folder: a library PUBLIC (its users include its headers), a program PRIVATE. Called
 # once, after every folder is added, so a new folder's targets need no line of their own.
-# The tests, the benchmarks and the examples name no folder of their own this way.
+# The tests, the benchmarks and the examples name no folder of their own this way, nor
+# the public face (library/ names its folder only privately: an installed target names
+# include/ alone).
 function(clusterlab_give_include_folders)
   get_property(dirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
   foreach(dir ${dirs})
     get_filename_component(folder ${dir} NAME)
-    if(folder MATCHES "^(tests|bench|examples)$")
+    if(folder MATCHES "^(tests|bench|examples|library|python)$")
       continue()
     endif()
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)

@@ -51,6 +51,11 @@ int runProgramIn(const std::string& folder, const std::string& program,
 // PATH; empty when neither exists.
 std::string findCompanionProgram(const std::string& name);
 
+// The program `name` beside the binary that holds this code (a shared library or the
+// program itself), or in the bin/ folder beside that binary's folder (an installed
+// library in lib/); empty when neither is there.
+std::string findProgramBesideLibrary(const std::string& name);
+
 // ---- process limits and environment ------------------------------------------------------
 // How many bytes of address space the process may still map under its limit (ulimit -v):
 // the limit less what is mapped now. Nothing when there is no such limit (or what is

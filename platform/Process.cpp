@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 #include "platform/Internal.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -210,6 +211,21 @@ std::string findCompanionProgram(const std::string& name)
         }
     }
     return findOnPath(name);
+}
+
+std::string findProgramBesideLibrary(const std::string& name)
+{
+    Dl_info info;
+    if (name.empty() || ::dladdr(reinterpret_cast<const void*>(&findProgramBesideLibrary), &info) == 0 ||
+        !info.dli_fname)
+        return {};
+    const std::string path = info.dli_fname;
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    const std::string folder = path.substr(0, slash + 1);
+    for (const std::string& candidate : {folder + name, folder + "../bin/" + name})
+        if (isExecutableFile(candidate)) return candidate;
+    return {};
 }
 
 }  // namespace platform

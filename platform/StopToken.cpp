@@ -37,6 +37,14 @@ void catchStopSignals()
 
 bool stopRequested() { return firstSignal != 0; }
 
+bool StopToken::stopRequested() const { return requested_.load() || (followsSignals_ && firstSignal != 0); }
+
+const StopToken& programStopToken()
+{
+    static const StopToken token(true);
+    return token;
+}
+
 int stopSignal() { return firstSignal; }
 
 void endByStopSignal()

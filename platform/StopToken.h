@@ -4,16 +4,45 @@
 // at the token between its steps, ends cleanly (no half-written file, no work folder
 // left) and starts nothing more; a second such signal ends the process at once.
 
+#include <atomic>
 #include <cstdio>
 
 namespace platform {
+
+// A request to stop that the caller hands to long work: the work looks at it between its
+// steps. Each search or relaxation may get a token of its own, so two of them in one
+// process stop independently; the program's token (programStopToken) is the one the
+// stop signals set.
+class StopToken {
+public:
+    StopToken() = default;
+    StopToken(const StopToken&) = delete;
+    StopToken& operator=(const StopToken&) = delete;
+
+    void requestStop() { requested_.store(true); }
+    // Whether a stop was asked for: by requestStop, or for the program's token by a stop
+    // signal.
+    bool stopRequested() const;
+    // Whether this is the program's token.
+    bool isProgramToken() const { return followsSignals_; }
+
+private:
+    friend const StopToken& programStopToken();
+    explicit StopToken(bool followsSignals) : followsSignals_(followsSignals) {}
+    std::atomic<bool> requested_{false};
+    const bool followsSignals_ = false;
+};
+
+// The token that SIGINT, SIGTERM and SIGHUP set once catchStopSignals was called; the
+// default of every long command.
+const StopToken& programStopToken();
 
 // From now on SIGINT, SIGTERM and SIGHUP only set the token (the first of them is kept),
 // interrupted system calls are resumed; a second one ends the process at once by the
 // default action of that signal.
 void catchStopSignals();
 
-// Whether a stop signal came.
+// Whether a stop signal came (the program's token).
 bool stopRequested();
 
 // The signal that asked to stop, 0 while none did.

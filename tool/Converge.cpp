@@ -103,14 +103,14 @@ bool readKelvixInput(const std::string& path, ClusterText& c, std::string& error
 // file is left as it was.
 struct StopRequested {};
 
-void checkStop()
+void checkStop(const platform::StopToken& stop)
 {
-    if (platform::stopRequested()) throw StopRequested{};
+    if (stop.stopRequested()) throw StopRequested{};
 }
 
 }  // namespace
 
-ConvergeOutcome convergeClusterFile(const std::string& path)
+ConvergeOutcome convergeClusterFile(const std::string& path, const platform::StopToken& stop)
 {
     ConvergeOutcome r;
     ClusterText c;
@@ -124,14 +124,14 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
     LjFastScratch fastScratch;
     long evaluations = 0;
     LbfgsObjective exact = [&](const double* p, double* g) {
-        checkStop();
+        checkStop(stop);
         double f = 0.0;
         LjEnergyGradientScratch(n, p, f, g, scratch);
         ++evaluations;
         return f;
     };
     LbfgsObjective fast = [&](const double* p, double* g) {
-        checkStop();
+        checkStop(stop);
         ++evaluations;
         return LjFastEnergyGradient(n, p, g, fastScratch);
     };
@@ -161,7 +161,7 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
             LbfgsSettings s = settings;
             s.gradientTolerance = 1e-3;
             lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
-                checkStop();
+                checkStop(stop);
                 ++evaluations;
                 return shortRange.evaluate(n, p, grad);
             }, s);
@@ -181,7 +181,7 @@ ConvergeOutcome convergeClusterFile(const std::string& path)
                 // before the particles have moved far from where it was taken.
                 s.maxIterations = kRoundIterations;
                 const LbfgsResult q = lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
-                    checkStop();
+                    checkStop(stop);
                     ++evaluations;
                     double e = nearPairs.evaluate(n, p, grad);
                     for (int k = 0; k < n; ++k) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/StopToken.h"
+
 struct ConvergeOutcome {
     bool ok = false;
     bool stopped = false;       // a stop signal came (platform/StopToken.h): nothing written
@@ -18,6 +20,8 @@ struct ConvergeOutcome {
 // Relaxes the cluster file at path until the largest gradient component is at most
 // 1e-5 or a further pass changes the energy by no more than 1e-9, and writes the result
 // where kelvix would write it for that file, in kelvix's layout and summary. Safe to
-// call from several threads at once on different files. Once a stop signal came the
-// relaxation ends at its next evaluation and the file is left as it was.
-ConvergeOutcome convergeClusterFile(const std::string& path);
+// call from several threads at once on different files. Once the stop token asks to
+// stop (by default the program's, which the stop signals set) the relaxation ends at its
+// next evaluation and the file is left as it was.
+ConvergeOutcome convergeClusterFile(const std::string& path,
+                                    const platform::StopToken& stop = platform::programStopToken());

@@ -14,6 +14,7 @@
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
+#include "tool/ClusterInfo.h"
 #include "tool/Commands.h"
 #include "tool/ToolOptions.h"
 
@@ -89,55 +90,25 @@ std::string jsonNumber(double v)
     return num;
 }
 
-struct Info {
+struct Info : tool::ClusterInfo {
     std::string name;
     std::string format;
     int frames = 0;
     int frame = 0;               // 1-based, when a frame was asked for; 0 otherwise
-    int n = 0;
-    double energy = 0.0;
-    double gradientNorm = 0.0;
-    int type = 0;
-    std::string label;
-    int classes[7] = {0, 0, 0, 0, 0, 0, 0};
-    int shellMax = 0;
-    std::vector<int> perShell;   // 0..shellMax
-    int unshelled = 0;
 };
 
-// The viewer's numbers: the cluster made as the viewer makes it from the same file,
-// its energy and gradient norm in the viewer's pair orders (also above the viewer's
-// size limit, where its report shows none) and its analysis.
+// The viewer's numbers: the cluster made as the viewer makes it from the same file.
 // Frame k (0-based) of a file of several; the last frame is the file's own cluster.
 Info describe(const std::string& path, const formats::Structure& s, std::size_t k)
 {
     Info r;
-    r.name = path;
-    r.format = formats::formatName(s.format);
-    r.frames = static_cast<int>(s.frames.size());
     const bool last = k + 1 == s.frames.size();
     std::unique_ptr<Cluster> c = formats::clusterFromText(
         last ? formats::clusterTextOf(s) : formats::clusterFileText(s.frames[k].positions), path);
-    r.n = c->particleCount;
-    r.energy = clusterEnergy(c->positions);
-    r.gradientNorm = clusterMaxGradientNorm(c->positions);
-    r.type = structureType(*c);
-    r.label = structureLabel(*c);
-    // The class of every particle, as the neighbour build left it; the viewer counts
-    // them only below its energy limit, but the classes exist up to the size from which
-    // the load-time analysis stops classifying.
-    if (c->particleClass.lowBound() == 1 && c->particleClass.upBound() == r.n && c->particleCount < 10000)
-        for (int m = 1; m <= r.n; ++m) {
-            const int k = c->particleClass[m];
-            if (k >= 0 && k <= 6) ++r.classes[k];
-        }
-    r.shellMax = c->shellMax;
-    r.perShell.assign(static_cast<std::size_t>(r.shellMax < 0 ? 0 : r.shellMax) + 1, 0);
-    for (int i = 0; i < r.n; ++i) {
-        const int shell = c->capa[i];
-        if (shell >= 0 && shell <= r.shellMax) ++r.perShell[static_cast<std::size_t>(shell)];
-        else ++r.unshelled;
-    }
+    static_cast<tool::ClusterInfo&>(r) = tool::describeCluster(*c);
+    r.name = path;
+    r.format = formats::formatName(s.format);
+    r.frames = static_cast<int>(s.frames.size());
     return r;
 }
 

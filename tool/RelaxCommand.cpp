@@ -41,9 +41,18 @@
 #include "records/RecordService.h"
 #include "tool/Commands.h"
 #include "tool/Converge.h"
+#include "tool/KelvixRun.h"
 #include "tool/ToolOptions.h"
 
 namespace {
+
+using tool::folderOf;
+using tool::kKelvixCapacity;
+using tool::kKelvixPassFiles;
+using tool::kWorkName;
+using tool::WorkFolder;
+
+bool readWhole(const std::string& path, std::string* text) { return formats::readFileText(path, text); }
 
 constexpr const char* kUsage =
     "usage: clustertool relax FILE... [-j N] [--converge] [--table TabPot.dat]\n"
@@ -58,21 +67,11 @@ constexpr const char* kUsage =
     "  A summary table follows on standard output; the exit status is 1 when any file\n"
     "  failed, 2 for a usage error.\n";
 
-// kelvix holds at most this many particles; from 5000 on it writes a file per pass.
-constexpr int kKelvixCapacity = 5100;
-constexpr int kKelvixPassFiles = 5000;
-constexpr const char* kWorkName = "in.txt";
 
-struct Job {
-    std::string path;
+// (path, error and kelvix's figures: tool::KelvixRun)
+struct Job : tool::KelvixRun {
     bool ok = false;
-    std::string error;
     int n = 0;
-    double startEnergy = 0.0;
-    bool startKnown = false;    // a failed run still shows the start energy it was refused at
-    double finalEnergy = 0.0;
-    long evaluations = 0;
-    int passes = 0;
     double seconds = 0.0;
     bool started = false;
     bool stopped = false;       // ended early by a stop signal, the file left as it was
@@ -87,181 +86,6 @@ struct Settings {
     formats::ReadOptions read;
     std::string kelvix;
 };
-
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool readWhole(const std::string& path, std::string* text) { return formats::readFileText(path, text); }
-
-constexpr const char* kWorkFolderPrefix = ".clustertool-relax-";
-
-// Removes a folder and the files in it (a work folder holds no folders).
-void removeFolder(const std::string& path)
-{
-    if (DIR* d = ::opendir(path.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-            ::unlink((path + "/" + e->d_name).c_str());
-        }
-        ::closedir(d);
-    }
-    ::rmdir(path.c_str());
-}
-
-// A private folder beside the file, removed with everything in it when done. Its own
-// folder lock is held while it exists, so a later run can tell the folder of a run
-// that was killed (its lock is free, the system dropped it with the process) from the
-// folder of a run under way.
-class WorkFolder {
-public:
-    explicit WorkFolder(const std::string& besideFolder)
-    {
-        std::string pattern = besideFolder + "/" + kWorkFolderPrefix + "XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!::mkdtemp(buf.data())) return;
-        path_ = buf.data();
-        if (!lock_.tryAcquire(path_)) {
-            removeFolder(path_);
-            path_.clear();
-        }
-    }
-    ~WorkFolder()
-    {
-        if (!path_.empty()) removeFolder(path_);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    bool ok() const { return !path_.empty(); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-    // Removes the work folders in folder that runs killed before their end left behind:
-    // those whose lock is free. A folder made in the last few seconds is left alone, as
-    // its run may not have taken its lock yet.
-    static void removeAbandoned(const std::string& folder)
-    {
-        constexpr long long kSettleSeconds = 5;
-        const long long before = platform::secondsNow() - kSettleSeconds;
-        DIR* d = ::opendir(folder.c_str());
-        if (!d) return;
-        std::vector<std::string> abandoned;
-        while (dirent* e = ::readdir(d)) {
-            if (std::strncmp(e->d_name, kWorkFolderPrefix, std::strlen(kWorkFolderPrefix)) != 0) continue;
-            const std::string path = folder + "/" + e->d_name;
-            struct stat sb;
-            if (::lstat(path.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode) || sb.st_mtime >= before) continue;
-            abandoned.push_back(path);
-        }
-        ::closedir(d);
-        for (const std::string& path : abandoned) {
-            platform::FolderLock lock;
-            if (lock.tryAcquire(path)) removeFolder(path);
-        }
-    }
-
-private:
-    std::string path_;
-    platform::FolderLock lock_;   // released after the folder is gone
-};
-
-// The number after `key` in a kelvix trace line; NaN when it is missing or unreadable.
-double numberAfter(const std::string& line, const char* key)
-{
-    const std::size_t at = line.find(key);
-    if (at == std::string::npos) return std::nan("");
-    const char* start = line.c_str() + at + std::strlen(key);
-    char* end = nullptr;
-    const double v = std::strtod(start, &end);
-    return end == start ? std::nan("") : v;
-}
-
-// The start energy in kelvix's trace (its first pass line); false when there is none.
-bool traceStart(const std::string& trace, double* start)
-{
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(" V->", 0) != 0) continue;
-        const double f = numberAfter(line, " F*->");
-        if (!std::isfinite(f)) return false;
-        *start = f;
-        return true;
-    }
-    return false;
-}
-
-// Start and final energy, passes and evaluations from kelvix's trace.
-bool readTrace(const std::string& trace, Job* job)
-{
-    std::istringstream in(trace);
-    bool sawStart = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(" V->", 0) == 0) {
-            const double pass = numberAfter(line, " V->");
-            const double f = numberAfter(line, " F*->");
-            if (!sawStart) {
-                job->startEnergy = f;
-                sawStart = true;
-            }
-            job->finalEnergy = f;
-            if (std::isfinite(pass)) job->passes = static_cast<int>(pass);
-        } else if (line.find("tot.eval.f") != std::string::npos && line.find("grad") == std::string::npos) {
-            job->evaluations = std::atol(line.c_str());
-        }
-    }
-    return sawStart && job->passes > 0;
-}
-
-// Runs kelvix on clusterText in a work folder beside the file; on success *relaxed holds
-// the file kelvix wrote last and *passFiles the per-pass files of a large cluster.
-bool runKelvixOn(const Settings& st, const std::string& folder, const std::string& clusterText, int n,
-                 Job* job, std::string* relaxed, std::vector<std::string>* passFiles, WorkFolder& work)
-{
-    if (!work.ok()) {
-        job->error = job->path + ": no work folder can be made in " + folder;
-        return false;
-    }
-    if (!platform::writeFileNotAtomically(work.file(kWorkName), clusterText) ||
-        !platform::writeFileNotAtomically(work.file("stdin"), std::string(kWorkName) + "\n")) {
-        job->error = job->path + ": cannot write kelvix's input in " + work.path();
-        return false;
-    }
-    const int status = platform::runProgramIn(work.path(), st.kelvix, {}, work.file("stdin"), work.file("trace"),
-                                              work.file("errors"));
-    std::string trace, errors;
-    readWhole(work.file("trace"), &trace);
-    readWhole(work.file("errors"), &errors);
-    if (status == -1) {
-        job->error = job->path + ": kelvix could not be started (" + st.kelvix + ")";
-        return false;
-    }
-    // A refused relaxation (an end above its start) traced its start all the same: the
-    // summary shows it beside the refusal.
-    job->startKnown = traceStart(trace, &job->startEnergy);
-    if (status != 0 || !readTrace(trace, job)) {
-        // kelvix's own one-line report, naming the file the user gave.
-        std::string said = errors.substr(0, errors.find('\n'));
-        const std::string copy = std::string(">") + kWorkName + "<";
-        for (std::size_t at; (at = said.find(copy)) != std::string::npos;) said.replace(at, copy.size(), ">" + job->path + "<");
-        job->error = job->path + ": " + (said.empty() ? "kelvix relaxed nothing (exit status " + std::to_string(status) + ")" : said);
-        return false;
-    }
-    if (n < kKelvixPassFiles) return readWhole(work.file(kWorkName), relaxed);
-    // kelvix writes no file for a pass that ended above the start (a later pass brought
-    // the cluster back down); its last pass always has one.
-    for (int pass = 1; pass <= job->passes; ++pass) {
-        char name[32];
-        std::snprintf(name, sizeof name, "da%04d.%03d", n, pass + 11);
-        if (platform::fileKind(work.file(name)) != platform::FileKind::missing || pass == job->passes)
-            passFiles->push_back(name);
-    }
-    return readWhole(work.file(passFiles->back()), relaxed);
-}
 
 // The relaxed cluster file written back in the input's own format and units.
 bool writeBack(const formats::Structure& s, const std::string& path, const std::string& relaxedText,
@@ -289,7 +113,7 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     WorkFolder work(job->n < kKelvixPassFiles ? folderOf(target) : folder);
     std::string relaxed;
     std::vector<std::string> passFiles;
-    if (!runKelvixOn(st, folder, formats::clusterTextOf(s), job->n, job, &relaxed, &passFiles, work)) {
+    if (!runKelvixOn(st.kelvix, folder, formats::clusterTextOf(s), job->n, job, &relaxed, &passFiles, work)) {
         if (job->error.empty()) job->error = job->path + ": kelvix's result cannot be read";
         return false;
     }

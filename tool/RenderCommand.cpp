@@ -35,6 +35,7 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 #include "tool/Commands.h"
+#include "tool/RenderPicture.h"
 #include "tool/ToolOptions.h"
 
 #if defined(CLUSTERTOOL_OFFSCREEN)
@@ -100,34 +101,11 @@ const char* const kUsage =
     "  --outline      a thin dark line around every solid sphere (PNG and vector)\n"
     "  --frame K      the frame of an XYZ file of several to draw (1 = first, -1 =\n"
     "                 last; default: the last)\n"
-    "  The picture's name is printed on standard output once it is written.\n";
+    "  The picture's name is printed on standard error once it is written.\n";
 
-enum class Background { White, Black, Transparent };
-
-// The kinds of picture, by the output's extension (in any letter case). A name without
-// one (".", "picture", ".hidden") is a PNG picture, as every picture was before the
-// vector figures came; any other extension is refused rather than written as PNG.
-enum class PictureKind { Png, Svg, Pdf, Unknown };
-
-struct RenderOptions {
-    std::string input, output;
-    std::optional<PictureKind> to;   // --to: the picture's kind, whatever the output's name says
-    int width = 600, height = 600;
-    int mode = 1;
-    bool labels = false;
-    bool fit = false, shaded = false, rotate = false;
-    float rotX = 0, rotY = 0, rotZ = 0;
-    double radius = 0.0;
-    Background background = Background::White;
-    int antialias = 1;
-    int labelScale = 0;   // 0: as the antialiasing asks; -1: auto, by the picture's size
-    bool orthographic = false;
-    enum class Colouring { Shell, Class, One } colouring = Colouring::Shell;
-    float one[3] = {0, 0, 0};   // the colour of Colouring::One
-    bool outline = false;
-    bool frameGiven = false;
-    long frame = -1;      // 1 the first, -1 the last
-};
+using tool::Background;
+using tool::PictureKind;
+using tool::RenderOptions;
 
 // The kind an extension or a --to value names: png, svg or pdf, in any letter case.
 PictureKind pictureKindNamed(std::string name)
@@ -406,8 +384,15 @@ long frameIndex(long frame, long count)
     return k >= 0 && k < count ? k : -1;
 }
 
-int render(const RenderOptions& o)
+}  // namespace
+
+int tool::renderPicture(const RenderOptions& o, std::string* message)
 {
+    // A failure is one line for the caller to show.
+    const auto fail = [message](int status, const std::string& what) {
+        *message = what;
+        return status;
+    };
     std::string why;
     const std::string path = platform::findFileCaseInsensitive(o.input);
     // XYZ files and coordinate lists are checked by their own strict reader (its line
@@ -506,12 +491,19 @@ int render(const RenderOptions& o)
     return 0;
 }
 
+namespace {
+
 #else
 
-int render(const RenderOptions&)
+}  // namespace
+
+int tool::renderPicture(const RenderOptions&, std::string* message)
 {
-    return fail(kWorkFailed, "this build has no off-screen graphics library (Mesa's libOSMesa)");
+    *message = "this build has no off-screen graphics library (Mesa's libOSMesa)";
+    return kWorkFailed;
 }
+
+namespace {
 
 #endif
 
@@ -526,16 +518,15 @@ int renderCommand(int argc, char** argv)
     if (!sameFile.empty()) return tool::Report{"render"}.usageLine(sameFile);
     // Memory that cannot be had (under a limit of the address space, say) is one line too.
     try {
-        const int status = render(o);
+        std::string why;
+        const int status = tool::renderPicture(o, &why);
+        if (status != 0) return fail(status, why);
         // Where the picture went, on standard error as records says where its plot went, so
         // standard output carries nothing but what a command asks of it (the picture's own
         // bytes with -o -).
-        if (status == 0) {
-            std::fprintf(stderr, "picture written to %s\n",
-                         o.output == "-" ? "standard output" : o.output.c_str());
-            std::fflush(stderr);
-        }
-        return status;
+        std::fprintf(stderr, "picture written to %s\n", o.output == "-" ? "standard output" : o.output.c_str());
+        std::fflush(stderr);
+        return 0;
     } catch (const std::bad_alloc&) {
         return fail(kWorkFailed, o.input + ": not enough memory to draw it");
     }

@@ -521,7 +521,7 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     };
     std::thread watcher([&] {
         while (!done) {
-            if (platform::stopRequested()) search.stop();
+            if (o.stop->stopRequested()) search.stop();
             if (reporter.wantsStatus() && steadySeconds() - lastShown >= 1.0) {
                 lastShown = steadySeconds();
                 reporter.status(status());
@@ -590,7 +590,8 @@ struct PassEnd {
 // then the table and the record file under the folder lock). Stops at the deadline
 // (steady seconds, 0 = none) or on a stop signal. Each record is announced and logged as
 // soon as it is written, and kept as the last improvement of its size in latest.
-PassEnd tablePassOnRecords(SearchStart& start, int first, int last, double deadline, SearchReporter& reporter,
+PassEnd tablePassOnRecords(SearchStart& start, int first, int last, double deadline, const platform::StopToken& token,
+                           SearchReporter& reporter,
                            std::map<int, PassImprovement>& latest)
 {
     const RecordPlace& place = start.place;
@@ -630,12 +631,12 @@ PassEnd tablePassOnRecords(SearchStart& start, int first, int last, double deadl
             start.log.write(passLogLine(steadySeconds() - start.seconds, i.n, i.energy, i.round, recordSourceName(i.source)));
         latest[i.n] = i;
     };
-    const PassStop stop = [&] { return platform::stopRequested() || (deadline > 0 && steadySeconds() >= deadline); };
+    const PassStop stop = [&] { return token.stopRequested() || (deadline > 0 && steadySeconds() >= deadline); };
     const double began = steadySeconds();
     const TablePassResult r = runTablePass(
         first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop, announce);
     const int made = static_cast<int>(r.improvements.size());
-    end.stoppedBySignal = r.stopped && platform::stopRequested();
+    end.stoppedBySignal = r.stopped && token.stopRequested();
     end.ok = !failed;
     if (end.stoppedBySignal)
         reporter.passStopped(first, last, r.rounds, made, steadySeconds() - began, platform::stopSignal());
@@ -654,7 +655,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     begin.seconds = steadySeconds();
     if (!prepareSearch(o, reporter, begin)) return 1;
 
-    platform::catchStopSignals();
+    const platform::StopToken& token = *o.stop;
+    if (token.isProgramToken()) platform::catchStopSignals();
     SearchSettings settings;
     settings.walkers = o.walkers > 0 ? o.walkers : std::max(1u, std::thread::hardware_concurrency());
     settings.seed = o.hasSeed ? o.seed : std::random_device{}();
@@ -682,8 +684,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     }
     std::vector<bool> reached(static_cast<std::size_t>(sizes), false);
 
-    for (int round = 0; !platform::stopRequested(); ++round) {
-        for (int k = 0; k < sizes && !o.tablePassOnly && !platform::stopRequested(); ++k) {
+    for (int round = 0; !token.stopRequested(); ++round) {
+        for (int k = 0; k < sizes && !o.tablePassOnly && !token.stopRequested(); ++k) {
             const int n = o.first + k;
             SearchLimits limits;
             limits.steps = o.steps;
@@ -714,8 +716,8 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             finishSize(n, summaryOf(n, out), begin, reporter, out);
             reached[static_cast<std::size_t>(k)] = true;
         }
-        if (tablePass && !platform::stopRequested()) {
-            const PassEnd end = tablePassOnRecords(begin, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0,
+        if (tablePass && !token.stopRequested()) {
+            const PassEnd end = tablePassOnRecords(begin, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0, token,
                                                    reporter, passed);
             passFailed = !end.ok || passFailed;
             passDone = passDone || !end.stoppedBySignal;
@@ -726,7 +728,7 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     // A pass the stop signal left undone counts as a size the run did not reach: the run
     // is incomplete. One stopped in its course said so as it ended; one the signal came
     // before is said here.
-    const bool passUndone = tablePass && !passDone && platform::stopRequested();
+    const bool passUndone = tablePass && !passDone && token.stopRequested();
     if (passUndone && !passStopped) reporter.passStopped(o.first, o.last, 0, 0, 0.0, platform::stopSignal());
 
     // Every size asked for has its line, and the status counts each of them; the table

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/StopToken.h"
+
 struct SearchOptions {
     int first = 0, last = 0;          // the sizes searched, first..last
     double seconds = 0.0;             // wall-time budget of the whole run, 0 = none
@@ -26,6 +28,9 @@ struct SearchOptions {
     std::string reference;            // a list of reference energies, or empty
     std::string log;                  // the JSON Lines log of the run, or empty
     int keep = 0;                     // lowest distinct minima written per size, 0 = none
+    // The search stops once this token asks it to; the program's token (set by the stop
+    // signals, which the search then catches) unless the caller passes its own.
+    const platform::StopToken* stop = &platform::programStopToken();
 };
 
 // What became of one size.

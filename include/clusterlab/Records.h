@@ -1,0 +1,75 @@
+#pragma once
+// The best-energy table (TabPot.dat) and its record files (da%03d.000 beside it): the best
+// energy of a size, recording a new best through the one record service (under the folder
+// lock, so the viewer and a running search may share the folder), and the overview of
+// `clustertool records` with its plots.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clusterlab/Formats.h"
+
+namespace clusterlab {
+
+// The largest size the table holds.
+constexpr int kLargestRecordSize = 1612;
+
+struct RecordResult {
+    bool recorded = false;       // the table and the record file were written
+    double energy = 0.0;         // the viewer's energy of the cluster as recorded
+    double previous = 0.0;       // the table's entry as re-read under the lock (0: none)
+    std::string recordFile;      // da%03d.000 beside the table
+    std::string note;            // one more line to show, or empty
+};
+
+struct OverviewRow {
+    int n = 0;
+    double energy = 0.0;         // the table's entry
+    std::string recordFile;
+    std::string check;           // "ok", "missing", "unreadable", "wrong size", "differs"
+    double fileEnergy = 0.0;     // the record file's energy
+    int type = -1;               // structure type of the record (-1 unknown)
+    std::string label;
+    std::string verdict;         // against the reference: "", "at", "above", "below"
+    double reference = 0.0;
+    bool breaksPairRule = false;
+    double fromAbove = 0.0;
+};
+
+class Table {
+public:
+    // The table at path (it must exist and be readable: clusterlab::Error otherwise, with
+    // the command line's line).
+    explicit Table(std::string path);
+    // Writes a new empty table (never over an existing file) and opens it.
+    static Table create(const std::string& path);
+
+    const std::string& path() const { return path_; }
+    std::string folder() const;
+    // Every entry, read once under the folder lock (index = size; 0 or more: none).
+    std::vector<double> entries() const;
+    double best(int n) const;                      // 0 when the size has no record
+    std::string recordFile(int n) const;           // its record file's path
+    Cluster recordCluster(int n) const;            // the record file, read
+
+    // Records c as the best of its size when its energy (the viewer's, of the cluster
+    // loaded as the viewer loads it) beats the table's entry, as `clustertool relax
+    // --table` does. clusterlab::Error when the lock or a file cannot be written.
+    RecordResult record(const Cluster& c) const;
+
+    // The rows of `clustertool records` (every size with a record, rising), against the
+    // reference list at `reference` (a file of "size energy" lines) when given.
+    std::vector<OverviewRow> overview(const std::string& reference = std::string(), int threads = 0) const;
+    // The overview's plots (the energy less the smooth fit, the second difference) into
+    // path (.png, .svg or .pdf) of width x height.
+    void writePlots(const std::string& path, int width = 1000, int height = 900,
+                    const std::string& reference = std::string()) const;
+    // The overview as `clustertool records` prints it: "text", "csv" or "json".
+    std::string overviewText(const std::string& form = "text", const std::string& reference = std::string()) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace clusterlab

@@ -1,0 +1,144 @@
+// The best-energy table and its records (include/clusterlab/Records.h), on records/:
+// the one record service and the overview of clustertool records.
+#include "clusterlab/Records.h"
+
+#include <memory>
+#include <thread>
+
+#include "clusterlab/Error.h"
+#include "cluster/BestEnergyTable.h"
+#include "cluster/Cluster.h"
+#include "formats/Formats.h"
+#include "library/Internal.h"
+#include "platform/Platform.h"
+#include "records/Overview.h"
+#include "records/RecordService.h"
+
+namespace clusterlab {
+
+namespace {
+
+std::map<int, double> referenceOf(const std::string& path)
+{
+    std::map<int, double> reference;
+    std::string why;
+    if (!path.empty() && !records::readReferenceList(path, &reference, &why)) throw Error(why);
+    return reference;
+}
+
+OverviewRow faceRow(const records::Row& r)
+{
+    OverviewRow o;
+    o.n = r.n;
+    o.energy = r.energy;
+    o.recordFile = r.recordFile;
+    o.check = records::checkName(r.check);
+    o.fileEnergy = r.fileEnergy;
+    o.type = r.type;
+    o.label = r.label;
+    o.verdict = records::verdictName(r.verdict);
+    o.reference = r.reference;
+    o.breaksPairRule = r.breaksPairRule;
+    o.fromAbove = r.fromAbove;
+    return o;
+}
+
+}  // namespace
+
+Table::Table(std::string path) : path_(std::move(path))
+{
+    std::string why;
+    if (platform::fileKind(path_) == platform::FileKind::other)
+        throw Error(path_ + ": is not a regular file (a device, a pipe or a socket), not a best-energy table");
+    if (!records::checkTable(path_, records::TableCheck::Openable, &why))
+        throw Error(why.empty() ? path_ + ": the best-energy table cannot be read" : why);
+}
+
+Table Table::create(const std::string& path)
+{
+    std::string why;
+    if (!records::createEmptyTable(path, &why)) throw Error(why);
+    return Table(path);
+}
+
+std::string Table::folder() const { return records::tableFolder(path_); }
+
+std::vector<double> Table::entries() const
+{
+    std::vector<double> e;
+    std::string why;
+    if (!records::readBestEnergies(path_, &e, &why)) throw Error(why);
+    return e;
+}
+
+double Table::best(int n) const
+{
+    if (n < 1 || n > kLargestRecordSize)
+        throw Error("size " + std::to_string(n) + " outside 1.." + std::to_string(kLargestRecordSize));
+    const double e = entries()[static_cast<std::size_t>(n)];
+    return e < 0.0 ? e : 0.0;
+}
+
+std::string Table::recordFile(int n) const { return records::recordFileName(path_, n); }
+
+Cluster Table::recordCluster(int n) const { return read(platform::findFileCaseInsensitive(recordFile(n))); }
+
+RecordResult Table::record(const Cluster& c) const
+{
+    const std::string name = c.name.empty() ? std::string("cluster") : c.name;
+    // The energy judged and written is the viewer's, of the cluster as the viewer loads it.
+    std::unique_ptr<::Cluster> cl = formats::clusterFromText(c.clusterFileText(), name);
+    const int n = cl->particleCount;
+    if (n <= 0 || n >= kBestEnergyCount)
+        throw Error(name + ": " + std::to_string(n) + " particles, outside the table's sizes 1.." +
+                    std::to_string(kBestEnergyCount - 1));
+    const double pt = cl->PotLj();
+    const records::RecordOutcome o =
+        records::recordNewBest(path_, n, pt, cl->fileText(ClusterWriteRequest::recordFile()));
+    if (o.lockFailed) throw Error(path_ + ": the folder lock cannot be taken (" + o.why + ")");
+    if (o.failed()) throw Error(name + ": its new best energy is not recorded: " + o.why);
+    RecordResult r;
+    r.recorded = o.recorded();
+    r.energy = pt;
+    r.previous = o.previous;
+    r.recordFile = o.recordFile;
+    r.note = o.note;
+    return r;
+}
+
+namespace {
+
+std::vector<records::Row> rowsOf(const Table& t, const std::map<int, double>& reference, int threads)
+{
+    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return records::overview(t.entries(), t.folder(), reference, threads);
+}
+
+}  // namespace
+
+std::vector<OverviewRow> Table::overview(const std::string& reference, int threads) const
+{
+    std::vector<OverviewRow> rows;
+    for (const records::Row& r : rowsOf(*this, referenceOf(reference), threads)) rows.push_back(faceRow(r));
+    return rows;
+}
+
+void Table::writePlots(const std::string& path, int width, int height, const std::string& reference) const
+{
+    if (width < 1 || height < 1 || width > 8192 || height > 8192)
+        throw Error("--size takes WxH, such as 1000x900");
+    std::string why;
+    if (!records::writePlots(rowsOf(*this, referenceOf(reference), 0), path, width, height, &why)) throw Error(why);
+}
+
+std::string Table::overviewText(const std::string& form, const std::string& reference) const
+{
+    const std::vector<records::Row> rows = rowsOf(*this, referenceOf(reference), 0);
+    if (form == "json") return records::jsonText(path_, rows);
+    if (form == "csv") return records::csvText(rows);
+    if (form != "text") throw Error("the overview is text, csv or json, not '" + form + "'");
+    return records::plainText(rows, !reference.empty()) +
+           records::summaryLine(records::summarize(rows), !reference.empty()) + "\n";
+}
+
+}  // namespace clusterlab

@@ -1,0 +1,171 @@
+// The search (include/clusterlab/Search.h) on clustertool's runSearch: the face's options
+// checked as the command line checks its own, and the observer behind its reporter.
+#include "clusterlab/Search.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "clusterlab/Error.h"
+#include "library/Internal.h"
+#include "tool/SearchCommand.h"
+
+namespace clusterlab {
+
+namespace {
+
+constexpr int kMinSize = 2;
+constexpr int kMaxSize = 1612;
+
+void check(bool good, const std::string& what)
+{
+    if (!good) throw Error(what);
+}
+
+// The combinations the command line refuses, refused with its lines.
+void checkOptions(const SearchOptions& o)
+{
+    const std::string sizes = o.first == o.last ? std::to_string(o.first)
+                                                : std::to_string(o.first) + "-" + std::to_string(o.last);
+    check(o.first >= kMinSize && o.last <= kMaxSize && o.first <= o.last,
+          "size " + sizes + " outside " + std::to_string(kMinSize) + ".." + std::to_string(kMaxSize));
+    check(std::isfinite(o.seconds) && o.seconds >= 0, "--time needs a duration: 90 or 90s seconds, 10m, 8h, 1d, 1.5h");
+    check(o.steps >= 0, "--steps needs a positive whole number");
+    check(!o.target || std::isfinite(*o.target), "--target needs an energy");
+    check(o.walkers >= 0 && o.walkers <= 4096, "-j needs a number of walkers from 1 to 4096");
+    check(!o.table.empty(), "--table needs a file name");
+    check(std::isfinite(o.temperature) && o.temperature > 0, "--temperature needs a positive kT");
+    check(std::isfinite(o.step) && o.step > 0 && o.step <= 1.2, "--step needs a displacement above 0 and at most 1.2");
+    check(o.keep >= 0 && o.keep <= 1000, "--keep needs a number of minima from 1 to 1000");
+    check(!o.target || o.first == o.last, "--target stops one size: give a single size");
+    check(!o.target || o.reference.empty(), "--target or --reference, not both");
+    check(!(o.unbiased && o.plain), "--unbiased and --plain are two searches: give one");
+    check(!(o.unbiased && !o.from.empty()), "--unbiased starts from random clusters only: no --from");
+    check(!(o.unbiased && o.tablePassOnly), "--unbiased uses no records of the table: no --table-pass");
+    check(!(o.tablePassOnly && !o.tablePass), "--table-pass and --no-table-pass exclude each other");
+    check(!(o.tablePassOnly && (o.steps > 0 || o.target || !o.from.empty() || o.plain)),
+          "--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
+}
+
+SizeSummary faceSummary(const ::SizeSummary& s)
+{
+    SizeSummary r;
+    r.n = s.n;
+    r.best = s.best;
+    r.table = s.table;
+    r.result = s.result == ::SizeResult::Recorded ? SizeResult::Recorded
+               : s.result == ::SizeResult::Kept   ? SizeResult::Kept
+               : s.result == ::SizeResult::Failed ? SizeResult::Failed
+                                                  : SizeResult::Skipped;
+    r.steps = s.steps;
+    r.quenches = s.quenches;
+    r.seconds = s.seconds;
+    return r;
+}
+
+::SizeSummary internalSummary(const SizeSummary& s)
+{
+    ::SizeSummary r;
+    r.n = s.n;
+    r.best = s.best;
+    r.table = s.table;
+    r.result = s.result == SizeResult::Recorded ? ::SizeResult::Recorded
+               : s.result == SizeResult::Kept   ? ::SizeResult::Kept
+               : s.result == SizeResult::Failed ? ::SizeResult::Failed
+                                                : ::SizeResult::Skipped;
+    r.steps = s.steps;
+    r.quenches = s.quenches;
+    r.seconds = s.seconds;
+    return r;
+}
+
+// The command's reporter, handing everything on to the observer and keeping the summary
+// and the problem lines for the result.
+class ObserverReporter : public SearchReporter {
+public:
+    ObserverReporter(SearchObserver* observer, SearchResult& result) : observer_(observer), result_(result) {}
+    bool wantsStatus() const override { return observer_ && observer_->wantsStatus(); }
+    void status(const ::SizeStatus& s) override
+    {
+        if (!observer_) return;
+        SizeStatus f;
+        f.n = s.n;
+        f.steps = s.steps;
+        f.quenchesPerSecond = s.quenchesPerSecond;
+        f.best = s.best;
+        f.table = s.table;
+        f.seconds = s.seconds;
+        observer_->status(f);
+    }
+    void recorded(int n, double energy, double previous, long steps, double seconds) override
+    {
+        if (observer_) observer_->recorded(n, energy, previous, steps, seconds);
+    }
+    void problem(int n, const std::string& what) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            result_.problems.push_back(n == 0 ? what : std::to_string(n) + ": " + what);
+        }
+        if (observer_) observer_->problem(n, what);
+    }
+    void summary(const ::SizeSummary& s) override
+    {
+        const SizeSummary f = faceSummary(s);
+        result_.sizes.push_back(f);
+        if (observer_) observer_->summary(f);
+    }
+    void passRecorded(int n, double energy, const char* source) override
+    {
+        if (observer_) observer_->passRecorded(n, energy, source);
+    }
+
+private:
+    SearchObserver* observer_;
+    SearchResult& result_;
+    std::mutex mutex_;
+};
+
+}  // namespace
+
+const char* sizeResultWord(SizeResult r)
+{
+    SizeSummary s;
+    s.result = r;
+    return ::sizeResultWord(internalSummary(s).result);
+}
+
+std::string summaryHeader() { return ::summaryHeader(); }
+std::string summaryLine(const SizeSummary& s) { return ::summaryLine(internalSummary(s)); }
+
+SearchResult search(const SearchOptions& options, SearchObserver* observer)
+{
+    checkOptions(options);
+    ::SearchOptions o;
+    o.first = options.first;
+    o.last = options.last;
+    o.seconds = options.seconds;
+    o.steps = options.steps;
+    o.hasTarget = options.target.has_value();
+    o.target = options.target.value_or(0.0);
+    o.walkers = options.walkers;
+    o.hasSeed = options.seed.has_value();
+    o.seed = options.seed.value_or(0);
+    o.from = options.from;
+    o.table = options.table;
+    o.plain = options.plain;
+    o.unbiased = options.unbiased;
+    o.temperature = options.temperature;
+    o.step = options.step;
+    o.noTablePass = !options.tablePass;
+    o.tablePassOnly = options.tablePassOnly;
+    o.reference = options.reference;
+    o.log = options.log;
+    o.keep = options.keep;
+    o.stop = &options.stop.state().token();
+    SearchResult result;
+    ObserverReporter reporter(observer, result);
+    result.status = runSearch(o, reporter);
+    return result;
+}
+
+}  // namespace clusterlab
