@@ -1,7 +1,7 @@
 // clustertool search run as a program in a folder of its own: the known minima of small
 // sizes, repeatability with a seed and one walker, many searches (some killed) writing
-// into one table, sizes at once through GNU parallel, Ctrl-C, the table pass alone, and bad
-// input.
+// into one table, sizes at once through GNU parallel, Ctrl-C, the status line on a
+// terminal, the table pass alone, and bad input.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>

@@ -1,7 +1,8 @@
-// What a search leaves to be read later: the JSON Lines log (every line JSON, the last
-// energies those of the table), the lowest distinct minima of a size as an XYZ
-// trajectory the formats reader and the viewer open, the summary's header and columns,
-// and the status line's clock from a size's first status on.
+// What a search leaves to be read later: the JSON Lines log (its run header first, every
+// line JSON, the last energies those of the table), the lowest distinct minima of a size
+// as an XYZ trajectory the formats reader and the viewer open, the summary's header and
+// columns with the time to the best, and the status line: its clock from a size's first
+// status on, its fields and its fit to the terminal's width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
