@@ -422,6 +422,14 @@ int removeStaleTemporaries(const std::string& folder, const std::function<bool(c
 
 long long secondsNow() { return static_cast<long long>(std::time(nullptr)); }
 
+std::string hostName()
+{
+    char name[256] = {};
+    // A name that fills the buffer may come without its end: cut it there.
+    if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+    return name;
+}
+
 FileKind fileKind(const std::string& path, std::string* error)
 {
     struct stat st;

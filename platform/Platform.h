@@ -212,6 +212,9 @@ int removeStaleTemporaries(const std::string& folder, const std::function<bool(c
 // Seconds since the epoch, for comparing with a file's time of change.
 long long secondsNow();
 
+// The name of this machine ("" when it cannot be had), for the logs of long runs.
+std::string hostName();
+
 // ---- the children of this program ------------------------------------------------------
 // When set, every program started from here on gets the signal SIGTERM once the thread
 // that started it ends (a killed parent included), so no child runs on with no one to

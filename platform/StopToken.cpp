@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -56,5 +57,12 @@ void endByStopSignal()
 }
 
 bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+int terminalColumns(std::FILE* stream)
+{
+    struct winsize size;
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
 
 }  // namespace platform

@@ -55,4 +55,8 @@ void endByStopSignal();
 // Whether the stream is a terminal.
 bool isTerminal(std::FILE* stream);
 
+// The width in columns of the terminal the stream writes to; 0 when it is no terminal
+// or does not say (a line that fits leaves the cursor on it, so a "\r" redraws it).
+int terminalColumns(std::FILE* stream);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, prepares the working folder work-folder/ from
-# examples/ and opens the viewer there on a sample cluster.
+# examples/ and opens the viewer there on a sample cluster, fitted to the window (the
+# viewer's --fit; started by hand without it, the viewer shows its standard start-up view).
 #
 # The working folder keeps what the programs write (TabPot.dat, record files, lists), so
 # a second run goes on with the records of the first: files already there are kept.
@@ -35,7 +36,7 @@ cd "$work"
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening $cluster in $work (keys in README.md; q quits)"
-  exec "$viewer" "$cluster"
+  exec "$viewer" --fit "$cluster"
 fi
 
 # ---- no display: a private X server, one picture, then quit -----------------------------
@@ -66,7 +67,7 @@ echo "No display: running the viewer on Xvfb $DISPLAY, console in $work/console.
 
 # Without a window manager the window would sit at -1,-1; the toolkit option puts it in
 # the corner so the whole frame is on the screen.
-"$viewer" -geometry +0+0 "$cluster" </dev/null >"$work/console.txt" 2>&1 &
+"$viewer" -geometry +0+0 --fit "$cluster" </dev/null >"$work/console.txt" 2>&1 &
 viewer_pid=$!
 
 win=""

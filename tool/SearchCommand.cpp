@@ -11,11 +11,14 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -66,8 +69,9 @@ const char* const kUsage =
     "  --from FILE  also start from this cluster file (its size must be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
-    "  --log FILE   a JSON line for every new best, table-pass record and size's end (FILE\n"
-    "               is emptied first, held by this run alone, never one of its inputs)\n"
+    "  --log FILE   a JSON line for the run's start (its settings, version, host, time), every\n"
+    "               new best, table-pass record and size's end (FILE is emptied first, held\n"
+    "               by this run alone, never one of its inputs)\n"
     "  --keep K     write the K lowest distinct minima of each size to da%03d.min.xyz\n"
     "  --unbiased   random starts only (no lattice cuts, no records of the table), with\n"
     "               lattice-search, surface and rotation moves and a population of walkers\n"
@@ -241,6 +245,16 @@ struct SizeOutcome {
     long steps = 0;
     long quenches = 0;
     double seconds = 0.0;
+    double secondsToBest = 0.0;   // of seconds, those until best was first reached
+};
+
+// Where a size's search stands in the run, for its status line.
+struct RunPlace {
+    int index = 1, count = 1;   // the size's place in the range
+    int round = 0;              // the round of a range searched in rounds, 0: none
+    double runStart = 0.0;      // steady seconds when the budget's clock started
+    double budgetSeconds = 0.0;
+    long budgetSteps = 0;
 };
 
 }  // namespace
@@ -256,10 +270,104 @@ const char* sizeResultWord(SizeResult r)
     return "skipped";
 }
 
+namespace {
+
+// A span of time in the status line: seconds with a tenth below a minute, else minutes,
+// hours and days with their seconds ("59.9 s", "12m05s", "3h02m10s", "2d04h00m").
+std::string durationText(double seconds)
+{
+    char b[48];
+    if (!(seconds >= 0.0)) seconds = 0.0;
+    if (seconds < 59.95) {
+        std::snprintf(b, sizeof b, "%.1f s", seconds);
+        return b;
+    }
+    const long long whole = static_cast<long long>(seconds + 0.5);
+    const long long d = whole / 86400, h = whole / 3600 % 24, m = whole / 60 % 60, sec = whole % 60;
+    if (d > 0)
+        std::snprintf(b, sizeof b, "%lldd%02lldh%02lldm", d, h, m);
+    else if (h > 0)
+        std::snprintf(b, sizeof b, "%lldh%02lldm%02llds", h, m, sec);
+    else
+        std::snprintf(b, sizeof b, "%lldm%02llds", m, sec);
+    return b;
+}
+
+std::string printed(const char* format, ...)
+{
+    char b[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(b, sizeof b, format, args);
+    va_end(args);
+    return b;
+}
+
+}  // namespace
+
+std::string statusLine(const SizeStatus& s, int columns)
+{
+    // The fields in the order shown, each with its weight (0 the most telling): when the
+    // terminal is too narrow for all, the lighter ones are left out.
+    struct Field {
+        std::string text;
+        int weight;
+        const char* before = "  ";   // what parts it from the field it follows
+    };
+    std::vector<Field> fields;
+    fields.push_back({printed("%d (%d of %d)", s.n, s.index, s.count), 0});
+    if (s.budgetSeconds > 0)
+        fields.push_back({durationText(s.runSeconds) + " used, " +
+                              durationText(std::max(0.0, s.budgetSeconds - s.runSeconds)) + " left",
+                          3});
+    if (s.budgetSteps > 0)
+        fields.push_back({printed("%ld steps, %ld left", s.steps, std::max(0L, s.budgetSteps - s.steps)), 3});
+    if (s.budgetSeconds <= 0 && s.budgetSteps <= 0) {
+        if (s.round > 0)
+            fields.push_back({printed("round %d", s.round), 3});
+        else if (s.hasTarget)
+            fields.push_back({printed("until %.6f", s.target), 3});
+        else
+            fields.push_back({"until Ctrl-C", 3});
+    }
+    fields.push_back({"best " + formatEnergy(s.best), 1});
+    if (s.improved && s.best < 0.0)
+        fields.push_back({"at " + durationText(s.improvedSeconds) + printed(", step %ld", s.improvedStep), 2, " "});
+    fields.push_back({"table " + formatEnergy(s.table), 5});
+    fields.push_back({printed("%.0f quenches/s", s.quenchesPerSecond), 4});
+    if (s.budgetSteps <= 0) fields.push_back({printed("steps %ld", s.steps), 6});
+    fields.push_back({"searched " + durationText(s.seconds), 7});
+
+    // The most telling fields that fit in columns - 1, with what parts them.
+    std::vector<bool> shown(fields.size(), columns <= 0);
+    if (columns > 0) {
+        std::size_t length = 0;
+        for (int weight = 0; weight <= 7; ++weight)
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                if (fields[k].weight != weight) continue;
+                const std::size_t more = fields[k].text.size() + (length > 0 ? std::strlen(fields[k].before) : 0);
+                if (weight == 0 || length + more <= static_cast<std::size_t>(columns - 1)) {
+                    shown[k] = true;
+                    length += more;
+                }
+            }
+    }
+    std::string line;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        if (shown[k]) line += (line.empty() ? "" : fields[k].before) + fields[k].text;
+    return line;
+}
+
 void ConsoleSearchReporter::status(const SizeStatus& s)
 {
-    std::fprintf(stderr, "\r%5d  steps %9ld  %8.0f q/s  best %s  table %s  %7.1f s ", s.n, s.steps, s.quenchesPerSecond,
-                 formatEnergy(s.best).c_str(), formatEnergy(s.table).c_str(), s.seconds);
+    const int columns = platform::terminalColumns(stderr);
+    std::string line = statusLine(s, columns);
+    // Blanks over what a longer line before left, within the terminal's width.
+    std::size_t cover = statusLength_;
+    if (columns > 0) cover = std::min(cover, static_cast<std::size_t>(columns - 1));
+    statusLength_ = line.size();
+    if (line.size() < cover) line.append(cover - line.size(), ' ');
+    std::fprintf(stderr, "\r%s", line.c_str());
     std::fflush(stderr);
 }
 
@@ -268,6 +376,7 @@ void ConsoleSearchReporter::sizeEnded(const SizeStatus& s)
     if (!terminal_) return;
     status(s);
     std::fputc('\n', stderr);
+    statusLength_ = 0;
 }
 
 void ConsoleSearchReporter::recorded(int n, double energy, double previous, long steps, double seconds)
@@ -282,6 +391,7 @@ void ConsoleSearchReporter::belowReference(int n, double energy, double referenc
 {
     std::fprintf(stderr, "%ssearch %d: NEW RECORD %.6f, %.6f below the reference %.6f\n", terminal_ ? "\n" : "", n,
                  energy, reference - energy, reference);
+    statusLength_ = 0;   // the status line was ended: the next one starts afresh
     std::fflush(stderr);
 }
 
@@ -293,12 +403,13 @@ void ConsoleSearchReporter::problem(int n, const std::string& what)
     }
     // During a size's search the line starts below its status line.
     std::fprintf(stderr, "%sclustertool search: %d: %s\n", terminal_ ? "\n" : "", n, what.c_str());
+    statusLength_ = 0;
     std::fflush(stderr);
 }
 
 const char* summaryHeader()
 {
-    return "    N            best           table  result       steps  quenches  seconds";
+    return "    N            best           table  result       steps  quenches  seconds  to_best";
 }
 
 std::string summaryLine(const SizeSummary& s)
@@ -306,7 +417,9 @@ std::string summaryLine(const SizeSummary& s)
     char b[200];
     std::snprintf(b, sizeof b, "%5d  %14s  %14s  %-8s  %8ld  %8ld  %7.2f", s.n, formatEnergy(s.best).c_str(),
                   formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
-    return b;
+    char toBest[32] = "     none";
+    if (s.best < 0.0) std::snprintf(toBest, sizeof toBest, "  %7.2f", s.secondsToBest);
+    return b + std::string(toBest);
 }
 
 void ConsoleSearchReporter::summary(const SizeSummary& s)
@@ -321,6 +434,7 @@ void ConsoleSearchReporter::passRecorded(int n, double energy, const char* sourc
 {
     std::fprintf(stderr, "%ssearch %d: new best %.6f recorded by the table pass, %s\n", terminal_ ? "\n" : "", n,
                  energy, source);
+    statusLength_ = 0;
     std::fflush(stderr);
 }
 
@@ -340,6 +454,7 @@ void ConsoleSearchReporter::passStopped(int first, int last, int rounds, int rec
     else
         std::fprintf(stderr, "table pass %d-%d: stopped by signal %d in round %d, %d record%s, %.1f s\n", first, last,
                      signal, rounds, records, records == 1 ? "" : "s", seconds);
+    statusLength_ = 0;
     std::fflush(stderr);
 }
 
@@ -472,7 +587,7 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
 // on to the walkers and refreshes the status line; every new best is recorded as it
 // comes. The size's figures are added to out.
 void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, const SearchOptions& o,
-                SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
+                const RunPlace& at, SearchStart& start, SearchReporter& reporter, SizeOutcome& out)
 {
     const RecordPlace& place = start.place;
     SizeSearch* current = nullptr;
@@ -498,11 +613,23 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     SizeSearch search(n, s, limits, startsFor(place, n, o.from.empty() ? nullptr : &start.from), record);
     current = &search;
     if (out.keeper) search.keepMinima(out.keeper.get());
-    if (start.log.isOpen()) {
-        search.onNewBest([&start, n](const Coordinates&, double energy, const Finding& how) {
-            start.log.write(bestLogLine(steadySeconds() - start.seconds, n, energy, how));
-        });
-    }
+    // When the best last improved, on the size's clock: the status line shows it, the
+    // summary counts the time to the best from it.
+    struct Improvement {
+        std::mutex mutex;
+        bool found = false;
+        double seconds = 0.0;
+        long step = 0;
+    } last;
+    search.onNewBest([&start, &search, &last, n](const Coordinates&, double energy, const Finding& how) {
+        {
+            std::lock_guard<std::mutex> lock(last.mutex);
+            last.found = true;
+            last.seconds = search.elapsedSeconds();
+            last.step = how.step;
+        }
+        if (start.log.isOpen()) start.log.write(bestLogLine(steadySeconds() - start.seconds, n, energy, how));
+    });
 
     std::thread runner([&search] { search.run(); });
     std::atomic<bool> done{false};
@@ -517,6 +644,18 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
         const double best = search.bestEnergy();
         st.best = best < 0 ? best : 0.0;
         st.table = out.table;
+        st.index = at.index;
+        st.count = at.count;
+        st.round = at.round;
+        st.runSeconds = steadySeconds() - at.runStart;
+        st.budgetSeconds = at.budgetSeconds;
+        st.budgetSteps = at.budgetSteps;
+        st.hasTarget = limits.hasTarget;
+        st.target = limits.target;
+        std::lock_guard<std::mutex> lock(last.mutex);
+        st.improved = last.found;
+        st.improvedSeconds = last.seconds;
+        st.improvedStep = last.step;
         return st;
     };
     std::thread watcher([&] {
@@ -534,6 +673,8 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     watcher.join();
     reporter.sizeEnded(status());
     const double best = search.bestEnergy();
+    // A round that only finds the best of an earlier round again keeps that one's time.
+    if (last.found && best < out.best - BestStore::kSameEnergy) out.secondsToBest = out.seconds + last.seconds;
     if (best < out.best) out.best = best;
     out.steps += search.steps();
     out.quenches += search.quenches();
@@ -568,6 +709,7 @@ SizeSummary summaryOf(int n, const SizeOutcome& out)
     line.steps = out.steps;
     line.quenches = out.quenches;
     line.seconds = out.seconds;
+    line.secondsToBest = out.secondsToBest;
     return line;
 }
 
@@ -653,6 +795,7 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
 {
     SearchStart begin;
     begin.seconds = steadySeconds();
+    const std::time_t started = std::time(nullptr);
     if (!prepareSearch(o, reporter, begin)) return 1;
 
     const platform::StopToken& token = *o.stop;
@@ -664,6 +807,22 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     settings.unbiased = o.unbiased;
     settings.temperature = o.temperature;
     settings.step = o.step;
+    if (begin.log.isOpen()) {
+        RunHeader header;
+        header.commandLine = o.commandLine;
+        header.first = o.first;
+        header.last = o.last;
+        header.search = o.tablePassOnly ? "table pass" : o.plain ? "plain" : o.unbiased ? "unbiased" : "full";
+        header.seed = settings.seed;
+        header.walkers = settings.walkers;
+        header.seconds = o.seconds;
+        header.steps = o.steps;
+        header.hasTarget = o.hasTarget;
+        header.target = o.target;
+        header.host = platform::hostName();
+        header.start = started;
+        begin.log.write(runLogLine(steadySeconds() - begin.seconds, header));
+    }
 
     const int sizes = o.last - o.first + 1;
     const bool rounds = sizes > 1 && o.seconds <= 0 && o.steps <= 0 && !o.tablePassOnly;
@@ -708,7 +867,14 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
             SearchSettings s = settings;
             s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
             SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
-            searchSize(n, s, limits, o, begin, reporter, out);
+            RunPlace at;
+            at.index = k + 1;
+            at.count = sizes;
+            at.round = rounds ? round + 1 : 0;
+            at.runStart = start;
+            at.budgetSeconds = o.seconds;
+            at.budgetSteps = o.steps;
+            searchSize(n, s, limits, o, at, begin, reporter, out);
             if (ref != begin.reference.end() && out.best < ref->second - records::kAgreement)
                 reporter.belowReference(n, out.best, ref->second);
             const auto pass = passed.find(n);
@@ -753,6 +919,9 @@ int searchCommand(int argc, char** argv)
     if (tool::Arguments(argc, argv).anyHelpOrVersion(kUsage)) return 0;
     SearchOptions o;
     if (const int status = parseOptions(argc, argv, o)) return status;
+    // argv[0] is the command's name: the log's header has the program's before it.
+    o.commandLine.push_back("clustertool");
+    o.commandLine.insert(o.commandLine.end(), argv, argv + argc);
     ConsoleSearchReporter reporter(platform::isTerminal(stderr));
     return runSearch(o, reporter);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/StopToken.h"
 
@@ -31,6 +32,7 @@ struct SearchOptions {
     // The search stops once this token asks it to; the program's token (set by the stop
     // signals, which the search then catches) unless the caller passes its own.
     const platform::StopToken* stop = &platform::programStopToken();
+    std::vector<std::string> commandLine;   // the words that started the run, for the log's header
 };
 
 // What became of one size.
@@ -50,6 +52,7 @@ struct SizeSummary {
     long steps = 0;
     long quenches = 0;
     double seconds = 0.0;
+    double secondsToBest = 0.0;   // of seconds, those until best was first reached
 };
 
 // The live figures of the size being searched.
@@ -60,7 +63,32 @@ struct SizeStatus {
     double best = 0.0;     // 0 when none yet
     double table = 0.0;
     double seconds = 0.0;
+    // Where the run stands: the size's place in the range (1..count), the round of a
+    // range searched in rounds (0: none), and the budget.
+    int index = 1;
+    int count = 1;
+    int round = 0;
+    double runSeconds = 0.0;      // since the run began
+    double budgetSeconds = 0.0;   // the run's time budget, 0 = none
+    long budgetSteps = 0;         // steps per size, 0 = none
+    bool hasTarget = false;
+    double target = 0.0;
+    // When best was found, on the size's clock (seconds, steps), once there is one.
+    bool improved = false;
+    double improvedSeconds = 0.0;
+    long improvedStep = 0;
 };
+
+// The status line of a size, without its leading "\r" (one line):
+//   38 (2 of 3)  9.3 s used, 20.7 s left  best -173.928427 at 2.1 s, step 1100
+//   table -173.928427  2345 quenches/s  steps 1200  searched 3.1 s
+// the size and its place in the range; the budget (the run's time, the size's steps) used
+// and left, or the round, the target or "until Ctrl-C" when there is none; the best and
+// when it was found on the size's clock; the table's entry, the quench rate, the steps and
+// the size's time. With columns above 0 the least telling fields that do not fit in
+// columns - 1 are left out (the size always stays), so the line never wraps and "\r"
+// redraws it in place.
+std::string statusLine(const SizeStatus& s, int columns = 0);
 
 class SearchReporter {
 public:
@@ -92,9 +120,10 @@ public:
 };
 
 // The summary's header line and the line of one size under it, columns aligned:
-//     N            best           table  result       steps  quenches  seconds
-//    38     -173.928427     -173.928427  recorded      2000      2007     3.14
-// (an energy is "none" when there is none).
+//     N            best           table  result       steps  quenches  seconds  to_best
+//    38     -173.928427     -173.928427  recorded      2000      2007     3.14     0.52
+// (an energy is "none" when there is none, and so is to_best, the seconds of the size's
+// search until it first reached its best).
 const char* summaryHeader();
 std::string summaryLine(const SizeSummary& s);
 
@@ -124,4 +153,5 @@ private:
     bool terminal_;
     bool statusShown_ = false;
     bool headerShown_ = false;
+    std::size_t statusLength_ = 0;   // of the status line on the terminal now
 };

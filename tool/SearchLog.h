@@ -1,6 +1,16 @@
 #pragma once
 // The search's log: one JSON object a line (JSON Lines), written as the search goes, so
 // a run can be followed with `tail -f` and read back later by any JSON reader.
+//   {"event":"run","t":0.002,"command":["clustertool","search","38","--steps","2000"],
+//    "first":38,"last":38,"search":"full","seed":1234,"walkers":8,
+//    "budget":{"seconds":null,"steps":2000,"target":null},"version":"1.0",
+//    "build":"8936826","host":"node12","start":"2025-03-01T09:30:00Z"}
+//       the first line, once: what the run was started with (the command line's words,
+//       the sizes, the search: "full", "plain", "unbiased" or "table pass", the seed of
+//       the walkers, also one drawn at random, their number, the budget: the time of the
+//       whole run, the steps per size and the target energy, null when not given), the
+//       program's version and the git describe of its source when it was configured
+//       (null when there was none), the machine and the run's start (ISO 8601, UTC)
 //   {"event":"best","t":0.012,"n":38,"energy":-173.928426...,"step":1204,
 //    "walker":2,"found":"move:growth"}
 //       a new best of size n: seconds since the run began, the search's step count,
@@ -19,14 +29,39 @@
 // The file is emptied when the run begins, once the run holds its lock: two runs never
 // write one log.
 
+#include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/LineFile.h"
 #include "tool/SearchCommand.h"
 #include "tool/search/BestStore.h"
 
+// What the run header holds.
+struct RunHeader {
+    std::vector<std::string> commandLine;
+    int first = 0, last = 0;
+    const char* search = "full";
+    std::uint64_t seed = 0;
+    int walkers = 0;
+    double seconds = 0.0;   // the budget; 0 (and no target) when not given
+    long steps = 0;
+    bool hasTarget = false;
+    double target = 0.0;
+    std::string host;
+    std::time_t start = 0;
+};
+
+// A text as a JSON string: quotes, backslashes and control characters escaped, a byte
+// that is not part of UTF-8 replaced by U+FFFD (a command line may hold any bytes).
+std::string jsonString(const std::string& text);
+// A moment as ISO 8601 in UTC: "2025-03-01T09:30:00Z".
+std::string isoUtcTime(std::time_t t);
+
 // The lines themselves.
+std::string runLogLine(double t, const RunHeader& h);
 std::string bestLogLine(double t, int n, double energy, const Finding& how);
 std::string sizeLogLine(double t, const SizeSummary& s);
 std::string passLogLine(double t, int n, double energy, int round, const char* source);

@@ -30,7 +30,7 @@ search_run() {   # bin size steps tag
     local line; line=$("$1/clustertool" search "$2" --plain --steps "$3" -j 1 --seed 1 --table "$dir/TabPot.dat" 2>/dev/null)
     # n best table result steps quenches, whichever layout the build prints
     awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print $1, $2, $3, $4, $5, old ? $7 : $6 }' <<< "$line" > "$dir/result.txt"
-    awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $NF) }' <<< "$line"
+    awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $7) }' <<< "$line"
 }
 
 # One relaxation to convergence: prints its wall-clock and its processor seconds (user

@@ -9,7 +9,7 @@ search_rate() {
     rm -rf "$work/run"; mkdir -p "$work/run"
     awk 'BEGIN { for (i = 0; i < 1613; i++) printf "%4d  %22.14f\n", i, 0.0 }' > "$work/run/TabPot.dat"
     "$tool" search "$n" --steps "$steps" -j 1 --seed 1 --table "$work/run/TabPot.dat" "$@" 2>/dev/null |
-        awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $NF) }'
+        awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $7) }'
 }
 
 # values...: "median (lowest..highest)" in quenches per second, DIGITS decimals (2).

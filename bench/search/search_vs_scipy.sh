@@ -68,7 +68,7 @@ if [[ "$what" == rate || "$what" == all ]]; then
         steps=$([ "$n" = 38 ] && echo 2000 || echo 200)
         fresh_table "$work/rate$n"
         ours=$("$tool" search "$n" --plain --steps "$steps" -j 1 --seed 1 --table "$work/rate$n/TabPot.dat" 2>/dev/null)
-        oq=$(awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $NF) }' <<< "$ours")
+        oq=$(awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $7) }' <<< "$ours")
         sp=$($py "$here/scipy_basinhopping.py" --n "$n" --niter $((steps / 10)) --seed 1)
         sq=$(sed -n 's/.*seconds=\([0-9.]*\) quenches=\([0-9]*\).*/\2 \1/p' <<< "$sp" | awk '{ print $1 / $2 }')
         awk -v n="$n" -v o="$oq" -v s="$sq" 'BEGIN { printf "LJ%d quenches/s: search %.1f, scipy %.1f, ratio %.1fx\n", n, o, s, o / s }'
@@ -80,7 +80,7 @@ if [[ "$what" == walkers || "$what" == all ]]; then
     while [ "$w" -le "$cores" ]; do
         fresh_table "$work/w$w"
         line=$("$tool" search 147 --plain --time 10 -j "$w" --seed 1 --table "$work/w$w/TabPot.dat" 2>/dev/null)
-        q=$(awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $NF) }' <<< "$line")
+        q=$(awk '$1 ~ /^[0-9]+$/ { old = $6 == "steps"; print (old ? $7 : $6) / (old ? $(NF - 1) : $7) }' <<< "$line")
         [ -z "$base" ] && base="$q"
         awk -v w="$w" -v q="$q" -v b="$base" 'BEGIN { printf "walkers %2d: %8.1f quenches/s, %.2fx one walker (ideal %d)\n", w, q, q / b, w }'
         [ "$w" -lt "$cores" ] && [ $((w * 2)) -gt "$cores" ] && w=$cores || w=$((w * 2))

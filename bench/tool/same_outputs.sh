@@ -19,7 +19,9 @@ normalise_relax() { sed -E 's/ +[0-9]+\.[0-9]+$//' | grep -v '^new best' | sort;
 mkdir -p "$out/search" && cd "$out/search"
 cp "$src/examples/TabPot.dat" TabPot.dat
 "$bin/clustertool" search 13-40 --steps 200 -j 1 --seed 7 > summary.txt 2>/dev/null
-sed -i -E 's/[0-9]+\.[0-9]+$/T/' summary.txt   # wall time (the last column) is not an output
+# Wall times (seconds and to_best, the last columns) are no outputs: one T for them, and
+# the header without to_best, so builds before and after that column compare equal.
+sed -i -E -e 's/( +([0-9]+\.[0-9]+|none))+$/ T/' -e 's/  to_best$//' summary.txt
 rm -f clusterlab.lock
 
 # relax: the sample clusters, an XYZ file and a list, four at a time.

@@ -1,9 +1,10 @@
 // clustertool search run as a program in a folder of its own: the known minima of small
 // sizes, repeatability with a seed and one walker, many searches (some killed) writing
-// into one table, sizes at once through GNU parallel, Ctrl-C, the table pass alone, and bad
-// input.
+// into one table, sizes at once through GNU parallel, Ctrl-C, the status line on a
+// terminal, the table pass alone, and bad input.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -119,7 +120,7 @@ void expectRecordMatchesTable(int n, const std::string& folder = "")
 }
 
 // The fields of size n's line in the summary on standard output: n, best, table, result,
-// steps, quenches, seconds; empty when there is no such line.
+// steps, quenches, seconds, to_best; empty when there is no such line.
 std::vector<std::string> summaryFields(const std::string& out, int n)
 {
     std::istringstream lines(out);
@@ -192,10 +193,11 @@ TEST(SearchCommand, SmallSizesReachTheirKnownMinimaWithAFixedSeed)
         const Outcome r = search({std::to_string(k.n), "--target", k.energy, "--time", "60", "-j", "1", "--seed", "1"});
         ASSERT_EQ(r.status, 0) << r.err;
         // One header line, then the size's line.
-        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "    N            best           table  result       steps  quenches  seconds");
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+                  "    N            best           table  result       steps  quenches  seconds  to_best");
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
         const std::vector<std::string> f = summaryFields(r.out, k.n);
-        ASSERT_EQ(f.size(), 7u) << r.out;
+        ASSERT_EQ(f.size(), 8u) << r.out;
         EXPECT_EQ(f[1], k.energy) << r.out;
         EXPECT_EQ(f[2], k.energy) << r.out;
         EXPECT_EQ(f[3], "recorded") << r.out;
@@ -270,7 +272,7 @@ TEST(SearchCommand, FourSizesAtOnceThroughGnuParallelIntoOneFolder)
     const std::string out = testsupport::readText("parallel.out");
     for (int n = 13; n <= 16; ++n) {
         const std::vector<std::string> f = summaryFields(out, n);
-        ASSERT_EQ(f.size(), 7u) << out;
+        ASSERT_EQ(f.size(), 8u) << out;
         EXPECT_EQ(f[1][0], '-') << out;
         expectRecordMatchesTable(n);
     }
@@ -287,8 +289,91 @@ TEST(SearchCommand, InterruptStopsCleanlyAndKeepsTheRecords)
     EXPECT_EQ(finish(p), 0) << testsupport::readText("err");
     expectRecordMatchesTable(30);
     const std::vector<std::string> f = summaryFields(testsupport::readText("out"), 30);
-    ASSERT_EQ(f.size(), 7u) << testsupport::readText("out");
+    ASSERT_EQ(f.size(), 8u) << testsupport::readText("out");
     EXPECT_EQ(f[1][0], '-');
+}
+
+// Runs a search with standard error on a pseudo-terminal of the given width and standard
+// output into "out"; returns the exit status and what the terminal showed.
+std::pair<int, std::string> searchOnTerminal(const std::vector<std::string>& args, unsigned short columns)
+{
+    int master = -1, slave = -1;
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return {-1, "openpty failed"};
+    std::vector<std::string> all = {tool(), "search"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, slave, 2);
+    posix_spawn_file_actions_addclose(&fa, master);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(slave);
+    std::string shown;
+    if (rc == 0) {
+        // Read as it comes (a full terminal would hold the search), until the search ends.
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    return {rc == 0 ? finish(pid) : -1, shown};
+}
+
+// On a terminal each size's status line says where the run stands (the size's place in
+// the range, the budget used and left), its best with when it was found, and the quench
+// rate with its unit, redrawn in place: no piece between two returns is as wide as the
+// terminal, so none wraps. The last status of each size stays on its own line, and the
+// summary on standard output has each size's time to its best, within its time.
+TEST(SearchCommand, OnATerminalTheStatusLineSaysWhereTheRunStands)
+{
+    const struct {
+        std::vector<std::string> args;
+        unsigned short columns;
+        std::vector<std::string> shown;   // in the last status line of each size
+    } cases[] = {
+        {{"13-14", "--time", "3", "-j", "1", "--seed", "1", "--no-table-pass"},
+         200,
+         {"13 (1 of 2)  ", " used, ", " left  best -44.326801 at ", ", step ", " quenches/s  ", "searched "}},
+        {{"15-16", "--steps", "3000", "-j", "1", "--seed", "1", "--no-table-pass"},
+         200,
+         {"15 (1 of 2)  3000 steps, 0 left  best -52.322627 at ", " quenches/s  ", "16 (2 of 2)  3000 steps, 0 left"}},
+        // Too narrow for the budget beside the best and when it came: the budget goes.
+        {{"38", "--steps", "400", "-j", "1", "--seed", "1"}, 60, {"\r38 (1 of 1)  best -173.928427 at "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        writeEmptyTable();
+        const auto [status, shown] = searchOnTerminal(c.args, c.columns);
+        ASSERT_EQ(status, 0) << shown;
+        for (const std::string& text : c.shown) EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+        std::size_t ended = 0;
+        for (std::size_t from = 0; from < shown.size();) {
+            const std::size_t to = std::min(shown.find('\r', from), shown.find('\n', from));
+            const std::size_t end = to == std::string::npos ? shown.size() : to;
+            EXPECT_LT(end - from, c.columns) << shown.substr(from, end - from);
+            if (shown.compare(end, 2, "\r\n") == 0 && end > from) ++ended;   // the terminal makes \n into \r\n
+            from = end + 1;
+        }
+        const std::string out = testsupport::readText("out");
+        EXPECT_NE(out.find("seconds  to_best\n"), std::string::npos) << out;
+        const int first = std::stoi(c.args[0]);
+        const int last = c.args[0].find('-') == std::string::npos ? first : std::stoi(c.args[0].substr(c.args[0].find('-') + 1));
+        EXPECT_EQ(ended, static_cast<std::size_t>(last - first + 1)) << shown;
+        for (int n = first; n <= last; ++n) {
+            const std::vector<std::string> f = summaryFields(out, n);
+            ASSERT_EQ(f.size(), 8u) << out;
+            EXPECT_GE(std::stod(f[7]), 0.0) << out;
+            EXPECT_LE(std::stod(f[7]), std::stod(f[6])) << out;
+        }
+    }
 }
 
 // Ctrl-C during a range's table pass, or before it began, ends the run as an interrupted
@@ -347,7 +432,9 @@ TEST(SearchCommand, InterruptInTheTablePassSaysSoAndAnnouncesEveryRecord)
         for (const auto& l : lowest) EXPECT_LT(after[static_cast<std::size_t>(l.first)], before[static_cast<std::size_t>(l.first)]);
         if (std::string(c.line).find("in round") != std::string::npos) {
             for (int n = 150; n <= 190; ++n)
-                if (after[static_cast<std::size_t>(n)] != before[static_cast<std::size_t>(n)]) EXPECT_TRUE(lowest.count(n)) << n;
+                if (after[static_cast<std::size_t>(n)] != before[static_cast<std::size_t>(n)]) {
+                    EXPECT_TRUE(lowest.count(n)) << n;
+                }
         }
     }
 }
@@ -372,11 +459,18 @@ TEST(SearchCommand, TwoRunsNeverWriteOneLog)
     EXPECT_EQ(finish(first), 0) << testsupport::readText("err");
     EXPECT_FALSE(fs::exists("da031.000"));   // the refused runs searched nothing
     const std::vector<std::string> lines = testsupport::readLines("run.jsonl");
-    ASSERT_FALSE(lines.empty());
-    for (const std::string& line : lines) {
+    ASSERT_GE(lines.size(), 2u);
+    // The first run's header, then its sizes' lines.
+    EXPECT_EQ(lines[0].rfind("{\"event\":\"run\",", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("\"command\":[\"clustertool\",\"search\",\"30\",\"--time\",\"4\","), std::string::npos)
+        << lines[0];
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
         EXPECT_EQ(line.rfind("{\"event\":", 0), 0u) << line;
         EXPECT_EQ(line.back(), '}') << line;
-        EXPECT_NE(line.find("\"n\":30,"), std::string::npos) << line;
+        if (k > 0) {
+            EXPECT_NE(line.find("\"n\":30,"), std::string::npos) << line;
+        }
     }
     EXPECT_NE(lines.back().find("\"event\":\"size\""), std::string::npos);
     // Once the first run ended, the log is free again.

@@ -1,7 +1,8 @@
-// What a search leaves to be read later: the JSON Lines log (every line JSON, the last
-// energies those of the table), the lowest distinct minima of a size as an XYZ
-// trajectory the formats reader and the viewer open, the summary's header and columns,
-// and the status line's clock from a size's first status on.
+// What a search leaves to be read later: the JSON Lines log (its run header first, every
+// line JSON, the last energies those of the table), the lowest distinct minima of a size
+// as an XYZ trajectory the formats reader and the viewer open, the summary's header and
+// columns with the time to the best, and the status line: its clock from a size's first
+// status on, its fields and its fit to the terminal's width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,16 +65,21 @@ bool havePython() { return std::system("python3 -c 'import json' > /dev/null 2>&
 // Checks every line of the log as JSON with python3 and writes, for each size, the energy
 // text of its last "size" line, its result, the energy of its last "best" line and the
 // energy of its last line of any kind: "n energy result best last" lines into `out` ("-"
-// for a kind the size has no line of). A line that is not JSON or lacks a field, or a
-// "best" or "pass" line that is no lower than the size's line before it, makes the
-// script fail.
+// for a kind the size has no line of). A line that is not JSON or lacks a field, a run
+// header anywhere but on the first line (or none there), or a "best" or "pass" line that
+// is no lower than the size's line before it, makes the script fail.
 int checkLogWithPython(const std::string& log, const std::string& out)
 {
     testsupport::writeText("check_log.py", R"(import json, re, sys
 size, best, lowest, last = {}, {}, {}, {}
-for text in open(sys.argv[1]):
+for number, text in enumerate(open(sys.argv[1])):
     e = json.loads(text)
     assert isinstance(e["t"], float) and e["t"] >= 0, text
+    # The run's header is the first line, and only it.
+    assert (e["event"] == "run") == (number == 0), text
+    if e["event"] == "run":
+        assert isinstance(e["seed"], int) and isinstance(e["walkers"], int) and isinstance(e["command"], list), text
+        continue
     assert isinstance(e["n"], int) and isinstance(e["energy"], float), text
     energy = re.search(r'"energy":(-?[0-9.]+)', text).group(1)
     if e["event"] in ("best", "pass"):
@@ -196,6 +202,69 @@ TEST(SearchLog, TheTablePassLogsEveryRecordItMakes)
     for (int n : {21, 23, 25, 27})
         EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [n](const LoggedSize& s) { return s.n == n; })) << n << "\n" << log;
     for (const LoggedSize& s : logged) EXPECT_EQ(s.last, tableEntryText(s.n)) << s.n << "\n" << log;
+}
+
+// The log's first line says what the run was started with, as JSON whatever bytes its
+// command line held (quotes, control characters, bytes that are no UTF-8, which become
+// U+FFFD as Python's own decoder makes them), with the seed also when it was drawn.
+TEST(SearchLog, TheFirstLineIsTheRunHeader)
+{
+    if (!havePython()) GTEST_SKIP() << "python3 not installed";
+    testsupport::writeText("check_header.py", R"(import datetime, json, socket, sys
+lines = [json.loads(text) for text in open(sys.argv[1])]
+h = lines[0]
+words = open(sys.argv[2], "rb").read().split(b"\0")[:-1]
+assert h["event"] == "run" and not [e for e in lines[1:] if e["event"] == "run"], h
+assert h["command"] == [w.decode("utf-8", "replace") for w in words], h["command"]
+assert (h["first"], h["last"], h["search"], h["walkers"]) == (13, 14, sys.argv[3], 2), h
+assert isinstance(h["seed"], int) and h["seed"] >= 0 and sys.argv[4] in ("any", str(h["seed"])), h
+assert h["budget"] == json.loads(sys.argv[5]), h["budget"]
+assert isinstance(h["version"], str) and h["version"], h
+assert h["build"] is None or (isinstance(h["build"], str) and h["build"]), h
+assert h["host"] == socket.gethostname(), h
+start = datetime.datetime.strptime(h["start"], "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=datetime.timezone.utc)
+assert abs((datetime.datetime.now(datetime.timezone.utc) - start).total_seconds()) < 300, h
+assert isinstance(h["t"], float) and 0 <= h["t"] <= lines[1]["t"], h
+)");
+    const struct {
+        std::vector<std::string> words;
+        bool plain;
+        bool seeded;
+        double seconds;
+        long steps;
+        bool hasTarget;
+        const char* search;
+        const char* seed;
+        const char* budget;
+    } cases[] = {
+        {{"clustertool", "search", "13-14", "--steps", "40", "--log", "a \"quoted\" \\ name\t\n", "\x01\x7f",
+          "\xcf\x80 \xff\xfe \x80 \xc0\xaf \xed\xa0\x80 \xe2\x82"},
+         false, true, 0.0, 40, false, "full", "5", R"({"seconds": null, "steps": 40, "target": null})"},
+        {{"clustertool", "search", "13-14", "--time", "0.4", "--plain", "--target", "-47.845157"},
+         true, false, 0.4, 0, true, "plain", "any", R"({"seconds": 0.4, "steps": null, "target": -47.845157})"},
+        {{}, false, true, 0.0, 30, false, "full", "5", R"({"seconds": null, "steps": 30, "target": null})"},
+    };
+    for (const auto& c : cases) {
+        testsupport::writeBestEnergyTable("TabPot.dat");
+        SearchOptions o = quick(13, 14, c.steps);
+        o.commandLine = c.words;
+        o.plain = c.plain;
+        o.hasSeed = c.seeded;
+        o.seconds = c.seconds;
+        o.hasTarget = c.hasTarget;
+        o.target = -47.845157;
+        o.noTablePass = true;
+        o.log = "run.jsonl";
+        KeptLines lines;
+        runSearch(o, lines);
+        ASSERT_EQ(lines.summaries.size(), 2u);
+        std::string words;
+        for (const std::string& w : c.words) words += w + '\0';
+        testsupport::writeText("words.bin", words);
+        const std::string check = std::string("python3 check_header.py run.jsonl words.bin ") + c.search + " " + c.seed +
+                                  " '" + c.budget + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << c.search << "\n" << testsupport::readText("run.jsonl");
+    }
 }
 
 TEST(SearchLog, ALogThatCannotBeOpenedStopsTheRunBeforeItBegins)
@@ -367,12 +436,16 @@ TEST(SearchSummary, OneHeaderAboveColumnsThatLineUp)
     s.steps = 2000;
     s.quenches = 2007;
     s.seconds = 3.14159;
+    s.secondsToBest = 0.5183;
     const std::string header = summaryHeader();
     const std::string line = summaryLine(s);
-    EXPECT_EQ(header, "    N            best           table  result       steps  quenches  seconds");
-    EXPECT_EQ(line, "   38     -173.928427     -173.928427  recorded      2000      2007     3.14");
+    // The columns of old come first, as they were; the time to the best follows them.
+    EXPECT_EQ(header, "    N            best           table  result       steps  quenches  seconds  to_best");
+    EXPECT_EQ(header.substr(0, 76), "    N            best           table  result       steps  quenches  seconds");
+    EXPECT_EQ(line, "   38     -173.928427     -173.928427  recorded      2000      2007     3.14     0.52");
+    EXPECT_EQ(line.substr(0, 76), "   38     -173.928427     -173.928427  recorded      2000      2007     3.14");
     // Numbers end under the end of their column's name; the result starts under its own.
-    for (const char* name : {"N", "best", "table", "steps", "quenches", "seconds"}) {
+    for (const char* name : {"N", "best", "table", "steps", "quenches", "seconds", "to_best"}) {
         const std::size_t end = header.find(std::string(" ") + name) + 1 + std::string(name).size();
         EXPECT_TRUE(end == line.size() || line[end] == ' ') << name;
         EXPECT_NE(line[end - 1], ' ') << name;
@@ -381,6 +454,32 @@ TEST(SearchSummary, OneHeaderAboveColumnsThatLineUp)
     s.best = s.table = 0.0;
     s.result = SizeResult::Skipped;
     EXPECT_EQ(summaryLine(s).substr(0, 37), "   38            none            none");
+    // A size that found nothing has no time to its best either.
+    EXPECT_EQ(summaryLine(s).substr(76), "     none");
+    EXPECT_EQ(summaryLine(s).size(), header.size());
+}
+
+// The summary's time to the best is the size's own: a search that starts from the
+// table's record of 13 has its best at once however long it runs, and a search that
+// finds its best later has it no later than the size's time.
+TEST(SearchSummary, TheTimeToTheBestIsWhenTheSizeFirstReachedIt)
+{
+    testsupport::writeBestEnergyTable("TabPot.dat");
+    KeptLines first;
+    ASSERT_EQ(runSearch(quick(13, 16, 300), first), 0);
+    ASSERT_EQ(first.summaries.size(), 4u);
+    for (const SizeSummary& s : first.summaries) {
+        EXPECT_GE(s.secondsToBest, 0.0) << s.n;
+        EXPECT_LE(s.secondsToBest, s.seconds) << s.n;
+    }
+    SearchOptions again = quick(13, 13, 0);
+    again.seconds = 1.0;
+    KeptLines second;
+    ASSERT_EQ(runSearch(again, second), 0);
+    ASSERT_EQ(second.summaries.size(), 1u);
+    EXPECT_NEAR(second.summaries[0].best, first.summaries[0].best, 1e-6);
+    EXPECT_GE(second.summaries[0].seconds, 0.9);
+    EXPECT_LT(second.summaries[0].secondsToBest, 0.2);   // the record itself, its first start
 }
 
 // The first status of every size reports the time since that size began.
@@ -407,4 +506,112 @@ TEST(SearchStatus, TheFirstStatusOfASizeShowsItsOwnClock)
     limits.steps = 1;
     SizeSearch idle(13, settings, limits, {}, nullptr);
     EXPECT_EQ(idle.elapsedSeconds(), 0.0);
+}
+
+// The status line names the size's place in the range, the budget used and left, the best
+// and when it came, and the rate with its unit; on a narrow terminal it leaves out whole
+// fields from the end rather than wrap.
+TEST(SearchStatus, TheStatusLineSaysWhereTheRunStands)
+{
+    SizeStatus base;
+    base.n = 38;
+    base.index = 2;
+    base.count = 3;
+    base.steps = 1200;
+    base.quenchesPerSecond = 2345.4;
+    base.best = -173.928427;
+    base.table = -173.928427;
+    base.seconds = 3.14;
+    base.runSeconds = 9.31;
+    base.improved = true;
+    base.improvedSeconds = 2.08;
+    base.improvedStep = 1100;
+    const std::string tail = "  best -173.928427 at 2.1 s, step 1100  table -173.928427  2345 quenches/s";
+    const struct {
+        const char* what;
+        double budgetSeconds;
+        long budgetSteps;
+        int round;
+        bool hasTarget;
+        bool improved;
+        int columns;
+        std::string line;
+    } cases[] = {
+        {"a time budget", 30.0, 0, 0, false, true, 0,
+         "38 (2 of 3)  9.3 s used, 20.7 s left" + tail + "  steps 1200  searched 3.1 s"},
+        {"a long budget in minutes and hours", 8 * 3600.0, 0, 0, false, true, 0,
+         "38 (2 of 3)  9.3 s used, 7h59m51s left" + tail + "  steps 1200  searched 3.1 s"},
+        {"a step budget", 0.0, 2000, 0, false, true, 0, "38 (2 of 3)  1200 steps, 800 left" + tail + "  searched 3.1 s"},
+        {"rounds without a budget", 0.0, 0, 2, false, true, 0, "38 (2 of 3)  round 2" + tail + "  steps 1200  searched 3.1 s"},
+        {"a target alone", 0.0, 0, 0, true, true, 0,
+         "38 (2 of 3)  until -173.928427" + tail + "  steps 1200  searched 3.1 s"},
+        {"no budget", 0.0, 0, 0, false, true, 0, "38 (2 of 3)  until Ctrl-C" + tail + "  steps 1200  searched 3.1 s"},
+        {"no best yet", 0.0, 2000, 0, false, false, 0,
+         "38 (2 of 3)  1200 steps, 800 left  best none  table -173.928427  2345 quenches/s  searched 3.1 s"},
+        {"80 columns: the best, when it came and the budget first", 30.0, 0, 0, false, true, 80,
+         "38 (2 of 3)  9.3 s used, 20.7 s left  best -173.928427 at 2.1 s, step 1100"},
+        {"90 columns: then what else still fits", 30.0, 0, 0, false, true, 90,
+         "38 (2 of 3)  9.3 s used, 20.7 s left  best -173.928427 at 2.1 s, step 1100  steps 1200"},
+        {"the size and its place are always there", 30.0, 0, 0, false, true, 10, "38 (2 of 3)"},
+    };
+    for (const auto& c : cases) {
+        SizeStatus s = base;
+        s.budgetSeconds = c.budgetSeconds;
+        s.budgetSteps = c.budgetSteps;
+        s.round = c.round;
+        s.hasTarget = c.hasTarget;
+        s.target = -173.928427;
+        s.improved = c.improved;
+        if (!c.improved) s.best = 0.0;
+        EXPECT_EQ(statusLine(s, c.columns), c.line) << c.what;
+        // Every line fits the width it was given, but for the size itself.
+        if (c.columns > 10) {
+            EXPECT_LT(statusLine(s, c.columns).size(), static_cast<std::size_t>(c.columns)) << c.what;
+        }
+    }
+    // Spent budget is no negative time left.
+    SizeStatus over = base;
+    over.budgetSeconds = 5.0;
+    EXPECT_NE(statusLine(over).find("9.3 s used, 0.0 s left"), std::string::npos) << statusLine(over);
+}
+
+// The live figures: each size's place in the range, and the last improvement on the size's
+// clock, whose step is that of the size's last "best" line in the log.
+TEST(SearchStatus, StatusesCountTheSizesAndTheLastImprovement)
+{
+    struct Statuses : KeptLines {
+        std::vector<SizeStatus> shown, ended;
+        bool wantsStatus() const override { return true; }
+        void status(const SizeStatus& s) override { shown.push_back(s); }
+        void sizeEnded(const SizeStatus& s) override { ended.push_back(s); }
+    } lines;
+    testsupport::writeBestEnergyTable("TabPot.dat");
+    SearchOptions o = quick(13, 16, 400);
+    o.walkers = 1;
+    o.log = "run.jsonl";
+    ASSERT_EQ(runSearch(o, lines), 0);
+    ASSERT_EQ(lines.ended.size(), 4u);
+    for (const SizeStatus& s : lines.shown) {
+        EXPECT_EQ(s.index, s.n - 12);
+        EXPECT_EQ(s.count, 4);
+        EXPECT_EQ(s.budgetSteps, 400);
+        if (s.improved) {
+            EXPECT_LE(s.improvedSeconds, s.seconds) << s.n;
+        }
+    }
+    const std::string log = testsupport::readText("run.jsonl");
+    for (const SizeStatus& s : lines.ended) {
+        EXPECT_EQ(s.index, s.n - 12);
+        ASSERT_TRUE(s.improved) << s.n;
+        EXPECT_LT(s.best, 0.0) << s.n;
+        EXPECT_LE(s.improvedSeconds, s.seconds) << s.n;
+        EXPECT_LE(s.improvedStep, s.steps) << s.n;
+        const std::string key = "\"n\":" + std::to_string(s.n) + ",";
+        long lastStep = -1;
+        for (const std::string& line : testsupport::readLines("run.jsonl")) {
+            if (line.rfind("{\"event\":\"best\",", 0) != 0 || line.find(key) == std::string::npos) continue;
+            lastStep = std::atol(line.c_str() + line.find("\"step\":") + 7);
+        }
+        EXPECT_EQ(s.improvedStep, lastStep) << s.n << "\n" << log;
+    }
 }
