@@ -62,19 +62,6 @@ std::string folderOf(const std::string& table)
     return slash == 0 ? "/" : table.substr(0, slash);
 }
 
-// "WxH", two whole numbers of digits alone; false for anything else.
-bool parseSize(const std::string& s, int& w, int& h)
-{
-    const std::size_t x = s.find('x');
-    if (x == std::string::npos) return false;
-    const auto side = [](const std::string& t, int& v) {
-        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-        v = std::stoi(t);
-        return true;
-    };
-    return side(s.substr(0, x), w) && side(s.substr(x + 1), h);
-}
-
 // Reads a table with its rows as the records command makes them; false with *why.
 bool tableRows(const std::string& table, std::vector<records::Row>* rows, std::string* why)
 {
@@ -145,7 +132,7 @@ int recordsCommand(int argc, char** argv)
                     return report.usage("--what " + value + ": energy, fit, second-difference or per-particle");
                 whatGiven = true;
             }
-            else if (!parseSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
+            else if (!tool::parseFigureSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
             else if (std::min(width, height) < plots::kSmallestSide || std::max(width, height) > plots::kLargestSide)
                 return report.usage("--size " + value + ": a plot is " + std::to_string(plots::kSmallestSide) +
                                     " to " + std::to_string(plots::kLargestSide) + " wide and high");
