@@ -375,9 +375,8 @@ bool readReference(const std::string& path, std::map<int, double>* out, bool* is
         *why = listWhy;
         return false;
     }
-    bool tableOnly = report.named.size() > 1 && (report.named[0] || report.named[1]);
-    for (std::size_t n = 0; n < report.named.size() && n < entries.size() && !tableOnly; ++n)
-        tableOnly = report.named[n] && entries[n] == 0.0;
+    // Every table our programs write has the lines of sizes 0 and 1 (never records).
+    const bool tableOnly = report.named.size() > 1 && (report.named[0] || report.named[1]);
     if (!tableOnly) {
         *why = listWhy;
         return false;

@@ -45,8 +45,8 @@ bool judgeTableRead(const TableReadReport& report, const std::vector<double>& en
 
 // A reference as a researcher keeps one: a reference list (readReferenceList), or a
 // best-energy table such as another folder's TabPot.dat, told from a list by what it
-// holds: a line for size 0 or 1, or an entry of 0 ("no record"), which no reference list
-// has. A table's records are the reference; its sizes without one have none. *isTable
+// holds: the line of size 0 or 1, which every table has and no reference list can. A
+// table's records are the reference; its sizes without one (its 0 lines) have none. *isTable
 // says which it was; *damage is readTable's line for a damaged table (empty otherwise).
 // False with *why as readReferenceList's, or readTable's for a file read as a table.
 bool readReference(const std::string& path, std::map<int, double>* out, bool* isTable, std::string* damage,
