@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <thread>
 
 #include "cluster/Cluster.h"
@@ -155,6 +157,17 @@ std::string sizeList(const std::vector<int>& sizes)
     std::string s;
     for (std::size_t k = 0; k < sizes.size(); ++k) s += (k ? ", " : "") + std::to_string(sizes[k]);
     return s;
+}
+
+// What the record files of a summary are: "7 agree, 1 missing".
+std::string recordFilesPhrase(const Summary& s)
+{
+    std::string out = std::to_string(s.agree) + " agree";
+    if (s.missing) out += ", " + std::to_string(s.missing) + " missing";
+    if (s.unreadable) out += ", " + std::to_string(s.unreadable) + " unreadable";
+    if (s.wrongSize) out += ", " + std::to_string(s.wrongSize) + " of the wrong size";
+    if (s.differ) out += ", " + std::to_string(s.differ) + " differ from the table";
+    return out;
 }
 
 }  // namespace
@@ -343,6 +356,44 @@ bool readTable(const std::string& path, std::vector<double>* entries, std::strin
     return true;
 }
 
+bool readReference(const std::string& path, std::map<int, double>* out, bool* isTable, std::string* damage,
+                   std::string* why)
+{
+    *isTable = false;
+    damage->clear();
+    std::string listWhy;
+    if (readReferenceList(path, out, &listWhy)) return true;
+    // Not a list: a table is read as such when it holds what only a table holds. A file
+    // that could not be read at all (missing, no regular file, too long) was refused
+    // before any line, and is no table either.
+    std::vector<double> entries(kBestEnergyCount, 0.0);
+    TableReadReport report;
+    std::string reason;
+    const bool readable = platform::fileKind(path) == platform::FileKind::regular &&
+                          listWhy.compare(0, path.size() + 7, path + ": line ") == 0;
+    if (!readable || !tryLeerTabla(path, entries.data(), kBestEnergyCount, &report, &reason)) {
+        *why = listWhy;
+        return false;
+    }
+    // Every table our programs write has the lines of sizes 0 and 1 (never records).
+    const bool tableOnly = report.named.size() > 1 && (report.named[0] || report.named[1]);
+    if (!tableOnly) {
+        *why = listWhy;
+        return false;
+    }
+    if (!judgeTableRead(report, entries, damage, &reason)) {
+        *why = path + ": " + reason;
+        return false;
+    }
+    if (!damage->empty()) *damage = path + ": " + *damage;
+    std::map<int, double> list;
+    for (int n = 2; n < kBestEnergyCount; ++n)
+        if (entries[static_cast<std::size_t>(n)] < 0.0) list.emplace(n, entries[static_cast<std::size_t>(n)]);
+    *out = std::move(list);
+    *isTable = true;
+    return true;
+}
+
 double averagePairEnergy(int n, double energy)
 {
     return energy / (0.5 * n * (n - 1.0));
@@ -494,11 +545,7 @@ std::string recordFileTrouble(const Summary& s)
 std::string summaryLine(const Summary& s, bool withReference)
 {
     std::string out = std::to_string(s.records) + (s.records == 1 ? " record" : " records");
-    out += "; record files: " + std::to_string(s.agree) + " agree";
-    if (s.missing) out += ", " + std::to_string(s.missing) + " missing";
-    if (s.unreadable) out += ", " + std::to_string(s.unreadable) + " unreadable";
-    if (s.wrongSize) out += ", " + std::to_string(s.wrongSize) + " of the wrong size";
-    if (s.differ) out += ", " + std::to_string(s.differ) + " differ from the table";
+    out += "; record files: " + recordFilesPhrase(s);
     if (withReference) {
         out += "; reference: " + std::to_string(s.at) + " at, " + std::to_string(s.above) + " above";
         if (s.below)
@@ -582,6 +629,120 @@ std::string jsonText(const std::string& tableName, const std::vector<Row>& rows)
     return out;
 }
 
+// ---- two tables side by side ----------------------------------------------------------
+
+const char* lowerName(Lower l)
+{
+    switch (l) {
+    case Lower::Same: return "same";
+    case Lower::A: return "A";
+    case Lower::B: return "B";
+    case Lower::OnlyA: return "A only";
+    case Lower::OnlyB: return "B only";
+    }
+    return "?";
+}
+
+std::vector<ComparedSize> compareRows(const std::vector<Row>& a, const std::vector<Row>& b)
+{
+    std::map<int, ComparedSize> sizes;
+    for (const Row& r : a) {
+        ComparedSize& c = sizes[r.n];
+        c.n = r.n, c.inA = true, c.a = r.energy, c.checkA = r.check;
+    }
+    for (const Row& r : b) {
+        ComparedSize& c = sizes[r.n];
+        c.n = r.n, c.inB = true, c.b = r.energy, c.checkB = r.check;
+    }
+    std::vector<ComparedSize> out;
+    for (auto& [n, c] : sizes) {
+        c.lower = !c.inB                             ? Lower::OnlyA
+                  : !c.inA                           ? Lower::OnlyB
+                  : std::fabs(c.a - c.b) <= kAgreement ? Lower::Same
+                  : c.a < c.b                        ? Lower::A
+                                                     : Lower::B;
+        out.push_back(c);
+    }
+    return out;
+}
+
+CompareSummary summarizeCompare(const std::vector<ComparedSize>& sizes)
+{
+    CompareSummary s;
+    for (const ComparedSize& c : sizes) {
+        ++s.sizes;
+        switch (c.lower) {
+        case Lower::Same: ++s.same; break;
+        case Lower::A: ++s.lowerA; s.lowerASizes.push_back(c.n); break;
+        case Lower::B: ++s.lowerB; s.lowerBSizes.push_back(c.n); break;
+        case Lower::OnlyA: ++s.onlyA; break;
+        case Lower::OnlyB: ++s.onlyB; break;
+        }
+    }
+    return s;
+}
+
+std::string compareText(const std::vector<ComparedSize>& sizes)
+{
+    std::string out = formatted("%5s %18s %18s %14s  %-6s  %-10s  %s\n", "N", "energy A", "energy B", "A - B",
+                                "lower", "record A", "record B");
+    for (const ComparedSize& c : sizes) {
+        const std::string a = c.inA ? formatted("%18.9f", c.a) : formatted("%18s", "-");
+        const std::string b = c.inB ? formatted("%18.9f", c.b) : formatted("%18s", "-");
+        const std::string d = c.inA && c.inB ? formatted("%14.9f", c.a - c.b) : formatted("%14s", "-");
+        out += formatted("%5d %s %s %s  %-6s  %-10s  %s\n", c.n, a.c_str(), b.c_str(), d.c_str(), lowerName(c.lower),
+                         c.inA ? checkName(c.checkA) : "-", c.inB ? checkName(c.checkB) : "-");
+    }
+    return out;
+}
+
+std::string compareCsv(const std::vector<ComparedSize>& sizes)
+{
+    std::string out = "n,energy_a,energy_b,difference,lower,check_a,check_b\n";
+    for (const ComparedSize& c : sizes) {
+        out += std::to_string(c.n) + "," + (c.inA ? csvEnergy(c.a) : "") + "," + (c.inB ? csvEnergy(c.b) : "") + ",";
+        out += (c.inA && c.inB ? csvEnergy(c.a - c.b) : "") + "," + lowerName(c.lower) + ",";
+        out += std::string(c.inA ? checkName(c.checkA) : "") + "," + (c.inB ? checkName(c.checkB) : "") + "\n";
+    }
+    return out;
+}
+
+std::string compareJson(const std::string& nameA, const std::string& nameB, const std::vector<ComparedSize>& sizes)
+{
+    std::string out = "{\"a\": " + jsonString(nameA) + ", \"b\": " + jsonString(nameB) + ",\n \"sizes\": [";
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const ComparedSize& c = sizes[k];
+        out += k ? ",\n  " : "\n  ";
+        out += "{\"n\": " + std::to_string(c.n);
+        out += ", \"energy_a\": " + (c.inA ? jsonNumber(c.a) : std::string("null"));
+        out += ", \"energy_b\": " + (c.inB ? jsonNumber(c.b) : std::string("null"));
+        out += ", \"difference\": " + (c.inA && c.inB ? jsonNumber(c.a - c.b) : std::string("null"));
+        out += std::string(", \"lower\": \"") + lowerName(c.lower) + "\"";
+        out += ", \"check_a\": " + (c.inA ? jsonString(checkName(c.checkA)) : std::string("null"));
+        out += ", \"check_b\": " + (c.inB ? jsonString(checkName(c.checkB)) : std::string("null")) + "}";
+    }
+    const CompareSummary s = summarizeCompare(sizes);
+    out += sizes.empty() ? "],\n" : "\n ],\n";
+    out += " \"summary\": {\"sizes\": " + std::to_string(s.sizes) + ", \"same\": " + std::to_string(s.same) +
+           ", \"lower_a\": [" + sizeList(s.lowerASizes) + "], \"lower_b\": [" + sizeList(s.lowerBSizes) +
+           "], \"only_a\": " + std::to_string(s.onlyA) + ", \"only_b\": " + std::to_string(s.onlyB) + "}}\n";
+    return out;
+}
+
+std::string compareSummaryLine(const std::string& nameA, const Summary& a, const std::string& nameB,
+                               const Summary& b, const CompareSummary& s)
+{
+    std::string out = std::to_string(s.sizes) + (s.sizes == 1 ? " size" : " sizes") + " of A = " + nameA +
+                      " and B = " + nameB + ": " + std::to_string(s.same) + " the same";
+    out += ", " + std::to_string(s.lowerA) + " lower in A";
+    if (s.lowerA) out += " (N = " + sizeList(s.lowerASizes) + ")";
+    out += ", " + std::to_string(s.lowerB) + " lower in B";
+    if (s.lowerB) out += " (N = " + sizeList(s.lowerBSizes) + ")";
+    out += ", " + std::to_string(s.onlyA) + " only in A, " + std::to_string(s.onlyB) + " only in B";
+    out += "; record files of A: " + recordFilesPhrase(a) + "; of B: " + recordFilesPhrase(b);
+    return out;
+}
+
 // ---- plots -------------------------------------------------------------------------------
 
 bool smoothFit(const std::vector<Row>& rows, double c[4])
@@ -651,79 +812,251 @@ std::vector<SecondDifference> secondDifferences(const std::vector<Row>& rows)
     return out;
 }
 
+std::string structureTypeName(int type, const std::string& label)
+{
+    static const struct { const char* label; const char* words; } kNames[] = {
+        {"IC", "icosahedral"}, {"IR", "decahedral"}, {"FU", "fcc"}, {"FR", "hcp"}, {"CB", "other 12-neighbour"},
+    };
+    if (type < 0) return "no record file";
+    for (const auto& k : kNames)
+        if (label == k.label) return std::string(k.words) + " (" + label + ")";
+    if (type == 0) return "no 12-neighbour site";
+    if (type == 6) return "loose particles";
+    return "T=" + std::to_string(type) + (label.empty() ? std::string(" (no label)") : " " + label);
+}
+
+std::vector<int> magicSizes(const std::vector<Row>& rows)
+{
+    const std::vector<SecondDifference> d = secondDifferences(rows);
+    double mean = 0.0;
+    for (const SecondDifference& x : d) mean += std::fabs(x.value);
+    if (!d.empty()) mean /= static_cast<double>(d.size());
+    std::vector<int> out;
+    for (std::size_t k = 0; k < d.size(); ++k) {
+        const bool left = k > 0 && d[k - 1].n == d[k].n - 1;
+        const bool right = k + 1 < d.size() && d[k + 1].n == d[k].n + 1;
+        if (!left && !right) continue;
+        if (left && !(d[k].value > d[k - 1].value)) continue;
+        if (right && !(d[k].value > d[k + 1].value)) continue;
+        if (d[k].value > mean) out.push_back(d[k].n);
+    }
+    return out;
+}
+
+bool plotWhatOf(const std::string& word, PlotWhat* what)
+{
+    static const struct { const char* word; PlotWhat what; } kWords[] = {
+        {"energy", PlotWhat::Energy},
+        {"fit", PlotWhat::Fit},
+        {"second-difference", PlotWhat::SecondDifference},
+        {"per-particle", PlotWhat::PerParticle},
+    };
+    for (const auto& k : kWords)
+        if (word == k.word) {
+            *what = k.what;
+            return true;
+        }
+    return false;
+}
+
 namespace {
 
-// The legend's name of a structure type: the label the analysis gives, or what the
-// record file could not tell.
-std::string typeName(int type, const std::string& label)
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The points of one panel: one set per structure type (in the order the types first
+// appear by size, the same in every panel), under a thin grey line through all of them
+// in N, broken where a size is missing.
+struct PanelPoints {
+    plots::Panel panel;
+    std::vector<std::string>* names;
+    plots::PointSet line;
+    int lastN = 0;
+
+    void add(int n, int type, const std::string& label, double y)
+    {
+        const std::string name = structureTypeName(type, label);
+        auto at = std::find(names->begin(), names->end(), name);
+        if (at == names->end()) at = names->insert(names->end(), name);
+        const std::size_t set = static_cast<std::size_t>(at - names->begin());
+        if (panel.sets.size() <= set) panel.sets.resize(set + 1);
+        panel.sets[set].x.push_back(n);
+        panel.sets[set].y.push_back(y);
+        if (lastN && n != lastN + 1) line.x.push_back(kNaN), line.y.push_back(kNaN);
+        line.x.push_back(n);
+        line.y.push_back(y);
+        lastN = n;
+    }
+};
+
+// The marks of the reference energies, in the panel's own measure of energy: a ring at
+// each reference (a record at its reference sits inside it), a thin line from a record
+// to a reference it differs from, and a square around a record below its reference.
+void addReferenceMarks(plots::Panel& p, const std::vector<Row>& rows, const std::function<double(int, double)>& y)
 {
-    if (type < 0) return "no record file";
-    if (label.empty()) return "T=" + std::to_string(type) + " (no label)";
-    return "T=" + std::to_string(type) + " " + label;
+    plots::PointSet ring, apart, below;
+    int at = 0, above = 0, under = 0;
+    for (const Row& r : rows) {
+        if (r.verdict == Verdict::None) continue;
+        ring.x.push_back(r.n);
+        ring.y.push_back(y(r.n, r.reference));
+        if (r.verdict == Verdict::At) {
+            ++at;
+            continue;
+        }
+        apart.x.insert(apart.x.end(), {double(r.n), double(r.n), kNaN});
+        apart.y.insert(apart.y.end(), {y(r.n, r.energy), y(r.n, r.reference), kNaN});
+        if (r.verdict == Verdict::Above) ++above;
+        else {
+            ++under;
+            below.x.push_back(r.n);
+            below.y.push_back(y(r.n, r.energy));
+        }
+    }
+    if (ring.x.empty()) return;
+    ring.legend = "reference: " + std::to_string(at) + " at";
+    ring.style = 0;   // a circle
+    ring.hollow = true;
+    ring.markerScale = 1.8;
+    ring.ink = plots::PointSet::Ink::Black;
+    p.sets.push_back(ring);
+    if (above + under > 0) {
+        apart.legend = "above it: " + std::to_string(above);
+        apart.markers = false;
+        apart.line = true;
+        apart.ink = plots::PointSet::Ink::Black;
+        p.sets.push_back(apart);
+    }
+    if (!below.x.empty()) {
+        below.legend = "below: " + std::to_string(under) + " new record" + (under == 1 ? "" : "s");
+        below.style = 1;   // a square, in red
+        below.hollow = true;
+        below.markerScale = 2.2;
+        p.sets.push_back(below);
+    }
+}
+
+void addMagicLabels(plots::Panel& p, const std::vector<int>& magic, bool below)
+{
+    for (const plots::PointSet& s : p.sets) {
+        if (!s.markers || s.hollow) continue;
+        for (std::size_t k = 0; k < s.x.size(); ++k)
+            if (std::binary_search(magic.begin(), magic.end(), static_cast<int>(s.x[k])))
+                p.labels.push_back({s.x[k], s.y[k], std::to_string(static_cast<int>(s.x[k])), below});
+    }
 }
 
 }  // namespace
 
+bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::vector<plots::Panel>* panels,
+                std::string* why)
+{
+    const PlotWhat what = options.what;
+    const bool fitWanted = what == PlotWhat::FitAndSecondDifference || what == PlotWhat::Fit;
+    const bool secondWanted = what == PlotWhat::FitAndSecondDifference || what == PlotWhat::SecondDifference;
+    double c[4];
+    if (fitWanted && !smoothFit(rows, c)) {
+        if (why) *why = "a plot needs records of at least four sizes (the table has " +
+                        std::to_string(rows.size()) + ")";
+        return false;
+    }
+    const std::vector<SecondDifference> differences = secondDifferences(rows);
+    if (secondWanted && differences.empty()) {
+        if (why) *why = "a plot of the second difference needs records of three consecutive sizes";
+        return false;
+    }
+    if (rows.empty()) {
+        if (why) *why = "a plot needs records: the table has none";
+        return false;
+    }
+    std::vector<std::string> names;
+    const std::string N = "#fiN#fn", E = "#fiE#fn";
+    // The main panel: the energy in the measure asked for (less the fit by default).
+    PanelPoints main{{}, &names, {}, 0};
+    std::function<double(int, double)> measure;
+    switch (what) {
+    case PlotWhat::FitAndSecondDifference:
+    case PlotWhat::Fit:
+        main.panel.title = "Energy less the smooth fit #fiaN#fn + #fibN#fn#u2/3#d + #ficN#fn#u1/3#d + #fid#fn";
+        main.panel.yLabel = E + " \u2212 " + E + "#dfit#u (#ge)";
+        main.panel.zeroLine = true;
+        measure = [c](int n, double e) { return e - smoothFitAt(c, n); };
+        break;
+    case PlotWhat::Energy:
+        main.panel.title = "Best energy by size";
+        main.panel.yLabel = E + " (#ge)";
+        measure = [](int, double e) { return e; };
+        break;
+    case PlotWhat::PerParticle:
+        main.panel.title = "Best energy per particle";
+        main.panel.yLabel = E + "/" + N + " (#ge)";
+        measure = [](int n, double e) { return e / n; };
+        break;
+    case PlotWhat::SecondDifference: break;
+    }
+    PanelPoints second{{}, &names, {}, 0};
+    second.panel.title = "Second difference #gD#u2#d" + E + " = " + E + "(" + N + "+1) + " + E + "(" + N +
+                         "\u22121) \u2212 2" + E + "(" + N + ")";
+    second.panel.yLabel = "#gD#u2#d" + E + " (#ge)";
+    second.panel.zeroLine = true;
+    main.panel.xLabel = second.panel.xLabel = N;
+
+    if (measure)
+        for (const Row& r : rows) main.add(r.n, r.type, r.label, measure(r.n, r.energy));
+    if (secondWanted) {
+        std::size_t k = 0;
+        for (const SecondDifference& d : differences) {
+            while (rows[k].n != d.n) ++k;
+            second.add(d.n, rows[k].type, rows[k].label, d.value);
+        }
+    }
+    const std::vector<int> magic = options.labelMagic ? magicSizes(rows) : std::vector<int>();
+    std::vector<plots::Panel> out;
+    for (PanelPoints* p : {&main, &second}) {
+        if (p == &main && !measure) continue;
+        if (p == &second && !secondWanted) continue;
+        // Every panel lists every type, so the legends agree.
+        p->panel.sets.resize(names.size());
+        for (std::size_t s = 0; s < names.size(); ++s) {
+            p->panel.sets[s].legend = names[s];
+            p->panel.sets[s].style = static_cast<int>(s);
+        }
+        p->line.markers = false;
+        p->line.line = true;
+        p->line.ink = plots::PointSet::Ink::Grey;
+        p->panel.sets.insert(p->panel.sets.begin(), p->line);
+        if (p == &main && options.reference) addReferenceMarks(p->panel, rows, measure);
+        // Magic sizes lie low in the energy and high in its second difference.
+        if (options.labelMagic) addMagicLabels(p->panel, magic, p == &main);
+        out.push_back(p->panel);
+    }
+    if (out.size() == 2) {
+        out[0].sharesXWithNext = true;
+        out[1].legend = false;   // the legend above names them all
+    }
+    *panels = std::move(out);
+    return true;
+}
+
 bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height, std::string* why)
+{
+    return writePlots(rows, path, width, height, PlotOptions(), why);
+}
+
+bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height,
+                const PlotOptions& options, std::string* why)
 {
     plots::FigureFormat figure;
     if (!plots::figureFormatOf(path, &figure)) {
         if (why) *why = path + ": a plot is written as .png, .svg or .pdf";
         return false;
     }
-    double c[4];
-    if (!smoothFit(rows, c)) {
-        if (why) *why = "a plot needs records of at least four sizes (the table has " +
-                        std::to_string(rows.size()) + ")";
-        return false;
-    }
-    // One point set per structure type, in the order the types first appear by size.
-    std::vector<std::string> names;
-    const auto setOf = [&](int type, const std::string& label) {
-        const std::string name = typeName(type, label);
-        const auto at = std::find(names.begin(), names.end(), name);
-        if (at != names.end()) return static_cast<std::size_t>(at - names.begin());
-        names.push_back(name);
-        return names.size() - 1;
-    };
-    plots::Panel fit, second;
-    fit.title = "Energy less the smooth fit a N + b N^(2/3) + c N^(1/3) + d";
-    fit.xLabel = "N";
-    fit.yLabel = "E - E_fit (epsilon)";
-    second.title = "Second difference E(N+1) + E(N-1) - 2 E(N)";
-    second.xLabel = "N";
-    second.yLabel = "second difference (epsilon)";
-    fit.zeroLine = second.zeroLine = true;
-    const auto add = [](plots::Panel& p, std::size_t set, const std::string& name, double x, double y) {
-        if (p.sets.size() <= set) p.sets.resize(set + 1);
-        p.sets[set].legend = name;
-        p.sets[set].style = static_cast<int>(set);
-        p.sets[set].x.push_back(x);
-        p.sets[set].y.push_back(y);
-    };
-    for (const Row& r : rows) {
-        const std::size_t set = setOf(r.type, r.label);
-        add(fit, set, names[set], r.n, r.energy - smoothFitAt(c, r.n));
-    }
-    std::size_t k = 0;
-    for (const SecondDifference& d : secondDifferences(rows)) {
-        while (rows[k].n != d.n) ++k;
-        const std::size_t set = setOf(rows[k].type, rows[k].label);
-        add(second, set, names[set], d.n, d.value);
-    }
-    // Every panel lists every type, so the two legends agree.
-    for (plots::Panel* p : {&fit, &second}) {
-        p->sets.resize(names.size());
-        for (std::size_t s = 0; s < names.size(); ++s) {
-            p->sets[s].legend = names[s];
-            p->sets[s].style = static_cast<int>(s);
-        }
-    }
+    std::vector<plots::Panel> panels;
+    if (!plotPanels(rows, options, &panels, why)) return false;
     // The figure is made whole in memory, then written through the one atomic writer: a
     // write that fails (a full disk) is said and keeps the old figure; a link is written
     // through; a folder, a device, a FIFO or a socket is refused.
     std::string bytes;
-    if (!plots::figureBytes(figure, {fit, second}, width, height, &bytes, why)) return false;
+    if (!plots::figureBytes(figure, panels, width, height, &bytes, why)) return false;
     return platform::writeFileAtomically(path, bytes, why);
 }
 

@@ -11,6 +11,7 @@
 
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Point3.h"
+#include "plots/Figure.h"
 
 namespace records {
 
@@ -41,6 +42,15 @@ bool readTable(const std::string& path, std::vector<double>* entries, std::strin
 // with *damage as above (without the name: "a damaged table, ...").
 bool judgeTableRead(const TableReadReport& report, const std::vector<double>& entries, std::string* damage,
                     std::string* why);
+
+// A reference as a researcher keeps one: a reference list (readReferenceList), or a
+// best-energy table such as another folder's TabPot.dat, told from a list by what it
+// holds: the line of size 0 or 1, which every table has and no reference list can. A
+// table's records are the reference; its sizes without one (its 0 lines) have none. *isTable
+// says which it was; *damage is readTable's line for a damaged table (empty otherwise).
+// False with *why as readReferenceList's, or readTable's for a file read as a table.
+bool readReference(const std::string& path, std::map<int, double>* out, bool* isTable, std::string* damage,
+                   std::string* why);
 
 // How a record file stands beside its table entry.
 enum class RecordFileCheck {
@@ -127,6 +137,38 @@ std::string csvText(const std::vector<Row>& rows);
 std::string csvEnergy(double energy);
 std::string jsonText(const std::string& tableName, const std::vector<Row>& rows);
 
+// ---- two tables side by side (clustertool records A --compare B) ------------------------
+// Which of two tables holds the lower record of a size: the same (within kAgreement), A,
+// B, or only one of them has a record.
+enum class Lower { Same, A, B, OnlyA, OnlyB };
+const char* lowerName(Lower l);   // "same", "A", "B", "A only", "B only"
+
+struct ComparedSize {
+    int n = 0;
+    bool inA = false, inB = false;     // a record in that table
+    double a = 0.0, b = 0.0;           // the records, where there are
+    RecordFileCheck checkA = RecordFileCheck::Missing, checkB = RecordFileCheck::Missing;
+    Lower lower = Lower::Same;
+};
+
+// The sizes with a record in either table's rows (each from overview()), in rising size.
+std::vector<ComparedSize> compareRows(const std::vector<Row>& a, const std::vector<Row>& b);
+
+struct CompareSummary {
+    int sizes = 0, same = 0, lowerA = 0, lowerB = 0, onlyA = 0, onlyB = 0;
+    std::vector<int> lowerASizes, lowerBSizes;
+};
+CompareSummary summarizeCompare(const std::vector<ComparedSize>& sizes);
+
+// An aligned table with a header line (N, both energies, A - B, which is lower, how each
+// record file stands beside its table), CSV with a header line, one JSON object; and the
+// summary line under the table, naming both tables with their record files' summary.
+std::string compareText(const std::vector<ComparedSize>& sizes);
+std::string compareCsv(const std::vector<ComparedSize>& sizes);
+std::string compareJson(const std::string& nameA, const std::string& nameB, const std::vector<ComparedSize>& sizes);
+std::string compareSummaryLine(const std::string& nameA, const Summary& a, const std::string& nameB,
+                               const Summary& b, const CompareSummary& s);
+
 // ---- what the plots show ------------------------------------------------------------------
 // Least squares of E(n) ~ a n + b n^(2/3) + c n^(1/3) + d over the rows; false when there
 // are fewer than four sizes. coefficients = {a, b, c, d}.
@@ -148,5 +190,36 @@ std::vector<SecondDifference> secondDifferences(const std::vector<Row>& rows);
 // for an extension that cannot be written, too few sizes or a failed write.
 bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height,
                 std::string* why);
+
+// What a plot shows (clustertool records --what): by default the energy less the smooth
+// fit above the second difference, on one x axis; or one of them alone, the energy, or
+// the energy per particle, against N.
+enum class PlotWhat { FitAndSecondDifference, Energy, Fit, SecondDifference, PerParticle };
+// "energy", "fit", "second-difference", "per-particle"; false for another word.
+bool plotWhatOf(const std::string& word, PlotWhat* what);
+
+struct PlotOptions {
+    PlotWhat what = PlotWhat::FitAndSecondDifference;
+    bool reference = false;     // mark each row's reference energy and its verdict
+    bool labelMagic = false;    // write N beside the points of the magic sizes
+};
+
+// A structure type in words, as a legend names it: the label the analysis gives read
+// out ("icosahedral (IC)", "decahedral (IR)", "fcc (FU)", "hcp (FR)", "other 12-neighbour
+// (CB)"), and what T = 0, T = 6 and a record file that could not be read mean.
+std::string structureTypeName(int type, const std::string& label);
+
+// The magic sizes: those that stand out as more stable than both neighbours, where the
+// second difference E(N+1) + E(N-1) - 2 E(N) (see secondDifferences) is higher than at
+// each neighbouring size it is known for, and above the mean of its magnitude over every
+// size (small wiggles are no magic). In rising order.
+std::vector<int> magicSizes(const std::vector<Row>& rows);
+
+// The panels of the plot the options ask for. False with *why when the rows are too few
+// for it (four sizes for the fit, three consecutive ones for the second difference).
+bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::vector<plots::Panel>* panels,
+                std::string* why);
+bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height,
+                const PlotOptions& options, std::string* why);
 
 }  // namespace records

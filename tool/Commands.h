@@ -13,3 +13,4 @@ int renderCommand(int argc, char** argv);    // tool/RenderCommand.cpp
 int searchCommand(int argc, char** argv);    // tool/SearchCommand.cpp
 int recordsCommand(int argc, char** argv);   // tool/RecordsCommand.cpp
 int tableCommand(int argc, char** argv);     // tool/TableCommand.cpp
+int logCommand(int argc, char** argv);       // tool/LogCommand.cpp

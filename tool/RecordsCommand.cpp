@@ -1,7 +1,8 @@
 // clustertool records: the best-energy table size by size, as a researcher reads it after
 // a search: each record's energy, its record file and structure, how it stands against
-// a reference list, the sizes whose record cannot be their minimum, and the two plots of
-// the field (energy less a smooth fit, second difference).
+// a reference list, the sizes whose record cannot be their minimum, and the plots of the
+// field (energy less a smooth fit over the second difference; the energy, or the energy
+// per particle, against N); and two tables side by side.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: clustertool records [TABLE] [--reference FILE] [--json | --csv] [--plot OUT] [--size WxH]\n"
+    "                          [--what WHAT] [--label-magic]\n"
+    "       clustertool records [TABLE] --compare TABLE_B [--json | --csv]\n"
     "  One row per size with a record in TABLE (default TabPot.dat): N, energy, energy per\n"
     "  particle, the record file da%03d.000 beside the table (ok, missing, unreadable,\n"
     "  wrong size, differs: its energy is not the table's), its structure type T and label.\n"
@@ -26,13 +29,25 @@ constexpr const char* kUsage =
     "  energy E(N)/(N(N-1)/2) of true minima never decreases from N-1 to N) and a summary.\n"
     "  --reference FILE  a list of reference energies, one 'size energy' a line (blanks,\n"
     "                    tabs or a comma between; # comments): each record is at the\n"
-    "                    reference (within 1e-6), above it, or below it: a new record\n"
+    "                    reference (within 1e-6), above it, or below it: a new record.\n"
+    "                    A best-energy table (another folder's TabPot.dat) serves as\n"
+    "                    well: its records are the reference, its 0 lines none\n"
     "  --json, --csv     for scripts, instead of the table\n"
     "  --plot OUT        also draw the energy less a smooth fit in N and the second\n"
     "                    difference E(N+1)+E(N-1)-2E(N), by structure type, into OUT\n"
     "                    (.png, .svg or .pdf)\n"
     "  --size WxH        the plot's size: pixels for PNG, points for SVG and PDF, each\n"
     "                    side 100 to 20000 (default 1000x900); only with --plot\n"
+    "  --what WHAT       the plot of one thing against N: energy, fit (the energy less\n"
+    "                    the smooth fit), second-difference or per-particle (E/N);\n"
+    "                    default both fit and second difference, on one N axis\n"
+    "  --label-magic     write N at the magic sizes in the plot: those whose second\n"
+    "                    difference peaks above both neighbours and its mean size\n"
+    "                    With --reference the plot rings each reference energy, draws a\n"
+    "                    line to it from a record that differs and marks those below it.\n"
+    "  --compare TABLE_B per size both records, A - B, which is lower (same within\n"
+    "                    1e-6, A, B, A only, B only) and each record file's check, then\n"
+    "                    a summary line; TABLE is A\n"
     "  A damaged TABLE (lines that are not 'size energy', a positive entry, sizes with no\n"
     "  line, cut short) is said in one line on standard error and read as far as it goes;\n"
     "  a file that is no table at all is refused. Exit status 1 when TABLE cannot be read\n"
@@ -47,17 +62,42 @@ std::string folderOf(const std::string& table)
     return slash == 0 ? "/" : table.substr(0, slash);
 }
 
-// "WxH", two whole numbers of digits alone; false for anything else.
-bool parseSize(const std::string& s, int& w, int& h)
+// Reads a table with its rows as the records command makes them; false with *why.
+bool tableRows(const std::string& table, std::vector<records::Row>* rows, std::string* why)
 {
-    const std::size_t x = s.find('x');
-    if (x == std::string::npos) return false;
-    const auto side = [](const std::string& t, int& v) {
-        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-        v = std::stoi(t);
-        return true;
-    };
-    return side(s.substr(0, x), w) && side(s.substr(x + 1), h);
+    std::vector<double> entries;
+    std::string damage;
+    if (!records::readTable(table, &entries, &damage, why)) return false;
+    if (!damage.empty()) tool::errorLine("records", damage);
+    const int threads = static_cast<int>(std::thread::hardware_concurrency());
+    *rows = records::overview(entries, folderOf(table), {}, threads);
+    return true;
+}
+
+// records A --compare B: both tables' records size by size, then the summary line. As
+// for one table, a record file that does not hold its table's record is status 1, one
+// line for each table (after the rows).
+int compareTables(const tool::Report& report, const std::string& a, const std::string& b, bool json, bool csv)
+{
+    std::vector<records::Row> rowsA, rowsB;
+    std::string why;
+    if (!tableRows(a, &rowsA, &why) || !tableRows(b, &rowsB, &why)) return report.failure(why);
+    const std::vector<records::ComparedSize> sizes = records::compareRows(rowsA, rowsB);
+    const records::Summary summaryA = records::summarize(rowsA), summaryB = records::summarize(rowsB);
+    if (json) std::fputs(records::compareJson(a, b, sizes).c_str(), stdout);
+    else if (csv) std::fputs(records::compareCsv(sizes).c_str(), stdout);
+    else {
+        std::fputs(records::compareText(sizes).c_str(), stdout);
+        std::printf("%s\n", records::compareSummaryLine(a, summaryA, b, summaryB, records::summarizeCompare(sizes))
+                                .c_str());
+    }
+    std::fflush(stdout);
+    const std::string troubleA = records::recordFileTrouble(summaryA);
+    const std::string troubleB = records::recordFileTrouble(summaryB);
+    if (!troubleA.empty() && !troubleB.empty()) tool::errorLine("records", a + ": " + troubleA);
+    if (!troubleB.empty()) return report.failure(b + ": " + troubleB);
+    if (!troubleA.empty()) return report.failure(a + ": " + troubleA);
+    return 0;
 }
 
 }  // namespace
@@ -65,8 +105,9 @@ bool parseSize(const std::string& s, int& w, int& h)
 int recordsCommand(int argc, char** argv)
 {
     const tool::Report report{"records"};
-    std::string table, referencePath, plotPath;
-    bool json = false, csv = false, sized = false;
+    std::string table, referencePath, plotPath, comparePath;
+    bool json = false, csv = false, sized = false, whatGiven = false;
+    records::PlotOptions plot;
     int width = 1000, height = 900;
     for (tool::Arguments args(argc, argv); args.next();) {
         const std::string& arg = args.arg();
@@ -79,16 +120,25 @@ int recordsCommand(int argc, char** argv)
         std::string value;
         bool missing = false;
         if (args.value("--reference", &value, &missing) || args.value("--plot", &value, &missing) ||
-            args.value("--size", &value, &missing)) {
+            args.value("--size", &value, &missing) || args.value("--what", &value, &missing) ||
+            args.value("--compare", &value, &missing)) {
             const std::string name = arg.substr(0, arg.find('='));
             if (missing || value.empty()) return report.usage(name + " needs a value");
             if (name == "--reference") referencePath = value;
             else if (name == "--plot") plotPath = value;
-            else if (!parseSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
+            else if (name == "--compare") comparePath = value;
+            else if (name == "--what") {
+                if (!records::plotWhatOf(value, &plot.what))
+                    return report.usage("--what " + value + ": energy, fit, second-difference or per-particle");
+                whatGiven = true;
+            }
+            else if (!tool::parseFigureSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
             else if (std::min(width, height) < plots::kSmallestSide || std::max(width, height) > plots::kLargestSide)
                 return report.usage("--size " + value + ": a plot is " + std::to_string(plots::kSmallestSide) +
                                     " to " + std::to_string(plots::kLargestSide) + " wide and high");
             else sized = true;
+        } else if (arg == "--label-magic") {
+            plot.labelMagic = true;
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--csv") {
@@ -99,7 +149,13 @@ int recordsCommand(int argc, char** argv)
     }
     if (json && csv) return report.usage("--json or --csv, not both");
     if (sized && plotPath.empty()) return report.usage("--size is the size of the plot: give --plot OUT as well");
+    if ((whatGiven || plot.labelMagic) && plotPath.empty())
+        return report.usage(std::string(whatGiven ? "--what" : "--label-magic") +
+                            " is about the plot: give --plot OUT as well");
+    if (!comparePath.empty() && (!plotPath.empty() || !referencePath.empty()))
+        return report.usage("--compare puts two tables side by side: no --plot or --reference with it");
     if (table.empty()) table = "TabPot.dat";
+    if (!comparePath.empty()) return compareTables(report, table, comparePath, json, csv);
     // Standard output carries the table (or its JSON or CSV), so the plot does not go
     // there too; nor is "-" a file name here, as it is none for any command of ours.
     if (tool::isStandardStream(plotPath))
@@ -110,9 +166,12 @@ int recordsCommand(int argc, char** argv)
         return report.usageLine(plotPath + ": a plot is written as .png, .svg or .pdf");
 
     std::map<int, double> reference;
-    std::string why;
-    if (!referencePath.empty() && !records::readReferenceList(referencePath, &reference, &why))
+    std::string why, referenceDamage;
+    bool referenceIsTable = false;
+    if (!referencePath.empty() &&
+        !records::readReference(referencePath, &reference, &referenceIsTable, &referenceDamage, &why))
         return report.failure(why);
+    if (!referenceDamage.empty()) tool::errorLine("records", referenceDamage);
     std::vector<double> entries;
     std::string damage;
     if (!records::readTable(table, &entries, &damage, &why)) return report.failure(why);
@@ -129,7 +188,8 @@ int recordsCommand(int argc, char** argv)
     }
     std::fflush(stdout);
     if (!plotPath.empty()) {
-        if (!records::writePlots(rows, plotPath, width, height, &why)) return report.failure(why);
+        plot.reference = withReference;
+        if (!records::writePlots(rows, plotPath, width, height, plot, &why)) return report.failure(why);
         std::fprintf(stderr, "plot written to %s\n", plotPath.c_str());
     }
     // The rows are all written; a record the folder does not hold is still a failure.

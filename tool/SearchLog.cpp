@@ -1,7 +1,13 @@
 // The search's log of new bests and ended sizes (see SearchLog.h).
 #include "tool/SearchLog.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "tool/Commands.h"
 
@@ -182,4 +188,243 @@ std::string SearchLog::takeFailure()
     std::string f;
     f.swap(failure_);
     return f;
+}
+
+// ---- reading a log back ----------------------------------------------------------------------
+
+namespace {
+
+// One value of a flat JSON object: a number, a string, true, false or null; nested
+// objects and arrays (which our lines do not hold) are passed over whole.
+struct JsonValue {
+    enum class Kind { Number, String, Other } kind = Kind::Other;
+    double number = 0.0;
+    std::string text;
+};
+
+class FlatJson {
+public:
+    explicit FlatJson(const std::string& s) : s_(s) {}
+
+    // The members of the one object the line holds; false when it is not one.
+    bool parse(std::map<std::string, JsonValue>* members)
+    {
+        blanks();
+        if (!take('{')) return false;
+        blanks();
+        if (take('}')) return end();
+        for (;;) {
+            std::string key;
+            blanks();
+            if (!string(&key)) return false;
+            blanks();
+            if (!take(':')) return false;
+            blanks();
+            JsonValue v;
+            if (!value(&v)) return false;
+            (*members)[key] = v;
+            blanks();
+            if (take('}')) return end();
+            if (!take(',')) return false;
+        }
+    }
+
+private:
+    bool end()
+    {
+        blanks();
+        return at_ == s_.size();
+    }
+    void blanks()
+    {
+        while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\r')) ++at_;
+    }
+    bool take(char c)
+    {
+        if (at_ < s_.size() && s_[at_] == c) return ++at_, true;
+        return false;
+    }
+    bool string(std::string* out)
+    {
+        if (!take('"')) return false;
+        while (at_ < s_.size()) {
+            const char c = s_[at_++];
+            if (c == '"') return true;
+            if (c != '\\') {
+                out->push_back(c);
+                continue;
+            }
+            if (at_ >= s_.size()) return false;
+            const char e = s_[at_++];
+            switch (e) {
+            case '"': case '\\': case '/': out->push_back(e); break;
+            case 'b': out->push_back('\b'); break;
+            case 'f': out->push_back('\f'); break;
+            case 'n': out->push_back('\n'); break;
+            case 'r': out->push_back('\r'); break;
+            case 't': out->push_back('\t'); break;
+            case 'u':
+                if (at_ + 4 > s_.size()) return false;
+                at_ += 4;   // not in our names: kept out of the text
+                break;
+            default: return false;
+            }
+        }
+        return false;
+    }
+    bool value(JsonValue* v)
+    {
+        if (at_ >= s_.size()) return false;
+        const char c = s_[at_];
+        if (c == '"') {
+            v->kind = JsonValue::Kind::String;
+            return string(&v->text);
+        }
+        if (c == '{' || c == '[') return nested();
+        for (const char* word : {"true", "false", "null"})
+            if (s_.compare(at_, std::strlen(word), word) == 0) return at_ += std::strlen(word), true;
+        const char* begin = s_.c_str() + at_;
+        char* stop = nullptr;
+        errno = 0;
+        const double x = std::strtod(begin, &stop);
+        if (stop == begin || (c != '-' && (c < '0' || c > '9'))) return false;
+        at_ += static_cast<std::size_t>(stop - begin);
+        v->kind = JsonValue::Kind::Number;
+        v->number = x;
+        return true;
+    }
+    // An object or an array, passed over to its matching end (strings inside kept whole).
+    bool nested()
+    {
+        int depth = 0;
+        while (at_ < s_.size()) {
+            const char c = s_[at_];
+            if (c == '"') {
+                std::string unused;
+                if (!string(&unused)) return false;
+                continue;
+            }
+            ++at_;
+            if (c == '{' || c == '[') ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0) return true;
+        }
+        return false;
+    }
+
+    const std::string& s_;
+    std::size_t at_ = 0;
+};
+
+bool numberOf(const std::map<std::string, JsonValue>& m, const char* key, double* out)
+{
+    const auto it = m.find(key);
+    if (it == m.end() || it->second.kind != JsonValue::Kind::Number) return false;
+    *out = it->second.number;
+    return true;
+}
+
+// An energy of the log: a number, or null for nothing found (0 here).
+bool energyOf(const std::map<std::string, JsonValue>& m, double* out)
+{
+    const auto it = m.find("energy");
+    if (it == m.end()) return false;
+    *out = it->second.kind == JsonValue::Kind::Number ? it->second.number : 0.0;
+    return it->second.kind != JsonValue::Kind::String;
+}
+
+std::string textOf(const std::map<std::string, JsonValue>& m, const char* key)
+{
+    const auto it = m.find(key);
+    return it != m.end() && it->second.kind == JsonValue::Kind::String ? it->second.text : std::string();
+}
+
+}  // namespace
+
+LogRead readSearchLogText(const std::string& text)
+{
+    LogRead out;
+    long number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        ++out.lines;
+        std::map<std::string, JsonValue> m;
+        if (!FlatJson(line).parse(&m)) {
+            out.unread.push_back(number);
+            continue;
+        }
+        const std::string event = textOf(m, "event");
+        double t = 0, n = 0, a = 0, b = 0;
+        if (event == "best") {
+            LogBest best;
+            if (!numberOf(m, "t", &best.t) || !numberOf(m, "n", &n) || !energyOf(m, &best.energy) ||
+                !(best.energy < 0.0)) {
+                out.unread.push_back(number);
+                continue;
+            }
+            best.n = static_cast<int>(n);
+            if (numberOf(m, "step", &a)) best.step = static_cast<long>(a);
+            if (numberOf(m, "walker", &b)) best.walker = static_cast<int>(b);
+            best.found = textOf(m, "found");
+            out.bests.push_back(best);
+        } else if (event == "size") {
+            LogSizeEnd e;
+            if (!numberOf(m, "t", &t) || !numberOf(m, "n", &n) || !energyOf(m, &e.energy)) {
+                out.unread.push_back(number);
+                continue;
+            }
+            e.t = t;
+            e.n = static_cast<int>(n);
+            if (numberOf(m, "steps", &a)) e.steps = static_cast<long>(a);
+            if (numberOf(m, "quenches", &b)) e.quenches = static_cast<long>(b);
+            numberOf(m, "seconds", &e.seconds);
+            e.result = textOf(m, "result");
+            out.ends.push_back(e);
+        }
+    }
+    return out;
+}
+
+std::vector<SizeHistory> sizeHistories(const LogRead& log)
+{
+    // Where each size began: its first end line less that round's seconds.
+    std::map<int, double> began;
+    for (const LogSizeEnd& e : log.ends) began.emplace(e.n, std::max(0.0, e.t - e.seconds));
+    std::vector<SizeHistory> out;
+    std::map<int, std::size_t> index;
+    // The log's lines in the order they were written: bests and ends merged by time, so
+    // that a size without an end line starts where the size before it ended.
+    double lastEnd = 0.0;
+    std::size_t nextEnd = 0;
+    for (const LogBest& b : log.bests) {
+        while (nextEnd < log.ends.size() && log.ends[nextEnd].t <= b.t) lastEnd = log.ends[nextEnd++].t;
+        auto it = index.find(b.n);
+        if (it == index.end()) {
+            SizeHistory h;
+            h.n = b.n;
+            const auto start = began.find(b.n);
+            h.began = start != began.end() ? std::min(start->second, b.t) : std::min(lastEnd, b.t);
+            it = index.emplace(b.n, out.size()).first;
+            out.push_back(h);
+        }
+        SizeHistory& h = out[it->second];
+        h.t.push_back(b.t - h.began);
+        h.energy.push_back(b.energy);
+        if (h.t.size() == 1 || b.energy <= h.best.energy) {
+            h.best = b;
+            h.timeToBest = b.t - h.began;
+        }
+    }
+    for (const LogSizeEnd& e : log.ends) {
+        const auto it = index.find(e.n);
+        if (it == index.end()) continue;
+        SizeHistory& h = out[it->second];
+        h.ended = e.t - h.began;
+        h.result = e.result;
+    }
+    return out;
 }

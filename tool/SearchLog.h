@@ -85,3 +85,47 @@ private:
     platform::LineFile file_;
     std::string failure_;
 };
+
+// ---- reading a log back (clustertool log) --------------------------------------------------
+struct LogBest {
+    double t = 0.0;
+    int n = 0;
+    double energy = 0.0;
+    long step = 0;
+    int walker = 0;
+    std::string found;   // the start or move that led to it, as the part names itself
+};
+struct LogSizeEnd {
+    double t = 0.0;
+    int n = 0;
+    double energy = 0.0;   // 0: nothing found
+    long steps = 0, quenches = 0;
+    double seconds = 0.0;
+    std::string result;
+};
+struct LogRead {
+    std::vector<LogBest> bests;
+    std::vector<LogSizeEnd> ends;
+    std::vector<long> unread;   // numbers of the lines that are no line of a log
+    long lines = 0;             // lines that are not blank
+};
+
+// The lines of a log's text, in their order. A line that is a JSON object of another
+// event (a header a later version writes) is passed over; one that is no JSON object,
+// or a best or size line without its numbers, is listed in unread.
+LogRead readSearchLogText(const std::string& text);
+
+// What a log tells of one size: its best energy step by step, in seconds from the
+// moment the size's search began (its first round's end less that round's seconds;
+// without an end line, the end of the size before it), and the line of its last best.
+struct SizeHistory {
+    int n = 0;
+    double began = 0.0;                    // seconds since the run began
+    std::vector<double> t, energy;         // each new best: seconds since `began`, energy
+    double ended = -1.0;                   // seconds since `began` at its last end line, -1 none
+    LogBest best;                          // the line of its best
+    double timeToBest = 0.0;               // best.t - began
+    std::string result;                    // of its last end line, empty without one
+};
+// In the order the sizes first appear; a size with no best line is left out.
+std::vector<SizeHistory> sizeHistories(const LogRead& log);

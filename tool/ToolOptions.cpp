@@ -209,6 +209,18 @@ std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& hol
            std::to_string(holder->pid) + ")";
 }
 
+bool parseFigureSize(const std::string& s, int& width, int& height)
+{
+    const std::size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    const auto side = [](const std::string& t, int& v) {
+        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        v = std::stoi(t);
+        return true;
+    };
+    return side(s.substr(0, x), width) && side(s.substr(x + 1), height);
+}
+
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

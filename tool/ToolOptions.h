@@ -103,6 +103,10 @@ std::string missingTableHint(const std::string& table);
 // "held by another program" when the lock file names no running holder.
 std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& holder);
 
+// A figure's size "WxH" (--size of records and log): two whole numbers of digits alone,
+// each at most nine digits; false for anything else (the sides' range is the caller's).
+bool parseFigureSize(const std::string& s, int& width, int& height);
+
 // Whether standard error is a terminal (the progress bar is drawn only then).
 bool stderrIsTerminal();
 

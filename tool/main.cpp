@@ -27,6 +27,7 @@ const Command kCommands[] = {
     {"search", searchCommand, "unattended basin-hopping search for new best clusters"},
     {"records", recordsCommand, "the table's records by size, checked, against a reference, plotted"},
     {"table", tableCommand, "table --new: a best-energy table with no records yet"},
+    {"log", logCommand, "a search's log by size: best, time to it, what found it; plotted"},
 };
 
 void printUsage(std::FILE* f)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "view/Hooks.h"
@@ -44,6 +45,11 @@ inline bool callSavePicture(const std::string& path, std::string* why)
     if (hooks().savePicture) return hooks().savePicture(path, why);
     *why = "no window to take the picture from";
     return false;
+}
+
+inline void callStartTimer(int milliseconds, std::function<void()> tick)
+{
+    if (hooks().startTimer) hooks().startTimer(milliseconds, std::move(tick));
 }
 
 inline void callSetIdleActive(bool active)

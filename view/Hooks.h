@@ -20,6 +20,9 @@ struct ViewerHooks {
     // Writes the window's current frame to a PNG file of that name; false, with the
     // reason, when it cannot. Default: false (there is no window).
     std::function<bool(const std::string& path, std::string* why)> savePicture;
+    // Calls tick once, about `milliseconds` from now, from the toolkit's loop (a timer,
+    // so the loop sleeps in between). Default: never (there is no loop).
+    std::function<void(int milliseconds, std::function<void()> tick)> startTimer;
 };
 
 ViewerHooks& hooks();

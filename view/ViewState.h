@@ -132,6 +132,13 @@ struct ViewState {
     // The depth in front of the eye at which a moving drag carries the scene with the
     // pointer: that of the cluster's centroid (the scene's origin without a cluster).
     double dragDepth = 300.0;
+
+    // ---- records that other programs write (an addition) ---------------------------------
+    // The size shown when the table was last looked at for a new record, and its entry
+    // then: a lower entry at the next look is a record another program wrote, said on
+    // the console in one line. -1: nothing watched yet.
+    int watchedCount = -1;
+    double watchedBest = 0.0;
 };
 
 extern ViewState view;

@@ -24,6 +24,19 @@ void savePicture();
 std::string statusReport(ViewState& v);   // refreshes pt, |g|, T, V.On; returns the text
 void printStatus(ViewState& v);           // prints statusReport and flushes
 
+// ---- records other programs write ----------------------------------------------------------
+// While a search (or another viewer, or clustertool relax) records into TabPot.dat, a
+// record for the shown size is said at once, in one line, without waiting for a key:
+// a timer looks at the table's stamp every kTableWatchMilliseconds (one stat), reads the
+// table again only when it changed, and prints the line when the shown size's entry
+// went down. A record the viewer makes itself is announced by its workflow instead.
+constexpr int kTableWatchMilliseconds = 1000;
+// Takes the shown size's entry as known and starts the timer (through the startTimer
+// hook); every tick runs noticeNewRecord and starts the timer again.
+void startTableWatch(ViewState& v);
+// One look: true when it printed the line of a new record.
+bool noticeNewRecord(ViewState& v);
+
 // ---- file opening -----------------------------------------------------------------------------
 // Every load while the viewer runs goes through formats::loadClusterFile (formats/Formats.h).
 

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "render/PngFrame.h"
 #include "view/Hooks.h"
@@ -101,6 +104,24 @@ PointerButton pointerButtonOf(int button) {
     }
 }
 
+// The ticks of the timers started through the startTimer hook, by the number the toolkit
+// hands back to timerCallback.
+std::map<int, std::function<void()>>& pendingTimers()
+{
+    static std::map<int, std::function<void()>> timers;
+    return timers;
+}
+
+void timerCallback(int id)
+{
+    auto& timers = pendingTimers();
+    const auto it = timers.find(id);
+    if (it == timers.end()) return;
+    const std::function<void()> tick = std::move(it->second);
+    timers.erase(it);
+    tick();
+}
+
 constexpr unsigned kDisplayMode = GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH;
 static_assert(kDisplayMode == 18, "double-buffered RGBA with a depth buffer");
 
@@ -128,6 +149,11 @@ void installToolkitHooks(ViewState& v) {
         glutDestroyWindow(v.windowId);
         std::fflush(stdout);
         std::exit(status);
+    };
+    h.startTimer = [](int milliseconds, std::function<void()> tick) {
+        static int next = 0;
+        pendingTimers()[next] = std::move(tick);
+        glutTimerFunc(static_cast<unsigned>(milliseconds), timerCallback, next++);
     };
     // Playback installs the idle callback only while it runs, so an idle viewer sleeps.
     h.setIdleActive = [](bool active) { glutIdleFunc(active ? onIdle : nullptr); };

@@ -97,5 +97,6 @@ int main(int argc, char** argv) {
     buildMenus();
     installCallbacks();
     setUpGraphicsState();
+    startTableWatch(view);   // a record another program writes is said at once
     runEventLoop();
 }

@@ -63,6 +63,9 @@ records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& l
     options.heldLock = &lock;
     const records::RecordOutcome r = records::recordNewBest(kTable, n, energy, recordText, options);
     reloadBestEnergy(v);
+    // The viewer's own record is announced by its workflow, not as another program's.
+    if (r.recorded() && v.watchedCount == n && n >= 0 && n < static_cast<int>(v.bestEnergy.size()))
+        v.watchedBest = v.bestEnergy[static_cast<std::size_t>(n)];
     std::cout.flush();
     if (r.failed()) std::printf("%s\n", r.why.c_str());
     if (!r.note.empty()) std::printf("%s\n", r.note.c_str());

@@ -20,7 +20,8 @@ bool lockFolderForRoundTrip(platform::FolderLock& lock);
 // record service (records/RecordService.h), which re-reads the table, records only a
 // better energy and writes recordText as "da%03d.000" and the table together, then
 // reloads v.bestEnergy from the file, so the memory copy holds what the file holds
-// whatever the outcome. A failure and the note about a table kept aside are printed
+// whatever the outcome; a record of the size the console watches (v.watchedCount) is
+// taken as known there, so it is not said again as another program's. A failure and the note about a table kept aside are printed
 // here, one line each; announcing a recorded result is the caller's.
 records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, int n, double energy,
                                      const std::string& recordText);

@@ -7,7 +7,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -317,6 +319,213 @@ TEST(RecordOverview, SmoothFitAndSecondDifference)
     EXPECT_FALSE(records::smoothFit(rows, fit));
 }
 
+// A row of a known size, energy, record file check and structure.
+records::Row row(int n, double energy, records::RecordFileCheck check = records::RecordFileCheck::Agrees, int type = 1,
+                 const char* label = "IC")
+{
+    records::Row r;
+    r.n = n;
+    r.energy = energy;
+    r.check = check;
+    r.type = type;
+    r.label = label;
+    return r;
+}
+
+// Two known tables side by side: a record the same in both (within 1e-6), lower in A,
+// lower in B, in one only; the record files of each; the summary naming both.
+TEST(RecordCompare, TwoKnownTablesSizeBySize)
+{
+    using records::RecordFileCheck;
+    const std::vector<records::Row> a = {row(13, -44.326801), row(14, -47.845157, RecordFileCheck::Missing),
+                                         row(19, -72.659782), row(26, -108.315616)};
+    const std::vector<records::Row> b = {row(13, -44.3268014), row(14, -47.8), row(19, -72.7, RecordFileCheck::Differs),
+                                         row(20, -77.177043)};
+    const std::vector<records::ComparedSize> sizes = records::compareRows(a, b);
+    const struct { int n; records::Lower lower; } expected[] = {
+        {13, records::Lower::Same}, {14, records::Lower::A},     {19, records::Lower::B},
+        {20, records::Lower::OnlyB}, {26, records::Lower::OnlyA},
+    };
+    ASSERT_EQ(sizes.size(), std::size(expected));
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        EXPECT_EQ(sizes[k].n, expected[k].n);
+        EXPECT_EQ(sizes[k].lower, expected[k].lower) << sizes[k].n;
+    }
+    EXPECT_EQ(records::compareText(sizes),
+              "    N           energy A           energy B          A - B  lower   record A    record B\n"
+              "   13      -44.326801000      -44.326801400    0.000000400  same    ok          ok\n"
+              "   14      -47.845157000      -47.800000000   -0.045157000  A       missing     ok\n"
+              "   19      -72.659782000      -72.700000000    0.040218000  B       ok          differs\n"
+              "   20                  -      -77.177043000              -  B only  -           ok\n"
+              "   26     -108.315616000                  -              -  A only  ok          -\n");
+    EXPECT_EQ(records::compareSummaryLine("a/TabPot.dat", records::summarize(a), "b/TabPot.dat", records::summarize(b),
+                                          records::summarizeCompare(sizes)),
+              "5 sizes of A = a/TabPot.dat and B = b/TabPot.dat: 1 the same, 1 lower in A (N = 14), 1 lower in B "
+              "(N = 19), 1 only in A, 1 only in B; record files of A: 3 agree, 1 missing; of B: 3 agree, 1 differ "
+              "from the table");
+    const std::string csv = records::compareCsv(sizes);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "n,energy_a,energy_b,difference,lower,check_a,check_b");
+    EXPECT_NE(csv.find("\n20,,-77.17704300000000,,B only,,ok\n"), std::string::npos) << csv;
+}
+
+// A best-energy table given as the reference is read as one: its records are the
+// reference and its 0 lines none; a reference list is read as before, and a list with a
+// bad line is still refused with that line.
+TEST(RecordOverview, ATableServesAsReference)
+{
+    fs::create_directory("ref");
+    testsupport::writeBestEnergyTable("ref/TabPot.dat", {{13, -44.326801}, {38, -173.928427}});
+    writeText("list.txt", "13 -44.326801\n");
+    writeText("bad.txt", "13 -44 extra\n");
+    writeText("zero.txt", "13 0\n");
+    const struct {
+        const char* file;
+        bool read, table;
+        std::map<int, double> reference;
+        const char* why;
+    } cases[] = {
+        {"ref/TabPot.dat", true, true, {{13, -44.326801}, {38, -173.928427}}, ""},
+        {"list.txt", true, false, {{13, -44.326801}}, ""},
+        {"bad.txt", false, false, {}, "bad.txt: line 1: more than a size and an energy"},
+        {"zero.txt", false, false, {}, "zero.txt: line 1: the energy 0 is zero; the energy of a cluster is a negative number"},
+        {"none.txt", false, false, {}, "none.txt: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::map<int, double> reference;
+        bool table = !c.table;
+        std::string damage = "?", why;
+        EXPECT_EQ(records::readReference(c.file, &reference, &table, &damage, &why), c.read) << c.file << ": " << why;
+        EXPECT_EQ(why, c.why);
+        if (!c.read) continue;
+        EXPECT_EQ(table, c.table) << c.file;
+        EXPECT_EQ(reference, c.reference) << c.file;
+        EXPECT_EQ(damage, "") << c.file;
+    }
+    // A damaged table is read as far as it goes, and says so.
+    std::string text = readText("ref/TabPot.dat");
+    writeText("ref/TabPot.dat", text.substr(0, text.find("\n 100 ") + 1));
+    std::map<int, double> reference;
+    bool table = false;
+    std::string damage, why;
+    ASSERT_TRUE(records::readReference("ref/TabPot.dat", &reference, &table, &damage, &why)) << why;
+    EXPECT_TRUE(table);
+    EXPECT_EQ(damage, "ref/TabPot.dat: a damaged table, read as far as it goes: cut short after N = 99");
+}
+
+// Sizes 13..40 from a smooth curve with dips at 19, 23 and 26: the structure types
+// named in words, one N axis for the two panels, lines through the points, the magic
+// sizes labelled, the reference's marks, and the panel that --what asks for.
+TEST(RecordPlots, PanelsOfWhatIsAsked)
+{
+    const double c[4] = {-7.0, 14.0, -3.0, 1.5};
+    std::vector<records::Row> rows;
+    for (int n = 13; n <= 40; ++n) {
+        const double dip = n == 19 ? 1.0 : n == 23 ? 0.8 : n == 26 ? 0.9 : 0.0;
+        rows.push_back(row(n, records::smoothFitAt(c, n) - dip, records::RecordFileCheck::Agrees, n == 38 ? 3 : 1,
+                           n == 38 ? "FU" : "IC"));
+    }
+    EXPECT_EQ(records::magicSizes(rows), (std::vector<int>{19, 23, 26}));
+    rows[0].type = -1, rows[0].label = "";   // a record file that could not be read
+
+    const auto legends = [](const plots::Panel& p) {
+        std::vector<std::string> out;
+        for (const plots::PointSet& s : p.sets)
+            if (!s.legend.empty()) out.push_back(s.legend);
+        return out;
+    };
+    const auto labels = [](const plots::Panel& p, bool below) {
+        std::vector<std::string> out;
+        for (const plots::Label& l : p.labels) {
+            EXPECT_EQ(l.below, below) << l.text;
+            out.push_back(l.text);
+        }
+        return out;
+    };
+    std::vector<plots::Panel> panels;
+    std::string why;
+    records::PlotOptions options;
+    ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why)) << why;
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_TRUE(panels[0].sharesXWithNext);
+    EXPECT_FALSE(panels[1].sharesXWithNext);
+    EXPECT_TRUE(panels[0].legend);
+    EXPECT_FALSE(panels[1].legend);
+    EXPECT_EQ(legends(panels[0]), (std::vector<std::string>{"no record file", "icosahedral (IC)", "fcc (FU)"}));
+    EXPECT_NE(panels[0].yLabel.find("#ge"), std::string::npos) << "epsilon as a letter";
+    for (const plots::Panel& p : panels) {
+        EXPECT_TRUE(p.labels.empty());
+        // One grey line through every point, in rising N.
+        const auto line = std::find_if(p.sets.begin(), p.sets.end(), [](const plots::PointSet& s) { return s.line; });
+        ASSERT_NE(line, p.sets.end());
+        EXPECT_FALSE(line->markers);
+        EXPECT_TRUE(std::is_sorted(line->x.begin(), line->x.end()));
+        std::size_t points = 0;
+        for (const plots::PointSet& s : p.sets)
+            if (s.markers) points += s.x.size();
+        EXPECT_EQ(line->x.size(), points);
+    }
+
+    options.labelMagic = true;
+    ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+    EXPECT_EQ(labels(panels[0], true), (std::vector<std::string>{"19", "23", "26"}));
+    EXPECT_EQ(labels(panels[1], false), (std::vector<std::string>{"19", "23", "26"}));
+
+    rows[5].verdict = records::Verdict::At, rows[5].reference = rows[5].energy;
+    rows[6].verdict = records::Verdict::Above, rows[6].reference = rows[6].energy - 0.5;
+    rows[7].verdict = records::Verdict::Below, rows[7].reference = rows[7].energy + 0.5;
+    options.reference = true;
+    ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+    EXPECT_EQ(legends(panels[0]), (std::vector<std::string>{"no record file", "icosahedral (IC)", "fcc (FU)",
+                                                            "reference: 1 at", "above it: 1", "below: 1 new record"}));
+    EXPECT_EQ(legends(panels[1]).size(), 3u) << "the second difference has no reference";
+
+    const struct {
+        records::PlotWhat what;
+        double (*y)(const records::Row&);
+    } single[] = {
+        {records::PlotWhat::Energy, [](const records::Row& r) { return r.energy; }},
+        {records::PlotWhat::PerParticle, [](const records::Row& r) { return r.energy / r.n; }},
+    };
+    for (const auto& w : single) {
+        options = records::PlotOptions();
+        options.what = w.what;
+        ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+        ASSERT_EQ(panels.size(), 1u);
+        const plots::PointSet& ico = panels[0].sets[2];
+        ASSERT_EQ(ico.legend, "icosahedral (IC)");
+        EXPECT_EQ(ico.x.front(), 14);
+        EXPECT_EQ(ico.y.front(), w.y(rows[1]));
+    }
+    for (const records::PlotWhat what : {records::PlotWhat::Fit, records::PlotWhat::SecondDifference}) {
+        options.what = what;
+        ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_TRUE(panels[0].legend);
+        EXPECT_TRUE(panels[0].zeroLine);
+    }
+    // Three sizes: no fit, but their energies and their one second difference.
+    rows.resize(3);
+    const struct { records::PlotWhat what; bool drawn; } few[] = {
+        {records::PlotWhat::FitAndSecondDifference, false}, {records::PlotWhat::Fit, false},
+        {records::PlotWhat::SecondDifference, true},      {records::PlotWhat::Energy, true},
+    };
+    for (const auto& f : few) {
+        options.what = f.what;
+        EXPECT_EQ(records::plotPanels(rows, options, &panels, &why), f.drawn);
+    }
+    EXPECT_EQ(why, "a plot needs records of at least four sizes (the table has 3)");
+}
+
+TEST(RecordPlots, StructureTypesInWords)
+{
+    const struct { int type; const char* label; const char* name; } names[] = {
+        {1, "IC", "icosahedral (IC)"}, {2, "IR", "decahedral (IR)"}, {3, "FU", "fcc (FU)"},
+        {4, "FR", "hcp (FR)"}, {5, "CB", "other 12-neighbour (CB)"}, {0, "", "no 12-neighbour site"},
+        {6, "", "loose particles"}, {-1, "", "no record file"},
+    };
+    for (const auto& c : names) EXPECT_EQ(records::structureTypeName(c.type, c.label), c.name);
+}
+
 // ---- the command ---------------------------------------------------------------------
 
 void smallTable()
@@ -461,6 +670,140 @@ TEST(RecordsCommand, BadInputIsOneLineAndWritesNothing)
         EXPECT_NE(name.rfind("e.", 0), 0u) << name;
         EXPECT_NE(name[0], '.') << name;
     }
+}
+
+// The figure files are whole (a PNG's signature and size, an SVG that parses, a PDF
+// with its header and end), and each option draws another figure.
+TEST(RecordsCommand, PlotOptionsChangeTheFigure)
+{
+    smallTable();
+    writeText("ref.txt", "14 -1000\n15 -1\n");
+    const auto svgOf = [](std::vector<std::string> options) {
+        std::vector<std::string> args = {"records", "--plot", "e.svg", "--size", "600x500"};
+        args.insert(args.end(), options.begin(), options.end());
+        const ToolRun r = clustertool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "plot written to e.svg\n");
+        const std::string svg = readText("e.svg");
+        if (access("/usr/bin/python3", X_OK) == 0) {
+            EXPECT_EQ(runProgram("/usr/bin/python3", {"-c", "import xml.etree.ElementTree as t; "
+                                                            "print(t.parse('e.svg').getroot().tag)"})
+                          .out,
+                      "{http://www.w3.org/2000/svg}svg\n");
+        }
+        EXPECT_NE(svg.rfind("</svg>"), std::string::npos);
+        return svg;
+    };
+    const std::string plain = svgOf({});
+    const std::vector<std::vector<std::string>> options = {
+        {"--label-magic"},         {"--what", "energy"},          {"--what=fit"},
+        {"--what", "per-particle"}, {"--what", "second-difference"}, {"--reference", "ref.txt"},
+    };
+    std::vector<std::string> drawn = {plain};
+    for (const auto& o : options) {
+        const std::string svg = svgOf(o);
+        EXPECT_EQ(std::find(drawn.begin(), drawn.end(), svg), drawn.end()) << o[0] << " draws a figure of its own";
+        drawn.push_back(svg);
+    }
+    for (const char* name : {"m.png", "m.pdf"}) {
+        const ToolRun r = clustertool({"records", "--plot", name, "--label-magic", "--what", "per-particle"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string f = readText(name);
+        if (name[3] == 'n') {
+            EXPECT_EQ(f.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+        } else {
+            EXPECT_EQ(f.rfind("%PDF-", 0), 0u);
+            EXPECT_NE(f.find("%%EOF"), std::string::npos);
+        }
+    }
+    // The options of the plot need a plot, and --what a word it knows.
+    const struct { std::vector<std::string> args; const char* err; } bad[] = {
+        {{"records", "--label-magic"},
+         "clustertool records: --label-magic is about the plot: give --plot OUT as well (clustertool records --help)\n"},
+        {{"records", "--what", "energy"},
+         "clustertool records: --what is about the plot: give --plot OUT as well (clustertool records --help)\n"},
+        {{"records", "--plot", "e.png", "--what", "volume"},
+         "clustertool records: --what volume: energy, fit, second-difference or per-particle (clustertool records "
+         "--help)\n"},
+    };
+    for (const auto& c : bad) {
+        const ToolRun r = clustertool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Another folder's TabPot.dat as the reference: its records are the reference, its 0
+// lines none (the row says "-"), and the verdicts and summary come out as for a list.
+TEST(RecordsCommand, ATableAsTheReference)
+{
+    smallTable();
+    std::vector<double> table;
+    std::string damage, why;
+    ASSERT_TRUE(records::readTable("TabPot.dat", &table, &damage, &why)) << why;
+    fs::create_directory("old");
+    testsupport::writeBestEnergyTable("old/TabPot.dat", {{13, table[13]}, {14, table[14] + 1.0}, {16, table[16] - 1.0}});
+    const ToolRun r = clustertool({"records", "--reference", "old/TabPot.dat"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto line = [&r](int n) {
+        const std::string start = "\n   " + std::to_string(n) + " ";
+        const std::size_t at = r.out.find(start);
+        return at == std::string::npos ? std::string() : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_NE(line(13).find("  at"), std::string::npos) << line(13);
+    EXPECT_NE(line(14).find("BELOW: NEW RECORD"), std::string::npos) << line(14);
+    EXPECT_NE(line(16).find("above"), std::string::npos) << line(16);
+    EXPECT_EQ(line(15).substr(line(15).size() - 4), "-  -") << line(15);
+    EXPECT_NE(r.out.find("; reference: 1 at, 1 above, 1 BELOW IT: NEW RECORD FOR N = 14"), std::string::npos) << r.out;
+}
+
+// records A --compare B on two folders: the rows, the summary line, the JSON for scripts,
+// and status 1 with one line when a record file of B is missing.
+TEST(RecordsCommand, CompareTwoFolders)
+{
+    for (const char* folder : {"a", "b"}) fs::create_directory(folder);
+    const auto record = [](const std::string& folder, int n, unsigned seed) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/da%03d.000", n);
+        const std::vector<Point3> p = randomCluster(n, seed);
+        writeText(folder + name, formats::clusterFileText(p));
+        return std::make_pair(n, clusterEnergy(p));
+    };
+    testsupport::writeBestEnergyTable("a/TabPot.dat", {record("a", 13, 1), record("a", 14, 2), record("a", 15, 3)});
+    testsupport::writeBestEnergyTable("b/TabPot.dat", {record("b", 13, 1), record("b", 14, 7), record("b", 16, 4)});
+    const ToolRun r = clustertool({"records", "a/TabPot.dat", "--compare", "b/TabPot.dat"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6) << r.out;   // header, 4 sizes, summary
+    EXPECT_EQ(r.out.rfind("    N           energy A           energy B          A - B  lower", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n   13 "), std::string::npos);
+    EXPECT_NE(r.out.find("same    ok          ok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("4 sizes of A = a/TabPot.dat and B = b/TabPot.dat: 1 the same"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 only in A, 1 only in B; record files of A: 3 agree; of B: 3 agree\n"), std::string::npos)
+        << r.out;
+
+    const ToolRun json = clustertool({"records", "a/TabPot.dat", "--compare=b/TabPot.dat", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    writeText("out.json", json.out);
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const ToolRun check = runProgram("/usr/bin/python3",
+                                         {"-c", "import json; d=json.load(open('out.json')); "
+                                                "print(len(d['sizes']), d['summary']['same'], d['sizes'][3]['lower'])"});
+        EXPECT_EQ(check.out, "4 1 B only\n") << check.err;
+    }
+    fs::remove("b/da016.000");
+    const ToolRun missing = clustertool({"records", "a/TabPot.dat", "--compare", "b/TabPot.dat", "--csv"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "clustertool records: b/TabPot.dat: 1 record file does not hold the table's record: missing for N = 16\n");
+    EXPECT_NE(missing.out.find("\n16,,"), std::string::npos) << missing.out;
+
+    const ToolRun both = clustertool({"records", "a/TabPot.dat", "--compare", "b/TabPot.dat", "--plot", "e.png"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err, "clustertool records: --compare puts two tables side by side: no --plot or --reference with "
+                        "it (clustertool records --help)\n");
 }
 
 // The JSON and CSV forms hold one entry per record; the JSON parses (checked with

@@ -36,7 +36,7 @@ std::vector<std::string> folderEntries(const std::string& folder = ".")
 
 TEST(ClusterTool, HelpAndVersionOfEveryCommand)
 {
-    for (const char* cmd : {"info", "convert", "relax", "render", "search"}) {
+    for (const char* cmd : {"info", "convert", "relax", "render", "search", "records", "log"}) {
         ToolRun help = clustertool({cmd, "--help"});
         EXPECT_EQ(help.status, 0) << cmd;
         EXPECT_EQ(help.out.rfind(std::string("usage: clustertool ") + cmd, 0), 0u) << help.out;

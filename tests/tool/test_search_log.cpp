@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,7 +20,9 @@
 
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
+#include "tests/support/FormatsTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tool/SearchLog.h"
 #include "tool/SearchCommand.h"
 #include "tool/SearchEngine.h"
 #include "tool/SearchMinima.h"
@@ -264,6 +267,123 @@ assert isinstance(h["t"], float) and 0 <= h["t"] <= lines[1]["t"], h
         const std::string check = std::string("python3 check_header.py run.jsonl words.bin ") + c.search + " " + c.seed +
                                   " '" + c.budget + "'";
         EXPECT_EQ(std::system(check.c_str()), 0) << c.search << "\n" << testsupport::readText("run.jsonl");
+    }
+}
+
+// A log read back size by size: the lines written by the log's own writers, a header of
+// another event passed over, a line cut short listed; each size's start from its first
+// end line, its time to the best and what found it.
+TEST(SearchLog, ReadBackSizeBySize)
+{
+    SizeSummary s13;
+    s13.n = 13, s13.best = -44.326801, s13.result = SizeResult::Recorded, s13.steps = 90, s13.seconds = 2.0;
+    SizeSummary s14 = s13;
+    s14.n = 14, s14.best = -47.845157, s14.result = SizeResult::Kept, s14.seconds = 1.5;
+    const std::string text =
+        "{\"event\":\"run\",\"argv\":[\"clustertool\",\"search\",\"13-15\"],\"host\":{\"name\":\"a,b}\"},\"seed\":5}\n" +
+        bestLogLine(0.5, 13, -40.0, {1, 0, "start:lattice"}) + "\n" +
+        bestLogLine(1.25, 13, -44.326801, {0, 60, "move:growth"}) + "\n\n" +
+        sizeLogLine(2.5, s13) + "\n" +
+        "{\"event\":\"best\",\"t\":2.6,\"n\":14,\"ener\n" +
+        bestLogLine(2.75, 14, -47.845157, {2, 5, "move:random"}) + "\n" + sizeLogLine(4.0, s14) + "\n" +
+        bestLogLine(4.5, 15, -52.3, {0, 0, "start:record"}) + "\n";
+    const LogRead log = readSearchLogText(text);
+    EXPECT_EQ(log.lines, 8);
+    EXPECT_EQ(log.unread, std::vector<long>{6});
+    ASSERT_EQ(log.bests.size(), 4u);
+    EXPECT_EQ(log.bests[1].found, "move:growth");
+    EXPECT_EQ(log.bests[1].step, 60);
+    EXPECT_EQ(log.bests[3].energy, -52.3);
+    ASSERT_EQ(log.ends.size(), 2u);
+    EXPECT_EQ(log.ends[1].result, "kept");
+
+    const std::vector<SizeHistory> sizes = sizeHistories(log);
+    const struct {
+        int n;
+        double began, timeToBest, ended;
+        std::size_t bests;
+        const char* found;
+        const char* result;
+    } expected[] = {
+        {13, 0.5, 0.75, 2.0, 2, "move:growth", "recorded"},   // began at 2.5 - 2.0, or its first best
+        {14, 2.5, 0.25, 1.5, 1, "move:random", "kept"},
+        {15, 4.0, 0.5, -1.0, 1, "start:record", ""},          // no end line: from the end of 14
+    };
+    ASSERT_EQ(sizes.size(), std::size(expected));
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const SizeHistory& h = sizes[k];
+        const auto& e = expected[k];
+        EXPECT_EQ(h.n, e.n);
+        EXPECT_DOUBLE_EQ(h.began, e.began) << e.n;
+        EXPECT_DOUBLE_EQ(h.timeToBest, e.timeToBest) << e.n;
+        EXPECT_DOUBLE_EQ(h.ended, e.ended) << e.n;
+        EXPECT_EQ(h.t.size(), e.bests) << e.n;
+        EXPECT_EQ(h.best.found, e.found) << e.n;
+        EXPECT_EQ(h.result, e.result) << e.n;
+    }
+    EXPECT_EQ(sizes[0].energy, (std::vector<double>{-40.0, -44.326801}));
+}
+
+// clustertool log on the log of a short search: a line per size naming the part that
+// found its best (the log's lines carry it), and a plot that is a whole figure; a file
+// that holds no best is refused in one line.
+TEST(SearchLog, TheLogCommandOnASmallSearch)
+{
+    testsupport::writeBestEnergyTable("TabPot.dat");
+    SearchOptions o = quick(13, 14, 40);
+    o.log = "run.jsonl";
+    KeptLines lines;
+    ASSERT_EQ(runSearch(o, lines), 0);
+
+    const formatstest::ToolRun r = formatstest::clustertool({"log", "run.jsonl", "--plot", "log.svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "plot written to log.svg\n");
+    const std::vector<std::string> rows = [&r] {
+        std::vector<std::string> out;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }();
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    EXPECT_EQ(rows[0].rfind("    N             best  to best (s)", 0), 0u) << rows[0];
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        std::istringstream in(rows[k]);
+        int n = 0, walker = -1;
+        double best = 0, seconds = -1;
+        long step = -1;
+        std::string found, result;
+        in >> n >> best >> seconds >> step >> walker >> found >> result;
+        EXPECT_EQ(n, 12 + static_cast<int>(k));
+        EXPECT_NEAR(best, lines.summaries[k - 1].best, 1e-9) << rows[k];   // nine decimals shown
+        EXPECT_GE(seconds, 0.0);
+        EXPECT_TRUE(found.rfind("start:", 0) == 0 || found.rfind("move:", 0) == 0) << rows[k];
+        EXPECT_EQ(result, "recorded");
+    }
+    const std::string svg = testsupport::readText("log.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.rfind("</svg>"), std::string::npos);
+    if (havePython()) {
+        EXPECT_EQ(std::system("python3 -c \"import xml.etree.ElementTree as t; t.parse('log.svg')\""), 0);
+    }
+
+    const formatstest::ToolRun png = formatstest::clustertool({"log", "run.jsonl", "--plot", "log.png", "--size", "400x300"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(testsupport::readText("log.png").rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+
+    testsupport::writeText("notes.txt", "a night of searching\n");
+    const struct { std::vector<std::string> args; int status; const char* err; } bad[] = {
+        {{"log", "notes.txt"}, 1,
+         "clustertool log: notes.txt: line 1 is no line of a search log (passed over)\n"
+         "clustertool log: notes.txt: no best of any size in it: not the log of a search\n"},
+        {{"log", "none.jsonl"}, 1, "clustertool log: none.jsonl: No such file or directory\n"},
+        {{"log", "run.jsonl", "--plot", "log.gif"}, 2, "clustertool log: log.gif: a plot is written as .png, .svg or .pdf\n"},
+        {{"log"}, 2, "clustertool log: name the log: clustertool log FILE (clustertool log --help)\n"},
+    };
+    for (const auto& c : bad) {
+        const formatstest::ToolRun b = formatstest::clustertool(c.args);
+        EXPECT_EQ(b.status, c.status) << c.args.back();
+        EXPECT_EQ(b.err, c.err);
+        EXPECT_EQ(b.out, "");
     }
 }
 

@@ -1,7 +1,10 @@
 // The console status report.
 
 #include <cstdio>
+#include <functional>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "ViewerFixture.h"
 #include "analysis/Switches.h"
@@ -137,6 +140,80 @@ TEST_F(StatusReport, ReadsTheTableAgainWhenAnotherProgramReplacedIt)
     EXPECT_EQ(starPot(), "-173.9284270");
     std::filesystem::create_directory("TabPot.dat");
     EXPECT_EQ(starPot(), "-173.9284270");
+}
+
+// A table another program put in place: written beside it and renamed over it, as every
+// writer of ours does (a new file, so its stamp differs even within one clock tick).
+void replaceTable(const std::vector<std::pair<int, double>>& entries)
+{
+    testsupport::writeBestEnergyTable("TabPot.new", entries);
+    ASSERT_EQ(std::rename("TabPot.new", "TabPot.dat"), 0);
+}
+
+// While a search records into the folder, a record of the shown size is said in one line
+// at the next tick of the timer, which starts itself again each time; the rest is
+// silent: no change, another size's record, an entry no lower, a newly shown size, and
+// a record the viewer made itself.
+TEST_F(StatusReport, ARecordOfTheShownSizeIsSaidAtTheNextTick)
+{
+    std::vector<std::pair<int, std::function<void()>>> timers;
+    hooks().startTimer = [&timers](int ms, std::function<void()> tick) { timers.push_back({ms, std::move(tick)}); };
+    loadCurrent("dimers38.txt", dimerPoints(38));
+    view.pt = -19.0;   // as the last report left it
+    replaceTable({{13, -44.0}});
+    ASSERT_TRUE(reloadBestEnergy(view));
+    startTableWatch(view);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].first, kTableWatchMilliseconds);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string line;
+    } steps[] = {
+        {"nothing changed", [] {}, ""},
+        {"another size's record", [] { replaceTable({{13, -44.3}}); }, ""},
+        {"a first record of the shown size", [] { replaceTable({{13, -44.3}, {38, -170.0}}); },
+         "*** TabPot.dat: a new record for V=38 written by another program: *pot*=-170.0000000 (before: none), "
+         "dpot=-151.000000\n"},
+        {"the same record, another size changed", [] { replaceTable({{13, -44.32}, {38, -170.0}}); }, ""},
+        {"a lower one", [] { replaceTable({{13, -44.32}, {38, -173.928427}}); },
+         "*** TabPot.dat: a new record for V=38 written by another program: *pot*=-173.9284270 (before: "
+         "-170.0000000), dpot=-154.928427\n"},
+        {"a higher entry (an old table put back)", [] { replaceTable({{38, -172.0}}); }, ""},
+        {"an entry that is no record", [] { replaceTable({{13, -44.32}}); }, ""},
+        {"the first record again", [] { replaceTable({{38, -172.5}}); },
+         "*** TabPot.dat: a new record for V=38 written by another program: *pot*=-172.5000000 (before: none), "
+         "dpot=-153.500000\n"},
+        {"another size shown, with a record of its own just written",
+         [this] {
+             loadCurrent("dimers40.txt", dimerPoints(40));
+             replaceTable({{38, -172.5}, {40, -185.0}});
+         },
+         ""},
+        {"the viewer's own record",
+         [this] {
+             platform::FolderLock lock;
+             ASSERT_TRUE(lockFolderForRoundTrip(lock));
+             captured([&] { recordInTable(view, lock, 40, -186.0, "   120\n 0\n 0\n"); });
+         },
+         ""},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        ASSERT_EQ(timers.size(), 1u) << step.what;
+        const std::function<void()> tick = std::move(timers.back().second);
+        timers.clear();
+        EXPECT_EQ(captured(tick), step.line) << step.what;
+        ASSERT_EQ(timers.size(), 1u) << step.what << ": the timer starts again";
+        EXPECT_EQ(timers[0].first, kTableWatchMilliseconds);
+    }
+    EXPECT_EQ(view.bestEnergy[40], -186.0);
+
+    // A table whose stamp did not change is not read again: a value put into memory stays.
+    view.bestEnergy[13] = -1.0;
+    EXPECT_FALSE(noticeNewRecord(view));
+    EXPECT_EQ(view.bestEnergy[13], -1.0);
 }
 
 }  // namespace
