@@ -78,13 +78,7 @@ Outcome search(std::vector<std::string> args)
     return r;
 }
 
-void writeEmptyTable(const std::string& name = "TabPot.dat")
-{
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
-    std::fclose(f);
-}
+void writeEmptyTable(const std::string& name = "TabPot.dat") { testsupport::writeBestEnergyTable(name); }
 
 std::vector<double> readTable(const std::string& name = "TabPot.dat")
 {
@@ -367,10 +361,7 @@ TEST(SearchCommand, UnbiasedStartsFromRandomClustersOnlyRepeatsAndReachesTheSmal
     fcc.resize(38);   // the shells of 6, 8 and 24 around an octahedral hole
     testsupport::writeClusterFile("da037.000", std::vector<Point3>(fcc.begin(), fcc.begin() + 37));
     testsupport::writeClusterFile("da038.000", fcc);
-    std::FILE* f = std::fopen("TabPot.dat", "w");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, i == 38 ? -1e9 : i == 37 ? -1.0 : 0.0);
-    std::fclose(f);
+    testsupport::writeBestEnergyTable("TabPot.dat", {{37, -1.0}, {38, -1e9}});
     const auto before = folderListing();
     const std::string table = testsupport::readText("TabPot.dat"), record = testsupport::readText("da038.000");
     for (bool unbiased : {false, true}) {

@@ -99,12 +99,7 @@ TEST(SearchRecords, RecordFileEnergyIsTheViewersPotLj)
         Coordinates x = randomCluster(n, random);
         relax(x);
         polishCluster(x);
-        testsupport::writeText("TabPot.dat", "");
-        {
-            std::FILE* f = std::fopen("TabPot.dat", "w");
-            for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
-            std::fclose(f);
-        }
+        testsupport::writeBestEnergyTable("TabPot.dat");
         const RecordAttempt a = recordCluster(recordPlaceOf("TabPot.dat"), x);
         ASSERT_TRUE(a.recorded) << a.message;
         char name[32];
@@ -123,11 +118,7 @@ TEST(SearchRecords, RecordFileEnergyIsTheViewersPotLj)
 
 TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
 {
-    {
-        std::FILE* f = std::fopen("TabPot.dat", "w");
-        for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, i == 13 ? -44.32680141953401 : 0.0);
-        std::fclose(f);
-    }
+    testsupport::writeBestEnergyTable("TabPot.dat", {{13, -44.32680141953401}});
     const std::string table = testsupport::readText("TabPot.dat");
     const double centre[3] = {0, 0, 0};
     Coordinates x = latticeCut(Lattice::Icosahedral, 13, centre);
@@ -148,11 +139,7 @@ TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
 // empty trailer line it reads at the end of any file).
 TEST(SearchRecords, RecordFileIsInTheViewersOwnLayout)
 {
-    {
-        std::FILE* f = std::fopen("TabPot.dat", "w");
-        for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
-        std::fclose(f);
-    }
+    testsupport::writeBestEnergyTable("TabPot.dat");
     const double centre[3] = {0.3, -0.2, 0.1};
     Coordinates x = latticeCut(Lattice::Decahedral, 23, centre);
     relax(x);
