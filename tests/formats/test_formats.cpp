@@ -15,6 +15,7 @@
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
+#include "formats/TextFiles.h"
 #include "platform/Platform.h"
 #include "tests/support/FormatsTestSupport.h"
 
@@ -338,6 +339,53 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
         EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
         EXPECT_TRUE(s.frames.empty()) << c.name;
+    }
+}
+
+// Our cluster file has one parser behind the structure reader (info, relax, the viewer's
+// open of a foreign file), the check before a picture and the positions reader (the
+// search's start file and records): they agree on the grammar and differ only in what
+// each asks of the count (the viewer reads a 3N that is no multiple of 3 as N = 3N / 3;
+// the search's reader takes a file of no particles).
+TEST(FormatsMalformed, OneParserBehindEveryReaderOfOurClusterFile)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        bool structure, check, positions;   // whether each reader takes the file
+    } cases[] = {
+        {"plain", "    6\n    0\n    1\n0 0 0\n1 0 0\n", true, true, true},
+        {"byte-order mark", "\xEF\xBB\xBF    6\n    0\n    1\n0 0 0\n1 0 0\n", true, true, true},
+        {"header on one line", "6 0 1\n0 0 0\n1 0 0\n", true, true, true},
+        {"blank lines between particles", "    6\n    0\n    1\n0 0 0\n\n\n1 0 0\n", true, true, true},
+        {"text after the numbers, no last line end", "    6\n    0\n    1\n0 0 0 a\n1 0 0 b", true, true, true},
+        {"trailer lines", "    6\n    0\n    1\n0 0 0\n1 0 0\n PARTS 2\nmore\n", true, true, true},
+        {"3N no multiple of 3", "    7\n    0\n    1\n0 0 0\n1 0 0\n", true, false, false},
+        {"no particles", "    0\n    0\n    1\n", false, false, true},
+        {"negative count", "   -6\n    0\n    1\n", false, false, false},
+        {"count with a point", "6.0\n0\n1\n0 0 0\n1 0 0\n", false, false, false},
+        {"range of asterisks", "    6\n****\n    1\n0 0 0\n1 0 0\n", false, false, false},
+        {"last line cut within its numbers", "    6\n    0\n    1\n0 0 0\n1 0\n", false, false, false},
+        {"fewer particles than announced", "    9\n    0\n    1\n0 0 0\n1 0 0\n", false, false, false},
+        {"a word for a coordinate", "    6\n    0\n    1\n0 0 0\n1 x 0\n", false, false, false},
+        {"an infinite coordinate", "    6\n    0\n    1\n0 0 0\n1 0 1e999\n", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText("c.txt", c.text);
+        ReadOptions cluster;
+        cluster.format = FileFormat::Cluster;
+        Structure s;
+        std::string why;
+        EXPECT_EQ(readStructureFile("c.txt", cluster, &s, &why), c.structure) << why;
+        EXPECT_EQ(checkClusterFile("c.txt", &why), c.check) << why;
+        std::vector<double> x;
+        EXPECT_EQ(readClusterPositions("c.txt", x, &why), c.positions) << why;
+        if (c.structure && c.positions) {
+            std::vector<double> read;
+            for (const Point3& p : s.last().positions) read.insert(read.end(), {p.x, p.y, p.z});
+            EXPECT_EQ(x, read);
+        }
     }
 }
 
