@@ -25,6 +25,7 @@
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "tests/support/ClusterFiles.h"
+#include "tests/support/TestClusters.h"
 #include "tests/support/TestFiles.h"
 
 extern char** environ;
@@ -288,6 +289,8 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
 {
     writeEmptyTable();
     testsupport::writeClusterFile("five.txt", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+    testsupport::writeText("five.xyz", "5\nc\nAr 0 0 0\nAr 1 0 0\nAr 0 1 0\nAr 0 0 1\nAr 1 1 1\n");
+    testsupport::writeText("two.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 1 0 0\n");
     fs::create_directory("folder");
     fs::create_directory("locked");
     writeEmptyTable("locked/TabPot.dat");
@@ -313,6 +316,8 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--from", "five.txt"}, "holds 5 particles, not 13"},
         {{"13-15", "--from", "five.txt"}, "outside 13..15"},
         {{"13", "--from", "none.txt"}, "none.txt"},
+        {{"13", "--from", "five.xyz"}, "five.xyz holds 5 particles, not 13"},
+        {{"13", "--from", "two.xyz"}, "two.xyz: holds 2 frames; take one with clustertool convert --frame"},
         {{"13", "--table-pass", "--no-table-pass"}, "exclude each other"},
         {{"13-15", "--table-pass", "--from", "five.txt"}, "--table-pass works on the table's records alone"},
         {{"13", "--log", "folder"}, "folder"},
@@ -341,6 +346,45 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
     EXPECT_EQ(after, expected);
     EXPECT_EQ(testsupport::readText("locked/TabPot.dat"), lockedBefore);
     EXPECT_EQ(readTable(), std::vector<double>(1613, 0.0));
+}
+
+// --from takes a cluster in every format info reads (our cluster file, XYZ in the units it
+// names or in sigma, a coordinate list in sigma), and the walk tries it first: on an empty
+// table the first best comes from that start (no record of 13 or its neighbours exists
+// to start from otherwise).
+TEST(SearchCommand, StartsFromAClusterInEveryFormatInfoReads)
+{
+    const std::vector<double> x = icosahedron13(0.96);   // near the minimum, in our unit
+    const double sigma = std::pow(2.0, 1.0 / 6.0);       // our unit in sigma
+    std::vector<Point3> ico;
+    std::string xyz = "13\nunits=sigma\n", angstrom = "13\nunits=angstrom:3.4\n", list;
+    char line[128];
+    for (std::size_t k = 0; k < x.size(); k += 3) {
+        ico.push_back({x[k], x[k + 1], x[k + 2]});
+        std::snprintf(line, sizeof line, "Ar %.17g %.17g %.17g\n", x[k] / sigma, x[k + 1] / sigma, x[k + 2] / sigma);
+        xyz += line;
+        list += line + 3;
+        std::snprintf(line, sizeof line, "Ar %.17g %.17g %.17g\n", x[k] / sigma * 3.4, x[k + 1] / sigma * 3.4,
+                      x[k + 2] / sigma * 3.4);
+        angstrom += line;
+    }
+    testsupport::writeClusterFile("ico.txt", ico);
+    testsupport::writeText("ico.xyz", xyz);
+    testsupport::writeText("ang.extxyz", angstrom);
+    testsupport::writeText("ico.list", list);
+    for (const char* from : {"ico.txt", "ico.xyz", "ang.extxyz", "ico.list"}) {
+        SCOPED_TRACE(from);
+        writeEmptyTable();
+        fs::remove("da013.000");
+        const Outcome r = search({"13", "--from", from, "--steps", "1", "-j", "1", "--seed", "5", "--log", "s.log"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> log = testsupport::readLines("s.log");
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log[0].find("\"event\":\"best\""), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find("\"energy\":-44.3268014"), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find("\"found\":\"start:record\""), std::string::npos) << log[0];
+        expectRecordMatchesTable(13);
+    }
 }
 
 // --unbiased never starts from the table's records nor from a lattice cut: with the
