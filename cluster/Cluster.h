@@ -34,6 +34,14 @@
 // consumed and a carriage return before it dropped.
 std::string readTrailerLine(std::istream& in);
 
+// A cluster file's text in the viewer's layout from plain positions: the header (3N, the
+// range parameter, the flag) each "%5d" on a line of its own, one "%30.25f %30.25f %30.25f"
+// line per particle, then the first four trailer lines, as the viewer writes them back.
+// Every writer of our cluster file makes its text here or through Cluster::fileText,
+// which lays it out the same way.
+std::string layoutClusterFile(const std::vector<Point3>& positions, int rangeParameterInt, int headerFlag,
+                            const std::vector<std::string>& trailer);
+
 // What a cluster file written from a Cluster holds: the header (3 x the particles it
 // counts, the range parameter, the flag), the particles (every one, the switched-on
 // ones, or a list of indices in its order), the trailer lines and, for a work file,
@@ -156,6 +164,8 @@ public:
     // process, unless why is given: then false with the line in *why, as writeFileReporting.
     bool writeFileWithParticle(const std::string& name, double x, double y, double z,
                                std::string* why = nullptr);
+    // The trailer lines the writers write back: the first four that were read.
+    std::vector<std::string> keptTrailerLines() const;
 
     // ---- energy (cluster/Energy.cpp) ------------------------------------------
     double PotLj();

@@ -453,14 +453,14 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
     SizeSearch* current = nullptr;
     RecordFunction record = [&, n](Coordinates& x, double) {
         polishCluster(x);
-        const RecordAttempt a = recordCluster(place, x);
-        if (a.failed) {
-            if (!out.failed) reporter.problem(n, a.message);
+        const records::RecordOutcome a = recordCluster(place, x);
+        if (a.failed()) {
+            if (!out.failed) reporter.problem(n, a.why);
             out.failed = true;
             return a.energy;
         }
-        out.table = a.recorded ? a.energy : a.previous;
-        if (a.recorded) {
+        out.table = a.recorded() ? a.energy : a.previous;
+        if (a.recorded()) {
             out.recorded = true;
             // Announced only now that the record file and the table are written.
             reporter.recorded(n, a.energy, a.previous, current ? current->steps() : 0L,
@@ -577,13 +577,13 @@ bool tablePassOnRecords(const RecordPlace& place, int first, int last, double de
     bool failed = false;
     const PassRecord record = [&](int n, Coordinates& x, double& energy) {
         polishCluster(x);
-        const RecordAttempt a = recordCluster(place, x);
-        if (a.failed) {
-            if (!failed) reporter.problem(n, a.message);
+        const records::RecordOutcome a = recordCluster(place, x);
+        if (a.failed()) {
+            if (!failed) reporter.problem(n, a.why);
             failed = true;
             return false;
         }
-        if (!a.recorded) return false;
+        if (!a.recorded()) return false;
         if (!a.note.empty()) reporter.problem(n, a.note);
         energy = a.energy;
         return true;

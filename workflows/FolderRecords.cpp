@@ -56,12 +56,11 @@ bool refreshBestEnergy(ViewState& v)
     return false;
 }
 
-records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, int n, double energy,
-                                     const std::string& recordText)
+records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, const Cluster& c)
 {
     records::RecordOptions options;
     options.heldLock = &lock;
-    const records::RecordOutcome r = records::recordNewBest(kTable, n, energy, recordText, options);
+    const records::RecordOutcome r = records::recordNewBest(kTable, records::candidateOf(c), options);
     reloadBestEnergy(v);
     std::cout.flush();
     if (r.failed()) std::printf("%s\n", r.why.c_str());

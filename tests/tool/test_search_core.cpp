@@ -100,8 +100,8 @@ TEST(SearchRecords, RecordFileEnergyIsTheViewersPotLj)
         relax(x);
         polishCluster(x);
         testsupport::writeBestEnergyTable("TabPot.dat");
-        const RecordAttempt a = recordCluster(recordPlaceOf("TabPot.dat"), x);
-        ASSERT_TRUE(a.recorded) << a.message;
+        const records::RecordOutcome a = recordCluster(recordPlaceOf("TabPot.dat"), x);
+        ASSERT_TRUE(a.recorded()) << a.why;
         char name[32];
         std::snprintf(name, sizeof name, "da%03d.000", n);
         const std::unique_ptr<Cluster> loaded = loadCluster(name);
@@ -124,12 +124,12 @@ TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
     Coordinates x = latticeCut(Lattice::Icosahedral, 13, centre);
     relax(x);
     polishCluster(x);
-    RecordAttempt a = recordCluster(recordPlaceOf("TabPot.dat"), x);
-    EXPECT_FALSE(a.recorded);
-    EXPECT_FALSE(a.failed);
+    records::RecordOutcome a = recordCluster(recordPlaceOf("TabPot.dat"), x);
+    EXPECT_FALSE(a.recorded());
+    EXPECT_FALSE(a.failed());
     x[0] += 0.05;   // a worse point
     a = recordCluster(recordPlaceOf("TabPot.dat"), x);
-    EXPECT_FALSE(a.recorded);
+    EXPECT_FALSE(a.recorded());
     EXPECT_EQ(testsupport::readText("TabPot.dat"), table);
     EXPECT_FALSE(std::ifstream("da013.000").good());
 }
@@ -144,7 +144,7 @@ TEST(SearchRecords, RecordFileIsInTheViewersOwnLayout)
     Coordinates x = latticeCut(Lattice::Decahedral, 23, centre);
     relax(x);
     polishCluster(x);
-    ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded);
+    ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded());
     const std::unique_ptr<Cluster> loaded = loadCluster("da023.000");
     Cluster& c = *loaded;
     c.writeFile("viewer.txt", ClusterWriteRequest::recordFile());
