@@ -20,6 +20,7 @@
 #include "numerics/LjFastSweep.h"
 #include "platform/Platform.h"
 #include "plots/Figure.h"
+#include "records/RecordService.h"
 
 namespace records {
 
@@ -71,14 +72,6 @@ std::string numberList(const std::vector<long>& v)
 std::string lineError(const std::string& name, int line, const std::string& what)
 {
     return name + ": line " + std::to_string(line) + ": " + what;
-}
-
-// The record file of size n in folder, named as every program of ours names it.
-std::string recordFileIn(const std::string& folder, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "da%03d.000", n);
-    return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
 }
 
 // Reads the record file of a row: its cluster made as the viewer makes it, its energy
