@@ -177,10 +177,10 @@ std::string Cluster::readMessage(const std::string& name, ReadFault fault, int w
     return {};
 }
 
-Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, int& where)
+Cluster::ReadFault Cluster::readContents(std::istream& in, bool refuseBadCounts, int& where)
 {
     // Step 1 (default bounds and the display settings) is done by the member
-    // initialisers of the record.
+    // initialisers of the cluster.
     where = 0;
     skipByteOrderMark(in);
 
@@ -232,7 +232,7 @@ Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, i
 
     // Coordinate lines.
     int latticePoints = 0;
-    recordsRead = 0;
+    particleLinesRead = 0;
     for (int i = 0; i < n; ++i) {
         double x = 0.0, y = 0.0, z = 0.0;
         in >> x >> y >> z;
@@ -240,14 +240,14 @@ Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, i
             where = i + 1;
             if (i == 0 && headerValuesBad) return ReadFault::headerValues;
             if (!in.eof()) return ReadFault::coordinate;
-            break;   // a truncated record: this and later particles stay at the origin
+            break;   // a truncated particle line: this and later particles stay at the origin
         }
         // The whole rest of the line is skipped, however long it is.
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         // The three numbers were read, so the particle is kept even when its line has
         // no line end (the last line of a file).
         positions[static_cast<std::size_t>(i)] = Point3{x, y, z};
-        recordsRead = i + 1;
+        particleLinesRead = i + 1;
         if (isHalfUnit(x) && isHalfUnit(y) && isHalfUnit(z)) ++latticePoints;
         if (in.eof()) break;
     }
@@ -295,7 +295,7 @@ Cluster::Cluster(std::istream& in, const std::string& name, ReadOnly)
 void Cluster::readOrEnd(std::istream& in)
 {
     int where = 0;
-    switch (readRecord(in, false, where)) {
+    switch (readContents(in, false, where)) {
     case ReadFault::none: break;
     case ReadFault::header: failRead("Error al leer la cabecera del archivo");
     case ReadFault::tooMany: failRead(tooManyMessage(where).c_str());
@@ -339,7 +339,7 @@ std::unique_ptr<Cluster> Cluster::tryRead(std::istream& in, const std::string& d
     c->fileName = displayName;
 
     int where = 0;
-    const ReadFault fault = c->readRecord(in, true, where);
+    const ReadFault fault = c->readContents(in, true, where);
     if (fault != ReadFault::none) {
         why = readMessage(displayName, fault, where, in);
         return nullptr;

@@ -89,9 +89,9 @@ void examineRecordFile(Row& r)
         r.check = RecordFileCheck::Unreadable;
         return;
     }
-    if (c->recordsRead < c->particleCount) {
+    if (c->particleLinesRead < c->particleCount) {
         r.check = RecordFileCheck::Unreadable;
-        r.why = r.recordFile + " is cut short: " + std::to_string(c->recordsRead) + " of " +
+        r.why = r.recordFile + " is cut short: " + std::to_string(c->particleLinesRead) + " of " +
                 std::to_string(c->particleCount) + " particle lines";
         return;
     }
