@@ -451,7 +451,7 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
 {
     const RecordPlace& place = start.place;
     SizeSearch* current = nullptr;
-    RecordFunction record = [&, n](Coordinates& x, double) {
+    StoreFunction record = [&, n](Coordinates& x, double) {
         polishCluster(x);
         const records::RecordOutcome a = recordCluster(place, x);
         if (a.failed()) {
