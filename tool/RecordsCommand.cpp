@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/ReferenceList.h"
 #include "plots/Figure.h"
 #include "records/Overview.h"
 #include "tool/Commands.h"
@@ -111,7 +112,7 @@ int recordsCommand(int argc, char** argv)
 
     std::map<int, double> reference;
     std::string why;
-    if (!referencePath.empty() && !records::readReferenceList(referencePath, &reference, &why))
+    if (!referencePath.empty() && !formats::readReferenceList(referencePath, &reference, &why))
         return report.failure(why);
     std::vector<double> entries;
     std::string damage;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
+#include "formats/ReferenceList.h"
 #include "formats/TextFiles.h"
 #include "platform/Platform.h"
 #include "platform/StopToken.h"
@@ -435,7 +436,7 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
     }
     if (!o.reference.empty()) {
         std::string why;
-        if (!records::readReferenceList(o.reference, &start.reference, &why)) {
+        if (!formats::readReferenceList(o.reference, &start.reference, &why)) {
             reporter.problem(0, why);
             return false;
         }
