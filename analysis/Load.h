@@ -1,5 +1,5 @@
 #pragma once
-// Loading a cluster: reading its file into a new record, then the load-time analysis
+// Loading a cluster: reading its file into a new Cluster, then the load-time analysis
 // (bounding radius, neighbour lists, shells), so every cluster a program holds is
 // analysed from its first frame on.
 
@@ -11,7 +11,7 @@
 
 // Reads and analyses the cluster file `name`. Ends the process with the cluster file's
 // diagnostics when the file cannot be opened or read; returns nothing only when the
-// memory for the record itself cannot be had.
+// memory for the cluster itself cannot be had.
 std::unique_ptr<Cluster> loadCluster(const std::string& name);
 
 // The same from cluster-file text in a stream; name is kept as the file name.
@@ -24,5 +24,5 @@ std::unique_ptr<Cluster> tryLoadCluster(const std::string& name, std::string& wh
 std::unique_ptr<Cluster> tryLoadCluster(std::istream& in, const std::string& displayName,
                                         std::string& why);
 
-// The load-time analysis of a record just read (analysis/LoadAnalysis.cpp).
+// The load-time analysis of a cluster just read (analysis/LoadAnalysis.cpp).
 void analyseOnLoad(Cluster& c);

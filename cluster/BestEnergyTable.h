@@ -52,31 +52,8 @@ std::string bestEnergyTableText(const double* table, int count);
 // Fatal when the file cannot be written at all (its folder is missing or not writable,
 // or the file itself is read-only).
 void EscribirTabla(const std::string& name, const double* table, int count);
-
-// ---- recording a new best energy (the step of records/RecordService that reads, ------
-// compares and writes the table; programs record through that service) ---------------
-#include <functional>
-
-enum class RecordOutcome { Recorded, NotBetter, Failed };
-
-struct RecordResult {
-    RecordOutcome outcome = RecordOutcome::NotBetter;
-    double previous = 0.0;     // the table's entry for n as re-read from the file
-    std::string message;       // for Failed: one line saying what went wrong
-    std::string note;          // for Recorded: one line to show as well, or empty (the
-                               // previous table was kept aside because it had lines
-                               // that could not be read)
-};
-
-// Records `energy` as the best of size n (0 < n < kBestEnergyCount) when it beats the
-// table. The caller holds the folder lock of the table's folder (platform/FolderLock.h);
-// a table that is a link into another folder is locked there as well, here.
-// Re-reads tableName; when |B - energy| > 5e-7 and B > energy (B its entry for n), calls
-// writeRecord (which writes the record file "da%03d.000" and returns false with *why
-// set on failure), then writes the table with entry n = energy. A read-only table, a
-// record file or a table that cannot be read or written give Failed and leave the table
-// as it was. A table with lines that gave no entry is first copied to its name + "~", so no
-// text the file held is lost. Prints nothing: the caller announces a Recorded result
-// only after this returns.
-RecordResult recordBestEnergy(const std::string& tableName, int n, double energy,
-                              const std::function<bool(std::string* why)>& writeRecord);
+// The same writing for a program that goes on: false, with the system's reason in *why
+// and the previous file whole, when the table cannot be written. (A read-only table is
+// the caller's to refuse first.) Recording a new best goes through the record service,
+// records/RecordService.h.
+bool tryEscribirTabla(const std::string& name, const double* table, int count, std::string* why);

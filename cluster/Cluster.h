@@ -2,8 +2,8 @@
 // Cluster: one loaded particle cluster, made only by reading a cluster file. It holds
 // the positions, the switch states, the neighbour lists, the shell numbers, the
 // structure classes and the per-cluster display settings. This header declares the
-// record and what cluster/ does with it: reading and writing the file, energy and
-// gradient. The other operations on a cluster are free functions declared by the
+// cluster's data and what cluster/ does with it: reading and writing the file, energy
+// and gradient. The other operations on a cluster are free functions declared by the
 // folder that holds them:
 //   analysis/Load.h            loading, the load-time analysis (analyseOnLoad)
 //   analysis/Geometry.h        positions, distances, moves, turns, orientations
@@ -17,7 +17,7 @@
 //   analysis/Matching.h        matching points onto a lattice
 //   analysis/Comparison.h      the comparison of two clusters
 //   render/DrawCluster.h       drawing (needs a graphics context)
-// No header of this record pulls in a graphics library.
+// No header of the cluster pulls in a graphics library.
 
 #include <iosfwd>
 #include <memory>
@@ -33,6 +33,14 @@
 // at most 71 characters, a longer line continuing in the next call, the line end
 // consumed and a carriage return before it dropped.
 std::string readTrailerLine(std::istream& in);
+
+// A cluster file's text in the viewer's layout from plain positions: the header (3N, the
+// range parameter, the flag) each "%5d" on a line of its own, one "%30.25f %30.25f %30.25f"
+// line per particle, then the first four trailer lines, as the viewer writes them back.
+// Every writer of our cluster file makes its text here or through Cluster::fileText,
+// which lays it out the same way.
+std::string layoutClusterFile(const std::vector<Point3>& positions, int rangeParameterInt, int headerFlag,
+                            const std::vector<std::string>& trailer);
 
 // What a cluster file written from a Cluster holds: the header (3 x the particles it
 // counts, the range parameter, the flag), the particles (every one, the switched-on
@@ -66,7 +74,7 @@ struct ClusterWriteRequest {
 
 class Cluster {
 public:
-    // ---- record, in the order of the cluster file's description ----------------
+    // ---- the cluster's data, in the order of the cluster file's description ------
     double bestSiteEnergy = 99999.99;   // lowest probe energy of the growth-site search
     Array<int> capa;                    // [0..N] shell number, 99 = no shell
     Array<int> neighbourCount;          // [1..N] by particle number
@@ -99,7 +107,7 @@ public:
     int showSites = 0;
     int flatMap = 0;
     int clipX = 0, clipY = 0, clipZ = 0;
-    // The stored pivot ("centre" in the program's messages). The record's field is
+    // The stored pivot ("centre" in the program's messages). The cluster's field is
     // named centrePoint because centre (analysis/Geometry.h) is the operation that centres
     // the cluster.
     Point3 centrePoint;
@@ -111,11 +119,11 @@ public:
     double pot_MIN_energy = 0.0;
     double potMaxEnergy = 0.0;
     std::string fileName;               // the file the cluster was read from
-    int recordsRead = 0;                // coordinate lines read whole; fewer than N: a short file
+    int particleLinesRead = 0;          // coordinate lines read whole; fewer than N: a short file
 
     // ---- reading and writing (cluster/ClusterFile.cpp) -------------------------
     // Reads the cluster file; ends the process with the cluster file's diagnostics when
-    // the file cannot be opened or read. The record it leaves is not analysed yet:
+    // the file cannot be opened or read. The cluster it leaves is not analysed yet:
     // loadCluster (analysis/Load.h) reads and then runs the load-time analysis, and every
     // program and test loads through it. The tag keeps a bare read from being written
     // by mistake where a load is meant.
@@ -135,7 +143,7 @@ public:
     // The same reading for a program that goes on: a file that cannot be loaded (not a
     // regular file, unreadable, empty, garbled, no particles, above kMaxParticles) gives
     // nothing and one line in why naming the file and the reason. A UTF-8 byte-order
-    // mark before the header is skipped. As with the constructor the record is not
+    // mark before the header is skipped. As with the constructor the cluster is not
     // analysed yet: tryLoadCluster (analysis/Load.h) reads and analyses.
     static std::unique_ptr<Cluster> tryRead(const std::string& name, std::string& why, ReadOnly);
     // The same from a stream; displayName stands for the source in the messages.
@@ -156,6 +164,8 @@ public:
     // process, unless why is given: then false with the line in *why, as writeFileReporting.
     bool writeFileWithParticle(const std::string& name, double x, double y, double z,
                                std::string* why = nullptr);
+    // The trailer lines the writers write back: the first four that were read.
+    std::vector<std::string> keptTrailerLines() const;
 
     // ---- energy (cluster/Energy.cpp) ------------------------------------------
     double PotLj();
@@ -168,11 +178,11 @@ private:
     // trailer line concerned.
     enum class ReadFault { none, header, headerValues, count, tooMany, coordinate,
                            noMemoryPositions, noMemoryLine };
-    // Reads header, particles and trailer into this record (no analysis). With
+    // Reads header, particles and trailer into this cluster (no analysis). With
     // refuseBadCounts a count of 0 or less is a fault instead of reaching the bounds
     // checks of the arrays.
-    ReadFault readRecord(std::istream& in, bool refuseBadCounts, int& where);
-    // readRecord with the cluster file's fatal diagnostics for every fault.
+    ReadFault readContents(std::istream& in, bool refuseBadCounts, int& where);
+    // readContents with the cluster file's fatal diagnostics for every fault.
     void readOrEnd(std::istream& in);
     static std::string readMessage(const std::string& name, ReadFault fault, int where,
                                    std::istream& in);

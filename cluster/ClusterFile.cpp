@@ -98,14 +98,16 @@ void appendFormatted(std::string& text, const char* format, ...)
     va_end(again);
 }
 
-void writeParticle(std::FILE* f, const Point3& p)
+// The viewer's layout, piece by piece: the header's three values "%5d" on lines of their
+// own, a particle "%30.25f %30.25f %30.25f" a line.
+void appendHeader(std::string& text, int count3, int rangeInt, int flag)
 {
-    std::fprintf(f, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z);
+    appendFormatted(text, "%5d\n%5d\n%5d\n", count3, rangeInt, flag);
 }
 
-void writeHeader(std::FILE* f, int count3, int rangeInt, int flag)
+void appendParticle(std::string& text, const Point3& p)
 {
-    std::fprintf(f, "%5d\n%5d\n%5d\n", count3, rangeInt, flag);
+    appendFormatted(text, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z);
 }
 
 // A UTF-8 byte-order mark, which some editors put before the first number, is skipped.
@@ -175,10 +177,10 @@ std::string Cluster::readMessage(const std::string& name, ReadFault fault, int w
     return {};
 }
 
-Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, int& where)
+Cluster::ReadFault Cluster::readContents(std::istream& in, bool refuseBadCounts, int& where)
 {
     // Step 1 (default bounds and the display settings) is done by the member
-    // initialisers of the record.
+    // initialisers of the cluster.
     where = 0;
     skipByteOrderMark(in);
 
@@ -230,7 +232,7 @@ Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, i
 
     // Coordinate lines.
     int latticePoints = 0;
-    recordsRead = 0;
+    particleLinesRead = 0;
     for (int i = 0; i < n; ++i) {
         double x = 0.0, y = 0.0, z = 0.0;
         in >> x >> y >> z;
@@ -238,14 +240,14 @@ Cluster::ReadFault Cluster::readRecord(std::istream& in, bool refuseBadCounts, i
             where = i + 1;
             if (i == 0 && headerValuesBad) return ReadFault::headerValues;
             if (!in.eof()) return ReadFault::coordinate;
-            break;   // a truncated record: this and later particles stay at the origin
+            break;   // a truncated particle line: this and later particles stay at the origin
         }
         // The whole rest of the line is skipped, however long it is.
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         // The three numbers were read, so the particle is kept even when its line has
         // no line end (the last line of a file).
         positions[static_cast<std::size_t>(i)] = Point3{x, y, z};
-        recordsRead = i + 1;
+        particleLinesRead = i + 1;
         if (isHalfUnit(x) && isHalfUnit(y) && isHalfUnit(z)) ++latticePoints;
         if (in.eof()) break;
     }
@@ -293,7 +295,7 @@ Cluster::Cluster(std::istream& in, const std::string& name, ReadOnly)
 void Cluster::readOrEnd(std::istream& in)
 {
     int where = 0;
-    switch (readRecord(in, false, where)) {
+    switch (readContents(in, false, where)) {
     case ReadFault::none: break;
     case ReadFault::header: failRead("Error al leer la cabecera del archivo");
     case ReadFault::tooMany: failRead(tooManyMessage(where).c_str());
@@ -337,7 +339,7 @@ std::unique_ptr<Cluster> Cluster::tryRead(std::istream& in, const std::string& d
     c->fileName = displayName;
 
     int where = 0;
-    const ReadFault fault = c->readRecord(in, true, where);
+    const ReadFault fault = c->readContents(in, true, where);
     if (fault != ReadFault::none) {
         why = readMessage(displayName, fault, where, in);
         return nullptr;
@@ -387,17 +389,14 @@ std::string Cluster::fileText(const ClusterWriteRequest& q) const
         for (int k = 0; k < q.indexCount; ++k) listedPosition(positions, q.indexList[k]);
 
     std::string text;
-    const auto particle = [&](const Point3& p) { appendFormatted(text, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z); };
-    appendFormatted(text, "%5d\n%5d\n%5d\n", 3 * (q.allParticles ? particleCount : onCount), rangeParameterInt,
-                    headerFlag);
+    appendHeader(text, 3 * (q.allParticles ? particleCount : onCount), rangeParameterInt, headerFlag);
     if (q.indexList != nullptr) {
-        for (int k = 0; k < q.indexCount; ++k) particle(listedPosition(positions, q.indexList[k]));
+        for (int k = 0; k < q.indexCount; ++k) appendParticle(text, listedPosition(positions, q.indexList[k]));
     } else {
         for (int i = 0; i < particleCount; ++i)
-            if (q.allParticles || onFlag[i] == 1) particle(positions[static_cast<std::size_t>(i)]);
+            if (q.allParticles || onFlag[i] == 1) appendParticle(text, positions[static_cast<std::size_t>(i)]);
     }
-    for (int t = 0; t < 4; ++t)
-        if (textLines[t]) text += *textLines[t] + "\n";
+    for (const std::string& line : keptTrailerLines()) text += line + "\n";
     if (q.centreName != nullptr) {
         appendFormatted(text, "Centro de %s %14.6f %14.6f %14.6f\n", q.centreName, q.centre.x, q.centre.y, q.centre.z);
         appendFormatted(text, "Radio=>%12.6f pto donde=>%d vecinos=>%d\n", q.radius, q.pointNumber, q.neighbourNumber);
@@ -433,16 +432,32 @@ bool Cluster::writeFileWithParticle(const std::string& name, double x, double y,
         out.abandon();
         return false;
     };
+    std::vector<Point3> all(positions.begin(), positions.begin() + particleCount);
+    all.push_back(Point3{x, y, z});
+    const std::string text = layoutClusterFile(all, rangeParameterInt, headerFlag, keptTrailerLines());
     if (!out.open(name)) return failed();
-    std::FILE* f = out.file();
-
-    writeHeader(f, 3 * (particleCount + 1), rangeParameterInt, headerFlag);
-    for (int i = 0; i < particleCount; ++i) writeParticle(f, positions[static_cast<std::size_t>(i)]);
-    writeParticle(f, Point3{x, y, z});
-    for (int t = 0; t < 4; ++t)
-        if (textLines[t]) std::fprintf(f, "%s\n", textLines[t]->c_str());
-    if (!out.commit()) return failed();
+    if (std::fwrite(text.data(), 1, text.size(), out.file()) != text.size() || !out.commit()) return failed();
     return true;
+}
+
+std::vector<std::string> Cluster::keptTrailerLines() const
+{
+    std::vector<std::string> lines;
+    for (int t = 0; t < 4; ++t)
+        if (textLines[t]) lines.push_back(*textLines[t]);
+    return lines;
+}
+
+std::string layoutClusterFile(const std::vector<Point3>& positions, int rangeParameterInt, int headerFlag,
+                            const std::vector<std::string>& trailer)
+{
+    std::string text;
+    text.reserve(positions.size() * 93 + 64);
+    appendHeader(text, static_cast<int>(positions.size()) * 3, rangeParameterInt, headerFlag);
+    for (const Point3& p : positions) appendParticle(text, p);
+    // The viewer writes back the first four trailer lines it keeps.
+    for (std::size_t t = 0; t < trailer.size() && t < 4; ++t) text += trailer[t] + "\n";
+    return text;
 }
 
 // One trailer line of at most 71 characters; the line end is consumed and a carriage

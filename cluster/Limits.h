@@ -1,6 +1,6 @@
 #pragma once
 // The size limits of the system in one place: from which particle count on a cluster
-// loses which part of its treatment. Every layer from the record up uses these names.
+// loses which part of its treatment. Every layer from the cluster up uses these names.
 
 // The best-energy table holds particle counts 0..kBestEnergyCount - 1 (0..1612); larger
 // clusters have no table entry and are not optimised through it.

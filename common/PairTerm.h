@@ -6,7 +6,7 @@
 // every caller rounds the same way; where a loop sums or scales the terms in an order of
 // its own, that loop says why.
 //
-// It lives in common/ because that is the one folder below both the cluster record (the
+// It lives in common/ because that is the one folder below both the cluster (cluster/, the
 // viewer's side) and numerics/ (kelvix and clustertool): neither has to link the other
 // to share it, and kelvix still links no object code of the viewer's.
 //

@@ -84,7 +84,8 @@ bool readStructureFile(const std::string& path, const ReadOptions& options, Stru
 
 // ---- writers ---------------------------------------------------------------------------
 // Our cluster file in the viewer's layout: 3N, range and flag each "%5d" on a line of
-// its own, one "%30.25f %30.25f %30.25f" line per particle, then the trailer lines.
+// its own, one "%30.25f %30.25f %30.25f" line per particle, then the first four trailer
+// lines (the cluster file's one writer, cluster/Cluster.h).
 std::string clusterFileText(const std::vector<Point3>& positions, int rangeParameterInt = 0,
                             int headerFlag = 0, const std::vector<std::string>& trailer = {});
 

@@ -3,64 +3,45 @@
 
 #include "formats/Formats.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
+#include "formats/ClusterFile.h"
+#include "formats/TextFiles.h"
 #include "platform/Platform.h"
 
 namespace formats {
 
-namespace {
-
-// A finite number, the whole of the token.
-bool isNumber(const std::string& token, double* value)
-{
-    if (token.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(token.c_str(), &end);
-    if (end != token.c_str() + token.size() || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
-}  // namespace
-
+// The one parser's findings in the words of a check: a particle whose line the file ends
+// within is a particle without its three numbers, not a file cut short.
 bool checkClusterFile(const std::string& path, std::string* why)
 {
+    using Kind = ClusterFileFault::Kind;
+    const auto refuse = [why](const std::string& what) {
+        *why = what;
+        return false;
+    };
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return *why = "no such file", false;
-    if (!std::filesystem::is_regular_file(path, ec)) return *why = "not a regular file", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return *why = "cannot be opened", false;
-    std::string tokens[3];
-    double header[3] = {0, 0, 0};
-    for (int k = 0; k < 3; ++k)
-        if (!(in >> tokens[k]) || !isNumber(tokens[k], &header[k]))
-            return *why = "not a cluster file: the header needs three numbers (3N, a range, a flag)", false;
-    const double count3 = header[0];
-    if (count3 != std::floor(count3) || count3 < 3 || std::fmod(count3, 3.0) != 0.0 || count3 / 3 > kMaxParticles)
-        return *why = "not a cluster file: the first number must be 3 times a particle count from 1 to " +
-                      std::to_string(kMaxParticles), false;
-    const long n = static_cast<long>(count3 / 3);
-    std::string line;
-    std::getline(in, line);   // the rest of the header's last line
-    for (long i = 0; i < n; ++i) {
-        if (!std::getline(in, line))
-            return *why = "the file ends after " + std::to_string(i) + " of " + std::to_string(n) + " particles", false;
-        std::istringstream fields(line);
-        std::string t[3];
-        double v;
-        if (!(fields >> t[0] >> t[1] >> t[2]) || !isNumber(t[0], &v) || !isNumber(t[1], &v) || !isNumber(t[2], &v))
-            return *why = "particle " + std::to_string(i + 1) + " needs three finite numbers", false;
-    }
-    return true;
+    if (!std::filesystem::exists(path, ec)) return refuse("no such file");
+    if (!std::filesystem::is_regular_file(path, ec)) return refuse("not a regular file");
+    std::string text;
+    if (!readFileText(path, &text)) return refuse("cannot be opened");
+    ClusterFileContent c;
+    ClusterFileFault fault;
+    const bool parsed = parseClusterFile(text, &c, &fault);
+    if (fault.inHeader()) return refuse("not a cluster file: the header needs three numbers (3N, a range, a flag)");
+    // The count is judged before the particles are.
+    const long long count3 = parsed ? c.count3 : fault.count3;
+    if (count3 < 3 || count3 % 3 != 0 || fault.kind == Kind::TooManyParticles)
+        return refuse("not a cluster file: the first number must be 3 times a particle count from 1 to " +
+                      std::to_string(kMaxParticles));
+    if (parsed) return true;
+    if (fault.kind == Kind::EndsEarly && !fault.partLine)
+        return refuse("the file ends after " + std::to_string(fault.particle) + " of " +
+                      std::to_string(fault.count3 / 3) + " particles");
+    const long long particle = fault.kind == Kind::EndsEarly ? fault.particle + 1 : fault.particle;
+    return refuse("particle " + std::to_string(particle) + " needs three finite numbers");
 }
 
 // Only a regular file is looked into: a FIFO would block the reader, and whatever is not

@@ -2,7 +2,7 @@
 // extended XYZ frames, bare coordinate lists; choosing among them by extension or content.
 
 #include "formats/Formats.h"
-#include "cluster/Cluster.h"
+#include "formats/ClusterFile.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -22,8 +22,6 @@
 namespace formats {
 
 namespace {
-
-constexpr int kTrailerLines = 5;
 
 // Lines end with LF or CR LF; a file with no LF at all ends them with CR (old Mac
 // programs). A CR before LF is dropped; other CRs are white space within a line.
@@ -143,72 +141,41 @@ struct Failure {
 
 // ---- cluster files ---------------------------------------------------------------------
 
-std::size_t lineAt(const std::string& text, std::streamoff pos)
-{
-    if (pos < 0) pos = static_cast<std::streamoff>(text.size());
-    const auto end = text.begin() + std::min<std::streamoff>(pos, static_cast<std::streamoff>(text.size()));
-    return 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
-}
-
-// The viewer's reader takes the header and the coordinates by whitespace-separated
-// extraction; the same extraction here finds every fault it would meet, and also the
-// ones it lets pass (a short file, a count of no particles), before a Cluster is made.
-// *endedEarly tells a text that ends before its particles (or its header) do.
+// The cluster file through the one parser (formats/ClusterFile.h), in the words of this
+// reader. *endedEarly tells a text that ends before its particles (or its header) do.
 bool readCluster(const std::string& text, const Failure& fail, Structure* out, bool* endedEarly)
 {
-    std::istringstream in(text);
-    long long count3 = 0;
-    {
-        std::string first;
-        if (!(in >> first)) return fail("empty file");
-        if (!parseCount(first, &count3))
-            return fail("the first value '" + shown(first) + "' is not a particle count (3N)");
-    }
-    if (count3 < 3) return fail("the header's count " + std::to_string(count3) + " gives no particles");
-    if (count3 / 3 > kMaxParticles)
-        return fail("the header's count " + std::to_string(count3) + " is more particles than a reader takes");
-    const int n = static_cast<int>(count3 / 3);
-    double rho = 0.0;
-    int flag = 0;
-    if (!(in >> rho)) {
-        *endedEarly = in.eof();
-        return fail("the header's range parameter is not a number");
-    }
-    if (!(in >> flag)) {
-        *endedEarly = in.eof();
-        return fail("the header's flag is not an integer");
-    }
-    if (!std::isfinite(rho)) return fail("the header's range parameter is not finite");
-
-    // Positions are stored as they are read, so a count far beyond the file's lines
-    // takes no storage before the short file is found.
-    Frame frame;
-    for (int i = 0; i < n; ++i) {
-        in >> std::ws;
-        const std::streamoff at = in.tellg();
-        double x = 0.0, y = 0.0, z = 0.0;
-        in >> x >> y >> z;
-        if (in.fail()) {
-            *endedEarly = in.eof();
-            if (in.eof())
-                return fail("the header announces " + std::to_string(n) + " particles but the file ends after " +
-                            std::to_string(i));
-            return fail(std::string("line ") + std::to_string(lineAt(text, at)) +
-                        ": particle " + std::to_string(i + 1) + " has no three numbers x y z");
+    using Kind = ClusterFileFault::Kind;
+    ClusterFileContent c;
+    ClusterFileFault fault;
+    if (!parseClusterFile(text, &c, &fault)) {
+        *endedEarly = fault.atEnd && fault.kind != Kind::Empty;
+        const std::string count = std::to_string(fault.count3);
+        switch (fault.kind) {
+        case Kind::Empty: return fail("empty file");
+        case Kind::NotACount: return fail("the first value '" + shown(fault.value) + "' is not a particle count (3N)");
+        case Kind::NoParticles: return fail("the header's count " + count + " gives no particles");
+        case Kind::TooManyParticles: return fail("the header's count " + count + " is more particles than a reader takes");
+        case Kind::RangeNotANumber: return fail("the header's range parameter is not a number");
+        case Kind::FlagNotAnInteger: return fail("the header's flag is not an integer");
+        case Kind::EndsEarly:
+            return fail("the header announces " + std::to_string(fault.count3 / 3) + " particles but the file ends after " +
+                        std::to_string(fault.particle));
+        case Kind::BadParticle:
+            return fail("line " + std::to_string(fault.line) + ": particle " + std::to_string(fault.particle) +
+                        " has no three numbers x y z");
+        case Kind::None: break;
         }
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-            return fail("particle " + std::to_string(i + 1) + " has a coordinate that is not finite");
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        frame.positions.push_back(Point3{x, y, z});
+        return fail("not a cluster file");
     }
-    out->trailer.clear();
-    for (int t = 0; t < kTrailerLines; ++t) {
-        if (in.eof() || in.fail()) break;
-        out->trailer.push_back(readTrailerLine(in));
-    }
+    if (c.count3 < 3) return fail("the header's count " + std::to_string(c.count3) + " gives no particles");
+    const double rho = c.rangeParameter;
+    out->trailer = std::move(c.trailer);
     out->rangeParameterInt = rho >= 2147483647.0 ? INT_MAX : rho <= -2147483648.0 ? INT_MIN : static_cast<int>(rho);
-    out->headerFlag = flag;
+    out->headerFlag = c.headerFlag;
     out->clusterText = text;
+    Frame frame;
+    frame.positions = std::move(c.positions);
     out->frames.push_back(std::move(frame));
     return true;
 }
@@ -673,10 +640,8 @@ FileFormat likelyFormat(const std::string& start, const std::string& path, FileF
 long long byteLimit(const std::string& start, FileFormat f)
 {
     if (f != FileFormat::Cluster) return kListBytes;
-    std::istringstream in(startsWithByteOrderMark(start) ? start.substr(3) : start);
-    std::string first;
     long long count3 = 0;
-    if (!(in >> first) || !parseCount(first, &count3) || count3 < 3 || count3 / 3 > kMaxParticles)
+    if (!clusterFileCount(start, &count3) || count3 < 3 || count3 / 3 > kMaxParticles)
         return static_cast<long long>(kFirstChunk);   // refused from its first value on
     return (count3 / 3 + kClusterExtraLines) * kLineBytes;
 }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
+#include "formats/ClusterFile.h"
+#include "formats/Formats.h"
 #include "platform/Platform.h"
 
 namespace formats {
@@ -80,38 +79,45 @@ bool readStandardInputText(std::string* text, std::string* why)
 
 bool readClusterPositions(const std::string& path, std::vector<double>& x, std::string* why)
 {
+    using Kind = ClusterFileFault::Kind;
+    const auto refuse = [&](const std::string& what) {
+        if (why) *why = path + ": " + what;
+        return false;
+    };
     std::string text;
-    if (!readFileText(path, &text)) {
-        if (why) *why = path + ": cannot be opened";
-        return false;
-    }
-    std::istringstream in(text);
-    long long count3 = 0;
-    double range = 0.0, flag = 0.0;
-    if (!(in >> count3 >> range >> flag) || count3 < 0 || count3 % 3 != 0 || count3 > 3 * 100000) {
-        if (why) *why = path + ": not a cluster file (header of 3N, range, flag expected)";
-        return false;
-    }
-    x.assign(static_cast<std::size_t>(count3), 0.0);
-    std::string line;
-    std::getline(in, line);
-    for (long long i = 0; i < count3 / 3; ++i) {
-        if (!std::getline(in, line)) {
-            if (why) *why = path + ": ends after " + std::to_string(i) + " of " + std::to_string(count3 / 3) + " particles";
+    if (!readFileText(path, &text)) return refuse("cannot be opened");
+    FileFormat format = formatFromExtension(path);
+    if (format == FileFormat::Auto) format = formatFromContent(text);
+    if (format != FileFormat::Cluster) {
+        Structure s;
+        std::string reason;
+        if (!readStructureText(text, path, ReadOptions{}, &s, &reason)) {
+            if (why) *why = reason;
             return false;
         }
-        char* end = nullptr;
-        const char* p = line.c_str();
-        for (int d = 0; d < 3; ++d) {
-            const double v = std::strtod(p, &end);
-            if (end == p || !std::isfinite(v)) {
-                if (why) *why = path + ": particle " + std::to_string(i + 1) + " has no three numbers";
-                return false;
-            }
-            x[static_cast<std::size_t>(3 * i + d)] = v;
-            p = end;
-        }
+        if (s.frames.size() > 1)
+            return refuse("holds " + std::to_string(s.frames.size()) + " frames; take one with clustertool convert --frame");
+        x.clear();
+        x.reserve(3 * s.last().positions.size());
+        for (const Point3& p : s.last().positions) x.insert(x.end(), {p.x, p.y, p.z});
+        return true;
     }
+    ClusterFileContent c;
+    ClusterFileFault fault;
+    const bool parsed = parseClusterFile(text, &c, &fault);
+    // The count is judged before the particles are: 3N must be a multiple of 3.
+    if ((parsed ? c.count3 : fault.count3) % 3 != 0 || fault.inHeader() || fault.kind == Kind::NoParticles ||
+        fault.kind == Kind::TooManyParticles)
+        return refuse("not a cluster file (header of 3N, range, flag expected)");
+    if (!parsed && fault.kind == Kind::EndsEarly && !fault.partLine)
+        return refuse("ends after " + std::to_string(fault.particle) + " of " + std::to_string(fault.count3 / 3) +
+                      " particles");
+    if (!parsed)
+        return refuse("particle " + std::to_string(fault.kind == Kind::EndsEarly ? fault.particle + 1 : fault.particle) +
+                      " has no three numbers");
+    x.clear();
+    x.reserve(3 * c.positions.size());
+    for (const Point3& p : c.positions) x.insert(x.end(), {p.x, p.y, p.z});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Reading files as text for clustertool, and the bare positions of a cluster file for
-// the search, so that the commands open no file of their own.
+// Reading files as text for clustertool, and the bare positions of a cluster for the
+// search (its start file and the records it starts from), so that the commands open no
+// file of their own.
 
 #include <cstddef>
 #include <string>
@@ -28,9 +29,12 @@ bool readFileText(const std::string& path, std::string* text, int* error = nullp
 bool readFileTextUpTo(const std::string& path, std::size_t maxBytes, std::string* text, int* error,
                       bool* tooLong);
 
-// The positions of a cluster file as 3N numbers x1 y1 z1 x2 ...: the header 3N, range and
-// flag, then one "x y z" line per particle (anything after the three numbers of a line is
-// ignored). False with *why (one line naming path) when it cannot be read.
+// The positions of the one cluster a file holds, as 3N numbers x1 y1 z1 x2 ... in our
+// unit, in any format the readers take: our cluster file through its one parser
+// (formats/ClusterFile.h; a header of 3N = 0 gives no particles), an XYZ file or a
+// coordinate list as readStructureText reads it (in the units the file names, else its
+// format's). False with *why (one line naming path) when the file cannot be opened, is
+// no cluster, or holds more than one frame.
 bool readClusterPositions(const std::string& path, std::vector<double>& x, std::string* why);
 
 }  // namespace formats

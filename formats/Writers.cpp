@@ -54,13 +54,7 @@ void appendScaled(std::string& out, const char* prefix, const Point3& p, double 
 std::string clusterFileText(const std::vector<Point3>& positions, int rangeParameterInt,
                             int headerFlag, const std::vector<std::string>& trailer)
 {
-    std::string out;
-    out.reserve(positions.size() * 93 + 64);
-    appendf(out, "%5d\n%5d\n%5d\n", static_cast<int>(positions.size()) * 3, rangeParameterInt, headerFlag);
-    for (const Point3& p : positions) appendf(out, "%30.25f %30.25f %30.25f\n", p.x, p.y, p.z);
-    // The viewer writes back the first four trailer lines it keeps.
-    for (std::size_t t = 0; t < trailer.size() && t < 4; ++t) out += trailer[t] + "\n";
-    return out;
+    return layoutClusterFile(positions, rangeParameterInt, headerFlag, trailer);
 }
 
 std::string clusterTextOf(const Structure& s)

@@ -12,6 +12,7 @@
 #include "library/Internal.h"
 #include "platform/Platform.h"
 #include "records/Overview.h"
+#include "formats/ReferenceList.h"
 #include "records/RecordService.h"
 
 namespace clusterlab {
@@ -22,7 +23,7 @@ std::map<int, double> referenceOf(const std::string& path)
 {
     std::map<int, double> reference;
     std::string why;
-    if (!path.empty() && !records::readReferenceList(path, &reference, &why)) throw Error(why);
+    if (!path.empty() && !formats::readReferenceList(path, &reference, &why)) throw Error(why);
     return reference;
 }
 
@@ -92,14 +93,12 @@ RecordResult Table::record(const Cluster& c) const
     if (n <= 0 || n >= kBestEnergyCount)
         throw Error(name + ": " + std::to_string(n) + " particles, outside the table's sizes 1.." +
                     std::to_string(kBestEnergyCount - 1));
-    const double pt = cl->PotLj();
-    const records::RecordOutcome o =
-        records::recordNewBest(path_, n, pt, cl->fileText(ClusterWriteRequest::recordFile()));
+    const records::RecordOutcome o = records::recordNewBest(path_, records::candidateOf(*cl));
     if (o.lockFailed) throw Error(path_ + ": the folder lock cannot be taken (" + o.why + ")");
     if (o.failed()) throw Error(name + ": its new best energy is not recorded: " + o.why);
     RecordResult r;
     r.recorded = o.recorded();
-    r.energy = pt;
+    r.energy = o.energy;
     r.previous = o.previous;
     r.recordFile = o.recordFile;
     r.note = o.note;

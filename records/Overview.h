@@ -15,19 +15,6 @@
 
 namespace records {
 
-// A list of reference energies by size (for example the published putative global
-// minima a researcher keeps): one "size energy" pair a line, separated by blanks, tabs
-// or a comma; '#' starts a comment; blank lines are skipped. False with *why holding one
-// line ("FILE: line 3: ...") for a line that is not such a pair, a size outside
-// 2..1612, a size given twice or an energy that is not a negative finite number (the
-// line says which: not a number, infinite, zero, positive, out of a double's range).
-// A file longer than kMaxReferenceListBytes is refused before it is read: 1611 sizes
-// with room for comments never come near it.
-constexpr std::size_t kMaxReferenceListBytes = std::size_t(16) << 20;
-bool readReferenceList(const std::string& path, std::map<int, double>* out, std::string* why);
-bool parseReferenceList(const std::string& text, const std::string& name, std::map<int, double>* out,
-                        std::string* why);
-
 // The best-energy table as the overview reads it: the entries through the table's own
 // quiet reader, then what the file holds that a table our programs write never does.
 // False with *why ("TABLE: ...", one line) when the file cannot be read or is not a

@@ -1,7 +1,8 @@
 // Recording a new best (see RecordService.h).
 //
 // The order of the writes lives here and only here:
-//   1. under the folder lock the table is read once and compared (recordBestEnergy);
+//   1. under the folder lock the table is read once and compared (recordBestEnergy,
+//      TableUpdate.h);
 //   2. the record file is written to its temporary and flushed to the disk, and the
 //      table as it stands gets a second name (a hard link, or a copy);
 //   3. the new table is written to its temporary, flushed, and renamed over the table;
@@ -27,7 +28,10 @@
 #include <fstream>
 
 #include "cluster/BestEnergyTable.h"
+#include "cluster/Cluster.h"
+#include "cluster/Energy.h"
 #include "platform/Platform.h"
+#include "records/TableUpdate.h"
 
 namespace records {
 
@@ -80,6 +84,22 @@ std::string keepSecondName(const std::string& target)
     return std::string();
 }
 
+// The positions as the record file holds them: printed "%30.25f" and read back. For
+// positions read from a file of ours they are the same doubles; a search's cluster may
+// hold more digits near 0 than the file keeps.
+std::vector<Point3> asWritten(const std::vector<Point3>& positions)
+{
+    std::vector<Point3> written(positions.size());
+    char buf[400];   // room for the widest double in %30.25f
+    const auto again = [&](double v) {
+        std::snprintf(buf, sizeof buf, "%30.25f", v);
+        return std::strtod(buf, nullptr);
+    };
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        written[i] = Point3{again(positions[i].x), again(positions[i].y), again(positions[i].z)};
+    return written;
+}
+
 }  // namespace
 
 std::string tableFolder(const std::string& table)
@@ -90,12 +110,23 @@ std::string tableFolder(const std::string& table)
     return table.substr(0, slash);
 }
 
-std::string recordFileName(const std::string& table, int n)
+std::string recordFileIn(const std::string& folder, int n)
 {
     char name[32];
     std::snprintf(name, sizeof name, "da%3.3d.000", n);
-    const std::string folder = tableFolder(table);
-    return folder == "." ? std::string(name) : folder + "/" + name;
+    return folder.empty() || folder == "." ? std::string(name) : folder + "/" + name;
+}
+
+std::string recordFileName(const std::string& table, int n) { return recordFileIn(tableFolder(table), n); }
+
+Candidate candidateOf(const Cluster& c)
+{
+    Candidate k;
+    k.positions.assign(c.positions.begin(), c.positions.begin() + c.particleCount);
+    k.rangeParameterInt = c.rangeParameterInt;
+    k.headerFlag = c.headerFlag;
+    k.trailer = c.keptTrailerLines();
+    return k;
 }
 
 int removeStaleTemporaries(const std::string& table, const platform::FolderLock& lock)
@@ -174,11 +205,26 @@ bool createEmptyTable(const std::string& table, std::string* why)
     return platform::writeFileAtomically(table, bestEnergyTableText(empty.data(), kBestEnergyCount), why);
 }
 
-RecordOutcome recordNewBest(const std::string& table, int n, double energy, const std::string& recordText,
-                            const RecordOptions& options)
+RecordOutcome recordNewBest(const std::string& table, const Candidate& candidate, const RecordOptions& options)
 {
     RecordOutcome out;
+    const int n = static_cast<int>(candidate.positions.size());
     out.recordFile = recordFileName(table, n);
+    if (n < 1 || n >= kBestEnergyCount) {
+        out.kind = RecordOutcome::Kind::Failed;
+        out.why = table + ": has no entry for " + std::to_string(n) + " particles (1 to " +
+                  std::to_string(kBestEnergyCount - 1) + ")";
+        return out;
+    }
+    // The record file's positions and their energy, in the viewer's pair order: what any
+    // program reading the record back computes.
+    const std::vector<Point3> written = asWritten(candidate.positions);
+    const double energy = clusterEnergy(written);
+    out.energy = energy;
+    std::vector<std::string> trailer = candidate.trailer;
+    if (candidate.summaryLine) trailer.push_back(candidate.summaryLine(n, energy));
+    const std::string recordText = layoutClusterFile(written, candidate.rangeParameterInt, candidate.headerFlag, trailer);
+
     const auto fails = [&](RecordStep step) { return options.failAfter && options.failAfter(step); };
     const auto writeFailure = [&](int error) {
         const std::string reason = std::strerror(error != 0 ? error : EIO);
@@ -204,7 +250,7 @@ RecordOutcome recordNewBest(const std::string& table, int n, double energy, cons
 
     platform::AtomicFile record;
     std::string secondName;   // the table as it was, while the record file is not in place
-    const RecordResult r = recordBestEnergy(table, n, energy, [&](std::string* why) {
+    const RecordOutcome r = recordBestEnergy(table, n, energy, [&](std::string* why) {
         if (!record.open(out.recordFile)) {
             *why = writeFailure(record.lastError());
             return false;
@@ -225,11 +271,11 @@ RecordOutcome recordNewBest(const std::string& table, int n, double energy, cons
     });
     out.previous = r.previous;
     out.note = r.note;
-    if (r.outcome != ::RecordOutcome::Recorded) {
+    if (!r.recorded()) {
         record.abandon();
         if (!secondName.empty()) ::unlink(secondName.c_str());
-        out.kind = r.outcome == ::RecordOutcome::Failed ? RecordOutcome::Kind::Failed : RecordOutcome::Kind::Kept;
-        out.why = r.message;
+        out.kind = r.kind;
+        out.why = r.why;
         return out;
     }
 

@@ -1,32 +1,65 @@
 #pragma once
-// The one way a program of ours records a new best cluster: the viewer's key u and its
-// matching workflows, clustertool relax --table and clustertool search all come here.
+// The one way a program of ours records a new best cluster, the record of its size: the
+// viewer's key u and its matching workflows, clustertool relax --table and clustertool
+// search all come here.
 //
-// recordNewBest names the record file ("da%03d.000" beside the table), takes the folder
-// lock (platform/FolderLock.h) unless the caller holds it already, clears what killed
-// writers left in the folder, reads the table once under the lock, and when the energy
-// beats the table's entry writes the table and the record file so that they agree
-// after any single failure. What happened comes back in a RecordOutcome; nothing is
-// printed here.
+// The service owns the record. A caller hands it the cluster (its positions and what its
+// record file carries besides them: the header's values, the trailer lines); the service
+// makes the rest itself: the energy, as the viewer computes it, of the positions as the
+// record file holds them, the file's text in the viewer's layout, and its name
+// ("da%03d.000" beside the table, made here only). recordNewBest takes the folder lock
+// (platform/FolderLock.h) unless the caller holds it already, clears what killed writers
+// left in the folder, reads the table once under the lock, and when the energy beats the
+// table's entry writes the table and the record file so that they agree after any
+// single failure. What happened comes back in a RecordOutcome, the one outcome of a
+// record in every layer; nothing is printed here.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cluster/Point3.h"
 #include "platform/FolderLock.h"
+
+class Cluster;
 
 namespace records {
 
-// The record file of size n beside the table: "da%03d.000" in the table's folder.
+// The record file of size n in folder ("" or "." for the current one): "da%03d.000".
+// Every program of ours names a record file here.
+std::string recordFileIn(const std::string& folder, int n);
+
+// The record file of size n beside the table, in the table's folder.
 std::string recordFileName(const std::string& table, int n);
 
 // The folder that holds the table and its record files, the one whose lock is taken
 // ("." for a table named without a folder).
 std::string tableFolder(const std::string& table);
 
+// A cluster offered as the record of its size (the number of its positions): its
+// positions in our unit and what its record file holds besides them.
+struct Candidate {
+    std::vector<Point3> positions;
+    int rangeParameterInt = 0;           // the header's second value
+    int headerFlag = 0;                  // its third
+    std::vector<std::string> trailer;    // the lines after the particles (the first four
+                                         // are written, as the viewer writes them back)
+    // When set, one more trailer line made from the size and the energy the service
+    // computed, so the two cannot disagree (the search's summary line in kelvix's
+    // layout, " PARTS n OPT*=E INFO=0").
+    std::function<std::string(int n, double energy)> summaryLine;
+};
+
+// The candidate of a cluster as the viewer holds it: every particle, its header values
+// and the first four trailer lines it read (key u, the matching workflows and relax
+// --table offer the cluster kelvix wrote).
+Candidate candidateOf(const Cluster& c);
+
 struct RecordOutcome {
     enum class Kind { Recorded, Kept, Failed };
     Kind kind = Kind::Kept;
+    double energy = 0.0;        // the candidate's energy as the service computed it (the
+                                // viewer's PotLj of the record file's positions)
     double previous = 0.0;      // the table's entry for n as read under the lock
     std::string recordFile;     // the record file's name (recordFileName)
     bool lockFailed = false;    // Failed because the folder lock could not be taken
@@ -60,10 +93,11 @@ struct RecordOptions {
     std::function<bool(RecordStep)> failAfter;
 };
 
-// Records energy as the best of size n (0 < n < kBestEnergyCount) when it beats the
-// table's entry by more than 5e-7: recordText becomes the record file and entry n of the
-// table becomes energy. Failures leave both files as they were.
-RecordOutcome recordNewBest(const std::string& table, int n, double energy, const std::string& recordText,
+// Records the candidate as the best of its size n (0 < n < kBestEnergyCount) when its
+// energy beats the table's entry by more than 5e-7: the record file holds the candidate
+// in the viewer's layout and entry n of the table becomes its energy. Failures leave
+// both files as they were; a size the table has no entry for is Failed at once.
+RecordOutcome recordNewBest(const std::string& table, const Candidate& candidate,
                             const RecordOptions& options = RecordOptions());
 
 enum class TableCheck {

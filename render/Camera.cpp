@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/PickMath.h"
+#include "render/Matrix4.h"
 
 void cameraProjectionMatrix(double aspect, double out[16])
 {

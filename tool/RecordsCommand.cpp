@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/ReferenceList.h"
 #include "plots/Figure.h"
 #include "records/Overview.h"
 #include "tool/Commands.h"

@@ -180,15 +180,15 @@ bool relaxConverged(const formats::Structure& s, Job* job)
 
 std::mutex tableMutex;
 
-// A new best energy is judged and recorded as the viewer does after its round trip: the
-// energy of the relaxed cluster as read back, recorded by the record service (the table
-// re-read under the folder lock, the record file and the table written together).
+// A new best is judged and recorded as the viewer does after its round trip: the relaxed
+// cluster as read back goes to the record service, which computes its energy as the
+// viewer does, re-reads the table under the folder lock and writes the record file and
+// the table together.
 void recordBest(const std::string& table, Job* job)
 {
     if (job->resultText.empty() || job->n >= kBestEnergyCount) return;
     std::lock_guard<std::mutex> guard(tableMutex);   // one record of this program at a time
     std::unique_ptr<Cluster> c = formats::clusterFromText(job->resultText, job->path);
-    const double pt = c->PotLj();
     const int n = c->particleCount;
     if (n <= 0 || n >= kBestEnergyCount) return;
     records::RecordOptions options;
@@ -202,15 +202,14 @@ void recordBest(const std::string& table, Job* job)
     };
     // A record file that cannot be written is reported for this file and leaves the
     // table as it was; the other runs go on.
-    const records::RecordOutcome r =
-        records::recordNewBest(table, n, pt, c->fileText(ClusterWriteRequest::recordFile()), options);
+    const records::RecordOutcome r = records::recordNewBest(table, records::candidateOf(*c), options);
     if (r.lockFailed) {
         job->record = "clustertool relax: " + table + ": the folder lock cannot be taken (" + r.why + ")";
         return;
     }
     char line[256];
     if (r.recorded()) {
-        std::snprintf(line, sizeof line, "new best %s: N=%d %.14f (was %.14f)", r.recordFile.c_str(), n, pt,
+        std::snprintf(line, sizeof line, "new best %s: N=%d %.14f (was %.14f)", r.recordFile.c_str(), n, r.energy,
                       r.previous);
         job->record = line;
         job->recordNote = r.note;

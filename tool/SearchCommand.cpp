@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
+#include "formats/ReferenceList.h"
 #include "formats/TextFiles.h"
 #include "platform/Platform.h"
 #include "platform/StopToken.h"
@@ -66,7 +67,8 @@ const char* const kUsage =
     "  --target E   stop when the best energy reaches E (one size only)\n"
     "  -j W         walkers (threads) per size, default: the cores\n"
     "  --seed S     seed of the walkers; with -j 1 the run is repeatable\n"
-    "  --from FILE  also start from this cluster file (its size must be searched)\n"
+    "  --from FILE  also start from this cluster, in any format info reads (its size must\n"
+    "               be searched)\n"
     "  --table FILE the best-energy table, default TabPot.dat; records go beside it\n"
     "  --plain      plain basin hopping only (random start and moves), for comparisons\n"
     "  --log FILE   a JSON line for the run's start (its settings, version, host, time), every\n"
@@ -560,7 +562,7 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
     }
     if (!o.reference.empty()) {
         std::string why;
-        if (!records::readReferenceList(o.reference, &start.reference, &why)) {
+        if (!formats::readReferenceList(o.reference, &start.reference, &why)) {
             reporter.problem(0, why);
             return false;
         }
@@ -591,16 +593,16 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
 {
     const RecordPlace& place = start.place;
     SizeSearch* current = nullptr;
-    RecordFunction record = [&, n](Coordinates& x, double) {
+    StoreFunction record = [&, n](Coordinates& x, double) {
         polishCluster(x);
-        const RecordAttempt a = recordCluster(place, x);
-        if (a.failed) {
-            if (!out.failed) reporter.problem(n, a.message);
+        const records::RecordOutcome a = recordCluster(place, x);
+        if (a.failed()) {
+            if (!out.failed) reporter.problem(n, a.why);
             out.failed = true;
             return a.energy;
         }
-        out.table = a.recorded ? a.energy : a.previous;
-        if (a.recorded) {
+        out.table = a.recorded() ? a.energy : a.previous;
+        if (a.recorded()) {
             out.recorded = true;
             // Announced only now that the record file and the table are written.
             reporter.recorded(n, a.energy, a.previous, current ? current->steps() : 0L,
@@ -754,13 +756,13 @@ PassEnd tablePassOnRecords(SearchStart& start, int first, int last, double deadl
     bool failed = false;
     const PassRecord record = [&](int n, Coordinates& x, double& energy) {
         polishCluster(x);
-        const RecordAttempt a = recordCluster(place, x);
-        if (a.failed) {
-            if (!failed) reporter.problem(n, a.message);
+        const records::RecordOutcome a = recordCluster(place, x);
+        if (a.failed()) {
+            if (!failed) reporter.problem(n, a.why);
             failed = true;
             return false;
         }
-        if (!a.recorded) return false;
+        if (!a.recorded()) return false;
         if (!a.note.empty()) reporter.problem(n, a.note);
         energy = a.energy;
         return true;

@@ -39,8 +39,8 @@ double steadySeconds()
 }
 
 SizeSearch::SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
-                       std::vector<Coordinates> starts, RecordFunction record)
-    : n_(n), settings_(settings), limits_(limits), best_(std::move(record)),
+                       std::vector<Coordinates> starts, StoreFunction store)
+    : n_(n), settings_(settings), limits_(limits), best_(std::move(store)),
       assembly_(settings.plain      ? plainBasinHopping(n, settings.temperature, settings.step)
                 : settings.unbiased ? unbiasedSearch(n, settings.temperature, settings.step, settings.walkers, best_)
                                     : fullSearch(n, settings.temperature, settings.step, std::move(starts), best_))

@@ -41,7 +41,7 @@ public:
     // is fine); plain basin hopping and the unbiased search start from random clusters
     // only.
     SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
-               std::vector<Coordinates> starts, RecordFunction record);
+               std::vector<Coordinates> starts, StoreFunction store);
 
     // Runs the walkers until a limit is reached or stop() is called; returns when all
     // have ended.

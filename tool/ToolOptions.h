@@ -64,10 +64,6 @@ bool helpOrVersion(const std::string& arg, const char* usage);
 bool optionValue(const std::string& name, int argc, char** argv, int& i, std::string* value,
                  bool* missing);
 
-struct InputOptions {
-    formats::ReadOptions read;
-};
-
 // Parses --format and --units (also --in-units) at argv[i]. Returns 1 when it took the
 // option, 0 when arg is none of them, -1 (after the error line) for a bad value.
 int inputOption(const char* command, int argc, char** argv, int& i, formats::ReadOptions* read);

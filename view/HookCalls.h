@@ -40,9 +40,9 @@ inline void callPause(int milliseconds)
     else platform::sleepMilliseconds(milliseconds);
 }
 
-inline bool callSavePicture(const std::string& path, std::string* why)
+inline bool callWriteFramePng(const std::string& path, std::string* why)
 {
-    if (hooks().savePicture) return hooks().savePicture(path, why);
+    if (hooks().writeFramePng) return hooks().writeFramePng(path, why);
     *why = "no window to take the picture from";
     return false;
 }

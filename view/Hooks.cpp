@@ -21,7 +21,7 @@ static ViewerHooks makeDefaultHooks()
     h.chooseFile = [](const char* filter) { return platform::openFileDialog(filter); };
     h.pause = [](int milliseconds) { platform::sleepMilliseconds(milliseconds); };
     h.setIdleActive = [](bool) {};
-    h.savePicture = [](const std::string&, std::string* why) {
+    h.writeFramePng = [](const std::string&, std::string* why) {
         *why = "no window to take the picture from";
         return false;
     };

@@ -19,7 +19,7 @@ struct ViewerHooks {
     std::function<void(bool active)> setIdleActive;
     // Writes the window's current frame to a PNG file of that name; false, with the
     // reason, when it cannot. Default: false (there is no window).
-    std::function<bool(const std::string& path, std::string* why)> savePicture;
+    std::function<bool(const std::string& path, std::string* why)> writeFramePng;
     // Calls tick once, about `milliseconds` from now, from the toolkit's loop (a timer,
     // so the loop sleeps in between). Default: never (there is no loop).
     std::function<void(int milliseconds, std::function<void()> tick)> startTimer;

@@ -158,7 +158,7 @@ void installToolkitHooks(ViewState& v) {
     // Playback installs the idle callback only while it runs, so an idle viewer sleeps.
     h.setIdleActive = [](bool active) { glutIdleFunc(active ? onIdle : nullptr); };
     // Menu callbacks come after the toolkit has drawn its menu window: draw in the main one.
-    h.savePicture = [&v](const std::string& path, std::string* why) {
+    h.writeFramePng = [&v](const std::string& path, std::string* why) {
         glutSetWindow(v.windowId);
         return saveFrameAsPng(v, path, why);
     };

@@ -57,10 +57,10 @@ std::unique_ptr<Cluster> loadFirstCluster(const std::string& path)
 // the particles are at the origin, as the format has it, and one line says so.
 void reportShortFile(const std::string& path, const Cluster& c)
 {
-    if (c.recordsRead >= c.particleCount) return;
+    if (c.particleLinesRead >= c.particleCount) return;
     std::fflush(stderr);
     std::printf("%s is cut short: %d of %d particle lines; the other particles are at the origin\n",
-                path.c_str(), c.recordsRead, c.particleCount);
+                path.c_str(), c.particleLinesRead, c.particleCount);
     std::fflush(stdout);
 }
 

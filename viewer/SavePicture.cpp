@@ -28,7 +28,7 @@ void savePicture()
     std::string why;
     if (name.empty()) {
         why = "clusterlab-001.png to clusterlab-999.png are all taken";
-    } else if (callSavePicture(name, &why)) {
+    } else if (callWriteFramePng(name, &why)) {
         std::printf("%s\n", name.c_str());
         std::fflush(stdout);
         return;

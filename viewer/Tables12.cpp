@@ -11,6 +11,7 @@
 #include "analysis/Neighbours.h"
 #include "analysis/Shells.h"
 #include "analysis/Switches.h"
+#include "records/RecordService.h"
 #include "viewer/Picking.h"
 #include "viewer/Commands.h"
 #include "viewer/EditCommands.h"
@@ -196,9 +197,9 @@ void saveBothClusters(ViewState& v)
     char name[64];
     std::string why;
     if (Cluster* o = v.overlayCluster.get()) {
-        std::snprintf(name, sizeof name, "da%3.3d.000", o->particleCount);
-        if (o->writeFileReporting(name, ClusterWriteRequest::recordFile(), &why))
-            std::printf("File in new position =>%s\n", name);
+        const std::string record = records::recordFileIn(".", o->particleCount);
+        if (o->writeFileReporting(record, ClusterWriteRequest::recordFile(), &why))
+            std::printf("File in new position =>%s\n", record.c_str());
         else
             std::printf("%s\n", why.c_str());
         std::fflush(stdout);

@@ -56,14 +56,14 @@ bool refreshBestEnergy(ViewState& v)
     return false;
 }
 
-records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, int n, double energy,
-                                     const std::string& recordText)
+records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, const Cluster& c)
 {
     records::RecordOptions options;
     options.heldLock = &lock;
-    const records::RecordOutcome r = records::recordNewBest(kTable, n, energy, recordText, options);
+    const records::RecordOutcome r = records::recordNewBest(kTable, records::candidateOf(c), options);
     reloadBestEnergy(v);
     // The viewer's own record is announced by its workflow, not as another program's.
+    const int n = c.particleCount;
     if (r.recorded() && v.watchedCount == n && n >= 0 && n < static_cast<int>(v.bestEnergy.size()))
         v.watchedBest = v.bestEnergy[static_cast<std::size_t>(n)];
     std::cout.flush();

@@ -16,15 +16,16 @@
 // file cannot be used; the caller then does nothing.
 bool lockFolderForRoundTrip(platform::FolderLock& lock);
 
-// Under the folder lock (held by the caller): records energy for size n through the
-// record service (records/RecordService.h), which re-reads the table, records only a
-// better energy and writes recordText as "da%03d.000" and the table together, then
-// reloads v.bestEnergy from the file, so the memory copy holds what the file holds
-// whatever the outcome; a record of the size the console watches (v.watchedCount) is
-// taken as known there, so it is not said again as another program's. A failure and the note about a table kept aside are printed
-// here, one line each; announcing a recorded result is the caller's.
-records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, int n, double energy,
-                                     const std::string& recordText);
+// Under the folder lock (held by the caller): offers the cluster c (every particle, as
+// kelvix wrote it) as the record of its size to the record service
+// (records/RecordService.h), which computes its energy, re-reads the table, records only
+// a better energy and writes "da%03d.000" and the table together; then reloads
+// v.bestEnergy from the file, so the memory copy holds what the file holds whatever the
+// outcome. A record of the size the console watches (v.watchedCount) is taken as known
+// there, so it is not said again as another program's. A failure and the note about a
+// table kept aside are printed here, one line each; announcing a recorded result is the
+// caller's.
+records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, const Cluster& c);
 
 // v.bestEnergy from TabPot.dat (all kBestEnergyCount entries). When the table cannot be
 // opened (removed, or a link that points nowhere, while the viewer runs) v.bestEnergy

@@ -172,7 +172,7 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
         return;
     }
 
-    const std::string name0 = countedName("da%3.3d.000", m);
+    const std::string name0 = records::recordFileIn(".", m);
     std::cout << kStars;
     std::cout << t.accepted << v.currentCount << " vs " << m << " bexito->" << 1 << '\n';
     writeSwitchLists(k, m);
@@ -184,8 +184,7 @@ void matchByPotential(ViewState& v, const PotentialTexts& t)
     const std::string name15 = countedName("da%3.3d.015", m);
     bool written = false;
     if (m < kBestEnergyCount) {
-        const records::RecordOutcome r =
-            recordInTable(v, lock, m, eNew, relaxed.fileText(ClusterWriteRequest::recordFile()));
+        const records::RecordOutcome r = recordInTable(v, lock, relaxed);
         if (r.failed()) return;
         written = r.recorded();
     }

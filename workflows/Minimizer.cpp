@@ -62,8 +62,8 @@ std::unique_ptr<Cluster> readBackWorkFile(const std::string& name, int expected)
         why = name + " holds " + std::to_string(c->particleCount) + " particles, not " +
               std::to_string(expected);
         c.reset();
-    } else if (c && c->recordsRead != expected) {
-        why = name + " is cut short: " + std::to_string(c->recordsRead) + " of " +
+    } else if (c && c->particleLinesRead != expected) {
+        why = name + " is cut short: " + std::to_string(c->particleLinesRead) + " of " +
               std::to_string(expected) + " particle lines";
         c.reset();
     }

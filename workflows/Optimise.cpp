@@ -45,11 +45,9 @@ bool switchedOnPositionsFinite(const Cluster& c)
 // folder lock) and records it when it is a new best for its size. The WATCH block is
 // printed only once the record file and the table are written; a failed write prints
 // its one line instead and the table stays as it was.
-void recordIfBest(ViewState& v, const platform::FolderLock& lock, int n)
+void recordIfBest(ViewState& v, const platform::FolderLock& lock)
 {
-    const Cluster& c = *v.currentCluster;
-    const records::RecordOutcome r =
-        recordInTable(v, lock, n, v.pt, c.fileText(ClusterWriteRequest::recordFile()));
+    const records::RecordOutcome r = recordInTable(v, lock, *v.currentCluster);
     if (r.recorded()) printWatchBlock(r.recordFile.c_str(), v.pt, r.previous);
 }
 
@@ -122,7 +120,7 @@ void optimiseCurrentCluster(ViewState& v)
     std::printf("Vertices=%d %f %s\n", n, v.pt, structureLabel(c).c_str());
 
     if (n < kBestEnergyCount) {
-        recordIfBest(v, lock, n);
+        recordIfBest(v, lock);
         resetView(v);
     }
     std::fflush(stdout);

@@ -385,14 +385,14 @@ TEST(ClusterFile, TryReadLoadsLikeTheConstructor)
     EXPECT_EQ(marked->neighboursBuilt, plain.neighboursBuilt);
     EXPECT_EQ(marked->neighbourCount[1], plain.neighbourCount[1]);
     EXPECT_EQ(marked->capa[2], plain.capa[2]);
-    EXPECT_EQ(marked->recordsRead, 3);
+    EXPECT_EQ(marked->particleLinesRead, 3);
 
-    // A short file still loads (its missing particles at the origin); recordsRead tells.
+    // A short file still loads (its missing particles at the origin); particleLinesRead tells.
     writeText("short.txt", "12\n0\n0\n1 2 3\n4 5 6\n");
     const std::unique_ptr<Cluster> s = tryLoadCluster("short.txt", why);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->particleCount, 4);
-    EXPECT_EQ(s->recordsRead, 2);
+    EXPECT_EQ(s->particleLinesRead, 2);
 
     // From a stream, under the name the caller gives.
     std::istringstream in(text);

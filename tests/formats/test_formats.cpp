@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -15,6 +16,8 @@
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
+#include "formats/ReferenceList.h"
+#include "formats/TextFiles.h"
 #include "platform/Platform.h"
 #include "tests/support/FormatsTestSupport.h"
 
@@ -408,6 +411,119 @@ TEST(FormatsMalformed, OneLineNamingTheFileAndTheFault)
         EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;
         EXPECT_EQ(why.find('\n'), std::string::npos) << why;
         EXPECT_TRUE(s.frames.empty()) << c.name;
+    }
+}
+
+// Our cluster file has one parser behind the structure reader (info, relax, the viewer's
+// open of a foreign file), the check before a picture and the positions reader (the
+// search's start file and records): they agree on the grammar and differ only in what
+// each asks of the count (the viewer reads a 3N that is no multiple of 3 as N = 3N / 3;
+// the search's reader takes a file of no particles).
+TEST(FormatsMalformed, OneParserBehindEveryReaderOfOurClusterFile)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        bool structure, check, positions;   // whether each reader takes the file
+    } cases[] = {
+        {"plain", "    6\n    0\n    1\n0 0 0\n1 0 0\n", true, true, true},
+        {"byte-order mark", "\xEF\xBB\xBF    6\n    0\n    1\n0 0 0\n1 0 0\n", true, true, true},
+        {"header on one line", "6 0 1\n0 0 0\n1 0 0\n", true, true, true},
+        {"blank lines between particles", "    6\n    0\n    1\n0 0 0\n\n\n1 0 0\n", true, true, true},
+        {"text after the numbers, no last line end", "    6\n    0\n    1\n0 0 0 a\n1 0 0 b", true, true, true},
+        {"trailer lines", "    6\n    0\n    1\n0 0 0\n1 0 0\n PARTS 2\nmore\n", true, true, true},
+        {"3N no multiple of 3", "    7\n    0\n    1\n0 0 0\n1 0 0\n", true, false, false},
+        {"no particles", "    0\n    0\n    1\n", false, false, true},
+        {"negative count", "   -6\n    0\n    1\n", false, false, false},
+        {"count with a point", "6.0\n0\n1\n0 0 0\n1 0 0\n", false, false, false},
+        {"range of asterisks", "    6\n****\n    1\n0 0 0\n1 0 0\n", false, false, false},
+        {"last line cut within its numbers", "    6\n    0\n    1\n0 0 0\n1 0\n", false, false, false},
+        {"fewer particles than announced", "    9\n    0\n    1\n0 0 0\n1 0 0\n", false, false, false},
+        {"a word for a coordinate", "    6\n    0\n    1\n0 0 0\n1 x 0\n", false, false, false},
+        {"an infinite coordinate", "    6\n    0\n    1\n0 0 0\n1 0 1e999\n", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText("c.txt", c.text);
+        ReadOptions cluster;
+        cluster.format = FileFormat::Cluster;
+        Structure s;
+        std::string why;
+        EXPECT_EQ(readStructureFile("c.txt", cluster, &s, &why), c.structure) << why;
+        EXPECT_EQ(checkClusterFile("c.txt", &why), c.check) << why;
+        std::vector<double> x;
+        EXPECT_EQ(readClusterPositions("c.txt", x, &why), c.positions) << why;
+        if (c.structure && c.positions) {
+            std::vector<double> read;
+            for (const Point3& p : s.last().positions) read.insert(read.end(), {p.x, p.y, p.z});
+            EXPECT_EQ(x, read);
+        }
+    }
+}
+
+// A list of reference energies: pairs of a size and an energy in the layouts people
+// write them, every line that is no such pair (or an energy no cluster has) refused in one
+// line, a file longer than a list holds refused before it is read.
+TEST(ReferenceList, PairsOfSizeAndEnergyOrOneLineThatSaysWhy)
+{
+    std::map<int, double> list;
+    std::string why;
+    ASSERT_TRUE(formats::parseReferenceList("\xEF\xBB\xBF# putative minima\n13, -44.326801\n\n19\t-72.659782  # ok\r\n"
+                                            "  26 -108.315616\n",
+                                            "ref.txt", &list, &why))
+        << why;
+    EXPECT_EQ(list, (std::map<int, double>{{13, -44.326801}, {19, -72.659782}, {26, -108.315616}}));
+
+    const struct { const char* text; const char* message; } bad[] = {
+        {"13 -44.3\nthirteen -44\n", "ref.txt: line 2: not a size and an energy"},
+        {"13\n", "ref.txt: line 1: not a size and an energy"},
+        {"13 -44.3 7\n", "ref.txt: line 1: more than a size and an energy"},
+        {"1613 -9000\n", "ref.txt: line 1: size 1613 is outside 2..1612"},
+        {"13 -44\n13 -44.3\n", "ref.txt: line 2: size 13 is given twice"},
+        {"13 44.3\n", "ref.txt: line 1: the energy 44.3 is positive; the energy of a cluster is a negative number"},
+        {"13 nan\n", "ref.txt: line 1: the energy nan is not a number; the energy of a cluster is a negative number"},
+        {"13, -NaN\n", "ref.txt: line 1: the energy -NaN is not a number; the energy of a cluster is a negative number"},
+        {"13 inf\n", "ref.txt: line 1: the energy inf is infinite; the energy of a cluster is a negative number"},
+        {"13\t-infinity\n",
+         "ref.txt: line 1: the energy -infinity is infinite; the energy of a cluster is a negative number"},
+        {"13 0\n", "ref.txt: line 1: the energy 0 is zero; the energy of a cluster is a negative number"},
+        {"13 -0.0\n", "ref.txt: line 1: the energy -0.0 is zero; the energy of a cluster is a negative number"},
+        {"13 +1e-3\n", "ref.txt: line 1: the energy +1e-3 is positive; the energy of a cluster is a negative number"},
+        {"13 -1e999\n",
+         "ref.txt: line 1: the energy -1e999 is beyond the range of a number; the energy of a cluster is a negative "
+         "number"},
+        {"13 -1e-999\n",
+         "ref.txt: line 1: the energy -1e-999 is too close to 0 to be a number; the energy of a cluster is a "
+         "negative number"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(formats::parseReferenceList(c.text, "ref.txt", &list, &why)) << c.text;
+        EXPECT_EQ(why, c.message);
+    }
+    std::filesystem::create_directory("folder");
+    EXPECT_FALSE(formats::readReferenceList("folder", &list, &why));
+    EXPECT_EQ(why, "folder: not a regular file");
+
+    // A list is read up to its bound: one byte more is refused before it is read.
+    const struct { std::size_t bytes; bool read; } lengths[] = {
+        {formats::kMaxReferenceListBytes, true},
+        {formats::kMaxReferenceListBytes + 1, false},
+    };
+    for (const auto& c : lengths) {
+        const std::string first = "13 -44.326801\n";
+        if (c.read) writeText("long.txt", first + std::string(c.bytes - first.size(), ' '));
+        else {
+            writeText("long.txt", first);
+            std::filesystem::resize_file("long.txt", c.bytes);
+        }
+        list.clear();
+        EXPECT_EQ(formats::readReferenceList("long.txt", &list, &why), c.read) << c.bytes << ": " << why;
+        if (c.read) {
+            EXPECT_EQ(list, (std::map<int, double>{{13, -44.326801}}));
+        } else {
+            EXPECT_EQ(why, "long.txt: longer than " + std::to_string(formats::kMaxReferenceListBytes) +
+                               " bytes, more than a reference list holds; nothing is read");
+        }
     }
 }
 

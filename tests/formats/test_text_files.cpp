@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "formats/Formats.h"
 #include "formats/TextFiles.h"
 #include "tests/support/TestFiles.h"
 
@@ -40,6 +42,46 @@ TEST(ClusterPositions, ReadOrOneLineThatSaysWhy)
             EXPECT_EQ(x, c.x);
         }
     }
+}
+
+// Any format the readers take gives the positions of its one cluster in our unit, as
+// the structure reader (info's) reads it: XYZ in the units it names or sigma, a list in
+// sigma; a file of several frames or a bad one is refused in one line.
+TEST(ClusterPositions, EveryFormatAsTheStructureReaderReadsIt)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* why;   // empty: read
+    } cases[] = {
+        {"c.xyz", "2\nplain\nAr 0 0 0\nAr 1.1 0 0\n", ""},
+        {"c.xyz", "2\nunits=angstrom:3.4\nAr 0 0 0\nAr 3.8 0 0\n", ""},
+        {"c.extxyz", "1\nProperties=pos:R:3:species:S:1\n0 0.5 1 Ar\n", ""},
+        {"xyz-by-content.txt", "2\nc\nAr 0 0 0\nAr 1 0 0\n", ""},
+        {"c.list", "0 0 0\n1.1 0 0\n0 1.1 0\n", ""},
+        {"two.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 1 0 0\n", "two.xyz: holds 2 frames; take one with clustertool convert --frame"},
+        {"short.xyz", "2\nc\nAr 0 0 0\n", "short.xyz: line 1: the count 2 announces more atoms than the file holds (1 lines follow the comment)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeText(c.name, c.text);
+        std::vector<double> x;
+        std::string why;
+        const bool ok = formats::readClusterPositions(c.name, x, &why);
+        EXPECT_EQ(why, c.why);
+        ASSERT_EQ(ok, *c.why == '\0');
+        if (!ok) continue;
+        formats::Structure s;
+        ASSERT_TRUE(formats::readStructureText(c.text, c.name, {}, &s, &why)) << why;
+        std::vector<double> expected;
+        for (const Point3& p : s.last().positions) expected.insert(expected.end(), {p.x, p.y, p.z});
+        EXPECT_EQ(x, expected);
+    }
+    // A list is in sigma: the pair minimum lies at 2^(1/6) sigma, our unit of length.
+    std::vector<double> x;
+    ASSERT_TRUE(formats::readClusterPositions("c.list", x, nullptr));
+    ASSERT_EQ(x.size(), 9u);
+    EXPECT_NEAR(x[3], 1.1 / std::pow(2.0, 1.0 / 6.0), 1e-14);
 }
 
 TEST(FileText, WholeFileBytesOrTheReason)

@@ -23,8 +23,8 @@ struct NameCase {
 
 class SavePictureEntry : public ::testing::Test {
 protected:
-    void SetUp() override { saved = hooks().savePicture; }
-    void TearDown() override { hooks().savePicture = saved; }
+    void SetUp() override { saved = hooks().writeFramePng; }
+    void TearDown() override { hooks().writeFramePng = saved; }
     std::function<bool(const std::string&, std::string*)> saved;
 };
 
@@ -40,7 +40,7 @@ TEST_F(SavePictureEntry, WritesTheNextFreeNameAndPrintsIt)
     for (const NameCase& c : cases) {
         for (const std::string& name : c.present) testsupport::writeText(name, "taken");
         std::vector<std::string> asked;
-        hooks().savePicture = [&](const std::string& path, std::string*) {
+        hooks().writeFramePng = [&](const std::string& path, std::string*) {
             asked.push_back(path);
             return true;
         };
@@ -54,14 +54,14 @@ TEST_F(SavePictureEntry, WritesTheNextFreeNameAndPrintsIt)
         for (const std::string& name : c.present) std::remove(name.c_str());
     }
     // The colour entries are still remembered and nothing else.
-    hooks().savePicture = [](const std::string&, std::string*) -> bool { ADD_FAILURE() << "no picture asked"; return false; };
+    hooks().writeFramePng = [](const std::string&, std::string*) -> bool { ADD_FAILURE() << "no picture asked"; return false; };
     onMenu(43);
     EXPECT_EQ(view.chosenColour, 43);
 }
 
 TEST_F(SavePictureEntry, PictureThatCannotBeWrittenIsOneLineOnStandardError)
 {
-    hooks().savePicture = [](const std::string& path, std::string* why) {
+    hooks().writeFramePng = [](const std::string& path, std::string* why) {
         *why = "cannot create " + path;
         return false;
     };
@@ -72,7 +72,7 @@ TEST_F(SavePictureEntry, PictureThatCannotBeWrittenIsOneLineOnStandardError)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Save picture (PNG): cannot create clusterlab-001.png\n");
 
     // With no window the default hook refuses in the same way.
-    hooks().savePicture = saved;
+    hooks().writeFramePng = saved;
     ::testing::internal::CaptureStderr();
     onMenu(kSavePictureEntry);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Save picture (PNG): no window to take the picture from\n");

@@ -1,11 +1,13 @@
-// The record service: a new best goes into the record file and the table together, and
-// any single failure leaves the two agreeing as they were.
+// The record service: it makes a record's energy and text itself, a new best goes into
+// the record file and the table together, and any single failure leaves the two agreeing
+// as they were.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cluster/Cluster.h"
 #include "cluster/Limits.h"
 #include "platform/FolderLock.h"
 #include "records/RecordService.h"
@@ -26,7 +29,39 @@ using testsupport::writeBestEnergyTable;
 using testsupport::writeText;
 
 const std::string kOldRecord = "the record file as it was\n";
-const std::string kNewRecord = "the new record file\n";
+
+// Thirteen particles of an icosahedron, centre to vertex r, offered as a record.
+records::Candidate icosahedron(double r)
+{
+    const double phi = (1.0 + std::sqrt(5.0)) / 2.0;
+    const double k = r / std::sqrt(1.0 + phi * phi);
+    records::Candidate c;
+    c.positions = {{0, 0, 0}};
+    for (int s1 : {-1, 1})
+        for (int s2 : {-1, 1}) {
+            c.positions.push_back({0, s1 * k, s2 * phi * k});
+            c.positions.push_back({s1 * k, s2 * phi * k, 0});
+            c.positions.push_back({s2 * phi * k, 0, s1 * k});
+        }
+    return c;
+}
+
+const records::Candidate kNew = icosahedron(0.96);   // near the minimum: about -44.3
+const records::Candidate kWorse = icosahedron(1.1);  // a looser one, above -44
+
+// The record file as the viewer reads it back: its positions must be the candidate's and
+// its energy (the viewer's PotLj) the one recorded.
+void expectRecordHolds(const std::string& record, const records::Candidate& c, double energy)
+{
+    Cluster read(record, Cluster::ReadOnly{});
+    ASSERT_EQ(read.particleCount, static_cast<int>(c.positions.size()));
+    for (std::size_t i = 0; i < c.positions.size(); ++i) {
+        EXPECT_EQ(read.positions[i].x, c.positions[i].x) << i;
+        EXPECT_EQ(read.positions[i].y, c.positions[i].y) << i;
+        EXPECT_EQ(read.positions[i].z, c.positions[i].z) << i;
+    }
+    EXPECT_EQ(read.PotLj(), energy);
+}
 
 // The hidden temporaries in folder (none may be left after a record, good or failed).
 std::vector<std::string> temporaries(const std::string& folder = ".")
@@ -53,23 +88,87 @@ TEST(RecordService, RecordsABetterEnergyInBothFilesAndKeepsAWorseOne)
     for (const std::string table : {"TabPot.dat", "sub/TabPot.dat"}) {
         SCOPED_TRACE(table);
         writeBestEnergyTable(table, {{13, -40.0}});
-        records::RecordOutcome r = records::recordNewBest(table, 13, -44.326801, kNewRecord);
+        records::RecordOutcome r = records::recordNewBest(table, kNew);
         const std::string record = table == "TabPot.dat" ? "da013.000" : "sub/da013.000";
         EXPECT_TRUE(r.recorded()) << r.why;
         EXPECT_EQ(r.recordFile, record);
         EXPECT_EQ(r.previous, -40.0);
-        EXPECT_EQ(readText(record), kNewRecord);
+        EXPECT_LT(r.energy, -44.0);
+        expectRecordHolds(record, kNew, r.energy);
+        const std::string newRecord = readText(record);
         const std::string recorded = readText(table);
-        writeBestEnergyTable("expected.dat", {{13, -44.326801}});
+        writeBestEnergyTable("expected.dat", {{13, r.energy}});
         EXPECT_EQ(recorded, readText("expected.dat"));
+        const double best = r.energy;
 
-        r = records::recordNewBest(table, 13, -44.0, kOldRecord);
+        r = records::recordNewBest(table, kWorse);
         EXPECT_EQ(r.kind, records::RecordOutcome::Kind::Kept);
-        EXPECT_EQ(r.previous, -44.326801);
-        EXPECT_EQ(readText(record), kNewRecord);
+        EXPECT_GT(r.energy, best);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.14f", best);
+        EXPECT_EQ(r.previous, std::strtod(printed, nullptr));   // the table's 14 decimals of it
+        EXPECT_EQ(readText(record), newRecord);
         EXPECT_EQ(readText(table), recorded);
         EXPECT_TRUE(temporaries(table == "TabPot.dat" ? "." : "sub").empty());
     }
+}
+
+// The caller hands over the cluster only: the service computes the energy the viewer
+// computes for the record file it writes, and makes the file's text in the viewer's
+// layout (the header's values, the particles, the trailer and a summary line made from
+// that energy), so the table's entry, the file and its summary cannot disagree.
+TEST(RecordService, MakesTheRecordsEnergyAndTextItself)
+{
+    writeBestEnergyTable("TabPot.dat");
+    records::Candidate c = kNew;
+    c.positions[1].x = 1.0 / 3.0;
+    c.rangeParameterInt = 6;
+    c.headerFlag = 1;
+    c.trailer = {"first line", "second line"};
+    c.summaryLine = [](int n, double energy) {
+        char line[64];
+        std::snprintf(line, sizeof line, "N=%d E=%.14f", n, energy);
+        return std::string(line);
+    };
+    const records::RecordOutcome r = records::recordNewBest("TabPot.dat", c);
+    ASSERT_TRUE(r.recorded()) << r.why;
+    Cluster read("da013.000", Cluster::ReadOnly{});
+    EXPECT_EQ(read.PotLj(), r.energy);
+    EXPECT_EQ(read.rangeParameterInt, 6);
+    EXPECT_EQ(read.headerFlag, 1);
+    char summary[64];
+    std::snprintf(summary, sizeof summary, "N=13 E=%.14f", r.energy);
+    ASSERT_TRUE(read.textLines[2]);
+    EXPECT_EQ(*read.textLines[0], "first line");
+    EXPECT_EQ(*read.textLines[1], "second line");
+    EXPECT_EQ(*read.textLines[2], summary);
+    const std::vector<std::string> lines = testsupport::readLines("da013.000");
+    ASSERT_EQ(lines.size(), 3u + 13u + 3u);
+    EXPECT_EQ(lines[0], "   39");
+    EXPECT_EQ(lines[1], "    6");
+    EXPECT_EQ(lines[2], "    1");
+    EXPECT_EQ(lines[4].substr(0, 31), "   0.3333333333333333148296163 ");   // "%30.25f"
+    writeBestEnergyTable("expected.dat", {{13, r.energy}});
+    EXPECT_EQ(readText("TabPot.dat"), readText("expected.dat"));
+}
+
+// A size the table has no entry for is refused before anything is locked or written.
+TEST(RecordService, SizeOutsideTheTableIsRefused)
+{
+    writeBestEnergyTable("TabPot.dat");
+    const std::string table = readText("TabPot.dat");
+    records::Candidate none;
+    records::Candidate tooMany;
+    tooMany.positions.assign(kBestEnergyCount, Point3{0, 0, 0});
+    for (const records::Candidate* c : {&none, &tooMany}) {
+        const records::RecordOutcome r = records::recordNewBest("TabPot.dat", *c);
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(r.why.rfind("TabPot.dat: has no entry for ", 0), 0u) << r.why;
+    }
+    EXPECT_EQ(readText("TabPot.dat"), table);
+    EXPECT_FALSE(fs::exists("da000.000"));
+    EXPECT_FALSE(fs::exists("da1613.000"));
+    EXPECT_FALSE(fs::exists("clusterlab.lock"));
 }
 
 // Whichever step fails, the record file and the table stay as they were: the record file
@@ -97,7 +196,7 @@ TEST(RecordService, AFailureAtAnyStepLeavesBothFilesAsTheyWere)
             writeText("da013.000", kOldRecord);
         records::RecordOptions options;
         if (c.inject) options.failAfter = [&](records::RecordStep step) { return step == c.failAfter; };
-        const records::RecordOutcome r = records::recordNewBest("TabPot.dat", 13, -44.326801, kNewRecord, options);
+        const records::RecordOutcome r = records::recordNewBest("TabPot.dat", kNew, options);
         EXPECT_TRUE(r.failed());
         EXPECT_EQ(r.why.rfind("Error al abrir el archivo da013.000: ", 0), 0u) << r.why;
         EXPECT_EQ(readText("TabPot.dat"), table);
@@ -124,7 +223,7 @@ TEST(RecordService, FullDiskWhileTheTableIsWrittenLeavesTheRecordFile)
     EXPECT_EXIT(
         {
             limitFileSize();
-            const records::RecordOutcome r = records::recordNewBest("TabPot.dat", 13, -44.326801, kNewRecord);
+            const records::RecordOutcome r = records::recordNewBest("TabPot.dat", kNew);
             std::fprintf(stderr, "%s\n", r.why.c_str());
             std::exit(r.failed() ? 3 : 4);
         },
@@ -147,7 +246,7 @@ TEST(RecordService, ClearsStaleTemporariesOfOursOnly)
     for (const char* name : kept) makeOld(name);
     writeText(".da038.000.tmpNew123", "being written now\n");
 
-    const records::RecordOutcome r = records::recordNewBest("TabPot.dat", 13, -44.0, kNewRecord);
+    const records::RecordOutcome r = records::recordNewBest("TabPot.dat", kNew);
     EXPECT_EQ(r.kind, records::RecordOutcome::Kind::Kept);
     for (const char* name : stale) EXPECT_FALSE(fs::exists(name)) << name;
     for (const char* name : kept) EXPECT_TRUE(fs::exists(name)) << name;
@@ -163,8 +262,9 @@ TEST(RecordService, UsesTheLockTheCallerHolds)
     ASSERT_TRUE(lock.acquire("."));
     records::RecordOptions options;
     options.heldLock = &lock;
-    EXPECT_TRUE(records::recordNewBest("TabPot.dat", 13, -44.326801, kNewRecord, options).recorded());
-    EXPECT_EQ(readText("da013.000"), kNewRecord);
+    const records::RecordOutcome r = records::recordNewBest("TabPot.dat", kNew, options);
+    EXPECT_TRUE(r.recorded());
+    expectRecordHolds("da013.000", kNew, r.energy);
 }
 
 TEST(RecordService, ReadsEveryEntryOnceUnderTheLock)

@@ -131,69 +131,6 @@ TEST(RecordOverview, PairEnergyRule)
     }
 }
 
-TEST(RecordOverview, ReferenceList)
-{
-    std::map<int, double> list;
-    std::string why;
-    ASSERT_TRUE(records::parseReferenceList("\xEF\xBB\xBF# putative minima\n13, -44.326801\n\n19\t-72.659782  # ok\r\n"
-                                            "  26 -108.315616\n",
-                                            "ref.txt", &list, &why))
-        << why;
-    EXPECT_EQ(list, (std::map<int, double>{{13, -44.326801}, {19, -72.659782}, {26, -108.315616}}));
-
-    const struct { const char* text; const char* message; } bad[] = {
-        {"13 -44.3\nthirteen -44\n", "ref.txt: line 2: not a size and an energy"},
-        {"13\n", "ref.txt: line 1: not a size and an energy"},
-        {"13 -44.3 7\n", "ref.txt: line 1: more than a size and an energy"},
-        {"1613 -9000\n", "ref.txt: line 1: size 1613 is outside 2..1612"},
-        {"13 -44\n13 -44.3\n", "ref.txt: line 2: size 13 is given twice"},
-        {"13 44.3\n", "ref.txt: line 1: the energy 44.3 is positive; the energy of a cluster is a negative number"},
-        {"13 nan\n", "ref.txt: line 1: the energy nan is not a number; the energy of a cluster is a negative number"},
-        {"13, -NaN\n", "ref.txt: line 1: the energy -NaN is not a number; the energy of a cluster is a negative number"},
-        {"13 inf\n", "ref.txt: line 1: the energy inf is infinite; the energy of a cluster is a negative number"},
-        {"13\t-infinity\n",
-         "ref.txt: line 1: the energy -infinity is infinite; the energy of a cluster is a negative number"},
-        {"13 0\n", "ref.txt: line 1: the energy 0 is zero; the energy of a cluster is a negative number"},
-        {"13 -0.0\n", "ref.txt: line 1: the energy -0.0 is zero; the energy of a cluster is a negative number"},
-        {"13 +1e-3\n", "ref.txt: line 1: the energy +1e-3 is positive; the energy of a cluster is a negative number"},
-        {"13 -1e999\n",
-         "ref.txt: line 1: the energy -1e999 is beyond the range of a number; the energy of a cluster is a negative "
-         "number"},
-        {"13 -1e-999\n",
-         "ref.txt: line 1: the energy -1e-999 is too close to 0 to be a number; the energy of a cluster is a "
-         "negative number"},
-    };
-    for (const auto& c : bad) {
-        EXPECT_FALSE(records::parseReferenceList(c.text, "ref.txt", &list, &why)) << c.text;
-        EXPECT_EQ(why, c.message);
-    }
-    fs::create_directory("folder");
-    EXPECT_FALSE(records::readReferenceList("folder", &list, &why));
-    EXPECT_EQ(why, "folder: not a regular file");
-
-    // A list is read up to its bound: one byte more is refused before it is read.
-    const struct { std::size_t bytes; bool read; } lengths[] = {
-        {records::kMaxReferenceListBytes, true},
-        {records::kMaxReferenceListBytes + 1, false},
-    };
-    for (const auto& c : lengths) {
-        const std::string first = "13 -44.326801\n";
-        if (c.read) writeText("long.txt", first + std::string(c.bytes - first.size(), ' '));
-        else {
-            writeText("long.txt", first);
-            fs::resize_file("long.txt", c.bytes);
-        }
-        list.clear();
-        EXPECT_EQ(records::readReferenceList("long.txt", &list, &why), c.read) << c.bytes << ": " << why;
-        if (c.read) {
-            EXPECT_EQ(list, (std::map<int, double>{{13, -44.326801}}));
-        } else {
-            EXPECT_EQ(why, "long.txt: longer than " + std::to_string(records::kMaxReferenceListBytes) +
-                               " bytes, more than a reference list holds; nothing is read");
-        }
-    }
-}
-
 // What readTable makes of a file: a whole table silently, a damaged one in one English
 // line that quotes none of its bytes, and a file that is no table refused.
 TEST(RecordOverview, TableReadJudged)

@@ -1,6 +1,6 @@
 #pragma once
 // Small cluster files in the layout the viewer's reader takes, for the tests of every
-// layer from the record up.
+// layer from the cluster up.
 
 #include <gtest/gtest.h>
 

@@ -33,21 +33,27 @@ inline std::vector<std::string> readLines(const std::string& name)
     return lines;
 }
 
-// A best-energy table "TabPot.dat" as the programs write it: 1613 lines "%4d  %22.14f",
-// 0 everywhere except the given entries.
-inline void writeBestEnergyTable(const std::string& name,
-                                 const std::vector<std::pair<int, double>>& entries = {})
+// The text of a best-energy table "TabPot.dat" as the programs write it: 1613 lines
+// "%4d  %22.14f", 0 everywhere except the given entries.
+inline std::string bestEnergyTableText(const std::vector<std::pair<int, double>>& entries = {})
 {
     constexpr int kLines = 1613;
     std::vector<double> t(kLines, 0.0);
     for (const auto& [n, e] : entries) t.at(static_cast<std::size_t>(n)) = e;
     std::string text;
-    char line[64];
+    char line[400];   // room for the widest double in %22.14f
     for (int i = 0; i < kLines; ++i) {
         std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, t[static_cast<std::size_t>(i)]);
         text += line;
     }
-    writeText(name, text);
+    return text;
+}
+
+// That table written to name.
+inline void writeBestEnergyTable(const std::string& name,
+                                 const std::vector<std::pair<int, double>>& entries = {})
+{
+    writeText(name, bestEnergyTableText(entries));
 }
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 
 #include "formats/Formats.h"
 #include "tests/support/FormatsTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -25,16 +26,7 @@ ToolRun limitedClustertool(const std::vector<std::string>& args)
     return runProgram("/usr/bin/timeout", all);
 }
 
-void writeEmptyTable(const std::string& name = "TabPot.dat")
-{
-    std::string t;
-    char line[64];
-    for (int i = 0; i < 1613; ++i) {
-        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, 0.0);
-        t += line;
-    }
-    writeText(name, t);
-}
+void writeEmptyTable(const std::string& name = "TabPot.dat") { testsupport::writeBestEnergyTable(name); }
 
 TEST(ToolCommandLine, DoubleDashEndsTheOptionsOfEveryCommand)
 {

@@ -26,13 +26,13 @@ struct KeptLines : SearchReporter {
     void summary(const SizeSummary& s) override { summaries.push_back(s); }
 };
 
+// An empty table, its line of size 500 replaced by badLine when one is given.
 void writeTable(const std::string& badLine = "")
 {
-    std::string t;
-    char line[64];
-    for (int i = 0; i < 1613; ++i) {
-        std::snprintf(line, sizeof line, "%4d  %22.14f\n", i, 0.0);
-        t += i == 500 && !badLine.empty() ? badLine + "\n" : std::string(line);
+    std::string t = testsupport::bestEnergyTableText();
+    if (!badLine.empty()) {
+        const std::size_t at = t.find("\n 500  ") + 1;
+        t.replace(at, t.find('\n', at) - at, badLine);
     }
     testsupport::writeText("TabPot.dat", t);
 }

@@ -26,6 +26,7 @@
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
 #include "tests/support/ClusterFiles.h"
+#include "tests/support/TestClusters.h"
 #include "tests/support/TestFiles.h"
 
 extern char** environ;
@@ -79,13 +80,7 @@ Outcome search(std::vector<std::string> args)
     return r;
 }
 
-void writeEmptyTable(const std::string& name = "TabPot.dat")
-{
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
-    std::fclose(f);
-}
+void writeEmptyTable(const std::string& name = "TabPot.dat") { testsupport::writeBestEnergyTable(name); }
 
 std::vector<double> readTable(const std::string& name = "TabPot.dat")
 {
@@ -521,6 +516,8 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
 {
     writeEmptyTable();
     testsupport::writeClusterFile("five.txt", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+    testsupport::writeText("five.xyz", "5\nc\nAr 0 0 0\nAr 1 0 0\nAr 0 1 0\nAr 0 0 1\nAr 1 1 1\n");
+    testsupport::writeText("two.xyz", "1\na\nAr 0 0 0\n1\nb\nAr 1 0 0\n");
     fs::create_directory("folder");
     fs::create_directory("locked");
     writeEmptyTable("locked/TabPot.dat");
@@ -556,6 +553,8 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--from", "five.txt"}, "holds 5 particles, not 13"},
         {{"13-15", "--from", "five.txt"}, "outside 13..15"},
         {{"13", "--from", "none.txt"}, "none.txt"},
+        {{"13", "--from", "five.xyz"}, "five.xyz holds 5 particles, not 13"},
+        {{"13", "--from", "two.xyz"}, "two.xyz: holds 2 frames; take one with clustertool convert --frame"},
         {{"13", "--table-pass", "--no-table-pass"}, "exclude each other"},
         {{"13-15", "--table-pass", "--from", "five.txt"}, "--table-pass works on the table's records alone"},
         {{"13", "--log", "folder"}, "folder"},
@@ -601,6 +600,46 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
     EXPECT_EQ(testsupport::readText("ref.txt"), "13 -44.326801\n");
 }
 
+// --from takes a cluster in every format info reads (our cluster file, XYZ in the units it
+// names or in sigma, a coordinate list in sigma), and the walk tries it first: on an empty
+// table the first best comes from that start (no record of 13 or its neighbours exists
+// to start from otherwise).
+TEST(SearchCommand, StartsFromAClusterInEveryFormatInfoReads)
+{
+    const std::vector<double> x = icosahedron13(0.96);   // near the minimum, in our unit
+    const double sigma = std::pow(2.0, 1.0 / 6.0);       // our unit in sigma
+    std::vector<Point3> ico;
+    std::string xyz = "13\nunits=sigma\n", angstrom = "13\nunits=angstrom:3.4\n", list;
+    char line[128];
+    for (std::size_t k = 0; k < x.size(); k += 3) {
+        ico.push_back({x[k], x[k + 1], x[k + 2]});
+        std::snprintf(line, sizeof line, "Ar %.17g %.17g %.17g\n", x[k] / sigma, x[k + 1] / sigma, x[k + 2] / sigma);
+        xyz += line;
+        list += line + 3;
+        std::snprintf(line, sizeof line, "Ar %.17g %.17g %.17g\n", x[k] / sigma * 3.4, x[k + 1] / sigma * 3.4,
+                      x[k + 2] / sigma * 3.4);
+        angstrom += line;
+    }
+    testsupport::writeClusterFile("ico.txt", ico);
+    testsupport::writeText("ico.xyz", xyz);
+    testsupport::writeText("ang.extxyz", angstrom);
+    testsupport::writeText("ico.list", list);
+    for (const char* from : {"ico.txt", "ico.xyz", "ang.extxyz", "ico.list"}) {
+        SCOPED_TRACE(from);
+        writeEmptyTable();
+        fs::remove("da013.000");
+        const Outcome r = search({"13", "--from", from, "--steps", "1", "-j", "1", "--seed", "5", "--log", "s.log"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> log = testsupport::readLines("s.log");
+        // The run's header first, then the first best.
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_NE(log[1].find("\"event\":\"best\""), std::string::npos) << log[1];
+        EXPECT_NE(log[1].find("\"energy\":-44.3268014"), std::string::npos) << log[1];
+        EXPECT_NE(log[1].find("\"found\":\"start:record\""), std::string::npos) << log[1];
+        expectRecordMatchesTable(13);
+    }
+}
+
 // --unbiased never starts from the table's records nor from a lattice cut: with the
 // truncated octahedron as the record of 38 (its entry far below, so nothing is written)
 // the full search has LJ38 at its first quench, the unbiased one does not. A seeded
@@ -619,10 +658,7 @@ TEST(SearchCommand, UnbiasedStartsFromRandomClustersOnlyRepeatsAndReachesTheSmal
     fcc.resize(38);   // the shells of 6, 8 and 24 around an octahedral hole
     testsupport::writeClusterFile("da037.000", std::vector<Point3>(fcc.begin(), fcc.begin() + 37));
     testsupport::writeClusterFile("da038.000", fcc);
-    std::FILE* f = std::fopen("TabPot.dat", "w");
-    ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, i == 38 ? -1e9 : i == 37 ? -1.0 : 0.0);
-    std::fclose(f);
+    testsupport::writeBestEnergyTable("TabPot.dat", {{37, -1.0}, {38, -1e9}});
     const auto before = folderListing();
     const std::string table = testsupport::readText("TabPot.dat"), record = testsupport::readText("da038.000");
     for (bool unbiased : {false, true}) {

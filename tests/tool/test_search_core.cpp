@@ -99,14 +99,9 @@ TEST(SearchRecords, RecordFileEnergyIsTheViewersPotLj)
         Coordinates x = randomCluster(n, random);
         relax(x);
         polishCluster(x);
-        testsupport::writeText("TabPot.dat", "");
-        {
-            std::FILE* f = std::fopen("TabPot.dat", "w");
-            for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
-            std::fclose(f);
-        }
-        const RecordAttempt a = recordCluster(recordPlaceOf("TabPot.dat"), x);
-        ASSERT_TRUE(a.recorded) << a.message;
+        testsupport::writeBestEnergyTable("TabPot.dat");
+        const records::RecordOutcome a = recordCluster(recordPlaceOf("TabPot.dat"), x);
+        ASSERT_TRUE(a.recorded()) << a.why;
         char name[32];
         std::snprintf(name, sizeof name, "da%03d.000", n);
         const std::unique_ptr<Cluster> loaded = loadCluster(name);
@@ -123,22 +118,18 @@ TEST(SearchRecords, RecordFileEnergyIsTheViewersPotLj)
 
 TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
 {
-    {
-        std::FILE* f = std::fopen("TabPot.dat", "w");
-        for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, i == 13 ? -44.32680141953401 : 0.0);
-        std::fclose(f);
-    }
+    testsupport::writeBestEnergyTable("TabPot.dat", {{13, -44.32680141953401}});
     const std::string table = testsupport::readText("TabPot.dat");
     const double centre[3] = {0, 0, 0};
     Coordinates x = latticeCut(Lattice::Icosahedral, 13, centre);
     relax(x);
     polishCluster(x);
-    RecordAttempt a = recordCluster(recordPlaceOf("TabPot.dat"), x);
-    EXPECT_FALSE(a.recorded);
-    EXPECT_FALSE(a.failed);
+    records::RecordOutcome a = recordCluster(recordPlaceOf("TabPot.dat"), x);
+    EXPECT_FALSE(a.recorded());
+    EXPECT_FALSE(a.failed());
     x[0] += 0.05;   // a worse point
     a = recordCluster(recordPlaceOf("TabPot.dat"), x);
-    EXPECT_FALSE(a.recorded);
+    EXPECT_FALSE(a.recorded());
     EXPECT_EQ(testsupport::readText("TabPot.dat"), table);
     EXPECT_FALSE(std::ifstream("da013.000").good());
 }
@@ -148,16 +139,12 @@ TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
 // empty trailer line it reads at the end of any file).
 TEST(SearchRecords, RecordFileIsInTheViewersOwnLayout)
 {
-    {
-        std::FILE* f = std::fopen("TabPot.dat", "w");
-        for (int i = 0; i < 1613; ++i) std::fprintf(f, "%4d  %22.14f\n", i, 0.0);
-        std::fclose(f);
-    }
+    testsupport::writeBestEnergyTable("TabPot.dat");
     const double centre[3] = {0.3, -0.2, 0.1};
     Coordinates x = latticeCut(Lattice::Decahedral, 23, centre);
     relax(x);
     polishCluster(x);
-    ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded);
+    ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded());
     const std::unique_ptr<Cluster> loaded = loadCluster("da023.000");
     Cluster& c = *loaded;
     c.writeFile("viewer.txt", ClusterWriteRequest::recordFile());

@@ -188,14 +188,15 @@ TEST_F(StatusReport, ARecordOfTheShownSizeIsSaidAtTheNextTick)
         {"another size shown, with a record of its own just written",
          [this] {
              loadCurrent("dimers40.txt", dimerPoints(40));
-             replaceTable({{38, -172.5}, {40, -185.0}});
+             replaceTable({{38, -172.5}, {40, -15.0}});
          },
          ""},
         {"the viewer's own record",
          [this] {
              platform::FolderLock lock;
              ASSERT_TRUE(lockFolderForRoundTrip(lock));
-             captured([&] { recordInTable(view, lock, 40, -186.0, "   120\n 0\n 0\n"); });
+             // The shown cluster itself, 20 unit dimers, about -20: below the entry -15.
+             captured([&] { recordInTable(view, lock, *view.currentCluster); });
          },
          ""},
     };
@@ -208,7 +209,8 @@ TEST_F(StatusReport, ARecordOfTheShownSizeIsSaidAtTheNextTick)
         ASSERT_EQ(timers.size(), 1u) << step.what << ": the timer starts again";
         EXPECT_EQ(timers[0].first, kTableWatchMilliseconds);
     }
-    EXPECT_EQ(view.bestEnergy[40], -186.0);
+    EXPECT_EQ(view.bestEnergy[40], view.currentCluster->PotLj());
+    EXPECT_LT(view.bestEnergy[40], -15.0);
 
     // A table whose stamp did not change is not read again: a value put into memory stays.
     view.bestEnergy[13] = -1.0;

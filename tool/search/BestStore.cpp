@@ -15,7 +15,7 @@ void BestStore::offer(const Coordinates& x, double energy, const Finding& how)
         if (!(energy < best_ - kSameEnergy)) return;
     }
     Coordinates polished = x;
-    const double kept = record_ ? record_(polished, energy) : energy;
+    const double kept = store_ ? store_(polished, energy) : energy;
     {
         std::lock_guard<std::mutex> lock(bestMutex_);
         if (!(kept < best_)) return;

@@ -1,6 +1,6 @@
 #pragma once
-// The best cluster of one search, shared by its walkers, and the storage callback that
-// keeps a new best (the command's record: polish, write the record file and the table).
+// The best cluster of one search, shared by its walkers, and the store callback that
+// keeps a new best (the command's: polish, then offer it to the record service).
 // A walker offers every minimum it moves to; only one that beats the best so far by
 // more than kSameEnergy reaches the callback, one at a time, from the walker's thread.
 // The walk knows nothing of files: another storage (a population, a list of distinct
@@ -12,9 +12,9 @@
 
 #include "tool/SearchGeometry.h"
 
-// Polishes and records a new best (x relaxed, energy its quench energy); returns the
-// energy the best now holds (the polished one) and may update x to the polished cluster.
-using RecordFunction = std::function<double(Coordinates& x, double energy)>;
+// Keeps a new best (x relaxed, energy its quench energy); returns the energy the best now
+// holds (the polished one) and may update x to the polished cluster.
+using StoreFunction = std::function<double(Coordinates& x, double energy)>;
 
 // What found a minimum: the walker, the search's step count then, and the start or move
 // that led to it ("start:lattice", "move:growth", ...: the parts' name()).
@@ -24,7 +24,7 @@ struct Finding {
     const char* origin = "";
 };
 
-// Told of each new best once it is kept (x and energy as the record function left
+// Told of each new best once it is kept (x and energy as the store function left
 // them), one at a time, from the walker's thread: the search's log.
 using FoundFunction = std::function<void(const Coordinates& x, double energy, const Finding& how)>;
 
@@ -33,9 +33,9 @@ public:
     // Energies closer than this are the same minimum.
     static constexpr double kSameEnergy = 1e-7;
 
-    explicit BestStore(RecordFunction record) : record_(std::move(record)) {}
+    explicit BestStore(StoreFunction store) : store_(std::move(store)) {}
 
-    // Hands x to the record function when it is a new best, and keeps what it returns;
+    // Hands x to the store function when it is a new best, and keeps what it returns;
     // then tells the found function, with how, when what it kept is the new best.
     void offer(const Coordinates& x, double energy, const Finding& how = Finding());
     // Set before the walkers run.
@@ -47,7 +47,7 @@ public:
     bool copyCluster(Coordinates& x) const;
 
 private:
-    RecordFunction record_;
+    StoreFunction store_;
     FoundFunction found_;
     mutable std::mutex bestMutex_;
     double best_ = 1e300;
