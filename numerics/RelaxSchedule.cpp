@@ -1,34 +1,21 @@
-// Relaxing a cluster file until its energy stops falling (see Converge.h).
+// Relaxing a cluster until its energy stops falling (see RelaxSchedule.h).
 //
-// kelvix stops after four passes of its conjugate-gradient minimiser, which leaves a
-// large random cluster far from its minimum. Here the whole relaxation is done by
-// passes of L-BFGS: for a large cluster first on cut-off potentials (see below), then
-// on the lane-parallel sweep of all pairs (the same pair terms, summed faster), and last
-// on kelvix's fused sweep itself; each pass runs up to
-// kPassIterations iterations, and the passes go on until the largest gradient component
-// of the fused sweep is at most 1e-5 or a pass changes the energy by no more than 1e-9.
-// The result is written in kelvix's layout, with its summary line and counters, where
-// kelvix writes its passes for that file.
-#include "tool/Converge.h"
+// The passes run L-BFGS for up to kPassIterations iterations each: for a large cluster
+// first on cut-off sums (see below), then on the model's faster sum of all pairs (for
+// Lennard-Jones the lane-parallel sweep: the same pair terms, summed faster), and last on
+// its exact sum (kelvix's fused sweep); they go on until the largest gradient component
+// of the exact sum is at most 1e-5 or a pass changes the energy by no more than 1e-9.
+#include "numerics/RelaxSchedule.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <sstream>
-#include <string>
+#include <cstddef>
 #include <vector>
 
-#include "formats/TextFiles.h"
-#include "minimizer/FreeFormatReader.h"
-#include "minimizer/KelvixLayout.h"
-#include "minimizer/KelvixProgram.h"
 #include "numerics/Lbfgs.h"
 #include "numerics/LjCutoffObjective.h"
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
-#include "platform/Platform.h"
-#include "platform/StopToken.h"
 
 namespace {
 
@@ -36,8 +23,7 @@ constexpr double kGradientTolerance = 1e-5;
 constexpr double kEnergyTolerance = 1e-9;
 constexpr int kPassIterations = 5000;
 constexpr int kMaxPasses = 100;
-constexpr int kTailLines = 8;
-// From this size on the bulk of the relaxation runs on cut-off potentials first.
+// From this size on the bulk of the relaxation runs on cut-off sums first.
 constexpr int kCutoffFrom = 500;
 constexpr double kShortCutoff = 2.5;
 constexpr double kNearCutoff = 3.5;
@@ -45,62 +31,38 @@ constexpr double kSkin = 0.5;
 constexpr int kRounds = 60;
 constexpr int kRoundIterations = 300;
 
-// Info code of the summary line: 0 when the gradient test was met, 4 (kelvix's code
-// for a stalled energy) when the energy stopped changing first.
-constexpr int kInfoConverged = 0;
-constexpr int kInfoStalled = 4;
+class LennardJonesCutOff : public RelaxPartSum {
+public:
+    LennardJonesCutOff(double cutoff, double skin) : objective_(cutoff, skin) {}
+    double energyGradient(int n, const double* x, double* g) override { return objective_.evaluate(n, x, g); }
 
-struct ClusterText {
-    int n = 0;
-    double range = 0.0;
-    std::vector<double> x;
-    std::string tail[5];
+private:
+    LjCutoffObjective objective_;
 };
 
-// Reads the file as kelvix does: header, coordinates and up to eight tail lines (lines 1
-// to 4 go to slot A, the last one stays, 5 to 8 to slots B to E).
-bool readKelvixInput(const std::string& path, ClusterText& c, std::string& error)
-{
-    std::string whole;
-    if (!formats::readFileText(path, &whole)) {
-        error = path + ": cannot be opened";
-        return false;
+class LennardJonesRelaxModel : public RelaxModel {
+public:
+    double energyGradient(int n, const double* x, double* g) override
+    {
+        double f = 0.0;
+        LjEnergyGradientScratch(n, x, f, g, scratch_);
+        return f;
     }
-    std::istringstream file(whole);
-    FreeFormatReader reader(file);
-    long long count = 0, flag = 0;
-    ReadStatus st = reader.readInteger(count);
-    if (st == ReadStatus::kOk) st = reader.readReal(c.range);
-    if (st == ReadStatus::kOk) st = reader.readInteger(flag);
-    if (st == ReadStatus::kOk && (count < 0 || count > kMaxCoordinates)) {
-        error = path + ": announces " + std::to_string(count) + " coordinates, outside 0 to " +
-                std::to_string(kMaxCoordinates);
-        return false;
+    double bulkEnergyGradient(int n, const double* x, double* g) override
+    {
+        return LjFastEnergyGradient(n, x, g, fastScratch_);
     }
-    if (st == ReadStatus::kOk) {
-        c.n = static_cast<int>(count);
-        c.x.assign(static_cast<std::size_t>(c.n), 0.0);
-        st = reader.readReals(c.x.data(), c.n);
+    std::unique_ptr<RelaxPartSum> cutOff(double cutoff, double skin) override
+    {
+        return std::make_unique<LennardJonesCutOff>(cutoff, skin);
     }
-    if (st == ReadStatus::kEndOfFile) {
-        error = path + ": ends before its last coordinate";
-        return false;
-    }
-    if (st == ReadStatus::kUnreadable) {
-        error = path + ": unreadable number '" + reader.badToken() + "' on line " + std::to_string(reader.badLine());
-        return false;
-    }
-    for (std::string& s : c.tail) s.assign(kTailSlotWidth, ' ');
-    std::string text;
-    for (int line = 1; line <= kTailLines; ++line) {
-        if (reader.readText(text, kTailSlotWidth) != ReadStatus::kOk) break;
-        c.tail[line <= 4 ? 0 : line - 4] = text;
-    }
-    return true;
-}
 
-// Thrown from an evaluation once a stop signal came: the relaxation ends there and the
-// file is left as it was.
+private:
+    LjSweepScratch scratch_;
+    LjFastScratch fastScratch_;
+};
+
+// Thrown from an evaluation once the stop token asks to stop: the relaxation ends there.
 struct StopRequested {};
 
 void checkStop(const platform::StopToken& stop)
@@ -110,38 +72,32 @@ void checkStop(const platform::StopToken& stop)
 
 }  // namespace
 
-ConvergeOutcome convergeClusterFile(const std::string& path, const platform::StopToken& stop)
-{
-    ConvergeOutcome r;
-    ClusterText c;
-    if (!readKelvixInput(path, c, r.error)) return r;
-    const int n = c.n;
-    r.particles = n / 3;
+std::unique_ptr<RelaxModel> lennardJonesRelaxModel() { return std::make_unique<LennardJonesRelaxModel>(); }
 
-    // The bulk of the work runs on the faster sweep; the last passes and every figure
-    // that is written use the fused sweep kelvix minimises.
-    LjSweepScratch scratch;
-    LjFastScratch fastScratch;
-    long evaluations = 0;
+RelaxScheduleResult relaxToConvergence(int n, double* x, RelaxModel& model, const platform::StopToken& stop)
+{
+    RelaxScheduleResult r;
+    const int particles = n / 3;
+    long& evaluations = r.evaluations;
+    // The bulk of the work runs on the faster sum; the last passes and every figure that
+    // is reported use the exact sum.
     LbfgsObjective exact = [&](const double* p, double* g) {
         checkStop(stop);
-        double f = 0.0;
-        LjEnergyGradientScratch(n, p, f, g, scratch);
+        const double f = model.energyGradient(n, p, g);
         ++evaluations;
         return f;
     };
     LbfgsObjective fast = [&](const double* p, double* g) {
         checkStop(stop);
         ++evaluations;
-        return LjFastEnergyGradient(n, p, g, fastScratch);
+        return model.bulkEnergyGradient(n, p, g);
     };
     std::vector<double> g(static_cast<std::size_t>(n));
     double energy = 0.0;
-    int info = kInfoConverged;
-    // The stop token is looked at in every evaluation, so a stop signal ends even a
-    // long pass within a fraction of a second.
+    // The stop token is looked at in every evaluation, so a stop ends even a long pass
+    // within a fraction of a second.
     try {
-        energy = n > 0 ? exact(c.x.data(), g.data()) : 0.0;
+        energy = n > 0 ? exact(x, g.data()) : 0.0;
         r.startEnergy = energy;
         double largest = largestComponent(n, g.data());
 
@@ -155,42 +111,46 @@ ConvergeOutcome convergeClusterFile(const std::string& path, const platform::Sto
         // closer than kNearCutoff are evaluated. The far pairs change the forces little and
         // slowly, so a round needs only one evaluation of all pairs; the passes on all pairs
         // below then start close to the minimum.
-        if (r.particles >= kCutoffFrom && largest > kGradientTolerance) {
+        std::unique_ptr<RelaxPartSum> shortRange, nearPairs;
+        if (particles >= kCutoffFrom && largest > kGradientTolerance) {
+            shortRange = model.cutOff(kShortCutoff, kSkin);
+            nearPairs = model.cutOff(kNearCutoff, kSkin);
+        }
+        if (shortRange && nearPairs) {
             ++r.passes;
-            LjCutoffObjective shortRange(kShortCutoff, kSkin);
             LbfgsSettings s = settings;
             s.gradientTolerance = 1e-3;
-            lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
+            lbfgs.minimise(n, x, g, [&](const double* p, double* grad) {
                 checkStop(stop);
                 ++evaluations;
-                return shortRange.evaluate(n, p, grad);
+                return shortRange->energyGradient(n, p, grad);
             }, s);
-            energy = exact(c.x.data(), g.data());
+            energy = exact(x, g.data());
             largest = largestComponent(n, g.data());
 
-            LjCutoffObjective nearPairs(kNearCutoff, kSkin);
-            std::vector<double> far(static_cast<std::size_t>(n)), x0(static_cast<std::size_t>(n));
+            const std::size_t un = static_cast<std::size_t>(n);
+            std::vector<double> far(un), x0(un);
             for (int round = 0; round < kRounds && largest > kGradientTolerance; ++round) {
                 ++r.passes;
-                x0 = c.x;
+                std::copy(x, x + n, x0.begin());
                 ++evaluations;
-                nearPairs.evaluate(n, c.x.data(), far.data());
+                nearPairs->energyGradient(n, x, far.data());
                 for (int k = 0; k < n; ++k) far[static_cast<std::size_t>(k)] = g[static_cast<std::size_t>(k)] - far[static_cast<std::size_t>(k)];
                 s.gradientTolerance = std::max(0.3 * kGradientTolerance, 0.05 * largest);
                 // A round ends after kRoundIterations: the far pairs' gradient is refreshed
                 // before the particles have moved far from where it was taken.
                 s.maxIterations = kRoundIterations;
-                const LbfgsResult q = lbfgs.minimise(n, c.x.data(), g, [&](const double* p, double* grad) {
+                const LbfgsResult q = lbfgs.minimise(n, x, g, [&](const double* p, double* grad) {
                     checkStop(stop);
                     ++evaluations;
-                    double e = nearPairs.evaluate(n, p, grad);
+                    double e = nearPairs->energyGradient(n, p, grad);
                     for (int k = 0; k < n; ++k) {
                         e += far[static_cast<std::size_t>(k)] * (p[k] - x0[static_cast<std::size_t>(k)]);
                         grad[k] += far[static_cast<std::size_t>(k)];
                     }
                     return e;
                 }, s);
-                energy = exact(c.x.data(), g.data());
+                energy = exact(x, g.data());
                 largest = largestComponent(n, g.data());
                 // A round that stalls short of its tolerance leaves the rest to the passes on
                 // all pairs.
@@ -201,10 +161,10 @@ ConvergeOutcome convergeClusterFile(const std::string& path, const platform::Sto
         while (largest > kGradientTolerance && r.passes < kMaxPasses) {
             ++r.passes;
             const double previous = energy;
-            const LbfgsResult pass = lbfgs.minimise(n, c.x.data(), g, bulk ? fast : exact, settings);
+            const LbfgsResult pass = lbfgs.minimise(n, x, g, bulk ? fast : exact, settings);
             if (bulk) {
-                // Converged on the fast sweep: check, and go on if need be, on the fused one.
-                energy = exact(c.x.data(), g.data());
+                // Converged on the faster sum: check, and go on if need be, on the exact one.
+                energy = exact(x, g.data());
                 largest = largestComponent(n, g.data());
                 if (pass.converged || std::fabs(previous - energy) <= kEnergyTolerance) bulk = false;
                 continue;
@@ -212,46 +172,16 @@ ConvergeOutcome convergeClusterFile(const std::string& path, const platform::Sto
             energy = pass.energy;
             largest = pass.largestGradient;
             if (largest > kGradientTolerance && std::fabs(previous - energy) <= kEnergyTolerance) {
-                info = kInfoStalled;
+                r.info = kRelaxStalled;
                 break;
             }
         }
-        // The summary holds the energy of the final coordinates as kelvix computes it.
-        if (n > 0) energy = exact(c.x.data(), g.data());
+        // The result holds the energy of the final coordinates as the exact sum gives it.
+        if (n > 0) energy = exact(x, g.data());
     } catch (const StopRequested&) {
         r.stopped = true;
-        r.error = path + ": stopped before it was relaxed, left as it was";
         return r;
     }
-    r.finalEnergy = energy;
-    r.evaluations = evaluations;
-    // As kelvix refuses it (endsAboveStart): an end truly above the start, beyond the
-    // rounding of the energy sum (a cluster already at its minimum ends a few ulps above
-    // or below it), or no finite end, is no relaxation, and the file stays as it was.
-    if (endsAboveStart(r.startEnergy, energy, r.particles)) {
-        char figures[128];
-        std::snprintf(figures, sizeof figures, "%.10g, above its starting energy %.10g", energy, r.startEnergy);
-        r.error = path + ": relaxing ends at the energy " + figures + "; nothing is written";
-        return r;
-    }
-
-    PassResult result;
-    result.coordinateCount = n;
-    result.rangeParameter = c.range;
-    result.x = c.x.data();
-    result.energy = energy;
-    result.info = info;
-    const int counted = evaluations > 999999 ? 999999 : static_cast<int>(evaluations);
-    result.evalF = counted;
-    result.evalGradF = counted;
-    result.tailSlots = c.tail;
-    const std::filesystem::path input(path);
-    const std::string name = passOutputFileName(input.filename().string(), r.particles, std::max(1, r.passes));
-    const std::string target = input.has_parent_path() ? (input.parent_path() / name).string() : name;
-    if (!platform::writeFileAtomically(target, outputFileText(result), nullptr)) {
-        r.error = target + ": cannot be written";
-        return r;
-    }
-    r.ok = true;
+    r.energy = energy;
     return r;
 }

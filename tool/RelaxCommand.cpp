@@ -35,22 +35,21 @@
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "formats/TextFiles.h"
+#include "minimizer/KelvixLimits.h"
+#include "minimizer/KelvixRun.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "platform/StopToken.h"
+#include "platform/WorkFolder.h"
 #include "records/RecordService.h"
 #include "tool/Commands.h"
 #include "tool/Converge.h"
-#include "tool/KelvixRun.h"
 #include "tool/ToolOptions.h"
 
 namespace {
 
-using tool::folderOf;
-using tool::kKelvixCapacity;
-using tool::kKelvixPassFiles;
-using tool::kWorkName;
-using tool::WorkFolder;
+using platform::folderOf;
+using platform::WorkFolder;
 
 bool readWhole(const std::string& path, std::string* text) { return formats::readFileText(path, text); }
 
@@ -68,8 +67,8 @@ constexpr const char* kUsage =
     "  failed, 2 for a usage error.\n";
 
 
-// (path, error and kelvix's figures: tool::KelvixRun)
-struct Job : tool::KelvixRun {
+// (path, error and kelvix's figures: KelvixRun)
+struct Job : KelvixRun {
     bool ok = false;
     int n = 0;
     double seconds = 0.0;
@@ -110,7 +109,7 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     char resolved[PATH_MAX];
     const std::string target = ::realpath(job->path.c_str(), resolved) ? std::string(resolved) : job->path;
     const std::string folder = folderOf(job->path);
-    WorkFolder work(job->n < kKelvixPassFiles ? folderOf(target) : folder);
+    WorkFolder work(job->n < kKelvixPassFilesFrom ? folderOf(target) : folder);
     std::string relaxed;
     std::vector<std::string> passFiles;
     if (!runKelvixOn(st.kelvix, folder, formats::clusterTextOf(s), job->n, job, &relaxed, &passFiles, work)) {
@@ -121,8 +120,8 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     if (s.format != formats::FileFormat::Cluster) return writeBack(s, job->path, relaxed, &job->error);
     if (passFiles.empty()) {
         struct stat sb;
-        if (::stat(target.c_str(), &sb) == 0) ::chmod(work.file(kWorkName).c_str(), sb.st_mode & 07777);
-        if (std::rename(work.file(kWorkName).c_str(), target.c_str()) != 0) {
+        if (::stat(target.c_str(), &sb) == 0) ::chmod(work.file(kKelvixWorkName).c_str(), sb.st_mode & 07777);
+        if (std::rename(work.file(kKelvixWorkName).c_str(), target.c_str()) != 0) {
             job->error = job->path + ": the relaxed file cannot replace it";
             return false;
         }
@@ -143,12 +142,13 @@ bool relaxConverged(const formats::Structure& s, Job* job)
     std::string target = job->path;
     std::unique_ptr<WorkFolder> work;
     if (s.format != formats::FileFormat::Cluster) {
-        if (job->n >= kKelvixPassFiles) {
-            job->error = job->path + ": convert it to a cluster file to relax 5000 or more particles to convergence";
+        if (job->n >= kKelvixPassFilesFrom) {
+            job->error = job->path + ": convert it to a cluster file to relax " + std::to_string(kKelvixPassFilesFrom) +
+                         " or more particles to convergence";
             return false;
         }
         work = std::make_unique<WorkFolder>(folderOf(job->path));
-        target = work->file(kWorkName);
+        target = work->file(kKelvixWorkName);
         if (!work->ok() || !platform::writeFileNotAtomically(target, formats::clusterTextOf(s))) {
             job->error = job->path + ": no work file can be written beside it";
             return false;
@@ -173,7 +173,7 @@ bool relaxConverged(const formats::Structure& s, Job* job)
     job->finalEnergy = r.finalEnergy;
     job->evaluations = r.evaluations;
     job->passes = r.passes;
-    if (job->n < kKelvixPassFiles) readWhole(target, &job->resultText);
+    if (job->n < kKelvixPassFilesFrom) readWhole(target, &job->resultText);
     if (work) return writeBack(s, job->path, job->resultText, &job->error);
     return true;
 }
@@ -227,7 +227,7 @@ void relaxSteps(const Settings& st, Job* job)
     job->n = static_cast<int>(s.last().positions.size());
     // The result replaces the file (kelvix leaves only a large cluster file as it is and
     // writes its passes beside it): a file the user made read-only stays untouched.
-    const bool replaced = s.format != formats::FileFormat::Cluster || job->n < kKelvixPassFiles;
+    const bool replaced = s.format != formats::FileFormat::Cluster || job->n < kKelvixPassFilesFrom;
     if (replaced && platform::isReadOnlyFile(job->path)) {
         job->error = job->path + ": is read-only; nothing is relaxed";
         return;
