@@ -84,6 +84,9 @@ struct Settings {
     std::string table;
     formats::ReadOptions read;
     std::string kelvix;
+    // The runs stop on it: no run starts once it asks to stop, and a --converge run ends
+    // at its next evaluation. The program's token is the one the stop signals set.
+    const platform::StopToken* stop = &platform::programStopToken();
 };
 
 // The relaxed cluster file written back in the input's own format and units.
@@ -137,7 +140,7 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     return true;
 }
 
-bool relaxConverged(const formats::Structure& s, Job* job)
+bool relaxConverged(const Settings& st, const formats::Structure& s, Job* job)
 {
     std::string target = job->path;
     std::unique_ptr<WorkFolder> work;
@@ -154,7 +157,7 @@ bool relaxConverged(const formats::Structure& s, Job* job)
             return false;
         }
     }
-    const ConvergeOutcome r = convergeClusterFile(target);
+    const ConvergeOutcome r = convergeClusterFile(target, *st.stop);
     if (!r.ok) {
         job->stopped = r.stopped;
         // Refused at the end (above its start, or not finite): the start was computed.
@@ -248,7 +251,7 @@ void relaxSteps(const Settings& st, Job* job)
         job->error = job->path + ": the energy is not finite (two particles at one place); nothing is relaxed";
         return;
     }
-    job->ok = st.converge ? relaxConverged(s, job) : relaxPlain(st, s, job);
+    job->ok = st.converge ? relaxConverged(st, s, job) : relaxPlain(st, s, job);
     if (job->ok && !st.table.empty()) recordBest(st.table, job);
 }
 
@@ -432,7 +435,8 @@ int relaxCommand(int argc, char** argv)
     // work folder is removed and no file is left half done; the command then ends by
     // the same signal. kelvix runs end with this program should it be killed outright,
     // and what a killed run left beside its files is cleared first.
-    platform::catchStopSignals();
+    const platform::StopToken& stop = *st.stop;
+    if (stop.isProgramToken()) platform::catchStopSignals();
     platform::childrenEndWithParent() = true;
     {
         std::vector<std::string> folders;
@@ -448,7 +452,7 @@ int relaxCommand(int argc, char** argv)
         for (const std::string& f : folders) WorkFolder::removeAbandoned(f);
     }
     auto worker = [&]() {
-        for (std::size_t k; !platform::stopRequested() && (k = next.fetch_add(1)) < jobs.size();) {
+        for (std::size_t k; !stop.stopRequested() && (k = next.fetch_add(1)) < jobs.size();) {
             jobs[k].started = true;
             relaxOne(st, &jobs[k]);
             progress.step();
@@ -476,9 +480,10 @@ int relaxCommand(int argc, char** argv)
         if (!j.recordNote.empty()) std::fprintf(stderr, "clustertool relax: %s\n", j.recordNote.c_str());
     }
     printSummary(jobs, st.converge);
-    if (platform::stopRequested()) {
-        tool::errorLine("relax", "stopped by signal " + std::to_string(platform::stopSignal()) + ": " +
-                                     std::to_string(notRelaxed) + " of " + std::to_string(jobs.size()) +
+    if (stop.stopRequested()) {
+        const int signal = platform::stopSignal();
+        tool::errorLine("relax", (signal ? "stopped by signal " + std::to_string(signal) : std::string("stopped")) +
+                                     ": " + std::to_string(notRelaxed) + " of " + std::to_string(jobs.size()) +
                                      " files were not started");
         platform::endByStopSignal();
     }
