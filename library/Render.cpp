@@ -11,7 +11,7 @@
 #include "formats/TextFiles.h"
 #include "library/Internal.h"
 #include "platform/Platform.h"
-#include "tool/KelvixRun.h"
+#include "platform/WorkFolder.h"
 #include "tool/RenderPicture.h"
 
 namespace clusterlab {
@@ -86,7 +86,7 @@ std::string temporaryFolder()
 // The drawing state is the process's: one picture at a time.
 std::mutex drawing;
 
-void draw(const Cluster& c, const tool::WorkFolder& work, tool::RenderOptions o)
+void draw(const Cluster& c, const platform::WorkFolder& work, tool::RenderOptions o)
 {
     const std::string name = c.name.empty() ? std::string("cluster") : c.name;
     o.input = work.file("cluster.txt");
@@ -104,14 +104,14 @@ void draw(const Cluster& c, const tool::WorkFolder& work, tool::RenderOptions o)
 void renderPicture(const Cluster& c, const std::string& path, const PictureOptions& options)
 {
     const tool::RenderOptions o = commandOptions(options, path);
-    tool::WorkFolder work(temporaryFolder());
+    platform::WorkFolder work(temporaryFolder());
     if (!work.ok()) throw Error("no work folder can be made in " + temporaryFolder());
     draw(c, work, o);
 }
 
 std::vector<unsigned char> renderPng(const Cluster& c, const PictureOptions& options)
 {
-    tool::WorkFolder work(temporaryFolder());
+    platform::WorkFolder work(temporaryFolder());
     if (!work.ok()) throw Error("no work folder can be made in " + temporaryFolder());
     const tool::RenderOptions o = commandOptions(options, work.file("picture.png"));
     draw(c, work, o);

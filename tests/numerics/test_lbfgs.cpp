@@ -1,12 +1,16 @@
-// L-BFGS on the fused sweep, and the cut-off objective with its pair list.
+// L-BFGS on the fused sweep, the cut-off objective with its pair list, and the
+// relaxation to convergence on an energy model with a stop token.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "numerics/Lbfgs.h"
 #include "numerics/LjCutoffObjective.h"
 #include "numerics/LjSweeps.h"
+#include "numerics/RelaxSchedule.h"
+#include "platform/StopToken.h"
 #include "tests/support/TestClusters.h"
 
 namespace {
@@ -137,4 +141,67 @@ TEST(LjCutoff, AListKeptOverSmallMovesGivesTheFreshListsEnergy)
     // The two lists may hold a row's partners in another order: equal to rounding.
     EXPECT_NEAR(e, fresh.evaluate(n, x.data(), gFresh.data()), 1e-12 * std::fabs(e));
     for (std::size_t k = 0; k < g.size(); ++k) EXPECT_NEAR(g[k], gFresh[k], 1e-10) << k;
+}
+
+namespace {
+
+// The Lennard-Jones model's exact sum alone: no faster sum, no cut-off sums. It can ask
+// its own stop token to stop in its evaluation number stopAt (1 = the first).
+class ExactSumOnly : public RelaxModel {
+public:
+    double energyGradient(int n, const double* x, double* g) override
+    {
+        if (++evaluations == stopAt && stop) stop->requestStop();
+        return lj->energyGradient(n, x, g);
+    }
+    std::unique_ptr<RelaxModel> lj = lennardJonesRelaxModel();
+    long evaluations = 0;
+    long stopAt = 0;
+    platform::StopToken* stop = nullptr;
+};
+
+}  // namespace
+
+// Whatever sums a model offers besides its exact one, the relaxation ends converged on
+// the exact sum, and the energy it reports is that sum at the final coordinates, bit for
+// bit.
+TEST(RelaxSchedule, EndsConvergedOnTheExactSumWhateverTheModelOffers)
+{
+    for (bool full : {true, false}) {
+        std::vector<double> x = separatedCluster(40, 21);
+        const int n = static_cast<int>(x.size());
+        std::unique_ptr<RelaxModel> model = full ? lennardJonesRelaxModel() : std::make_unique<ExactSumOnly>();
+        const platform::StopToken stop;
+        const RelaxScheduleResult r = relaxToConvergence(n, x.data(), *model, stop);
+        EXPECT_FALSE(r.stopped);
+        EXPECT_EQ(r.info, kRelaxConverged);
+        EXPECT_GE(r.passes, 1);
+        EXPECT_LT(r.energy, r.startEnergy);
+        std::vector<double> g(x.size());
+        double f = 0.0;
+        LjSweepScratch scratch;
+        LjEnergyGradientScratch(n, x.data(), f, g.data(), scratch);
+        EXPECT_EQ(r.energy, f) << full;
+        EXPECT_LE(largestComponent(n, g.data()), 1e-5) << full;
+    }
+}
+
+// The stop token passed in (not the program's) ends the relaxation at its next
+// evaluation: asked before the start no evaluation runs, asked in an evaluation none
+// follows it.
+TEST(RelaxSchedule, ItsStopTokenEndsItAtTheNextEvaluation)
+{
+    for (long stopAt : {0L, 1L, 30L}) {
+        std::vector<double> x = separatedCluster(40, 22);
+        ExactSumOnly model;
+        platform::StopToken stop;
+        if (stopAt == 0) stop.requestStop();
+        model.stopAt = stopAt;
+        model.stop = &stop;
+        const RelaxScheduleResult r = relaxToConvergence(static_cast<int>(x.size()), x.data(), model, stop);
+        EXPECT_TRUE(r.stopped) << stopAt;
+        EXPECT_EQ(model.evaluations, stopAt);
+        EXPECT_EQ(r.startEnergy != 0.0, stopAt > 0) << stopAt;   // the start was evaluated
+        EXPECT_FALSE(platform::programStopToken().stopRequested());
+    }
 }
