@@ -1,11 +1,9 @@
-// What clustertool info says of a cluster (see ClusterInfo.h).
-#include "tool/ClusterInfo.h"
+// What clustertool info and the library's analyse say of a cluster (see ClusterInfo.h).
+#include "analysis/ClusterInfo.h"
 
 #include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
-
-namespace tool {
 
 // The energy and gradient norm in the viewer's pair orders (also above the viewer's size
 // limit, where its report shows none) and the analysis.
@@ -35,5 +33,3 @@ ClusterInfo describeCluster(Cluster& cluster)
     }
     return r;
 }
-
-}  // namespace tool

@@ -1,14 +1,12 @@
 #pragma once
-// What clustertool info says of a cluster: what the viewer's status report shows for it
-// (N, energy, largest gradient norm, structure type and label) and the class counts and
-// shells of the load-time analysis.
+// What clustertool info and the library's analyse say of a cluster: what the viewer's
+// status report shows for it (N, energy, largest gradient norm, structure type and label)
+// and the class counts and shells of the load-time analysis.
 
 #include <string>
 #include <vector>
 
 class Cluster;
-
-namespace tool {
 
 struct ClusterInfo {
     int n = 0;
@@ -24,5 +22,3 @@ struct ClusterInfo {
 
 // The figures of c, loaded and analysed as the viewer loads a file.
 ClusterInfo describeCluster(Cluster& c);
-
-}  // namespace tool

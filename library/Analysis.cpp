@@ -1,16 +1,16 @@
 // The analysis of a cluster (include/clusterlab/Analysis.h): the cluster loaded as the
-// viewer loads a file, then the figures of clustertool info (tool/ClusterInfo.h), the
+// viewer loads a file, then the figures of clustertool info (analysis/ClusterInfo.h), the
 // growth sites and the comparison of analysis/.
 #include "clusterlab/Analysis.h"
 
 #include <memory>
 
+#include "analysis/ClusterInfo.h"
 #include "analysis/Comparison.h"
 #include "analysis/GrowthSites.h"
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
 #include "library/Internal.h"
-#include "tool/ClusterInfo.h"
 #include "tool/SearchGeometry.h"
 
 namespace clusterlab {
@@ -27,7 +27,7 @@ std::unique_ptr<::Cluster> loaded(const clusterlab::Cluster& c)
 Analysis analyse(const clusterlab::Cluster& c)
 {
     std::unique_ptr<::Cluster> cl = loaded(c);
-    const tool::ClusterInfo info = tool::describeCluster(*cl);
+    const ClusterInfo info = describeCluster(*cl);
     Analysis a;
     a.n = info.n;
     a.energy = info.energy;

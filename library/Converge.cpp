@@ -1,5 +1,5 @@
 // Relaxing a cluster file in place until its energy stops falling (see Converge.h).
-#include "tool/Converge.h"
+#include "library/Converge.h"
 
 #include <algorithm>
 #include <filesystem>

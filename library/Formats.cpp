@@ -30,6 +30,10 @@ StopToken programStopToken()
     return StopToken(program);
 }
 
+int stopSignal() { return platform::stopSignal(); }
+
+void endByStopSignal() { platform::endByStopSignal(); }
+
 Format parseFormat(const std::string& name)
 {
     formats::FileFormat f;
@@ -51,6 +55,12 @@ Units parseUnits(const std::string& text)
 std::string unitsName(const Units& u) { return formats::unitsName(detail::internalUnits(u)); }
 
 double ourUnitPerLength(const Units& u) { return formats::rminPerUnit(detail::internalUnits(u)); }
+
+Units defaultUnits(Format f) { return detail::faceUnits(formats::defaultUnits(detail::internalFormat(f))); }
+
+Format formatFromExtension(const std::string& path) { return detail::faceFormat(formats::formatFromExtension(path)); }
+
+bool hasClusterFileExtension(const std::string& path) { return formats::hasClusterFileExtension(path); }
 
 namespace detail {
 
@@ -205,7 +215,7 @@ formats::Structure readStructure(const std::string* text, const std::string& nam
         return text ? formats::readStructureText(*text, name, o, out, &why) : formats::readStructureFile(name, o, out, &why);
     };
     if (!once(ro, &s)) throw Error(why);
-    if (s.format == formats::FileFormat::Cluster && ro.units) {
+    if (s.format == formats::FileFormat::Cluster && ro.units && !options.unitsForClusterFiles) {
         ro.units.reset();
         if (!once(ro, &s)) throw Error(why);
     }
@@ -251,13 +261,27 @@ Cluster readText(const std::string& text, const std::string& name, const ReadOpt
     return readOne(&text, name, options);
 }
 
+namespace {
+
+std::vector<Cluster> readAll(const std::string* text, const std::string& name, const ReadOptions& options)
+{
+    const formats::Structure s = readStructure(text, name, options);
+    const formats::Structure raw = rawOf(text, name, s);
+    std::vector<Cluster> r;
+    for (std::size_t k = 0; k < s.frames.size(); ++k) r.push_back(detail::clusterOf(s, raw, k, name));
+    return r;
+}
+
+}  // namespace
+
 std::vector<Cluster> readFrames(const std::string& path, const ReadOptions& options)
 {
-    const formats::Structure s = readStructure(nullptr, path, options);
-    const formats::Structure raw = rawOf(nullptr, path, s);
-    std::vector<Cluster> r;
-    for (std::size_t k = 0; k < s.frames.size(); ++k) r.push_back(detail::clusterOf(s, raw, k, path));
-    return r;
+    return readAll(nullptr, path, options);
+}
+
+std::vector<Cluster> readFramesText(const std::string& text, const std::string& name, const ReadOptions& options)
+{
+    return readAll(&text, name, options);
 }
 
 std::string fileText(const Cluster& c, Format format, const WriteOptions& options)
@@ -281,6 +305,10 @@ std::string fileText(const Cluster& c, Format format, const WriteOptions& option
     }
     case Format::Cluster:
     case Format::Auto: break;
+    }
+    if (options.layoutAnew) {
+        if (!c.origin) return formats::clusterFileText(p);
+        return formats::clusterFileText(p, c.origin->rangeParameterInt, c.origin->headerFlag, c.origin->trailer);
     }
     return c.clusterFileText();
 }

@@ -3,6 +3,7 @@
 #include "clusterlab/Records.h"
 
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "clusterlab/Error.h"
@@ -10,6 +11,7 @@
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
 #include "library/Internal.h"
+#include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "records/Overview.h"
 #include "formats/ReferenceList.h"
@@ -45,6 +47,22 @@ OverviewRow faceRow(const records::Row& r)
 }
 
 }  // namespace
+
+static_assert(std::string_view(kFolderLockFile) == platform::kFolderLockFile, "one lock file in every folder");
+
+bool LockHolder::isThisProcess() const
+{
+    platform::FolderLockHolder h;
+    h.pid = pid;
+    return h.isThisProcess();
+}
+
+TableAccess tableAccess(const std::string& path)
+{
+    if (platform::fileKind(path) == platform::FileKind::other) return TableAccess::NotAFile;
+    if (!records::checkTable(path, records::TableCheck::Openable, nullptr)) return TableAccess::Unreadable;
+    return TableAccess::Readable;
+}
 
 Table::Table(std::string path) : path_(std::move(path))
 {

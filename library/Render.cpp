@@ -1,8 +1,9 @@
 // Pictures of a cluster (include/clusterlab/Render.h) through clustertool render's
-// picture (tool/RenderPicture.h): the cluster is written to a work folder as a cluster
-// file and drawn from there as the command draws a file.
+// picture (library/RenderPicture.h): a file is drawn as the command draws it; a cluster is
+// written to a work folder as a cluster file and drawn from there.
 #include "clusterlab/Render.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -10,11 +11,30 @@
 #include "clusterlab/Error.h"
 #include "formats/TextFiles.h"
 #include "library/Internal.h"
+#include "library/RenderPicture.h"
 #include "platform/Platform.h"
 #include "platform/WorkFolder.h"
-#include "tool/RenderPicture.h"
 
 namespace clusterlab {
+
+std::optional<PictureFormat> pictureFormatNamed(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "png") return PictureFormat::Png;
+    if (lower == "svg") return PictureFormat::Svg;
+    if (lower == "pdf") return PictureFormat::Pdf;
+    return std::nullopt;
+}
+
+std::optional<PictureFormat> pictureFormatOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0 || base == "..") return PictureFormat::Png;
+    return pictureFormatNamed(base.substr(dot + 1));
+}
 
 namespace {
 
@@ -30,12 +50,16 @@ std::string extensionOf(const std::string& path)
     return ext;
 }
 
-// The command's checks of its options, with its lines.
-tool::RenderOptions commandOptions(const PictureOptions& p, const std::string& output)
+void check(bool good, const std::string& what)
 {
-    const auto check = [](bool good, const std::string& what) {
-        if (!good) throw Error(what);
-    };
+    if (!good) throw Error(what);
+}
+
+// The command's checks of its options, with its lines. The output's name by the
+// command's rule (fileRule) or by its extension alone (a cluster's picture), unless the
+// format is given.
+void checkOptions(const PictureOptions& p, const std::string& output, bool fileRule)
+{
     check(p.width >= 1 && p.width <= kLargestSide && p.height >= 1 && p.height <= kLargestSide,
           "bad --size '" + std::to_string(p.width) + "x" + std::to_string(p.height) + "': give WIDTHxHEIGHT, each 1 to " +
               std::to_string(kLargestSide));
@@ -46,34 +70,17 @@ tool::RenderOptions commandOptions(const PictureOptions& p, const std::string& o
     check(p.labelScale >= -1 && p.labelScale <= 16,
           "bad --label-scale '" + std::to_string(p.labelScale) + "': give 1 to 16, or auto");
     const std::string ext = extensionOf(output);
-    check(ext == "png" || ext == "svg" || ext == "pdf", output + ": a picture is written as .png, .svg or .pdf");
+    check(p.format || (fileRule ? pictureFormatOf(output).has_value() : ext == "png" || ext == "svg" || ext == "pdf"),
+          output + ": a picture is written as .png, .svg or .pdf");
     check(static_cast<long>(p.width) * p.antialias <= kLargestSide && static_cast<long>(p.height) * p.antialias <= kLargestSide,
           "--antialias " + std::to_string(p.antialias) + " on " + std::to_string(p.width) + "x" +
               std::to_string(p.height) + " draws more than " + std::to_string(kLargestSide) + " pixels a side");
-    tool::RenderOptions o;
-    o.output = output;
-    o.width = p.width;
-    o.height = p.height;
-    o.mode = p.mode;
-    o.labels = p.labels;
-    o.fit = p.fit;
-    o.shaded = p.shaded;
-    if (p.rotate) {
+    if (p.rotate)
         check(p.rotate->size() == 3 && std::isfinite((*p.rotate)[0]) && std::isfinite((*p.rotate)[1]) &&
                   std::isfinite((*p.rotate)[2]),
               "bad --rotate: give three angles in degrees, AX,AY,AZ");
-        o.rotate = true;
-        o.rotX = static_cast<float>((*p.rotate)[0]);
-        o.rotY = static_cast<float>((*p.rotate)[1]);
-        o.rotZ = static_cast<float>((*p.rotate)[2]);
-    }
-    o.radius = p.radius;
-    o.background = p.background == Background::Black         ? tool::Background::Black
-                   : p.background == Background::Transparent ? tool::Background::Transparent
-                                                             : tool::Background::White;
-    o.antialias = p.antialias;
-    o.labelScale = p.labelScale;
-    return o;
+    for (double c : p.colour) check(c >= 0.0 && c <= 1.0, "bad colour: give red, green and blue from 0 to 1");
+    check(p.frame != 0, "bad --frame '0': give a frame number (1 = first, -1 = last)");
 }
 
 std::string temporaryFolder()
@@ -86,38 +93,55 @@ std::string temporaryFolder()
 // The drawing state is the process's: one picture at a time.
 std::mutex drawing;
 
-void draw(const Cluster& c, const platform::WorkFolder& work, tool::RenderOptions o)
+// Draws the file input into output; a message that names shown (when given) says name instead.
+void draw(const std::string& input, const std::string& output, const PictureOptions& o, const std::string& shown = "",
+          const std::string& name = "")
 {
-    const std::string name = c.name.empty() ? std::string("cluster") : c.name;
-    o.input = work.file("cluster.txt");
-    if (!platform::writeFileNotAtomically(o.input, c.clusterFileText())) throw Error(name + ": no work file can be written");
     std::string why;
     std::lock_guard<std::mutex> guard(drawing);
-    if (tool::renderPicture(o, &why) != 0) {
-        for (std::size_t at; (at = why.find(o.input)) != std::string::npos;) why.replace(at, o.input.size(), name);
-        throw Error(why);
-    }
+    const int status = detail::drawPicture(input, output, o, &why);
+    if (status == 0) return;
+    for (std::size_t at; !shown.empty() && (at = why.find(shown)) != std::string::npos;) why.replace(at, shown.size(), name);
+    if (status == 2) throw RequestError(why);
+    throw Error(why);
+}
+
+void drawCluster(const Cluster& c, const platform::WorkFolder& work, const std::string& output, const PictureOptions& o)
+{
+    const std::string name = c.name.empty() ? std::string("cluster") : c.name;
+    const std::string input = work.file("cluster.txt");
+    if (!platform::writeFileNotAtomically(input, c.clusterFileText())) throw Error(name + ": no work file can be written");
+    draw(input, output, o, input, name);
 }
 
 }  // namespace
 
 void renderPicture(const Cluster& c, const std::string& path, const PictureOptions& options)
 {
-    const tool::RenderOptions o = commandOptions(options, path);
+    checkOptions(options, path, false);
     platform::WorkFolder work(temporaryFolder());
     if (!work.ok()) throw Error("no work folder can be made in " + temporaryFolder());
-    draw(c, work, o);
+    drawCluster(c, work, path, options);
 }
 
 std::vector<unsigned char> renderPng(const Cluster& c, const PictureOptions& options)
 {
     platform::WorkFolder work(temporaryFolder());
     if (!work.ok()) throw Error("no work folder can be made in " + temporaryFolder());
-    const tool::RenderOptions o = commandOptions(options, work.file("picture.png"));
-    draw(c, work, o);
+    const std::string output = work.file("picture.png");
+    PictureOptions png = options;
+    png.format = PictureFormat::Png;
+    checkOptions(png, output, false);
+    drawCluster(c, work, output, png);
     std::string bytes;
-    if (!formats::readFileText(o.output, &bytes)) throw Error("the picture cannot be read back");
+    if (!formats::readFileText(output, &bytes)) throw Error("the picture cannot be read back");
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+void renderFile(const std::string& input, const std::string& output, const PictureOptions& options)
+{
+    checkOptions(options, output, true);
+    draw(input, output, options);
 }
 
 }  // namespace clusterlab

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "tool/Converge.h"
+#include "library/Converge.h"
 #include "tool/SearchGeometry.h"
 
 int main(int argc, char** argv)

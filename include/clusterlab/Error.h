@@ -13,4 +13,11 @@ public:
     explicit Error(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The Error of a request that the input cannot meet, such as a frame a file does not
+// hold: the command line's usage error (exit status 2) rather than a failure of the work.
+class RequestError : public Error {
+public:
+    explicit RequestError(const std::string& what) : Error(what) {}
+};
+
 }  // namespace clusterlab

@@ -37,12 +37,23 @@ struct Units {
     static Units angstrom(double sigma = kArgonSigmaAngstrom) { return {LengthUnit::Angstrom, sigma}; }
 };
 
+// The format a name's extension says: Xyz for .xyz and .extxyz (any letter case), Auto
+// for any other (a cluster file or a list is told by its content).
+Format formatFromExtension(const std::string& path);
+// Whether a name's extension is one our cluster files carry: none, .txt, digits alone
+// (da013.000), or another the programs write (.d02, .txA, .K48, ...); convert writes a
+// cluster file only under such a name.
+bool hasClusterFileExtension(const std::string& path);
+
 // "rmin", "sigma", "angstrom" or "angstrom:SIGMA" (any letter case); clusterlab::Error
 // with the command line's line for anything else.
 Units parseUnits(const std::string& text);
 std::string unitsName(const Units& u);   // the name parseUnits takes back
 // The factor that turns a length in u into our unit (1 for rmin, 2^(-1/6) for sigma).
 double ourUnitPerLength(const Units& u);
+// The units a format is written in when none are asked for: sigma for XYZ and lists,
+// our unit for our cluster files (and Auto).
+Units defaultUnits(Format f);
 
 class Cluster {
 public:
@@ -80,6 +91,8 @@ struct ReadOptions {
     std::optional<Units> units;        // XYZ files and lists; unset: a file's own
                                        // units=U, else sigma (cluster files: our unit)
     int frame = -1;                    // of a trajectory: 1 = first, -1 = last
+    // Read our cluster files in `units` too (convert's --in-units), not in our unit.
+    bool unitsForClusterFiles = false;
 };
 
 // Reads one frame of a file (clusterlab::Error with the command line's line for a missing
@@ -90,12 +103,17 @@ std::vector<Cluster> readFrames(const std::string& path, const ReadOptions& opti
 // The same from text in memory; name names it in messages (and picks the format by its
 // extension).
 Cluster readText(const std::string& text, const std::string& name, const ReadOptions& options = ReadOptions());
+std::vector<Cluster> readFramesText(const std::string& text, const std::string& name,
+                                    const ReadOptions& options = ReadOptions());
 
 struct WriteOptions {
     Format format = Format::Auto;      // Auto: by extension (.xyz, .extxyz), else cluster
     std::optional<Units> units;        // XYZ and lists: default the cluster's own unit
                                        // where it is read from one, else sigma
     std::string element;               // XYZ: one symbol for every atom (empty: each own)
+    // Our cluster file: the viewer's layout of the positions with the header and trailer
+    // the file came with (as convert writes it), not the text as read.
+    bool layoutAnew = false;
 };
 
 // The text of a file of the cluster, as clustertool convert (and relax, for a relaxed

@@ -15,6 +15,23 @@ namespace clusterlab {
 // The largest size the table holds.
 constexpr int kLargestRecordSize = 1612;
 
+// The lock file of a table's folder: every program of ours holds its lock while it
+// updates the table or a record file there.
+constexpr const char* kFolderLockFile = "clusterlab.lock";
+
+// Who holds a folder's lock, as its lock file names the holder.
+struct LockHolder {
+    long long pid = 0;
+    std::string program;          // empty when the holder wrote no name
+    bool isThisProcess() const;   // a thread of this very program holds it
+};
+
+// Whether the table at path can be opened for reading, what Table's constructor checks
+// before anything else: a device, a pipe or a socket is no table; a file that is missing,
+// a folder or a file that cannot be opened is unreadable.
+enum class TableAccess { Readable, NotAFile, Unreadable };
+TableAccess tableAccess(const std::string& path);
+
 struct RecordResult {
     bool recorded = false;       // the table and the record file were written
     double energy = 0.0;         // the viewer's energy of the cluster as recorded

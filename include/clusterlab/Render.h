@@ -4,6 +4,7 @@
 // vector figure (depth-ordered shaded discs and bonds) as SVG or PDF. Every option is the
 // command's and off by default, so the default picture is the window's first frame.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,17 @@
 namespace clusterlab {
 
 enum class Background { White, Black, Transparent };
+
+enum class PictureFormat { Png, Svg, Pdf };
+// "png", "svg" or "pdf" in any letter case; nothing for any other name.
+std::optional<PictureFormat> pictureFormatNamed(const std::string& name);
+// The format a picture's name asks for by its extension (any letter case). A name without
+// one (".", "picture", ".hidden", "-") is a PNG picture; nothing for any other extension.
+std::optional<PictureFormat> pictureFormatOf(const std::string& path);
+
+// The particles' colours: the window's shell colours, by local-structure class (IC
+// yellow, IR magenta, FU green, FR red, CB blue, no class grey), or one colour for all.
+enum class Colouring { Shell, Class, One };
 
 struct PictureOptions {
     int width = 600, height = 600;   // the window drawn for, 1..8192 a side
@@ -25,6 +37,12 @@ struct PictureOptions {
     Background background = Background::White;
     int antialias = 1;               // PNG: N x N pixels averaged into one (1..8)
     int labelScale = 0;              // 1..16; 0: as the antialiasing asks; -1: auto
+    std::optional<PictureFormat> format;   // whatever the output's name says (unset: by it)
+    bool orthographic = false;       // parallel rays: front and back particles one size
+    Colouring colouring = Colouring::Shell;
+    std::array<double, 3> colour{};  // Colouring::One: red, green, blue, each 0..1
+    bool outline = false;            // a thin dark line around every solid sphere
+    long frame = -1;                 // of a file of several frames: 1 = first, -1 = last
 };
 
 // Writes the picture to path: PNG, SVG or PDF by its extension. clusterlab::Error with
@@ -32,5 +50,12 @@ struct PictureOptions {
 void renderPicture(const Cluster& c, const std::string& path, const PictureOptions& options = PictureOptions());
 // The PNG picture's bytes.
 std::vector<unsigned char> renderPng(const Cluster& c, const PictureOptions& options = PictureOptions());
+
+// The picture of the file at input, opened as the viewer opens it (its name in any letter
+// case; a frame of an XYZ file of several), written to output ("-": standard output, in
+// one piece once it is whole) by options.format, else by output's extension, exactly as
+// `clustertool render` writes it. clusterlab::RequestError for a frame the file does not
+// hold, clusterlab::Error for anything else that fails.
+void renderFile(const std::string& input, const std::string& output, const PictureOptions& options = PictureOptions());
 
 }  // namespace clusterlab
