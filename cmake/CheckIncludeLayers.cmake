@@ -17,14 +17,21 @@ set(allowed_workflows workflows records view analysis cluster common platform)
 set(allowed_viewer viewer render workflows records view formats analysis cluster common platform)
 set(allowed_numerics numerics common platform)
 set(allowed_minimizer minimizer numerics common platform)
-set(allowed_tool tool records plots render workflows view formats analysis cluster common platform minimizer numerics)
+# clustertool's commands stand on the public face: they include only it and each other.
+set(allowed_tool tool clusterlab)
+# The search and the records overview move below the face next; until then their files
+# in tool/ (and the hint after a missing table, which the search prints) keep the
+# internals they include.
+set(tool_files_on_internals Search*.h Search*.cpp search/*.h search/*.cpp RecordsCommand.cpp MissingTableHint.cpp)
+set(allowed_tool_internals tool records plots render workflows view formats analysis cluster common platform minimizer numerics)
 # The public face (include/clusterlab/, implemented in library/) stands above the
 # internals and below the programs' own folders: its headers include only each other;
-# library/ includes the internals, and of tool/ only the parts that are internals living
-# there today (the search, the picture and the figures of info).
+# library/ includes the internals, and of tool/ only the parts of the search that are
+# internals living there today.
 set(allowed_clusterlab clusterlab)
-set(allowed_library library clusterlab tool records plots formats analysis cluster common platform minimizer numerics)
-set(library_tool_headers SearchCommand.h ClusterInfo.h SearchGeometry.h RenderPicture.h)
+set(allowed_library library clusterlab tool records plots render view formats analysis cluster common platform minimizer
+    numerics)
+set(library_tool_headers SearchCommand.h SearchGeometry.h SearchLog.h)
 
 set(bad "")
 foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer tool
@@ -35,10 +42,20 @@ foreach(folder common platform cluster analysis formats plots records view rende
   endif()
   file(GLOB_RECURSE files ${root}/*.h ${root}/*.inl ${root}/*.cpp)
   foreach(f ${files})
+    set(allowed ${allowed_${folder}})
+    if(folder STREQUAL "tool")
+      foreach(pattern ${tool_files_on_internals})
+        file(GLOB kept ${root}/${pattern})
+        list(FIND kept ${f} in_kept)
+        if(NOT in_kept EQUAL -1)
+          set(allowed ${allowed_tool_internals})
+        endif()
+      endforeach()
+    endif()
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" used "${line}")
-      list(FIND allowed_${folder} ${used} at)
+      list(FIND allowed ${used} at)
       if(folder STREQUAL "library" AND used STREQUAL "tool")
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"tool/([^\"]+)\".*" "\\1" header "${line}")
         list(FIND library_tool_headers "${header}" at)

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Energy.h"
-#include "formats/Formats.h"
-#include "platform/Platform.h"
+#include "clusterlab/Error.h"
+#include "clusterlab/Files.h"
+#include "clusterlab/Formats.h"
 #include "tool/Commands.h"
+#include "tool/FileOptions.h"
 #include "tool/ToolOptions.h"
 
 namespace {
@@ -35,11 +36,13 @@ constexpr const char* kUsage =
     "  --element E            element symbol written to XYZ for every atom (default: each\n"
     "                         atom's own from an XYZ input, else Ar)\n";
 
+using clusterlab::Format;
+
 struct Options {
     std::string in, out;
-    formats::FileFormat from = formats::FileFormat::Auto;
-    formats::FileFormat to = formats::FileFormat::Auto;
-    std::optional<formats::Units> both, inUnits, outUnits;
+    Format from = Format::Auto;
+    Format to = Format::Auto;
+    std::optional<clusterlab::Units> both, inUnits, outUnits;
     bool frameGiven = false;
     long frame = -1;
     std::string element;   // empty: an XYZ input's own, else Ar
@@ -53,20 +56,32 @@ int parse(int argc, char** argv, Options* o)
     for (tool::Arguments args(argc, argv); args.next();) {
         const std::string& arg = args.arg();
         if (args.helpOrVersion(kUsage)) return 1;
-        std::string value, why;
+        std::string value;
         bool missing = false;
         auto needs = [&](const char* opt) { return report.usageLine(std::string(opt) + " needs a value"); };
         if (args.value("--from", &value, &missing) || args.value("--format", &value, &missing)) {
             if (missing) return needs("--from");
-            if (!formats::parseFormat(value, &o->from, &why)) return report.usageLine(why);
+            try {
+                o->from = clusterlab::parseFormat(value);
+            } catch (const clusterlab::Error& e) {
+                return report.usageLine(e.what());
+            }
         } else if (args.value("--to", &value, &missing)) {
             if (missing) return needs("--to");
-            if (!formats::parseFormat(value, &o->to, &why)) return report.usageLine(why);
+            try {
+                o->to = clusterlab::parseFormat(value);
+            } catch (const clusterlab::Error& e) {
+                return report.usageLine(e.what());
+            }
         } else if (args.value("--units", &value, &missing) || args.value("--in-units", &value, &missing) ||
                    args.value("--out-units", &value, &missing)) {
             if (missing) return needs("--units");
-            formats::Units u;
-            if (!formats::parseUnits(value, &u, &why)) return report.usageLine(why);
+            clusterlab::Units u;
+            try {
+                u = clusterlab::parseUnits(value);
+            } catch (const clusterlab::Error& e) {
+                return report.usageLine(e.what());
+            }
             if (arg.rfind("--in-units", 0) == 0) o->inUnits = u;
             else if (arg.rfind("--out-units", 0) == 0) o->outUnits = u;
             else o->both = u;
@@ -90,27 +105,43 @@ int parse(int argc, char** argv, Options* o)
     if (names.size() != 2) return report.usage("needs IN and OUT");
     o->in = names[0];
     o->out = names[1];
-    if (o->to == formats::FileFormat::Auto && tool::isStandardStream(o->out)) o->to = formats::FileFormat::Xyz;
-    if (o->to == formats::FileFormat::Auto) {
-        o->to = formats::formatFromExtension(o->out);
+    if (o->to == Format::Auto && tool::isStandardStream(o->out)) o->to = Format::Xyz;
+    if (o->to == Format::Auto) {
+        o->to = clusterlab::formatFromExtension(o->out);
         // Our cluster file only where the name is one a cluster file carries: "x.pdb" asks
         // for a format convert does not write, and a cluster file under that name would
         // mislead every program that opens it.
-        if (o->to == formats::FileFormat::Auto && !formats::hasClusterFileExtension(o->out))
+        if (o->to == Format::Auto && !clusterlab::hasClusterFileExtension(o->out))
             return report.usageLine(o->out + ": convert writes no format by this extension; give --to (cluster, xyz, "
                                              "extxyz or list)");
-        if (o->to == formats::FileFormat::Auto) o->to = formats::FileFormat::Cluster;
+        if (o->to == Format::Auto) o->to = Format::Cluster;
     }
     return 0;
 }
 
 // --units applies to the sides that are not our cluster files.
-std::optional<formats::Units> sideUnits(const Options& o, bool input, formats::FileFormat f)
+std::optional<clusterlab::Units> sideUnits(const Options& o, bool input, Format f)
 {
-    const std::optional<formats::Units>& own = input ? o.inUnits : o.outUnits;
+    const std::optional<clusterlab::Units>& own = input ? o.inUnits : o.outUnits;
     if (own) return own;
-    if (f != formats::FileFormat::Cluster) return o.both;
+    if (f != Format::Cluster) return o.both;
     return std::nullopt;
+}
+
+// The text of the frames in format to: every frame into XYZ; the last one into the other
+// formats. Our cluster file is always in our unit; the header and trailer of a cluster
+// file go along unchanged.
+std::string convertedText(const std::vector<clusterlab::Cluster>& frames, Format to, const clusterlab::Units& units,
+                          const std::string& element)
+{
+    clusterlab::WriteOptions w;
+    w.units = units;
+    w.element = element;
+    w.layoutAnew = true;
+    if (to != Format::Xyz) return clusterlab::fileText(frames.back(), to == Format::List ? Format::List : Format::Cluster, w);
+    std::string text;
+    for (const clusterlab::Cluster& f : frames) text += clusterlab::fileText(f, Format::Xyz, w);
+    return text;
 }
 
 }  // namespace
@@ -125,66 +156,41 @@ int convertCommand(int argc, char** argv)
     const std::string sameFile = tool::outputIsInputRefusal(o.in, o.out);
     if (!sameFile.empty()) return report.usageLine(sameFile);
 
-    formats::ReadOptions read;
+    clusterlab::ReadOptions read;
     read.format = o.from;
-    if (read.format == formats::FileFormat::Auto) {
+    read.unitsForClusterFiles = true;   // --in-units is for the input, whatever it is
+    std::vector<clusterlab::Cluster> s;
+    std::string why;
+    if (read.format == Format::Auto) {
         // The format decides whether --units applies to the input, so find it first.
-        formats::Structure probe;
-        std::string why;
-        if (!tool::readStructureOrStandardInput(o.in, read, &probe, &why)) {
-            return report.failure(why);
-        }
-        read.format = probe.format;
+        if (!tool::readInputFrames(o.in, read, &s, &why)) return report.failure(why);
+        read.format = s.front().format;
     }
     read.units = sideUnits(o, true, read.format);
-    formats::Structure s;
-    std::string why;
-    if (!tool::readStructureOrStandardInput(o.in, read, &s, &why)) {
-        return report.failure(why);
-    }
+    if (!tool::readInputFrames(o.in, read, &s, &why)) return report.failure(why);
 
-    const long count = static_cast<long>(s.frames.size());
-    std::vector<formats::Frame> frames;
+    const long count = static_cast<long>(s.size());
+    std::vector<clusterlab::Cluster> frames;
     if (o.frameGiven) {
         const long k = o.frame > 0 ? o.frame - 1 : count + o.frame;
         if (k < 0 || k >= count) {
             return report.failure(tool::inputName(o.in) + ": has " + std::to_string(count) + " frame(s), no frame " + std::to_string(o.frame));
         }
-        frames.push_back(s.frames[static_cast<std::size_t>(k)]);
-    } else if (o.to == formats::FileFormat::Xyz) {
-        frames = s.frames;
+        frames.push_back(s[static_cast<std::size_t>(k)]);
+    } else if (o.to == Format::Xyz) {
+        frames = s;
     } else {
-        frames.push_back(s.last());
+        frames.push_back(s.back());
     }
 
-    const formats::Units outUnits = sideUnits(o, false, o.to).value_or(formats::defaultUnits(o.to));
+    const clusterlab::Units outUnits = sideUnits(o, false, o.to).value_or(clusterlab::defaultUnits(o.to));
     std::string text;
-    switch (o.to) {
-    case formats::FileFormat::Xyz:
-        for (const formats::Frame& f : frames)
-            text += o.element.empty()
-                        ? formats::xyzTextWithSymbols(f.positions, outUnits, clusterEnergy(f.positions), f.symbols)
-                        : formats::xyzText(f.positions, outUnits, clusterEnergy(f.positions), o.element);
-        break;
-    case formats::FileFormat::List:
-        text = formats::coordinateListText(frames.back().positions, outUnits);
-        break;
-    default: {
-        // Our cluster file is always in our unit; header and trailer of a cluster file
-        // go along unchanged.
-        const bool sameFrame = s.format == formats::FileFormat::Cluster;
-        text = formats::clusterFileText(frames.back().positions, sameFrame ? s.rangeParameterInt : 0,
-                                        sameFrame ? s.headerFlag : 0,
-                                        sameFrame ? s.trailer : std::vector<std::string>{});
-        break;
-    }
-    }
-    if (tool::isStandardStream(o.out)) {
-        if (!platform::writeStandardOutput(text, &why)) return report.failure("standard output: cannot be written (" + why + ")");
-        return 0;
-    }
-    if (!platform::writeFileAtomically(o.out, text, &why)) {
-        return report.failure(why);
+    try {
+        text = convertedText(frames, o.to, outUnits, o.element);
+        if (tool::isStandardStream(o.out)) clusterlab::writeStandardOutput(text);
+        else clusterlab::writeFileAtomically(o.out, text);
+    } catch (const clusterlab::Error& e) {
+        return report.failure(e.what());
     }
     return 0;
 }

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Neighbours.h"
-#include "cluster/Cluster.h"
-#include "cluster/Energy.h"
-#include "formats/Formats.h"
-#include "tool/ClusterInfo.h"
+#include "clusterlab/Analysis.h"
+#include "clusterlab/Formats.h"
 #include "tool/Commands.h"
+#include "tool/FileOptions.h"
 #include "tool/ToolOptions.h"
 
 namespace {
@@ -90,25 +88,24 @@ std::string jsonNumber(double v)
     return num;
 }
 
-struct Info : tool::ClusterInfo {
+struct Info : clusterlab::Analysis {
     std::string name;
     std::string format;
     int frames = 0;
     int frame = 0;               // 1-based, when a frame was asked for; 0 otherwise
 };
 
-// The viewer's numbers: the cluster made as the viewer makes it from the same file.
-// Frame k (0-based) of a file of several; the last frame is the file's own cluster.
-Info describe(const std::string& path, const formats::Structure& s, std::size_t k)
+// The viewer's numbers: the cluster made as the viewer makes it from the same file (the
+// library's analyse). Frame k (0-based) of a file of several; the last frame is the
+// file's own cluster.
+Info describe(const std::string& path, std::vector<clusterlab::Cluster>& frames, std::size_t k)
 {
     Info r;
-    const bool last = k + 1 == s.frames.size();
-    std::unique_ptr<Cluster> c = formats::clusterFromText(
-        last ? formats::clusterTextOf(s) : formats::clusterFileText(s.frames[k].positions), path);
-    static_cast<tool::ClusterInfo&>(r) = tool::describeCluster(*c);
+    frames[k].name = path;
+    static_cast<clusterlab::Analysis&>(r) = clusterlab::analyse(frames[k]);
     r.name = path;
-    r.format = formats::formatName(s.format);
-    r.frames = static_cast<int>(s.frames.size());
+    r.format = clusterlab::formatName(frames[k].format);
+    r.frames = static_cast<int>(frames.size());
     return r;
 }
 
@@ -163,7 +160,7 @@ std::string jsonObject(const Info& r)
 
 int infoCommand(int argc, char** argv)
 {
-    formats::ReadOptions read;
+    clusterlab::ReadOptions read;
     bool json = false, everyFrame = false, frameGiven = false;
     long frame = -1;
     std::vector<std::string> files;
@@ -200,15 +197,15 @@ int infoCommand(int argc, char** argv)
     int status = 0;
     std::vector<std::string> objects;
     for (const std::string& path : files) {
-        formats::Structure s;
+        std::vector<clusterlab::Cluster> s;
         std::string why;
-        if (!tool::readInputOrStandardInput(path, read, &s, &why)) {
+        if (!tool::readInputFrames(path, read, &s, &why)) {
             report.failure(why);
             status = std::max(status, 1);
             if (json) objects.push_back("{\"file\": " + jsonString(path) + ", \"error\": " + jsonString(why) + "}");
             continue;
         }
-        const long count = static_cast<long>(s.frames.size());
+        const long count = static_cast<long>(s.size());
         long first = count - 1, last = count - 1;
         if (everyFrame) first = 0;
         if (frameGiven) {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "records/RecordService.h"
+#include "clusterlab/Error.h"
+#include "clusterlab/Records.h"
 #include "tool/Commands.h"
 #include "tool/ToolOptions.h"
 
@@ -34,7 +35,10 @@ int tableCommand(int argc, char** argv)
     }
     if (!create) return report.usage("what to do with the table? (--new writes an empty one)");
     if (table.empty()) table = "TabPot.dat";
-    std::string why;
-    if (!records::createEmptyTable(table, &why)) return report.failure(why);
+    try {
+        clusterlab::Table::create(table);
+    } catch (const clusterlab::Error& e) {
+        return report.failure(e.what());
+    }
     return 0;
 }

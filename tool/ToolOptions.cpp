@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "formats/TextFiles.h"
-#include "platform/Platform.h"
-#include "records/RecordService.h"
 #include "tool/Commands.h"
 
 namespace tool {
@@ -57,11 +54,6 @@ bool Arguments::value(const std::string& name, std::string* value, bool* missing
     return !afterOptions_ && optionValue(name, argc_, argv_, i_, value, missing);
 }
 
-int Arguments::inputOption(const char* command, formats::ReadOptions* read)
-{
-    return afterOptions_ ? 0 : tool::inputOption(command, argc_, argv_, i_, read);
-}
-
 bool Arguments::anyHelpOrVersion(const char* usage) const
 {
     for (int k = 1; k < argc_; ++k) {
@@ -106,108 +98,7 @@ bool optionValue(const std::string& name, int argc, char** argv, int& i, std::st
     return false;
 }
 
-int inputOption(const char* command, int argc, char** argv, int& i, formats::ReadOptions* read)
-{
-    std::string value, why;
-    bool missing = false;
-    if (optionValue("--format", argc, argv, i, &value, &missing)) {
-        if (missing) { errorLine(command, "--format needs a value (cluster, xyz, extxyz or list)"); return -1; }
-        if (!formats::parseFormat(value, &read->format, &why)) { errorLine(command, why); return -1; }
-        return 1;
-    }
-    if (optionValue("--units", argc, argv, i, &value, &missing) ||
-        optionValue("--in-units", argc, argv, i, &value, &missing)) {
-        if (missing) { errorLine(command, "--units needs a value (rmin, sigma, angstrom[:SIGMA])"); return -1; }
-        formats::Units u;
-        if (!formats::parseUnits(value, &u, &why)) { errorLine(command, why); return -1; }
-        read->units = u;
-        return 1;
-    }
-    return 0;
-}
-
-namespace {
-
-// Standard input as read the first time it was asked for: its text, or why it could not
-// be read. It is read once, to its end; every later read of "-" reads this.
-struct StandardInput {
-    bool read = false;
-    bool ok = false;
-    std::string text;
-    std::string why;
-};
-StandardInput standardInput;
-
-bool readStructureFrom(const std::string& path, bool fromStandardInput, const formats::ReadOptions& read,
-                       formats::Structure* out, std::string* why)
-{
-    if (!fromStandardInput) return formats::readStructureFile(path, read, out, why);
-    if (!standardInput.read) {
-        standardInput.read = true;
-        standardInput.ok = formats::readStandardInputText(&standardInput.text, &standardInput.why);
-    }
-    if (!standardInput.ok) {
-        *why = standardInput.why;
-        return false;
-    }
-    return formats::readStructureText(standardInput.text, formats::kStandardInputName, read, out, why);
-}
-
-// --units (read.units) is for XYZ files and coordinate lists; our cluster files are
-// always in our unit.
-bool readInputFrom(const std::string& path, bool fromStandardInput, const formats::ReadOptions& read,
-                   formats::Structure* out, std::string* why)
-{
-    if (!readStructureFrom(path, fromStandardInput, read, out, why)) return false;
-    if (out->format != formats::FileFormat::Cluster || !read.units) return true;
-    formats::ReadOptions own = read;
-    own.units.reset();
-    return readStructureFrom(path, fromStandardInput, own, out, why);
-}
-
-}  // namespace
-
-bool readInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
-               std::string* why)
-{
-    return readInputFrom(path, false, read, out, why);
-}
-
 bool isStandardStream(const std::string& name) { return name == "-"; }
-
-bool readInputOrStandardInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
-                              std::string* why)
-{
-    return readInputFrom(path, isStandardStream(path), read, out, why);
-}
-
-bool readStructureOrStandardInput(const std::string& path, const formats::ReadOptions& read,
-                                  formats::Structure* out, std::string* why)
-{
-    return readStructureFrom(path, isStandardStream(path), read, out, why);
-}
-
-std::string inputName(const std::string& path)
-{
-    return isStandardStream(path) ? std::string(formats::kStandardInputName) : path;
-}
-
-std::string missingTableHint(const std::string& table)
-{
-    if (platform::fileStamp(platform::findFileCaseInsensitive(table)).exists ||
-        !platform::fileStamp(records::tableFolder(table)).exists)
-        return std::string();
-    return std::string(" (clustertool table --new ") + (table == "TabPot.dat" ? "" : table + " ") +
-           "writes an empty one)";
-}
-
-std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& holder)
-{
-    if (!holder) return "held by another program";
-    if (holder->isThisProcess()) return "held by this run's other record";
-    return "held by " + (holder->program.empty() ? std::string("a program") : holder->program) + " (pid " +
-           std::to_string(holder->pid) + ")";
-}
 
 bool parseFigureSize(const std::string& s, int& width, int& height)
 {
@@ -224,16 +115,6 @@ bool parseFigureSize(const std::string& s, int& width, int& height)
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
-
-std::string outputIsInputRefusal(const std::string& input, const std::string& output, bool anyCase)
-{
-    if (isStandardStream(input) || isStandardStream(output)) return std::string();
-    const platform::FileStamp in = platform::fileStamp(anyCase ? platform::findFileCaseInsensitive(input) : input);
-    const platform::FileStamp out = platform::fileStamp(output);
-    if (!in.exists || !out.exists || in.device != out.device || in.inode != out.inode) return std::string();
-    return output + ": is the input" + (output == input ? std::string() : " " + input) +
-           " itself; give the output another name";
-}
 
 namespace {
 

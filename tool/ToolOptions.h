@@ -1,13 +1,15 @@
 #pragma once
-// Command-line pieces shared by info, convert and relax: the --format and --units
-// options, --help and --version, and the one-line error that every command prints.
+// Command-line pieces every command shares: the argument walker, --help and --version,
+// the one-line error that every command prints and the readers of the numbers options
+// take. (What the commands share about their files, --format and --units among it, is
+// tool/FileOptions.h.)
 
-#include <optional>
+#include <cstddef>
 #include <string>
-#include <vector>
 
-#include "formats/Formats.h"
-#include "platform/FolderLock.h"
+namespace clusterlab {
+struct ReadOptions;
+}
 
 namespace tool {
 
@@ -42,8 +44,8 @@ public:
     bool value(const std::string& name, std::string* value, bool* missing);
     // The next argument as it is, as the value of the current option; null at the end.
     const char* takeNext() { return i_ + 1 < argc_ ? argv_[++i_] : nullptr; }
-    // --format and --units at the current argument (see inputOption).
-    int inputOption(const char* command, formats::ReadOptions* read);
+    // --format and --units at the current argument (see inputOption, tool/FileOptions.h).
+    int inputOption(const char* command, clusterlab::ReadOptions* read);
     // Whether --help or --version comes anywhere before "--": answers it and returns true.
     bool anyHelpOrVersion(const char* usage) const;
 
@@ -64,40 +66,14 @@ bool helpOrVersion(const std::string& arg, const char* usage);
 bool optionValue(const std::string& name, int argc, char** argv, int& i, std::string* value,
                  bool* missing);
 
-// Parses --format and --units (also --in-units) at argv[i]. Returns 1 when it took the
-// option, 0 when arg is none of them, -1 (after the error line) for a bad value.
-int inputOption(const char* command, int argc, char** argv, int& i, formats::ReadOptions* read);
-
-// Reads an input file as the commands read it: --units (read.units) is for XYZ files
-// and coordinate lists; our cluster files are always in our unit.
-bool readInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
-               std::string* why);
-
 // "-" as a file name: standard input where a command reads (info, convert's input),
 // standard output where it writes (convert's output). "./-" names a file called "-".
 bool isStandardStream(const std::string& name);
-
-// The same as readInput and formats::readStructureFile, where "-" is standard input
-// (named "standard input" in messages, its format found from its content unless
-// read.format says it): read to its end once and kept, so that reading it again (a
-// format probe first, or "-" named twice) gives the same text.
-bool readInputOrStandardInput(const std::string& path, const formats::ReadOptions& read, formats::Structure* out,
-                              std::string* why);
-bool readStructureOrStandardInput(const std::string& path, const formats::ReadOptions& read,
-                                  formats::Structure* out, std::string* why);
-
-// The name of an input in messages: "standard input" for "-", else path.
-std::string inputName(const std::string& path);
 
 // What follows the line about a best-energy table that is not there (its folder is):
 // " (clustertool table --new writes an empty one)", with the table's name when it is
 // not TabPot.dat; empty when something is at that name or its folder is missing.
 std::string missingTableHint(const std::string& table);
-
-// Who holds a folder lock a command waits for, for its waiting line: "held by PROGRAM
-// (pid PID)", "held by this run's other record" when a thread of this program holds it,
-// "held by another program" when the lock file names no running holder.
-std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& holder);
 
 // A figure's size "WxH" (--size of records and log): two whole numbers of digits alone,
 // each at most nine digits; false for anything else (the sides' range is the caller's).
@@ -109,13 +85,6 @@ bool stderrIsTerminal();
 // Whether standard output is a terminal (render -o - writes no picture bytes there).
 bool stdoutIsTerminal();
 
-// The line that refuses an output which is the input itself, so that writing it would
-// replace the input: "OUT: is the input IN itself; give the output another name". One
-// file is one file through links, second names and other spellings of its name: their
-// device and inode are compared, the input's as the command opens it (anyCase: in any
-// letter case, as render opens a file like the viewer). Empty when they are two files,
-// when either does not exist, and for "-".
-std::string outputIsInputRefusal(const std::string& input, const std::string& output, bool anyCase = false);
 // The one reader of the numbers options take. A number is written in decimal: digits with
 // at most one point, then an optional exponent ("1e-5", "2.5E3"); parseNumber also takes
 // a leading '+' or '-'. Nothing else: no hex ("0x1", which the C library would read), no

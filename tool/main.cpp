@@ -8,7 +8,8 @@
 #include <new>
 #include <string>
 
-#include "platform/Platform.h"
+#include "clusterlab/Error.h"
+#include "clusterlab/Files.h"
 #include "tool/Commands.h"
 
 namespace {
@@ -67,15 +68,18 @@ int dispatch(int argc, char** argv, const char** name)
 
 int main(int argc, char** argv)
 {
-    platform::guardStandardStreams();
+    clusterlab::guardStandardStreams();
     const char* name = nullptr;
     const int status = dispatch(argc, argv, &name);
     // What a command printed is its result: standard output that lost any of it (a full
     // disk, /dev/full, a closed standard output) fails the command in one line, whatever
     // the command itself made of its work, here once for every command.
-    std::string why;
-    if (platform::closeStandardOutput(&why)) return status;
-    std::fprintf(stderr, "clustertool%s%s: standard output: cannot be written (%s)\n", name ? " " : "", name ? name : "",
-                 why.c_str());
-    return status != 0 ? status : 1;
+    try {
+        clusterlab::closeStandardOutput();
+        return status;
+    } catch (const clusterlab::Error& e) {
+        std::fprintf(stderr, "clustertool%s%s: standard output: cannot be written (%s)\n", name ? " " : "",
+                     name ? name : "", e.what());
+        return status != 0 ? status : 1;
+    }
 }

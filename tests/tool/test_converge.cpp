@@ -15,7 +15,7 @@
 #include "minimizer/LjObjective.h"
 #include "tests/support/ClusterFiles.h"
 #include "tests/support/TestFiles.h"
-#include "tool/Converge.h"
+#include "library/Converge.h"
 #include "tool/SearchGeometry.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "formats/Formats.h"
 #include "tests/support/FormatsTestSupport.h"
 #include "tool/Durations.h"
+#include "tool/FileOptions.h"
 #include "tool/ToolOptions.h"
 
 namespace {
@@ -289,13 +290,13 @@ TEST(TableNew, AMissingTableSaysHowToMakeOne)
 TEST(LockHolder, WordsNameTheHolder)
 {
     const auto holder = [](long long pid, const char* program) {
-        platform::FolderLockHolder h;
+        clusterlab::LockHolder h;
         h.pid = pid;
         h.program = program;
-        return std::optional<platform::FolderLockHolder>(h);
+        return std::optional<clusterlab::LockHolder>(h);
     };
     const struct {
-        std::optional<platform::FolderLockHolder> holder;
+        std::optional<clusterlab::LockHolder> holder;
         const char* words;
     } cases[] = {
         {std::nullopt, "held by another program"},
