@@ -1,13 +1,18 @@
 // The public face as a program of its own uses it: two searches at once with their own
-// tokens and observers, relaxations and files byte for byte the command line's, and bad
-// input as one line, the command line's.
+// tokens and observers, relaxations and files byte for byte the command line's, files
+// relaxed in place, a search's log read back, a file's picture, and bad input as one
+// line, the command line's.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "clusterlab/clusterlab.h"
 #include "tests/support/TestFiles.h"
@@ -158,6 +163,74 @@ TEST(LibraryRelax, WritesTheFilesClustertoolRelaxLeaves)
     }
 }
 
+struct Told : clusterlab::FileRelaxObserver {
+    std::vector<std::string> again;
+    std::size_t files = 0;
+    std::atomic<int> done{0};
+    void namedAgain(const std::string& path, const std::string& first) override { again.push_back(path + "=" + first); }
+    void starting(std::size_t n) override { files = n; }
+    void finished(const clusterlab::FileRelaxation&) override { ++done; }
+};
+
+// Files relaxed in place: each once however it is named, a bad one failing alone, a new
+// best recorded; the relaxed file is the face's relax() of the same cluster, byte for byte.
+TEST(LibraryRelaxFiles, EachFileOnceBadOnesAloneNewBestsRecorded)
+{
+    const clusterlab::Cluster to38 = clusterlab::read(kExamples + "/to38.txt");
+    clusterlab::write(to38, "a.txt");
+    clusterlab::write(to38, "b.xyz");
+    fs::create_symlink("a.txt", "link.txt");
+    testsupport::writeText("bad.txt", "9\n0\n0\n0 0 0\n");
+    testsupport::writeBestEnergyTable("TabPot.dat");
+    for (const clusterlab::RelaxMethod method : {clusterlab::RelaxMethod::Kelvix, clusterlab::RelaxMethod::Converge}) {
+        clusterlab::write(to38, "a.txt");
+        clusterlab::write(to38, "b.xyz");
+        testsupport::writeBestEnergyTable("TabPot.dat");
+        clusterlab::FileRelaxOptions o;
+        o.method = method;
+        o.table = "TabPot.dat";
+        o.workers = 2;
+        o.stop = clusterlab::StopToken();
+        Told told;
+        const std::vector<clusterlab::FileRelaxation> r =
+            clusterlab::relaxFiles({"a.txt", "b.xyz", "link.txt", "bad.txt", "a.txt"}, o, &told);
+        EXPECT_EQ(told.again, (std::vector<std::string>{"link.txt=a.txt", "a.txt=a.txt"}));
+        EXPECT_EQ(told.files, 3u);
+        EXPECT_EQ(told.done.load(), 3);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_TRUE(r[0].ok && r[1].ok) << r[0].error << r[1].error;
+        EXPECT_FALSE(r[2].ok);
+        EXPECT_EQ(r[2].error.rfind("bad.txt: ", 0), 0u) << r[2].error;
+        EXPECT_EQ(r[0].n, 38);
+        EXPECT_LT(r[0].finalEnergy, r[0].startEnergy);
+        // The two like clusters: the table holds the lower of what each recorded.
+        ASSERT_TRUE(r[0].recorded || r[1].recorded);
+        const clusterlab::FileRelaxation& best =
+            !r[1].recorded || (r[0].recorded && r[0].recordEnergy < r[1].recordEnergy) ? r[0] : r[1];
+        EXPECT_EQ(fs::path(best.recordFile).filename(), "da038.000");
+        EXPECT_EQ(clusterlab::Table("TabPot.dat").best(38), best.recordEnergy);
+        clusterlab::RelaxOptions one;
+        one.method = method;
+        const clusterlab::RelaxResult alone = clusterlab::relax(to38, one);
+        EXPECT_EQ(testsupport::readText("a.txt"), clusterlab::fileText(alone.cluster, clusterlab::Format::Cluster));
+        EXPECT_EQ(r[0].evaluations, alone.evaluations);
+    }
+}
+
+TEST(LibraryRelaxFiles, NoFileStartsOnceTheTokenAsksToStop)
+{
+    clusterlab::write(clusterlab::read(kExamples + "/to38.txt"), "a.txt");
+    const std::string before = testsupport::readText("a.txt");
+    clusterlab::FileRelaxOptions o;
+    o.stop = clusterlab::StopToken();
+    o.stop.requestStop();
+    const std::vector<clusterlab::FileRelaxation> r = clusterlab::relaxFiles({"a.txt"}, o);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FALSE(r[0].started);
+    EXPECT_EQ(testsupport::readText("a.txt"), before);
+    EXPECT_EQ(clusterlab::stopSignal(), 0);
+}
+
 TEST(LibraryFormats, ReadAndWriteAsTheCommandLineDoes)
 {
     // Unchanged, a cluster file is written back as read; into XYZ as convert writes it.
@@ -205,6 +278,164 @@ TEST(LibraryFormats, BadInputIsTheCommandLinesLine)
             EXPECT_EQ(std::string(e.what()) + "\n", line) << c.file;
         }
     }
+}
+
+// Text in memory read frame by frame; our cluster file in another unit when asked; a
+// cluster file laid out anew keeps its header and trailer; the formats' names and units.
+TEST(LibraryFormats, FramesUnitsLayoutAndNames)
+{
+    const std::vector<clusterlab::Cluster> frames =
+        clusterlab::readFramesText("1\na\nAr 0 0 0\n2\nb\nAr 0 0 0\nNe 0 0 1.1\n", clusterlab::kStandardInputName);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].size(), 2u);
+    EXPECT_EQ(frames[1].symbols, (std::vector<std::string>{"Ar", "Ne"}));
+    EXPECT_EQ(frames[1].frame, 2);
+    EXPECT_EQ(frames[1].format, clusterlab::Format::Xyz);
+
+    testsupport::writeText("c.txt", "6\n7\n1\n0 0 0\n0 0 1\nfirst trailer line\n");
+    clusterlab::ReadOptions sigma;
+    sigma.units = clusterlab::Units::sigma();
+    EXPECT_EQ(clusterlab::read("c.txt", sigma).inOurUnit().point(1).z, 1.0);   // our unit, whatever units says
+    sigma.unitsForClusterFiles = true;
+    const clusterlab::Cluster scaled = clusterlab::read("c.txt", sigma);
+    EXPECT_EQ(scaled.units.unit, clusterlab::LengthUnit::Sigma);
+    EXPECT_DOUBLE_EQ(scaled.inOurUnit().point(1).z, clusterlab::ourUnitPerLength(clusterlab::Units::sigma()));
+
+    clusterlab::WriteOptions anew;
+    anew.layoutAnew = true;
+    const std::string text = clusterlab::fileText(clusterlab::read("c.txt"), clusterlab::Format::Cluster, anew);
+    EXPECT_NE(text, testsupport::readText("c.txt"));
+    EXPECT_EQ(text.substr(0, 18), "    6\n    7\n    1\n");
+    EXPECT_NE(text.find("first trailer line"), std::string::npos);
+
+    EXPECT_EQ(clusterlab::defaultUnits(clusterlab::Format::Xyz).unit, clusterlab::LengthUnit::Sigma);
+    EXPECT_EQ(clusterlab::defaultUnits(clusterlab::Format::Cluster).unit, clusterlab::LengthUnit::Rmin);
+    const struct {
+        const char* name;
+        clusterlab::Format format;
+        bool clusterName;
+    } names[] = {{"a.XYZ", clusterlab::Format::Xyz, false},     {"a.extxyz", clusterlab::Format::Xyz, false},
+                 {"da013.000", clusterlab::Format::Auto, true}, {"a.txt", clusterlab::Format::Auto, true},
+                 {"a.pdb", clusterlab::Format::Auto, false}};
+    for (const auto& n : names) {
+        EXPECT_EQ(clusterlab::formatFromExtension(n.name), n.format) << n.name;
+        EXPECT_EQ(clusterlab::hasClusterFileExtension(n.name), n.clusterName) << n.name;
+    }
+}
+
+// Bounded text files, one file under two names, writes that refuse a folder; the table
+// a command may read; who holds a lock.
+TEST(LibraryFiles, ReadWriteAndTellFilesApart)
+{
+    testsupport::writeText("log.txt", "0123456789");
+    fs::create_directory("folder");
+    fs::create_hard_link("log.txt", "second.txt");
+    EXPECT_EQ(clusterlab::readTextFile("log.txt", 10), "0123456789");
+    const struct {
+        const char* path;
+        std::size_t most;
+        const char* line;
+    } bad[] = {
+        {"missing.txt", 10, "missing.txt: No such file or directory"},
+        {"folder", 10, "folder: not a regular file"},
+        {"log.txt", 9, "log.txt: longer than 9 bytes; nothing is read"},
+    };
+    for (const auto& b : bad) {
+        try {
+            clusterlab::readTextFile(b.path, b.most);
+            ADD_FAILURE() << b.path;
+        } catch (const clusterlab::Error& e) {
+            EXPECT_EQ(std::string(e.what()), b.line);
+        }
+    }
+    EXPECT_TRUE(clusterlab::sameFile("log.txt", "second.txt"));
+    EXPECT_TRUE(clusterlab::sameFile("LOG.TXT", "second.txt", true));
+    EXPECT_FALSE(clusterlab::sameFile("LOG.TXT", "second.txt"));
+    EXPECT_FALSE(clusterlab::sameFile("log.txt", "missing.txt"));
+    EXPECT_TRUE(clusterlab::exists("Log.txt", true));
+    EXPECT_FALSE(clusterlab::exists("Log.txt"));
+    EXPECT_THROW(clusterlab::writeFileAtomically("folder", "x"), clusterlab::Error);
+    clusterlab::writeFileAtomically("log.txt", "new");
+    EXPECT_EQ(testsupport::readText("log.txt"), "new");
+
+    testsupport::writeBestEnergyTable("TabPot.dat");
+    EXPECT_EQ(clusterlab::tableAccess("TabPot.dat"), clusterlab::TableAccess::Readable);
+    EXPECT_EQ(clusterlab::tableAccess("missing.dat"), clusterlab::TableAccess::Unreadable);
+    EXPECT_EQ(clusterlab::tableAccess("folder"), clusterlab::TableAccess::Unreadable);
+    EXPECT_EQ(clusterlab::tableAccess("/dev/null"), clusterlab::TableAccess::NotAFile);
+    EXPECT_TRUE((clusterlab::LockHolder{::getpid(), "x"}.isThisProcess()));
+    EXPECT_FALSE((clusterlab::LockHolder{1, "init"}.isThisProcess()));
+}
+
+// A search's log read back through the face: every field of a size's history, the lines
+// that are none of a log; its plot a whole figure, a name of no figure refused.
+TEST(LibrarySearchLog, ReadBackAndPlotted)
+{
+    const clusterlab::SearchLogRead log = clusterlab::readSearchLog(
+        "{\"event\":\"best\",\"t\":0.500,\"n\":13,\"energy\":-40.0,\"step\":3,\"walker\":1,\"found\":\"start:lattice\"}\n"
+        "not a line of a log\n"
+        "{\"event\":\"best\",\"t\":1.250,\"n\":13,\"energy\":-44.3,\"step\":60,\"walker\":2,\"found\":\"move:growth\"}\n"
+        "{\"event\":\"size\",\"t\":2.500,\"n\":13,\"energy\":-44.3,\"steps\":90,\"quenches\":95,\"seconds\":2.000,"
+        "\"result\":\"recorded\"}\n");
+    EXPECT_EQ(log.unread, std::vector<long>{2});
+    ASSERT_EQ(log.sizes.size(), 1u);
+    const clusterlab::SizeHistory& h = log.sizes[0];
+    EXPECT_EQ(h.n, 13);
+    EXPECT_DOUBLE_EQ(h.began, 0.5);
+    EXPECT_EQ(h.t, (std::vector<double>{0.0, 0.75}));
+    EXPECT_EQ(h.energy, (std::vector<double>{-40.0, -44.3}));
+    EXPECT_DOUBLE_EQ(h.ended, 2.0);
+    EXPECT_DOUBLE_EQ(h.timeToBest, 0.75);
+    EXPECT_EQ(h.result, "recorded");
+    EXPECT_EQ(h.best.step, 60);
+    EXPECT_EQ(h.best.walker, 2);
+    EXPECT_EQ(h.best.found, "move:growth");
+    EXPECT_DOUBLE_EQ(h.best.t, 1.25);
+
+    EXPECT_TRUE(clusterlab::isFigureName("p.SVG"));
+    EXPECT_FALSE(clusterlab::isFigureName("p.txt"));
+    clusterlab::writeSearchLogPlot(log.sizes, "p.png", 400, 300);
+    EXPECT_EQ(testsupport::readText("p.png").substr(1, 3), "PNG");
+    EXPECT_THROW(clusterlab::writeSearchLogPlot(log.sizes, "p.txt"), clusterlab::Error);
+    EXPECT_THROW(clusterlab::writeSearchLogPlot({}, "q.png"), clusterlab::Error);
+    EXPECT_FALSE(fs::exists("q.png"));
+}
+
+// A file's picture is the picture of its cluster; the picture's format by --to or the
+// name; a frame the file does not hold is the request's fault.
+TEST(LibraryRender, TheFileThePictureOfItsCluster)
+{
+    const struct {
+        const char* path;
+        std::optional<clusterlab::PictureFormat> format;
+    } names[] = {{"a.PNG", clusterlab::PictureFormat::Png}, {"a.svg", clusterlab::PictureFormat::Svg},
+                 {"picture", clusterlab::PictureFormat::Png}, {".hidden", clusterlab::PictureFormat::Png},
+                 {"dir.d/a.pdf", clusterlab::PictureFormat::Pdf}, {"a.jpg", std::nullopt}};
+    for (const auto& n : names) EXPECT_EQ(clusterlab::pictureFormatOf(n.path), n.format) << n.path;
+    EXPECT_EQ(clusterlab::pictureFormatNamed("PDF"), clusterlab::PictureFormat::Pdf);
+
+    clusterlab::PictureOptions o;
+    o.width = 200, o.height = 150;
+    o.colouring = clusterlab::Colouring::One;
+    o.colour = {0.2, 0.4, 0.85};
+    try {
+        clusterlab::renderFile(kExamples + "/ico13.txt", "file.png", o);
+    } catch (const clusterlab::Error& e) {
+        if (std::string(e.what()).find("no off-screen graphics") != std::string::npos) GTEST_SKIP() << e.what();
+        throw;
+    }
+    const std::vector<unsigned char> png = clusterlab::renderPng(clusterlab::read(kExamples + "/ico13.txt"), o);
+    const std::string file = testsupport::readText("file.png");
+    EXPECT_EQ(std::string(png.begin(), png.end()), file);
+    o.format = clusterlab::PictureFormat::Svg;
+    clusterlab::renderFile(kExamples + "/ico13.txt", "figure.png", o);
+    EXPECT_NE(testsupport::readText("figure.png").find("<svg"), std::string::npos);
+    o.frame = 2;
+    EXPECT_THROW(clusterlab::renderFile(kExamples + "/ico13.txt", "x.png", o), clusterlab::RequestError);
+    o.frame = -1;
+    o.colour = {2.0, 0.0, 0.0};
+    EXPECT_THROW(clusterlab::renderFile(kExamples + "/ico13.txt", "x.png", o), clusterlab::Error);
+    EXPECT_FALSE(fs::exists("x.png"));
 }
 
 TEST(LibraryEnergy, TheModelsAgreeWithTheFunctionsAndEachOther)
