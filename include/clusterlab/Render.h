@@ -45,8 +45,9 @@ struct PictureOptions {
     long frame = -1;                 // of a file of several frames: 1 = first, -1 = last
 };
 
-// Writes the picture to path: PNG, SVG or PDF by its extension. clusterlab::Error with
-// the command's line for a bad option or a failed write. One picture is drawn at a time.
+// Writes the picture to path: PNG, SVG or PDF by options.format, else by its extension.
+// clusterlab::Error with the command's line for a bad option or a failed write. One
+// picture is drawn at a time.
 void renderPicture(const Cluster& c, const std::string& path, const PictureOptions& options = PictureOptions());
 // The PNG picture's bytes.
 std::vector<unsigned char> renderPng(const Cluster& c, const PictureOptions& options = PictureOptions());
