@@ -11,7 +11,7 @@
 #include "formats/Formats.h"
 #include "library/Internal.h"
 #include "tool/ClusterInfo.h"
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
 
 namespace clusterlab {
 
@@ -51,7 +51,7 @@ GrowthSite bestGrowthSite(const clusterlab::Cluster& c)
     const std::vector<double> x = detail::ourCoordinates(c);
     double site[3] = {0.0, 0.0, 0.0};
     GrowthSite g;
-    g.energy = ::bestGrowthSite(x, site);
+    g.energy = ::search::bestGrowthSite(x, site);
     const double k = ourUnitPerLength(c.units);
     g.site = Point{site[0] / k, site[1] / k, site[2] / k};
     return g;

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 class Acceptance {
 public:
@@ -27,3 +29,5 @@ public:
 private:
     double kT_;
 };
+
+}  // namespace search

@@ -1,11 +1,13 @@
 // The walks of the search, assembled from their parts (see Assemblies.h).
-#include "tool/search/Assemblies.h"
+#include "search/Assemblies.h"
 
 #include <algorithm>
 
-#include "tool/search/LatticeSearch.h"
-#include "tool/search/Population.h"
-#include "tool/search/SurfaceMoves.h"
+#include "search/LatticeSearch.h"
+#include "search/Population.h"
+#include "search/SurfaceMoves.h"
+
+namespace search {
 
 namespace {
 
@@ -97,3 +99,5 @@ WalkAssembly unbiasedSearch(int n, double kT, double step, int walkers, const Be
     };
     return a;
 }
+
+}  // namespace search

@@ -10,13 +10,15 @@
 #include <memory>
 #include <vector>
 
-#include "tool/SearchGeometry.h"
-#include "tool/search/Acceptance.h"
-#include "tool/search/BestStore.h"
-#include "tool/search/Moves.h"
-#include "tool/search/Patience.h"
-#include "tool/search/StepAdaptation.h"
-#include "tool/search/Starts.h"
+#include "search/Acceptance.h"
+#include "search/BestStore.h"
+#include "search/Coordinates.h"
+#include "search/Moves.h"
+#include "search/Patience.h"
+#include "search/Starts.h"
+#include "search/StepAdaptation.h"
+
+namespace search {
 
 // The parts one walker owns.
 struct WalkerParts {
@@ -49,3 +51,5 @@ WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> 
 // walkers as a population whose stalled members restart from its best or from a new
 // random cluster (Population.h). Its results are what a search finds by itself.
 WalkAssembly unbiasedSearch(int n, double kT, double step, int walkers, const BestStore& best);
+
+}  // namespace search

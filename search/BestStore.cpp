@@ -1,5 +1,7 @@
 // The shared best of a search and its storage callback (see BestStore.h).
-#include "tool/search/BestStore.h"
+#include "search/BestStore.h"
+
+namespace search {
 
 void BestStore::offer(const Coordinates& x, double energy, const Finding& how)
 {
@@ -45,3 +47,5 @@ bool BestStore::copyCluster(Coordinates& x) const
     x = bestX_;
     return true;
 }
+
+}  // namespace search

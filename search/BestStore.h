@@ -10,7 +10,9 @@
 #include <mutex>
 #include <utility>
 
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 // Keeps a new best (x relaxed, energy its quench energy); returns the energy the best now
 // holds (the polished one) and may update x to the polished cluster.
@@ -54,3 +56,5 @@ private:
     Coordinates bestX_;
     std::mutex recordMutex_;
 };
+
+}  // namespace search

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace search {
+
 using Coordinates = std::vector<double>;
 
 // Small, fast generator with a fixed sequence for a given seed on every platform.
@@ -73,3 +75,5 @@ void containParticles(Coordinates& x, double radius);
 
 // Radius of the container for n particles.
 double containerRadius(int n);
+
+}  // namespace search

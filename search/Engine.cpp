@@ -1,13 +1,13 @@
-// Basin hopping for one cluster size (see SearchEngine.h).
+// Basin hopping for one cluster size (see Engine.h).
 //
-// The walk runs the parts of its assembly (tool/search/Assemblies.h says which walk uses
+// The walk runs the parts of its assembly (Assemblies.h says which walk uses
 // which part and why each is there):
 //   start -> contain -> relax -> offer the minimum as a best
 //   then per step: move -> contain -> relax -> accept or not -> adapt the step size,
 //   and take a new start once the walk has stalled for longer than its patience.
 // A spherical container keeps every particle of a start and of a moved cluster near the
 // others, so no particle evaporates during a walk.
-#include "tool/SearchEngine.h"
+#include "search/Engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "numerics/LjQuench.h"
+
+namespace search {
 
 namespace {
 
@@ -151,3 +153,5 @@ double quenchCluster(Coordinates& x, double tolerance)
     relaxer.settings.gradientTolerance = tolerance;
     return relaxer.relax(x);
 }
+
+}  // namespace search

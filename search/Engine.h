@@ -4,17 +4,19 @@
 // the Metropolis rule on the relaxed energy. The walkers share the starts, the step
 // count and the best cluster found; a new best is handed to the caller's record
 // function from the walker's thread. The parts of the walk (moves, acceptance, starts,
-// step adaptation, patience, the best and its storage) are in tool/search/; which walk
-// runs is an assembly of them (tool/search/Assemblies.h).
+// step adaptation, patience, the best and its storage) are in search/; which walk
+// runs is an assembly of them (search/Assemblies.h).
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
-#include "tool/SearchGeometry.h"
-#include "tool/search/Assemblies.h"
-#include "tool/search/BestStore.h"
-#include "tool/search/MinimaKeeper.h"
+#include "search/Assemblies.h"
+#include "search/BestStore.h"
+#include "search/Coordinates.h"
+#include "search/MinimaKeeper.h"
+
+namespace search {
 
 struct SearchSettings {
     int walkers = 1;
@@ -87,3 +89,5 @@ double steadySeconds();
 // gradient component is at most tolerance; returns the energy. For callers outside a
 // walk (the table pass) that must relax exactly as the search does.
 double quenchCluster(Coordinates& x, double tolerance = SearchSettings().quenchTolerance);
+
+}  // namespace search

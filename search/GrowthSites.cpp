@@ -1,5 +1,5 @@
-// Geometry of the search (see SearchGeometry.h).
-#include "tool/SearchGeometry.h"
+// Geometry of the search (see Coordinates.h).
+#include "search/Coordinates.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +10,8 @@
 #include <tuple>
 
 #include "common/PairTerm.h"
+
+namespace search {
 
 namespace {
 
@@ -308,3 +310,5 @@ void containParticles(Coordinates& x, double radius)
         }
     }
 }
+
+}  // namespace search

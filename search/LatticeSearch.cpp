@@ -1,9 +1,11 @@
 // The dynamic lattice search move (see LatticeSearch.h).
-#include "tool/search/LatticeSearch.h"
+#include "search/LatticeSearch.h"
 
 #include <vector>
 
-#include "tool/search/SurfaceSites.h"
+#include "search/SurfaceSites.h"
+
+namespace search {
 
 namespace {
 
@@ -68,3 +70,5 @@ void LatticeSearchMove::apply(Coordinates& trial, SearchRandom&, double)
         sites.swap(kept);
     }
 }
+
+}  // namespace search

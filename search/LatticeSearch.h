@@ -10,7 +10,9 @@
 // nothing: from one minimum it always proposes the same neighbour, so the walk mixes it
 // with random moves.
 
-#include "tool/search/Moves.h"
+#include "search/Moves.h"
+
+namespace search {
 
 class LatticeSearchMove : public Move {
 public:
@@ -22,3 +24,5 @@ public:
 private:
     int maxMoves_;
 };
+
+}  // namespace search

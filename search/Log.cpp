@@ -1,5 +1,5 @@
-// The search's log of new bests and ended sizes (see SearchLog.h).
-#include "tool/SearchLog.h"
+// The search's log of new bests and ended sizes (see Log.h).
+#include "search/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,8 @@
 #include <map>
 
 #include "tool/Commands.h"
+
+namespace search {
 
 // The git describe of the source when the build was configured ("" without git).
 #ifndef CLUSTERLAB_GIT_DESCRIBE
@@ -428,3 +430,5 @@ std::vector<SizeHistory> sizeHistories(const LogRead& log)
     }
     return out;
 }
+
+}  // namespace search

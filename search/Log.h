@@ -36,8 +36,10 @@
 #include <vector>
 
 #include "platform/LineFile.h"
+#include "search/BestStore.h"
 #include "tool/SearchCommand.h"
-#include "tool/search/BestStore.h"
+
+namespace search {
 
 // What the run header holds.
 struct RunHeader {
@@ -129,3 +131,5 @@ struct SizeHistory {
 };
 // In the order the sizes first appear; a size with no best line is left out.
 std::vector<SizeHistory> sizeHistories(const LogRead& log);
+
+}  // namespace search

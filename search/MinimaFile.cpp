@@ -1,5 +1,5 @@
-// The minima file of a size (see SearchMinima.h).
-#include "tool/SearchMinima.h"
+// The minima file of a size (see MinimaFile.h).
+#include "search/MinimaFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include "analysis/Alignment.h"
 #include "formats/Formats.h"
 #include "platform/Platform.h"
+
+namespace search {
 
 std::string minimaFileName(const RecordPlace& place, int n)
 {
@@ -44,3 +46,5 @@ bool writeMinimaFile(const RecordPlace& place, int n, const std::vector<KeptMini
 {
     return platform::writeFileAtomically(minimaFileName(place, n), minimaText(minima), why);
 }
+
+}  // namespace search

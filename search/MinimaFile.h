@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tool/SearchRecord.h"
-#include "tool/search/MinimaKeeper.h"
+#include "search/MinimaKeeper.h"
+#include "search/Record.h"
+
+namespace search {
 
 // Path of the minima file of size n in the place's folder.
 std::string minimaFileName(const RecordPlace& place, int n);
@@ -20,3 +22,5 @@ std::string minimaText(const std::vector<KeptMinimum>& minima);
 
 // Replaces the minima file of n atomically; false with *why holding one line.
 bool writeMinimaFile(const RecordPlace& place, int n, const std::vector<KeptMinimum>& minima, std::string* why);
+
+}  // namespace search

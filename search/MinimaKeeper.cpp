@@ -1,8 +1,10 @@
 // The lowest distinct minima of a search (see MinimaKeeper.h).
-#include "tool/search/MinimaKeeper.h"
+#include "search/MinimaKeeper.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace search {
 
 MinimaKeeper::MinimaKeeper(int count) : count_(std::max(0, count))
 {
@@ -58,3 +60,5 @@ std::vector<KeptMinimum> MinimaKeeper::minima() const
     std::lock_guard<std::mutex> lock(mutex_);
     return kept_;
 }
+
+}  // namespace search

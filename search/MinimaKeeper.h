@@ -13,7 +13,9 @@
 #include <mutex>
 #include <vector>
 
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 struct KeptMinimum {
     double energy = 0.0;
@@ -49,3 +51,5 @@ private:
 
 // The sorted neighbour counts of x (see above).
 std::vector<int> neighbourFingerprint(const Coordinates& x);
+
+}  // namespace search

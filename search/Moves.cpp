@@ -1,8 +1,10 @@
 // The moves of the search's walk (see Moves.h).
-#include "tool/search/Moves.h"
+#include "search/Moves.h"
 
 #include <utility>
 #include <vector>
+
+namespace search {
 
 void RandomDisplacement::apply(Coordinates& trial, SearchRandom& random, double stepSize)
 {
@@ -37,3 +39,5 @@ void MoveMix::apply(Coordinates& trial, SearchRandom& random, double stepSize)
     last_ = random.uniform() < share_ ? first_.get() : second_.get();
     last_->apply(trial, random, stepSize);
 }
+
+}  // namespace search

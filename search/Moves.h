@@ -9,7 +9,9 @@
 
 #include <memory>
 
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 class Move {
 public:
@@ -59,3 +61,5 @@ private:
 // Index of the particle with the highest energy with all the others (the first of
 // equals): the one a growth move takes away.
 int weakestParticle(const Coordinates& x);
+
+}  // namespace search

@@ -3,7 +3,9 @@
 // in which its current minimum was not clearly below the best of its own walk. A walk
 // that stalls has settled in its funnel; a new start (Starts.h) may find another one.
 
-#include "tool/search/BestStore.h"
+#include "search/BestStore.h"
+
+namespace search {
 
 class Patience {
 public:
@@ -36,3 +38,5 @@ private:
     double ownBest_ = 1e300;
     long since_ = 0;
 };
+
+}  // namespace search

@@ -1,7 +1,9 @@
 // The unbiased search's shared starts (see Population.h).
-#include "tool/search/Population.h"
+#include "search/Population.h"
 
-#include "tool/search/BestStore.h"
+#include "search/BestStore.h"
+
+namespace search {
 
 bool PopulationStarts::next(SearchRandom& random, Coordinates& x)
 {
@@ -18,3 +20,5 @@ bool PopulationStarts::nextNamed(SearchRandom& random, Coordinates& x, const cha
     if (origin) *origin = "start:random";
     return true;
 }
+
+}  // namespace search

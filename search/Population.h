@@ -9,7 +9,9 @@
 
 #include <atomic>
 
-#include "tool/search/Starts.h"
+#include "search/Starts.h"
+
+namespace search {
 
 class BestStore;
 
@@ -34,3 +36,5 @@ private:
     const double bestShare_;
     std::atomic<long> given_{0};
 };
+
+}  // namespace search

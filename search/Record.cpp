@@ -1,9 +1,11 @@
-// Recording a new best cluster of the search (see SearchRecord.h).
-#include "tool/SearchRecord.h"
+// Recording a new best cluster of the search (see Record.h).
+#include "search/Record.h"
 
 #include "minimizer/FortranFormat.h"
 #include "numerics/Lbfgs.h"
 #include "numerics/LjSweeps.h"
+
+namespace search {
 
 RecordPlace recordPlaceOf(const std::string& tablePath)
 {
@@ -58,3 +60,5 @@ records::RecordOutcome recordCluster(const RecordPlace& place, const Coordinates
     if (r.lockFailed) r.why = "cannot lock the folder of " + place.table + ": " + r.why;
     return r;
 }
+
+}  // namespace search

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "records/RecordService.h"
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 // The table and the folder that holds it and the record files.
 struct RecordPlace {
@@ -29,3 +31,5 @@ void polishCluster(Coordinates& x);
 // energy compared and written. A folder lock that cannot be taken is said in why as
 // "cannot lock the folder of TABLE: ...".
 records::RecordOutcome recordCluster(const RecordPlace& place, const Coordinates& x);
+
+}  // namespace search

@@ -1,9 +1,11 @@
 // The starts of the search's walkers (see Starts.h).
-#include "tool/search/Starts.h"
+#include "search/Starts.h"
 
 #include <cmath>
 
-#include "tool/search/BestStore.h"
+#include "search/BestStore.h"
+
+namespace search {
 
 bool RecordStarts::next(SearchRandom&, Coordinates& x)
 {
@@ -74,3 +76,5 @@ bool StartChain::nextNamed(SearchRandom& random, Coordinates& x, const char** or
         if (p->nextNamed(random, x, origin)) return true;
     return false;
 }
+
+}  // namespace search

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 class BestStore;
 
@@ -103,3 +105,5 @@ public:
 private:
     std::vector<std::unique_ptr<StartProvider>> providers_;
 };
+
+}  // namespace search

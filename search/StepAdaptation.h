@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace search {
+
 class StepAdaptation {
 public:
     static constexpr int kAdaptEvery = 25;
@@ -33,3 +35,5 @@ private:
     double step_;
     int accepted_ = 0, tried_ = 0;
 };
+
+}  // namespace search

@@ -1,12 +1,14 @@
 // The surface and rotation moves of the unbiased search (see SurfaceMoves.h).
-#include "tool/search/SurfaceMoves.h"
+#include "search/SurfaceMoves.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
-#include "tool/search/SurfaceSites.h"
+#include "search/SurfaceSites.h"
+
+namespace search {
 
 namespace {
 
@@ -123,3 +125,5 @@ void CapRotation::apply(Coordinates& trial, SearchRandom& random, double)
             if (inCap[static_cast<std::size_t>(i)])
                 for (int d = 0; d < 3; ++d) trial[3 * static_cast<std::size_t>(i) + d] += kLift * axis[d];
 }
+
+}  // namespace search

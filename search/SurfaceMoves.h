@@ -2,7 +2,9 @@
 // Two moves of the unbiased search that rearrange the outside of a cluster, where the
 // walk between the funnels of the hard sizes happens.
 
-#include "tool/search/Moves.h"
+#include "search/Moves.h"
+
+namespace search {
 
 // A few (one to three) of the least-bound particles, drawn from the fifth of the
 // cluster with the highest energies, moved to vacant surface sites drawn from the
@@ -28,3 +30,5 @@ public:
     const char* name() const override { return "move:rotation"; }
     void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
 };
+
+}  // namespace search

@@ -1,7 +1,9 @@
 // The vacant surface sites of a cluster (see SurfaceSites.h).
-#include "tool/search/SurfaceSites.h"
+#include "search/SurfaceSites.h"
 
 #include <cmath>
+
+namespace search {
 
 namespace {
 
@@ -98,3 +100,5 @@ std::vector<SurfaceSite> vacantSurfaceSites(const Coordinates& x)
     }
     return sites;
 }
+
+}  // namespace search

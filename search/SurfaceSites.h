@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "common/PairTerm.h"
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 struct SurfaceSite {
     double p[3];
@@ -36,3 +38,5 @@ double siteProbeEnergy(const Coordinates& x, const double* p, int skip = -1);
 
 // The smallest distance between two particles of x (a large number for fewer than two).
 double closestPairDistance(const Coordinates& x);
+
+}  // namespace search

@@ -1,10 +1,12 @@
 // The table pass (see TablePass.h).
-#include "tool/search/TablePass.h"
+#include "search/TablePass.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <utility>
+
+namespace search {
 
 namespace {
 
@@ -140,3 +142,5 @@ TablePassResult runTablePass(int first, int last, std::map<int, TableRecord>& re
     }
     return result;
 }
+
+}  // namespace search

@@ -21,7 +21,9 @@
 #include <map>
 #include <vector>
 
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
+
+namespace search {
 
 // Where the record of a size came from.
 enum class RecordSource { Search, NeighbourUp, NeighbourDown };
@@ -83,3 +85,5 @@ TablePassResult runTablePass(int first, int last, std::map<int, TableRecord>& re
 // by the pair energy a particle there would have with the whole cluster (the sites
 // bestGrowthSite picks its best from). Fewer when x has fewer distinct sites.
 std::vector<std::array<double, 3>> bestGrowthSites(const Coordinates& x, int count);
+
+}  // namespace search

@@ -16,7 +16,7 @@
 #include "platform/Platform.h"
 #include "plots/Figure.h"
 #include "tool/Commands.h"
-#include "tool/SearchLog.h"
+#include "search/Log.h"
 #include "tool/ToolOptions.h"
 
 namespace {

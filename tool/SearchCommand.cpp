@@ -34,14 +34,14 @@
 #include "tool/Commands.h"
 #include "tool/Durations.h"
 #include "tool/SearchCommand.h"
-#include "tool/SearchEngine.h"
-#include "tool/SearchGeometry.h"
-#include "tool/SearchLog.h"
-#include "tool/SearchMinima.h"
-#include "tool/SearchRecord.h"
+#include "search/Engine.h"
+#include "search/Coordinates.h"
+#include "search/Log.h"
+#include "search/MinimaFile.h"
+#include "search/Record.h"
 #include "tool/ToolOptions.h"
-#include "tool/search/StepAdaptation.h"
-#include "tool/search/TablePass.h"
+#include "search/StepAdaptation.h"
+#include "search/TablePass.h"
 
 namespace {
 

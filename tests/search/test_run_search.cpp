@@ -11,6 +11,8 @@
 #include "tests/support/TestFiles.h"
 #include "tool/SearchCommand.h"
 
+using namespace search;
+
 namespace {
 
 namespace fs = std::filesystem;

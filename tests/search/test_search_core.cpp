@@ -10,9 +10,11 @@
 #include "cluster/Cluster.h"
 #include "numerics/Lbfgs.h"
 #include "numerics/LjSweeps.h"
+#include "search/Coordinates.h"
+#include "search/Record.h"
 #include "tests/support/TestFiles.h"
-#include "tool/SearchGeometry.h"
-#include "tool/SearchRecord.h"
+
+using namespace search;
 
 namespace {
 

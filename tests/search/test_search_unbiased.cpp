@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "cluster/Energy.h"
-#include "tool/SearchEngine.h"
-#include "tool/SearchGeometry.h"
-#include "tool/search/Assemblies.h"
-#include "tool/search/BestStore.h"
-#include "tool/search/LatticeSearch.h"
-#include "tool/search/Population.h"
-#include "tool/search/SurfaceMoves.h"
-#include "tool/search/SurfaceSites.h"
+#include "search/Assemblies.h"
+#include "search/BestStore.h"
+#include "search/Coordinates.h"
+#include "search/Engine.h"
+#include "search/LatticeSearch.h"
+#include "search/Population.h"
+#include "search/SurfaceMoves.h"
+#include "search/SurfaceSites.h"
 #include "tests/support/SearchRuns.h"
+
+using namespace search;
 
 namespace {
 

@@ -12,16 +12,18 @@
 #include <vector>
 
 #include "cluster/Energy.h"
-#include "tool/SearchEngine.h"
-#include "tool/SearchGeometry.h"
-#include "tool/search/Acceptance.h"
-#include "tool/search/Assemblies.h"
-#include "tool/search/BestStore.h"
-#include "tool/search/Moves.h"
-#include "tool/search/Patience.h"
-#include "tool/search/StepAdaptation.h"
-#include "tool/search/Starts.h"
+#include "search/Acceptance.h"
+#include "search/Assemblies.h"
+#include "search/BestStore.h"
+#include "search/Coordinates.h"
+#include "search/Engine.h"
+#include "search/Moves.h"
+#include "search/Patience.h"
+#include "search/Starts.h"
+#include "search/StepAdaptation.h"
 #include "tests/support/SearchRuns.h"
+
+using namespace search;
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "cluster/Energy.h"
-#include "tool/SearchEngine.h"
-#include "tool/SearchGeometry.h"
-#include "tool/search/TablePass.h"
+#include "search/Coordinates.h"
+#include "search/Engine.h"
+#include "search/TablePass.h"
+
+using namespace search;
 
 namespace {
 
