@@ -12,6 +12,7 @@
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Point3.h"
 #include "plots/Figure.h"
+#include "records/RecordService.h"
 
 namespace records {
 
@@ -48,10 +49,6 @@ enum class RecordFileCheck {
     Differs,      // its energy is not the table's
 };
 const char* checkName(RecordFileCheck c);   // "ok", "missing", "unreadable", "wrong size", "differs"
-
-// Energies closer than this are the same record (the table keeps 14 decimals; records
-// are only replaced by energies lower by more than 5e-7).
-constexpr double kAgreement = 1e-6;
 
 enum class Verdict { None, At, Above, Below };   // None: no reference for the size
 const char* verdictName(Verdict v);              // "", "at", "above", "below"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "tool/Commands.h"
+#include "common/Version.h"
 
 namespace search {
 
@@ -137,7 +137,7 @@ std::string runLogLine(double t, const RunHeader& h)
     return head + command + sizes + ",\"budget\":{\"seconds\":" + numberOrNull(h.seconds > 0, "%.3f", h.seconds) +
            ",\"steps\":" + (h.steps > 0 ? std::to_string(h.steps) : "null") +
            ",\"target\":" + numberOrNull(h.hasTarget, "%.14f", h.target) + "},\"version\":" +
-           jsonString(kClusterToolVersion) + ",\"build\":" + (build.empty() ? "null" : jsonString(build)) +
+           jsonString(kClusterlabVersion) + ",\"build\":" + (build.empty() ? "null" : jsonString(build)) +
            ",\"host\":" + jsonString(h.host) + ",\"start\":" + jsonString(isoUtcTime(h.start)) + "}";
 }
 

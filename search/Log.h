@@ -37,7 +37,7 @@
 
 #include "platform/LineFile.h"
 #include "search/BestStore.h"
-#include "tool/SearchCommand.h"
+#include "search/Results.h"
 
 namespace search {
 

@@ -99,11 +99,11 @@ std::string printed(const char* format, ...)
     return b;
 }
 
-std::string tableText(const std::vector<SizeHistory>& sizes)
+std::string tableText(const std::vector<search::SizeHistory>& sizes)
 {
     std::string out = printed("%5s %16s %12s %10s %7s  %-16s %s\n", "N", "best", "to best (s)", "step", "walker",
                               "found by", "result");
-    for (const SizeHistory& h : sizes) {
+    for (const search::SizeHistory& h : sizes) {
         std::string line = printed("%5d %16.9f %12.3f %10ld %7d  %-16s %s", h.n, h.best.energy, h.timeToBest,
                                    h.best.step, h.best.walker, h.best.found.empty() ? "-" : h.best.found.c_str(),
                                    h.result.empty() ? "-" : h.result.c_str());
@@ -114,7 +114,7 @@ std::string tableText(const std::vector<SizeHistory>& sizes)
 }
 
 // The two panels of the plot.
-std::vector<plots::Panel> logPanels(const std::vector<SizeHistory>& sizes)
+std::vector<plots::Panel> logPanels(const std::vector<search::SizeHistory>& sizes)
 {
     const bool several = sizes.size() > 1;
     plots::Panel progress, found;
@@ -127,7 +127,7 @@ std::vector<plots::Panel> logPanels(const std::vector<SizeHistory>& sizes)
     const bool named = sizes.size() <= 12;
     progress.legend = named;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
-        const SizeHistory& h = sizes[k];
+        const search::SizeHistory& h = sizes[k];
         plots::PointSet s;
         s.legend = named ? "#fiN#fn = " + std::to_string(h.n) : std::string();
         s.style = static_cast<int>(k);
@@ -149,7 +149,7 @@ std::vector<plots::Panel> logPanels(const std::vector<SizeHistory>& sizes)
     found.yLabel = "seconds to the best";
     found.logY = true;
     std::map<std::string, std::size_t> setOf;
-    for (const SizeHistory& h : sizes) {
+    for (const search::SizeHistory& h : sizes) {
         const std::string name = h.best.found.empty() ? "not named" : h.best.found;
         auto it = setOf.find(name);
         if (it == setOf.end()) {
@@ -210,11 +210,11 @@ int logCommand(int argc, char** argv)
     std::string text, why;
     if (!readLog(path, &text, &why)) return report.failure(why);
     const std::string name = tool::inputName(path);
-    const LogRead log = readSearchLogText(text);
+    const search::LogRead log = search::readSearchLogText(text);
     if (!log.unread.empty())
         tool::errorLine("log", name + ": " + (log.unread.size() == 1 ? "line " : "lines ") + lineList(log.unread) +
                                    (log.unread.size() == 1 ? " is" : " are") + " no line of a search log (passed over)");
-    const std::vector<SizeHistory> sizes = sizeHistories(log);
+    const std::vector<search::SizeHistory> sizes = search::sizeHistories(log);
     if (sizes.empty()) return report.failure(name + ": no best of any size in it: not the log of a search");
     std::fputs(tableText(sizes).c_str(), stdout);
     std::fflush(stdout);

@@ -371,7 +371,7 @@ int checkSettings(Settings& st)
         if (platform::fileKind(st.table) == platform::FileKind::other)
             return report.usageLine(st.table + ": is not a regular file (a device, a pipe or a socket), not a best-energy table");
         if (!records::checkTable(st.table, records::TableCheck::Openable, nullptr))
-            return report.usageLine(st.table + ": the best-energy table cannot be read" + tool::missingTableHint(st.table));
+            return report.usageLine(st.table + ": the best-energy table cannot be read" + records::missingTableHint(st.table));
     }
     if (!st.converge) {
         st.kelvix = platform::findCompanionProgram("kelvix");

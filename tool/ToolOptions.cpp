@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "common/Version.h"
 #include "formats/TextFiles.h"
 #include "platform/Platform.h"
 #include "records/RecordService.h"
-#include "tool/Commands.h"
 
 namespace tool {
 
@@ -79,7 +79,7 @@ bool helpOrVersion(const std::string& arg, const char* usage)
         return true;
     }
     if (arg == "--version") {
-        std::printf("clustertool %s\n", kClusterToolVersion);
+        std::printf("clustertool %s\n", kClusterlabVersion);
         return true;
     }
     return false;
@@ -190,15 +190,6 @@ bool readStructureOrStandardInput(const std::string& path, const formats::ReadOp
 std::string inputName(const std::string& path)
 {
     return isStandardStream(path) ? std::string(formats::kStandardInputName) : path;
-}
-
-std::string missingTableHint(const std::string& table)
-{
-    if (platform::fileStamp(platform::findFileCaseInsensitive(table)).exists ||
-        !platform::fileStamp(records::tableFolder(table)).exists)
-        return std::string();
-    return std::string(" (clustertool table --new ") + (table == "TabPot.dat" ? "" : table + " ") +
-           "writes an empty one)";
 }
 
 std::string lockHolderWords(const std::optional<platform::FolderLockHolder>& holder)

@@ -89,11 +89,6 @@ bool readStructureOrStandardInput(const std::string& path, const formats::ReadOp
 // The name of an input in messages: "standard input" for "-", else path.
 std::string inputName(const std::string& path);
 
-// What follows the line about a best-energy table that is not there (its folder is):
-// " (clustertool table --new writes an empty one)", with the table's name when it is
-// not TabPot.dat; empty when something is at that name or its folder is missing.
-std::string missingTableHint(const std::string& table);
-
 // Who holds a folder lock a command waits for, for its waiting line: "held by PROGRAM
 // (pid PID)", "held by this run's other record" when a thread of this program holds it,
 // "held by another program" when the lock file names no running holder.

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "common/Version.h"
 #include "platform/Platform.h"
 #include "tool/Commands.h"
 
@@ -48,7 +49,7 @@ int dispatch(int argc, char** argv, const char** name)
         return 0;
     }
     if (!std::strcmp(argv[1], "--version")) {
-        std::printf("clustertool %s\n", kClusterToolVersion);
+        std::printf("clustertool %s\n", kClusterlabVersion);
         return 0;
     }
     for (const Command& c : kCommands)

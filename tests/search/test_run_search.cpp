@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/TestFiles.h"
-#include "tool/SearchCommand.h"
+#include "search/Campaign.h"
 
 using namespace search;
 
