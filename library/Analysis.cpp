@@ -11,7 +11,7 @@
 #include "formats/Formats.h"
 #include "library/Internal.h"
 #include "tool/ClusterInfo.h"
-#include "search/Coordinates.h"
+#include "search/GrowthSites.h"
 
 namespace clusterlab {
 

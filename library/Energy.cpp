@@ -9,7 +9,7 @@
 #include "numerics/LjCutoffObjective.h"
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
-#include "search/Coordinates.h"
+#include "search/ParticleEnergies.h"
 
 namespace clusterlab {
 

@@ -1,12 +1,12 @@
 #pragma once
-// Geometry of the search: cluster coordinates as 3N doubles x1 y1 z1 x2 ..., in the
-// viewer's length unit (pair minimum at 1). Starting structures cut from lattices, the
-// best growth site of a cluster and per-particle energies. The energy exactly as the
-// viewer computes it is clusterEnergy (cluster/Energy.h).
+// The search's clusters: coordinates as 3N doubles x1 y1 z1 x2 ..., in the viewer's
+// length unit (pair minimum at 1), the random sequence of a walker, and the few
+// operations on coordinates every part of the search uses. The geometry built on them is
+// in LatticeCuts.h (starting structures cut from lattices), GrowthSites.h (where one more
+// particle goes) and ParticleEnergies.h; the energy exactly as the viewer computes it is
+// clusterEnergy (cluster/Energy.h).
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 namespace search {
@@ -33,47 +33,20 @@ private:
     std::uint64_t state_;
 };
 
-// Energy of each particle with all the others (sum of its pair energies).
-std::vector<double> particleEnergies(const Coordinates& x);
+// Squared distance of the points a and b (three coordinates each).
+inline double squaredDistance(const double* a, const double* b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
 
 // Moves the centroid to the origin.
 void centreCoordinates(Coordinates& x);
 
-// The two points at distance 1 from the corners a, b and c of a triangle, on the normal
-// through its circumcentre (apex[0] on the side of (b - a) x (c - a), apex[1] on the
-// other). False when the triangle is degenerate or its circumradius is 1 or more.
-bool unitApexes(const double* a, const double* b, const double* c, double apex[2][3]);
-
-// Calls site(p) for both unit apexes of every triangle of three mutually close particles
-// (closer than 1.35) of which at least one is on the surface (fewer than 12 close
-// neighbours): the places where one more particle would touch three. The points above
-// triangles of fully surrounded particles lie inside the cluster and are left out.
-void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site);
-
-// The lowest-energy place for one more particle: the points at distance 1 from three
-// mutually close surface particles, each scored by the pair energy it would have with
-// the whole cluster. Clusters of fewer than three particles get a point at distance 1
-// from the last one. Returns the site's energy.
-double bestGrowthSite(const Coordinates& x, double site[3]);
-
 // x with particle i removed.
 Coordinates withoutParticle(const Coordinates& x, int i);
 
-enum class Lattice { Fcc, Icosahedral, Decahedral };
-
-// The n sites of a large lattice cluster nearest to centre (ties in lattice order):
-// fcc with nearest neighbours at 1; Mackay icosahedral shells around the origin; the
-// decahedral lattice of five fcc wedges around the z axis through the origin.
-Coordinates latticeCut(Lattice lattice, int n, const double centre[3]);
-
 // n particles at random in a sphere of about the liquid density, none closer than 0.8.
 Coordinates randomCluster(int n, SearchRandom& random);
-
-// Pulls particles that drifted farther than radius from the centroid back inside it,
-// so an evaporated particle cannot end a walk in a broken cluster.
-void containParticles(Coordinates& x, double radius);
-
-// Radius of the container for n particles.
-double containerRadius(int n);
 
 }  // namespace search

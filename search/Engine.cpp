@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "numerics/LjQuench.h"
+#include "search/Container.h"
 
 namespace search {
 

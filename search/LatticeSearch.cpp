@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "search/ParticleEnergies.h"
 #include "search/SurfaceSites.h"
 
 namespace search {

@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "search/GrowthSites.h"
+#include "search/ParticleEnergies.h"
+
 namespace search {
 
 void RandomDisplacement::apply(Coordinates& trial, SearchRandom& random, double stepSize)

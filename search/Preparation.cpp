@@ -7,7 +7,9 @@
 #include "platform/Platform.h"
 #include "records/RecordService.h"
 #include "search/CampaignParts.h"
+#include "search/GrowthSites.h"
 #include "search/MinimaFile.h"
+#include "search/ParticleEnergies.h"
 
 namespace search {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "search/BestStore.h"
+#include "search/LatticeCuts.h"
 
 namespace search {
 

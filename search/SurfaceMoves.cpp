@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "search/ParticleEnergies.h"
 #include "search/SurfaceSites.h"
 
 namespace search {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "search/GrowthSites.h"
+
 namespace search {
 
 namespace {

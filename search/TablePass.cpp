@@ -6,6 +6,9 @@
 #include <numeric>
 #include <utility>
 
+#include "search/GrowthSites.h"
+#include "search/ParticleEnergies.h"
+
 namespace search {
 
 namespace {
@@ -13,12 +16,6 @@ namespace {
 // A candidate must beat the record by more than this: the quench stops at a gradient of
 // 1e-5, so the same minimum can come out a little above or below the polished record.
 constexpr double kBetter = 1e-6;
-
-double squaredDistance(const double* a, const double* b)
-{
-    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    return dx * dx + dy * dy + dz * dz;
-}
 
 // Pair energy of a particle at p with every particle of x.
 double siteEnergy(const Coordinates& x, const double* p)

@@ -11,6 +11,9 @@
 #include "numerics/Lbfgs.h"
 #include "numerics/LjSweeps.h"
 #include "search/Coordinates.h"
+#include "search/GrowthSites.h"
+#include "search/LatticeCuts.h"
+#include "search/ParticleEnergies.h"
 #include "search/Record.h"
 #include "tests/support/TestFiles.h"
 

@@ -14,6 +14,8 @@
 #include "search/BestStore.h"
 #include "search/Coordinates.h"
 #include "search/Engine.h"
+#include "search/GrowthSites.h"
+#include "search/LatticeCuts.h"
 #include "search/LatticeSearch.h"
 #include "search/Population.h"
 #include "search/SurfaceMoves.h"

@@ -17,6 +17,7 @@
 #include "search/BestStore.h"
 #include "search/Coordinates.h"
 #include "search/Engine.h"
+#include "search/LatticeCuts.h"
 #include "search/Moves.h"
 #include "search/Patience.h"
 #include "search/Starts.h"

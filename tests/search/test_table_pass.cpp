@@ -11,6 +11,8 @@
 #include "cluster/Energy.h"
 #include "search/Coordinates.h"
 #include "search/Engine.h"
+#include "search/GrowthSites.h"
+#include "search/LatticeCuts.h"
 #include "search/TablePass.h"
 
 using namespace search;
