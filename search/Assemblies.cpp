@@ -31,18 +31,27 @@ constexpr double kBestRestartShare = 0.2;
 // Steps without a clearly lower minimum, per particle, before a walker restarts.
 constexpr int kUnbiasedPatiencePerParticle = 3;
 
+// How every walk so far keeps and relaxes its clusters: in the sphere of its size, by
+// L-BFGS on the lane sweep to the walks' tolerance.
+void relaxInSphere(int n, WalkerParts& p)
+{
+    p.container = std::make_unique<SphericalContainer>(n);
+    p.quench = std::make_unique<LaneQuench>();
+}
+
 }  // namespace
 
 WalkAssembly plainBasinHopping(int n, double kT, double step)
 {
     WalkAssembly a;
     a.starts = std::make_unique<RandomStarts>(n);
-    a.walkerParts = [kT, step] {
+    a.walkerParts = [n, kT, step] {
         WalkerParts p;
         p.move = std::make_unique<RandomDisplacement>();
         p.acceptance = std::make_unique<MetropolisAcceptance>(kT);
         p.adaptation = StepAdaptation(step);
         p.patience = Patience(Patience::kNever);
+        relaxInSphere(n, p);
         return p;
     };
     return a;
@@ -68,6 +77,7 @@ WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> 
         // A walk that stalls has settled in its funnel: restart it after a stint that grows
         // with the size, as a larger cluster has more to rearrange.
         p.patience = Patience(std::max(100, 4 * n));
+        relaxInSphere(n, p);
         return p;
     };
     return a;
@@ -95,6 +105,7 @@ WalkAssembly unbiasedSearch(int n, double kT, double step, int walkers, const Be
         p.acceptance = std::make_unique<MetropolisAcceptance>(kT);
         p.adaptation = StepAdaptation(step);
         p.patience = Patience(std::max(100, kUnbiasedPatiencePerParticle * n));
+        relaxInSphere(n, p);
         return p;
     };
     return a;

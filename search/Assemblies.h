@@ -1,10 +1,10 @@
 #pragma once
 // The walks the search can run, each assembled from its parts (Moves.h, Acceptance.h,
-// Starts.h, StepAdaptation.h, Patience.h, BestStore.h; the unbiased search's own in
-// SurfaceSites.h, LatticeSearch.h, SurfaceMoves.h, Population.h). The walk itself
-// (SizeSearch::walk) only runs parts: start, move, relax, accept, adapt, restart when
-// stalled. A different
-// search is a different assembly here, not a flag the walk tests.
+// Starts.h, StepAdaptation.h, Patience.h, BestStore.h, Quench.h, Container.h; the
+// unbiased search's own in SurfaceSites.h, LatticeSearch.h, SurfaceMoves.h,
+// Population.h). The walk itself (SizeSearch::walk) only runs parts: start, contain,
+// relax, move, accept, adapt, restart when stalled. A different search is a different
+// assembly here, not a flag the walk tests.
 
 #include <functional>
 #include <memory>
@@ -12,9 +12,11 @@
 
 #include "search/Acceptance.h"
 #include "search/BestStore.h"
+#include "search/Container.h"
 #include "search/Coordinates.h"
 #include "search/Moves.h"
 #include "search/Patience.h"
+#include "search/Quench.h"
 #include "search/Starts.h"
 #include "search/StepAdaptation.h"
 
@@ -26,6 +28,8 @@ struct WalkerParts {
     std::unique_ptr<Acceptance> acceptance;
     StepAdaptation adaptation{0.0};
     Patience patience;   // when the walker takes a new start
+    std::unique_ptr<Container> container;   // keeps each cluster together before its quench
+    std::unique_ptr<Quench> quench;         // relaxes each start and each moved cluster
 };
 
 // The parts of one search: the starts its walkers share, and each walker's own parts.

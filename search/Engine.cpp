@@ -5,8 +5,8 @@
 //   start -> contain -> relax -> offer the minimum as a best
 //   then per step: move -> contain -> relax -> accept or not -> adapt the step size,
 //   and take a new start once the walk has stalled for longer than its patience.
-// A spherical container keeps every particle of a start and of a moved cluster near the
-// others, so no particle evaporates during a walk.
+// The container and the quench are parts too (Container.h, Quench.h): the walk holds no
+// energy model and no container of its own.
 #include "search/Engine.h"
 
 #include <algorithm>
@@ -14,26 +14,10 @@
 #include <cmath>
 #include <thread>
 
-#include "numerics/LjQuench.h"
 #include "search/Container.h"
+#include "search/Quench.h"
 
 namespace search {
-
-namespace {
-
-// Quenches run on the lane-parallel sweep, which is faster than the fused one, in its own
-// per-axis arrays; a record is polished on the fused sweep and its energy recomputed as
-// the viewer does.
-struct Relaxer {
-    LjQuench quench;
-    LbfgsSettings settings;
-    double relax(Coordinates& x)
-    {
-        return quench.relax(static_cast<int>(x.size()), x.data(), settings).energy;
-    }
-};
-
-}  // namespace
 
 double steadySeconds()
 {
@@ -41,12 +25,29 @@ double steadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// The assembly settings ask for: plain basin hopping, the unbiased search or the full one.
+AssemblyMaker assemblyOf(int n, const SearchSettings& s, std::vector<Coordinates> starts)
+{
+    return [n, s, starts = std::move(starts)](const BestStore& best) mutable {
+        return s.plain      ? plainBasinHopping(n, s.temperature, s.step)
+               : s.unbiased ? unbiasedSearch(n, s.temperature, s.step, s.walkers, best)
+                            : fullSearch(n, s.temperature, s.step, std::move(starts), best);
+    };
+}
+
+}  // namespace
+
 SizeSearch::SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
                        std::vector<Coordinates> starts, StoreFunction store)
-    : n_(n), settings_(settings), limits_(limits), best_(std::move(store)),
-      assembly_(settings.plain      ? plainBasinHopping(n, settings.temperature, settings.step)
-                : settings.unbiased ? unbiasedSearch(n, settings.temperature, settings.step, settings.walkers, best_)
-                                    : fullSearch(n, settings.temperature, settings.step, std::move(starts), best_))
+    : SizeSearch(assemblyOf(n, settings, std::move(starts)), n, settings, limits, std::move(store))
+{
+}
+
+SizeSearch::SizeSearch(const AssemblyMaker& assemble, int n, const SearchSettings& settings,
+                       const SearchLimits& limits, StoreFunction store)
+    : n_(n), settings_(settings), limits_(limits), best_(std::move(store)), assembly_(assemble(best_))
 {
 }
 
@@ -98,9 +99,8 @@ void SizeSearch::walk(int walker)
     SearchRandom random(settings_.seed * 1000003ull + static_cast<std::uint64_t>(walker));
     WalkerParts parts = assembly_.walkerParts();
     StartProvider& starts = *assembly_.starts;
-    Relaxer relaxer;
-    relaxer.settings.gradientTolerance = settings_.quenchTolerance;
-    const double container = containerRadius(n_);
+    Quench& quench = *parts.quench;
+    const Container& container = *parts.container;
 
     Coordinates x, trial;
     double energy = 0.0;
@@ -118,8 +118,8 @@ void SizeSearch::walk(int walker)
         if (needStart) {
             const char* origin = "start";
             if (!starts.nextNamed(random, x, &origin)) break;   // every provider ran out
-            containParticles(x, container);
-            energy = relaxer.relax(x);
+            container.contain(x);
+            energy = quench.relax(x);
             ++quenches_;
             if (keeper_) keeper_->offer(x, energy);
             best_.offer(x, energy, found(origin));
@@ -133,8 +133,8 @@ void SizeSearch::walk(int walker)
 
         trial = x;
         parts.move->apply(trial, random, parts.adaptation.size());
-        containParticles(trial, container);
-        const double e = relaxer.relax(trial);
+        container.contain(trial);
+        const double e = quench.relax(trial);
         ++quenches_;
         if (keeper_) keeper_->offer(trial, e);
         const bool accept = parts.acceptance->accept(e, energy, random);
@@ -150,9 +150,8 @@ void SizeSearch::walk(int walker)
 
 double quenchCluster(Coordinates& x, double tolerance)
 {
-    Relaxer relaxer;
-    relaxer.settings.gradientTolerance = tolerance;
-    return relaxer.relax(x);
+    LaneQuench quench(tolerance);
+    return quench.relax(x);
 }
 
 }  // namespace search

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "search/Assemblies.h"
 #include "search/BestStore.h"
 #include "search/Coordinates.h"
 #include "search/MinimaKeeper.h"
+#include "search/Quench.h"
 
 namespace search {
 
@@ -27,7 +29,6 @@ struct SearchSettings {
                                    // instead of the full search
     bool unbiased = false;         // the unbiased search (random starts, surface and
                                    // lattice-search moves, a population) instead
-    double quenchTolerance = 1e-5; // largest gradient component of a relaxed cluster
 };
 
 struct SearchLimits {
@@ -37,13 +38,20 @@ struct SearchLimits {
     double target = 0.0;           // stop once the best is within 1e-6 of this or lower
 };
 
+// Makes the assembly of a search's walk, given the best its walkers share (restarts and
+// a population read it): a walk of one's own is an assembly, not a change of the walk.
+using AssemblyMaker = std::function<WalkAssembly(const BestStore& best)>;
+
 class SizeSearch {
 public:
-    // starts: clusters of n particles the full search tries first, in order (unrelaxed
-    // is fine); plain basin hopping and the unbiased search start from random clusters
-    // only.
+    // The walk settings ask for. starts: clusters of n particles the full search tries
+    // first, in order (unrelaxed is fine); plain basin hopping and the unbiased search
+    // start from random clusters only.
     SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
                std::vector<Coordinates> starts, StoreFunction store);
+    // The walk assemble makes; of settings only the walkers and the seed count.
+    SizeSearch(const AssemblyMaker& assemble, int n, const SearchSettings& settings, const SearchLimits& limits,
+               StoreFunction store);
 
     // Runs the walkers until a limit is reached or stop() is called; returns when all
     // have ended.
@@ -88,6 +96,6 @@ double steadySeconds();
 // The walkers' quench of one cluster: L-BFGS on the lane-parallel sweep until the largest
 // gradient component is at most tolerance; returns the energy. For callers outside a
 // walk (the table pass) that must relax exactly as the search does.
-double quenchCluster(Coordinates& x, double tolerance = SearchSettings().quenchTolerance);
+double quenchCluster(Coordinates& x, double tolerance = LaneQuench::kTolerance);
 
 }  // namespace search

@@ -1,6 +1,7 @@
 // The parts the search's walk is assembled from: the moves, the Metropolis test, the
 // step adaptation, the start providers, the shared best with its record callback, and
-// the two assemblies (the full search and plain basin hopping) run by SizeSearch.
+// the assemblies (the full search, plain basin hopping, the unbiased search) run by
+// SizeSearch, and the container and the quench the walk calls.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,11 +16,13 @@
 #include "search/Acceptance.h"
 #include "search/Assemblies.h"
 #include "search/BestStore.h"
+#include "search/Container.h"
 #include "search/Coordinates.h"
 #include "search/Engine.h"
 #include "search/LatticeCuts.h"
 #include "search/Moves.h"
 #include "search/Patience.h"
+#include "search/Quench.h"
 #include "search/Starts.h"
 #include "search/StepAdaptation.h"
 #include "tests/support/SearchRuns.h"
@@ -44,6 +47,24 @@ struct CountingMove : Move {
     int* calls;
     explicit CountingMove(int* c) : calls(c) {}
     void apply(Coordinates&, SearchRandom&, double) override { ++*calls; }
+};
+
+// A container and a quench that write down their calls ('c', 'q'); the quench is the
+// walks' own.
+struct LoggedContainer : Container {
+    std::string* calls;
+    explicit LoggedContainer(std::string* c) : calls(c) {}
+    void contain(Coordinates&) const override { *calls += 'c'; }
+};
+struct LoggedQuench : Quench {
+    std::string* calls;
+    LaneQuench lane;
+    explicit LoggedQuench(std::string* c) : calls(c) {}
+    double relax(Coordinates& x) override
+    {
+        *calls += 'q';
+        return lane.relax(x);
+    }
 };
 
 // The icosahedron of 13 with one particle far out on the z axis.
@@ -464,5 +485,60 @@ TEST(SearchAssemblies, OnlyTheFullSearchTriesTheGivenStartFirst)
         else EXPECT_NEAR(run.recorded.front(), -173.928427, 1e-4);
         EXPECT_EQ(run.steps, 1);
         EXPECT_EQ(run.quenches, 2);
+    }
+}
+
+// The walk keeps and relaxes its clusters through the parts its assembly gives it: each
+// start and each moved cluster is contained, then quenched, once.
+TEST(SearchAssemblies, TheWalkContainsAndQuenchesThroughItsAssemblysParts)
+{
+    std::string calls;
+    SearchSettings settings;
+    settings.seed = 5;
+    SearchLimits limits;
+    limits.steps = 20;
+    SizeSearch search(
+        [&calls](const BestStore&) {
+            WalkAssembly a = plainBasinHopping(13, 0.8, 0.4);
+            a.walkerParts = [parts = a.walkerParts, &calls] {
+                WalkerParts p = parts();
+                p.container = std::make_unique<LoggedContainer>(&calls);
+                p.quench = std::make_unique<LoggedQuench>(&calls);
+                return p;
+            };
+            return a;
+        },
+        13, settings, limits, nullptr);
+    search.run();
+    EXPECT_EQ(search.quenches(), 21);
+    std::string expected;
+    for (int k = 0; k < 21; ++k) expected += "cq";
+    EXPECT_EQ(calls, expected);
+    EXPECT_LT(search.bestEnergy(), -40.0);
+}
+
+// Every walk keeps its clusters in the sphere of its size and relaxes them as
+// quenchCluster does, so the table pass relaxes as the walks do.
+TEST(SearchAssemblies, EveryWalkContainsInTheSphereOfItsSizeAndQuenchesAsQuenchCluster)
+{
+    BestStore best(nullptr);
+    const Coordinates stray = icosahedronWithStrayParticle();
+    for (const char* walk : {"plain", "full", "unbiased"}) {
+        const std::string w = walk;
+        WalkAssembly a = w == "plain" ? plainBasinHopping(14, 0.8, 0.4)
+                         : w == "full" ? fullSearch(14, 0.8, 0.4, {}, best)
+                                       : unbiasedSearch(14, 0.8, 0.4, 1, best);
+        WalkerParts p = a.walkerParts();
+        ASSERT_TRUE(p.container && p.quench) << walk;
+        Coordinates x = stray, y = stray;
+        p.container->contain(x);
+        containParticles(y, containerRadius(14));
+        EXPECT_EQ(x, y) << walk;
+        EXPECT_NE(x, stray) << walk;   // the stray particle came back in
+        Coordinates relaxed = x;
+        const double e = p.quench->relax(x);
+        EXPECT_EQ(e, quenchCluster(relaxed)) << walk;
+        EXPECT_EQ(x, relaxed) << walk;
+        EXPECT_LT(e, -40.0) << walk;
     }
 }
