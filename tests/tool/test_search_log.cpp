@@ -26,7 +26,7 @@
 #include "search/MinimaKeeper.h"
 #include "tests/support/FormatsTestSupport.h"
 #include "tests/support/TestFiles.h"
-#include "tool/SearchCommand.h"
+#include "tool/SearchReporter.h"
 #include "viewer/Commands.h"
 
 using namespace search;
