@@ -31,6 +31,7 @@ struct SearchStart {
     std::map<int, double> reference;   // --reference: the energies a size stops at
 };
 
+// What the search of a size came to, over every round of it: its summary's figures.
 struct SizeOutcome {
     std::unique_ptr<MinimaKeeper> keeper;   // with --keep: kept over every round of the size
     double best = 0.0;
