@@ -19,12 +19,22 @@
 namespace {
 
 // Quenches run on the lane-parallel sweep, which is faster than the fused one, in its own
-// per-axis arrays; a record is polished on the fused sweep and its energy recomputed as
-// the viewer does.
+// per-axis arrays; from kQuenchNearFirstFrom particles on most of a quench of a moved
+// cluster runs on the near pairs and only its end on all pairs (LjQuench::relaxNearFirst),
+// so its minimum and energy are still those of all pairs. Starts are quenched on all
+// pairs throughout: a start may be a random cluster, and far from any minimum the near
+// pairs take several times the steps (starts are few). A record is polished on the
+// fused sweep and its energy recomputed as the viewer does.
 struct Relaxer {
     LjQuench quench;
     LbfgsSettings settings;
     double relax(Coordinates& x)
+    {
+        const int n = static_cast<int>(x.size());
+        if (n / 3 >= kQuenchNearFirstFrom) return quench.relaxNearFirst(n, x.data(), settings).energy;
+        return quench.relax(n, x.data(), settings).energy;
+    }
+    double relaxStart(Coordinates& x)
     {
         return quench.relax(static_cast<int>(x.size()), x.data(), settings).energy;
     }
@@ -116,7 +126,7 @@ void SizeSearch::walk(int walker)
             const char* origin = "start";
             if (!starts.nextNamed(random, x, &origin)) break;   // every provider ran out
             containParticles(x, container);
-            energy = relaxer.relax(x);
+            energy = relaxer.relaxStart(x);
             ++quenches_;
             if (keeper_) keeper_->offer(x, energy);
             best_.offer(x, energy, found(origin));

@@ -45,7 +45,8 @@ bool unitApexes(const double* a, const double* b, const double* c, double apex[2
 // Calls site(p) for both unit apexes of every triangle of three mutually close particles
 // (closer than 1.35) of which at least one is on the surface (fewer than 12 close
 // neighbours): the places where one more particle would touch three. The points above
-// triangles of fully surrounded particles lie inside the cluster and are left out.
+// triangles of fully surrounded particles lie inside the cluster and are left out. The
+// close particles come from a grid of cells, not from all pairs.
 void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site);
 
 // The lowest-energy place for one more particle: the points at distance 1 from three
@@ -63,6 +64,20 @@ enum class Lattice { Fcc, Icosahedral, Decahedral };
 // fcc with nearest neighbours at 1; Mackay icosahedral shells around the origin; the
 // decahedral lattice of five fcc wedges around the z axis through the origin.
 Coordinates latticeCut(Lattice lattice, int n, const double centre[3]);
+
+// The shapes large LJ clusters take: Mackay icosahedra with a Mackay or an anti-Mackay
+// overlayer, Ino's truncated decahedra and Marks's decahedra with re-entrant notches,
+// and fcc truncated octahedra.
+enum class Motif { Mackay, AntiMackay, Ino, Marks, TruncatedOctahedron };
+
+// n particles in the shape of motif: its largest closed core within n (the Mackay
+// icosahedron of whole shells; the lattice sites below the last whole level of the
+// shape's norm), and the rest on the surface sites that bind them best, filled one at a
+// time by energy (the next Mackay shell's sites, the anti-Mackay hollows of the core's
+// faces, the lattice sites of the next levels). variant 0 or 1: a shape with less or
+// more truncation (Ino, Marks, truncated octahedron). A closed Mackay size gives the
+// Mackay icosahedron itself.
+Coordinates motifCluster(Motif motif, int n, int variant = 0);
 
 // n particles at random in a sphere of about the liquid density, none closer than 0.8.
 Coordinates randomCluster(int n, SearchRandom& random);
