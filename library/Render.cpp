@@ -73,6 +73,16 @@ tool::RenderOptions commandOptions(const PictureOptions& p, const std::string& o
                                                              : tool::Background::White;
     o.antialias = p.antialias;
     o.labelScale = p.labelScale;
+    o.orthographic = p.orthographic;
+    if (p.colour == "class") {
+        o.colouring = tool::RenderOptions::Colouring::Class;
+    } else if (p.colour != "shell" && !p.colour.empty()) {
+        check(tool::parseColour(p.colour, o.one),
+              "bad colour '" + p.colour +
+                  "': give black, grey, white, red, green, blue, yellow, orange, purple, cyan, magenta or #rrggbb");
+        o.colouring = tool::RenderOptions::Colouring::One;
+    }
+    o.outline = p.outline;
     return o;
 }
 

@@ -418,7 +418,8 @@ cl::SearchResult runSearch(const py::object& sizes, const py::object& time, cons
 
 cl::PictureOptions pictureOptions(int width, int height, int mode, bool labels, bool fit, bool shaded,
                                   const py::object& rotate, double radius, const std::string& background,
-                                  int antialias, const py::object& labelScale)
+                                  int antialias, const py::object& labelScale, const std::string& projection,
+                                  const std::string& colour, bool outline)
 {
     cl::PictureOptions p;
     p.width = width;
@@ -445,6 +446,11 @@ cl::PictureOptions pictureOptions(int width, int height, int mode, bool labels, 
         p.labelScale = labelScale.cast<int>();
         if (p.labelScale < 1) raise(inputErrorType, "bad --label-scale '" + std::to_string(p.labelScale) + "': give 1 to 16, or auto");
     }
+    if (projection == "orthographic") p.orthographic = true;
+    else if (projection != "perspective")
+        raise(inputErrorType, "bad --projection '" + projection + "': give perspective or orthographic");
+    p.colour = colour;
+    p.outline = outline;
     return p;
 }
 
@@ -1015,7 +1021,7 @@ another thread, or a callback) to end the search cleanly, every record kept.)doc
     // --- pictures ---
     const char* renderDoc = R"doc(render(cluster, path, width=600, height=600, mode=1, labels=False, fit=False,
        shaded=False, rotate=None, radius=0.0, background="white", antialias=1,
-       label_scale=None)
+       label_scale=None, projection="perspective", colour="shell", outline=False)
 
 Draws the cluster as clustertool render does, into path: a PNG picture (the
 viewer's first frame, drawn off-screen) or an SVG or PDF figure (depth-ordered
@@ -1024,13 +1030,18 @@ default: mode 0 wire, 1 solid, 2 small spheres, 3 no particles; labels the parti
 numbers; fit fills about 80 % of the picture; shaded lights the spheres; rotate
 (AX, AY, AZ) degrees about x, y and z first; radius every particle a sphere of it;
 background white, black or transparent; antialias N x N pixels into one (1..8);
-label_scale 1..16 or "auto". Written atomically.)doc";
+label_scale 1..16 or "auto"; projection perspective (the window's camera) or
+orthographic; colour shell (the window's shell colours), class (by local structure)
+or one colour (a name: black, grey, white, red, green, blue, yellow, orange, purple,
+cyan, magenta; or #rrggbb); outline a thin dark line around every solid sphere.
+Written atomically.)doc";
     m.def("render", [](const PyCluster& b, const py::object& path, int width, int height, int mode, bool labels, bool fit,
                        bool shaded, const py::object& rotate, double radius, const std::string& background, int antialias,
-                       const py::object& labelScale) {
+                       const py::object& labelScale, const std::string& projection, const std::string& colour,
+                       bool outline) {
         checkFinite(b.c);
-        const cl::PictureOptions p =
-            pictureOptions(width, height, mode, labels, fit, shaded, rotate, radius, background, antialias, labelScale);
+        const cl::PictureOptions p = pictureOptions(width, height, mode, labels, fit, shaded, rotate, radius, background,
+                                                    antialias, labelScale, projection, colour, outline);
         const std::string out = pathOf(path);
         try {
             py::gil_scoped_release unlocked;
@@ -1041,15 +1052,17 @@ label_scale 1..16 or "auto". Written atomically.)doc";
     }, py::arg("cluster"), py::arg("path"), py::arg("width") = 600, py::arg("height") = 600, py::arg("mode") = 1,
        py::arg("labels") = false, py::arg("fit") = false, py::arg("shaded") = false, py::arg("rotate") = py::none(),
        py::arg("radius") = 0.0, py::arg("background") = "white", py::arg("antialias") = 1, py::arg("label_scale") = py::none(),
-       renderDoc);
+       py::arg("projection") = "perspective", py::arg("colour") = "shell", py::arg("outline") = false, renderDoc);
 
     m.def("png_bytes", [](const PyCluster& b, int width, int height, int mode, bool labels, bool fit, bool shaded,
                           const py::object& rotate, double radius, const std::string& background, int antialias,
-                          const py::object& labelScale) {
+                          const py::object& labelScale, const std::string& projection, const std::string& colour,
+                          bool outline) {
         return pngBytes(b.c, pictureOptions(width, height, mode, labels, fit, shaded, rotate, radius, background, antialias,
-                                            labelScale));
+                                            labelScale, projection, colour, outline));
     }, py::arg("cluster"), py::arg("width") = 600, py::arg("height") = 600, py::arg("mode") = 1, py::arg("labels") = false,
        py::arg("fit") = false, py::arg("shaded") = false, py::arg("rotate") = py::none(), py::arg("radius") = 0.0,
        py::arg("background") = "white", py::arg("antialias") = 1, py::arg("label_scale") = py::none(),
+       py::arg("projection") = "perspective", py::arg("colour") = "shell", py::arg("outline") = false,
        "png_bytes(cluster, ...) -> bytes\n\nThe PNG picture render() would write, as bytes (the same options).");
 }
