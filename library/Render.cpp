@@ -99,6 +99,7 @@ std::mutex drawing;
 void draw(const Cluster& c, const tool::WorkFolder& work, tool::RenderOptions o)
 {
     const std::string name = c.name.empty() ? std::string("cluster") : c.name;
+    detail::requireParticles(c);
     o.input = work.file("cluster.txt");
     if (!platform::writeFileNotAtomically(o.input, c.clusterFileText())) throw Error(name + ": no work file can be written");
     std::string why;

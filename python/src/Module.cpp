@@ -900,6 +900,7 @@ MissingFileError for a table that is not there (Table.create makes one).)doc")
         }, py::arg("n"), "The record file of size n, read.")
         .def("record", [](const cl::Table& t, const PyCluster& b) {
             checkFinite(b.c);
+            if (b.c.positions.empty()) raise(inputErrorType, nameOf(b.c) + ": no particles");
             return writing([&] {
                 py::gil_scoped_release unlocked;
                 return t.record(b.c);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -248,6 +249,32 @@ TEST(LibraryAnalysis, TheValuesInfoPrints)
     EXPECT_NE(line.find(classes), std::string::npos) << line;
     ASSERT_EQ(a.particleClass.size(), 55u);
     ASSERT_EQ(a.particleShell.size(), 55u);
+}
+
+TEST(LibraryFormats, AClusterOfNoParticlesIsRefusedNotFatal)
+{
+    // A made cluster of none reaches no internal record (which would end the process).
+    const clusterlab::Cluster none{clusterlab::Positions()};
+    const clusterlab::Table table = clusterlab::Table::create("TabPot.dat");
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"analyse", [&] { clusterlab::analyse(none); }},
+        {"compare", [&] { clusterlab::compare(none, none); }},
+        {"growth site", [&] { clusterlab::bestGrowthSite(none); }},
+        {"probe", [&] { clusterlab::growthSiteProbeEnergy(none); }},
+        {"record", [&] { table.record(none); }},
+        {"relax", [&] { clusterlab::relax(none); }},
+        {"render", [&] { clusterlab::renderPng(none); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const clusterlab::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "the cluster: no particles");
+        }
+    }
+    EXPECT_EQ(table.best(2), 0.0);
 }
 
 TEST(LibraryRender, TheCommandsPicturesWithItsLookOptions)
