@@ -556,6 +556,9 @@ cannot begin (a table that cannot be read or locked).
 PYBIND11_MODULE(_clusterlab, m)
 {
     m.doc() = "The compiled part of clusterlab; import clusterlab instead.";
+    // Every docstring starts with its own call line, in the words of the README.
+    py::options options;
+    options.disable_function_signatures();
 
     errorType = newError(m, "Error", "What clusterlab raises: the one line the command line prints.", PyExc_Exception);
     {

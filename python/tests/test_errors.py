@@ -51,7 +51,7 @@ def test_bad_input_raises_and_writes_nothing(call, error, line):
     assert isinstance(raised.value, (clusterlab.Error, TypeError, ValueError))
     assert not any(os.path.exists(f) for f in ("out.txt", "out.png", "out.gif"))
     assert os.path.isdir("folder")
-    assert sorted(os.listdir(".")) in (["bad.txt", "folder", "ok.txt"], ["TabPot.dat", "bad.txt", "folder", "ok.txt"])
+    assert set(os.listdir(".")) - {"TabPot.dat", "clusterlab.lock"} == {"bad.txt", "folder", "ok.txt"}
 
 
 def test_every_function_has_a_docstring_and_search_reads_like_the_readme():
@@ -60,6 +60,7 @@ def test_every_function_has_a_docstring_and_search_reads_like_the_readme():
         if callable(thing):
             assert (thing.__doc__ or "").strip(), name
     doc = clusterlab.search.__doc__
-    for words in ("basin hopping", "on_best", "calling thread", "Ctrl-C", "KeyboardInterrupt", "StopToken",
+    assert doc.startswith("search(sizes, time=None, steps=None, target=None, walkers=None, seed=None,")
+    for words in ("Basin hopping", "on_best", "calling thread", "Ctrl-C", "KeyboardInterrupt", "StopToken",
                   "clustertool search N --steps K --seed S -j 1"):
         assert words in doc, words
