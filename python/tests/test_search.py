@@ -1,6 +1,7 @@
 """search: the command line's files with one walker and a seed, new bests on the
 calling thread, Ctrl-C and a stop token, and bad options as the command's lines."""
 
+import json
 import os
 import pathlib
 import signal
@@ -33,8 +34,12 @@ def test_one_walker_and_a_seed_write_what_clustertool_search_writes(tool):
 def test_on_best_is_called_on_the_calling_thread_for_every_new_best():
     new_table(".")
     seen = []
-    r = clusterlab.search(range(13, 15), steps=200, seed=3, walkers=2, table_pass=False,
+    r = clusterlab.search(range(13, 15), steps=200, seed=3, walkers=2, table_pass=False, log="run.jsonl",
                           on_best=lambda b: seen.append((threading.get_ident(), b.n, b.energy, b.source)))
+    logged = [json.loads(line) for line in open("run.jsonl")]
+    bests = [(e["n"], e["energy"]) for e in logged if e["event"] == "best"]     # the table's 14 decimals
+    assert [n for n, _ in bests] == [n for _, n, _, _ in seen]
+    assert [e for _, e in bests] == pytest.approx([e for _, _, e, _ in seen], abs=1e-13)
     assert [s.n for s in r] == [13, 14]
     assert seen and {t for t, *_ in seen} == {threading.get_ident()}
     table = clusterlab.Table("TabPot.dat")
