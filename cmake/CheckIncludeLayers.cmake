@@ -24,11 +24,13 @@ set(allowed_tool tool records plots render workflows view formats analysis clust
 # there today (the search, the picture and the figures of info).
 set(allowed_clusterlab clusterlab)
 set(allowed_library library clusterlab tool records plots formats analysis cluster common platform minimizer numerics)
+# The Python module reaches the library through its public face alone.
+set(allowed_python clusterlab)
 set(library_tool_headers SearchCommand.h ClusterInfo.h SearchGeometry.h RenderPicture.h)
 
 set(bad "")
 foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer tool
-        clusterlab library)
+        clusterlab library python)
   set(root ${SOURCE}/${folder})
   if(folder STREQUAL "clusterlab")
     set(root ${SOURCE}/include/clusterlab)

@@ -73,6 +73,16 @@ tool::RenderOptions commandOptions(const PictureOptions& p, const std::string& o
                                                              : tool::Background::White;
     o.antialias = p.antialias;
     o.labelScale = p.labelScale;
+    o.orthographic = p.orthographic;
+    if (p.colour == "class") {
+        o.colouring = tool::RenderOptions::Colouring::Class;
+    } else if (p.colour != "shell" && !p.colour.empty()) {
+        check(tool::parseColour(p.colour, o.one),
+              "bad colour '" + p.colour +
+                  "': give black, grey, white, red, green, blue, yellow, orange, purple, cyan, magenta or #rrggbb");
+        o.colouring = tool::RenderOptions::Colouring::One;
+    }
+    o.outline = p.outline;
     return o;
 }
 
@@ -89,6 +99,7 @@ std::mutex drawing;
 void draw(const Cluster& c, const platform::WorkFolder& work, tool::RenderOptions o)
 {
     const std::string name = c.name.empty() ? std::string("cluster") : c.name;
+    detail::requireParticles(c);
     o.input = work.file("cluster.txt");
     if (!platform::writeFileNotAtomically(o.input, c.clusterFileText())) throw Error(name + ": no work file can be written");
     std::string why;

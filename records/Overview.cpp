@@ -854,7 +854,9 @@ bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::v
         return false;
     }
     const std::vector<SecondDifference> differences = secondDifferences(rows);
-    if (secondWanted && differences.empty()) {
+    // The two panels together draw as they always did, the second one empty when no
+    // three consecutive sizes have records; the second difference alone needs them.
+    if (what == PlotWhat::SecondDifference && differences.empty()) {
         if (why) *why = "a plot of the second difference needs records of three consecutive sizes";
         return false;
     }
