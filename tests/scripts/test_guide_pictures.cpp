@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -131,11 +132,14 @@ TEST(GuidePictures, TheScriptMakesEveryPictureTheGuideShows)
     }
     EXPECT_LT(committedBytes, 500u * 1024u) << "the guide's pictures grew past a few hundred KB";
 
-    // The viewer really opened the minima file on its lowest frame and stepped.
+    // The viewer really opened the minima file on its lowest frame and stepped. How many
+    // distinct minima the short search kept depends on how many quenches it made (on a
+    // loaded machine, fewer): up to the ten --keep asks for.
     const std::string transcript = readText("transcript.txt");
-    EXPECT_NE(transcript.find("da038.min.xyz: 10 frames, the lowest first; frame 1 is shown"), std::string::npos)
+    EXPECT_TRUE(std::regex_search(transcript, std::regex("da038\\.min\\.xyz: ([2-9]|10) frames, the lowest first; "
+                                                         "frame 1 is shown")))
         << transcript;
-    EXPECT_NE(transcript.find("da038.min.xyz: frame 2 of 10"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(transcript, std::regex("da038\\.min\\.xyz: frame 2 of ([2-9]|10)\\b")));
 }
 
 }  // namespace
