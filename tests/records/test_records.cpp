@@ -880,6 +880,65 @@ TEST(RecordsCommand, StatusSaysWhetherTheFolderHoldsEveryRecord)
     }
 }
 
+// A table of fixed clusters: 13 the icosahedron spread out to 1.3 (the pair-energy rule
+// flags it), 14 the icosahedron with a particle far off, 15 an entry with no record file.
+void fixedTable()
+{
+    std::vector<Point3> fourteen = icosahedron13(1.0);
+    fourteen.push_back({0.0, 0.0, 3.0});
+    testsupport::writeBestEnergyTable("TabPot.dat", {{13, writeRecord(13, scaled(icosahedron13(1.0), 1.3))},
+                                                     {14, writeRecord(14, fourteen)},
+                                                     {15, -52.0}});
+    writeText("ref.txt", "13 -44.326801\n14 -47.845157\n");
+}
+
+// The output without --check-neighbours or --range is the bytes it always was, in every
+// form.
+TEST(RecordsCommand, WithoutTheNewOptionsTheOutputIsAsBefore)
+{
+    fixedTable();
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"records"},
+         "    N             energy          E/N  record       check       T label\n"
+         "   13      -13.500000360   -1.0384616  da013.000    ok          6 -\n"
+         "   14      -42.641583199   -3.0458274  da014.000    ok          1 IC\n"
+         "   15      -52.000000000   -3.4666667  da015.000    missing     - -\n"
+         "N=13: the average pair energy -0.173076928 lies above that of N=14, so this record is not the minimum of 13; the record of 14 less its least bound particle gives -42.581542969 unrelaxed\n"
+         "N=14: the average pair energy -0.468588826 lies above that of N=15, so this record is not the minimum of 14\n"
+         "3 records; record files: 2 agree, 1 missing; not minima by the pair-energy rule: N = 13, 14\n"},
+        {{"records", "--reference", "ref.txt"},
+         "    N             energy          E/N  record       check       T label          reference     difference  verdict\n"
+         "   13      -13.500000360   -1.0384616  da013.000    ok          6 -          -44.326801000   30.826800640  above\n"
+         "   14      -42.641583199   -3.0458274  da014.000    ok          1 IC         -47.845157000    5.203573801  above\n"
+         "   15      -52.000000000   -3.4666667  da015.000    missing     - -                      -              -  -\n"
+         "N=13: the average pair energy -0.173076928 lies above that of N=14, so this record is not the minimum of 13; the record of 14 less its least bound particle gives -42.581542969 unrelaxed\n"
+         "N=14: the average pair energy -0.468588826 lies above that of N=15, so this record is not the minimum of 14\n"
+         "3 records; record files: 2 agree, 1 missing; reference: 0 at, 2 above, 0 below; not minima by the pair-energy rule: N = 13, 14\n"},
+        {{"records", "--csv"},
+         "n,energy,energy_per_particle,record_file,check,file_energy,type,label,reference,difference,verdict,breaks_pair_rule,next_less_weakest\n"
+         "13,-13.50000035958993,-1.0384615661223022,da013.000,ok,-13.500000359589915,6,,,,,yes,-42.58154296875000\n"
+         "14,-42.64158319890706,-3.045827371350504,da014.000,ok,-42.64158319890706,1,IC,,,,yes,\n"
+         "15,-52.00000000000000,-3.466666666666667,da015.000,missing,,,,,,,no,\n"},
+        {{"records", "--json"},
+         "{\"table\": \"TabPot.dat\",\n"
+         " \"records\": [\n"
+         "  {\"n\": 13, \"energy\": -13.500000359589929, \"energy_per_particle\": -1.0384615661223022, \"record_file\": \"da013.000\", \"check\": \"ok\", \"file_energy\": -13.500000359589915, \"type\": 6, \"label\": \"\", \"breaks_pair_rule\": true, \"next_less_weakest\": -42.58154296875},\n"
+         "  {\"n\": 14, \"energy\": -42.641583198907057, \"energy_per_particle\": -3.0458273713505042, \"record_file\": \"da014.000\", \"check\": \"ok\", \"file_energy\": -42.641583198907057, \"type\": 1, \"label\": \"IC\", \"breaks_pair_rule\": true},\n"
+         "  {\"n\": 15, \"energy\": -52, \"energy_per_particle\": -3.4666666666666668, \"record_file\": \"da015.000\", \"check\": \"missing\", \"file_energy\": null, \"type\": null, \"label\": \"\", \"breaks_pair_rule\": false}\n"
+         " ],\n"
+         " \"summary\": {\"records\": 3, \"agree\": 2, \"missing\": 1, \"unreadable\": 0, \"wrong_size\": 0, \"differ\": 0, \"at\": 0, \"above\": 0, \"below\": [], \"breaks_pair_rule\": [13, 14]}}\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = clustertool(c.args);
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_EQ(r.err, "clustertool records: 1 record file does not hold the table's record: missing for N = 15\n");
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+}
+
 // A damaged table is said once, in English, on standard error, and read as far as it
 // goes; the viewer's reader says nothing of it here.
 TEST(RecordsCommand, DamagedTableIsSaidOnce)
