@@ -646,7 +646,9 @@ std::string compareText(const std::vector<ComparedSize>& sizes)
     for (const ComparedSize& c : sizes) {
         const std::string a = c.inA ? formatted("%18.9f", c.a) : formatted("%18s", "-");
         const std::string b = c.inB ? formatted("%18.9f", c.b) : formatted("%18s", "-");
-        const std::string d = c.inA && c.inB ? formatted("%14.9f", c.a - c.b) : formatted("%14s", "-");
+        // A difference that rounds to zero in nine decimals is written 0, not -0.
+        const double diff = std::fabs(c.a - c.b) < 5e-10 ? 0.0 : c.a - c.b;
+        const std::string d = c.inA && c.inB ? formatted("%14.9f", diff) : formatted("%14s", "-");
         out += formatted("%5d %s %s %s  %-6s  %-10s  %s\n", c.n, a.c_str(), b.c_str(), d.c_str(), lowerName(c.lower),
                          c.inA ? checkName(c.checkA) : "-", c.inB ? checkName(c.checkB) : "-");
     }

@@ -277,13 +277,14 @@ records::Row row(int n, double energy, records::RecordFileCheck check = records:
 TEST(RecordCompare, TwoKnownTablesSizeBySize)
 {
     using records::RecordFileCheck;
+    // 15: the same energy but for the last bits (a record relaxed again): 0, not -0.
     const std::vector<records::Row> a = {row(13, -44.326801), row(14, -47.845157, RecordFileCheck::Missing),
-                                         row(19, -72.659782), row(26, -108.315616)};
-    const std::vector<records::Row> b = {row(13, -44.3268014), row(14, -47.8), row(19, -72.7, RecordFileCheck::Differs),
-                                         row(20, -77.177043)};
+                                         row(15, -52.322627 - 1e-12), row(19, -72.659782), row(26, -108.315616)};
+    const std::vector<records::Row> b = {row(13, -44.3268014), row(14, -47.8), row(15, -52.322627),
+                                         row(19, -72.7, RecordFileCheck::Differs), row(20, -77.177043)};
     const std::vector<records::ComparedSize> sizes = records::compareRows(a, b);
     const struct { int n; records::Lower lower; } expected[] = {
-        {13, records::Lower::Same}, {14, records::Lower::A},     {19, records::Lower::B},
+        {13, records::Lower::Same}, {14, records::Lower::A},     {15, records::Lower::Same}, {19, records::Lower::B},
         {20, records::Lower::OnlyB}, {26, records::Lower::OnlyA},
     };
     ASSERT_EQ(sizes.size(), std::size(expected));
@@ -295,13 +296,14 @@ TEST(RecordCompare, TwoKnownTablesSizeBySize)
               "    N           energy A           energy B          A - B  lower   record A    record B\n"
               "   13      -44.326801000      -44.326801400    0.000000400  same    ok          ok\n"
               "   14      -47.845157000      -47.800000000   -0.045157000  A       missing     ok\n"
+              "   15      -52.322627000      -52.322627000    0.000000000  same    ok          ok\n"
               "   19      -72.659782000      -72.700000000    0.040218000  B       ok          differs\n"
               "   20                  -      -77.177043000              -  B only  -           ok\n"
               "   26     -108.315616000                  -              -  A only  ok          -\n");
     EXPECT_EQ(records::compareSummaryLine("a/TabPot.dat", records::summarize(a), "b/TabPot.dat", records::summarize(b),
                                           records::summarizeCompare(sizes)),
-              "5 sizes of A = a/TabPot.dat and B = b/TabPot.dat: 1 the same, 1 lower in A (N = 14), 1 lower in B "
-              "(N = 19), 1 only in A, 1 only in B; record files of A: 3 agree, 1 missing; of B: 3 agree, 1 differ "
+              "6 sizes of A = a/TabPot.dat and B = b/TabPot.dat: 2 the same, 1 lower in A (N = 14), 1 lower in B "
+              "(N = 19), 1 only in A, 1 only in B; record files of A: 4 agree, 1 missing; of B: 4 agree, 1 differ "
               "from the table");
     const std::string csv = records::compareCsv(sizes);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "n,energy_a,energy_b,difference,lower,check_a,check_b");
