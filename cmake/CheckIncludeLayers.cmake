@@ -15,21 +15,23 @@ set(allowed_render render view analysis cluster common platform)
 set(allowed_records records plots numerics formats analysis cluster common platform)
 set(allowed_workflows workflows records view analysis cluster common platform)
 set(allowed_viewer viewer render workflows records view formats analysis cluster common platform)
-set(allowed_numerics numerics common)
-set(allowed_minimizer minimizer numerics common)
+set(allowed_numerics numerics common platform)
+set(allowed_minimizer minimizer numerics common platform)
 set(allowed_search search records formats analysis cluster minimizer numerics common platform)
 set(allowed_tool tool search records plots render workflows view formats analysis cluster common platform minimizer numerics)
 # The public face (include/clusterlab/, implemented in library/) stands above the
 # internals and below the programs' own folders: its headers include only each other;
 # library/ includes the internals, and of tool/ only the parts that are internals living
-# there today (the relaxations, the picture and the figures of info).
+# there today (the picture and the figures of info).
 set(allowed_clusterlab clusterlab)
 set(allowed_library library clusterlab tool search records plots formats analysis cluster common platform minimizer numerics)
-set(library_tool_headers Converge.h KelvixRun.h ClusterInfo.h RenderPicture.h)
+# The Python module reaches the library through its public face alone.
+set(allowed_python clusterlab)
+set(library_tool_headers ClusterInfo.h RenderPicture.h)
 
 set(bad "")
 foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer search tool
-        clusterlab library)
+        clusterlab library python)
   set(root ${SOURCE}/${folder})
   if(folder STREQUAL "clusterlab")
     set(root ${SOURCE}/include/clusterlab)

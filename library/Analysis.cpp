@@ -19,6 +19,7 @@ namespace {
 
 std::unique_ptr<::Cluster> loaded(const clusterlab::Cluster& c)
 {
+    detail::requireParticles(c);
     return formats::clusterFromText(c.clusterFileText(), c.name.empty() ? std::string("cluster") : c.name);
 }
 
@@ -48,6 +49,7 @@ Analysis analyse(const clusterlab::Cluster& c)
 
 GrowthSite bestGrowthSite(const clusterlab::Cluster& c)
 {
+    detail::requireParticles(c);
     const std::vector<double> x = detail::ourCoordinates(c);
     double site[3] = {0.0, 0.0, 0.0};
     GrowthSite g;

@@ -54,6 +54,11 @@ double ourUnitPerLength(const Units& u) { return formats::rminPerUnit(detail::in
 
 namespace detail {
 
+void requireParticles(const Cluster& c)
+{
+    if (c.positions.empty()) throw Error((c.name.empty() ? std::string("the cluster") : c.name) + ": no particles");
+}
+
 formats::Units internalUnits(const Units& u)
 {
     formats::Units r;

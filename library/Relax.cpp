@@ -1,6 +1,6 @@
 // Relaxing a cluster (include/clusterlab/Relax.h) as clustertool relax does: the kelvix
-// program in a private work folder (tool/KelvixRun.h), or the relaxation to convergence
-// (tool/Converge.h) on a work copy.
+// program in a private work folder (minimizer/KelvixRun.h), or the relaxation to
+// convergence of the cluster's file text (minimizer/KelvixConverge.h).
 #include "clusterlab/Relax.h"
 
 #include <cmath>
@@ -8,12 +8,12 @@
 
 #include "clusterlab/Error.h"
 #include "cluster/Energy.h"
-#include "formats/TextFiles.h"
 #include "library/Internal.h"
-#include "minimizer/KelvixLayout.h"
+#include "minimizer/KelvixConverge.h"
+#include "minimizer/KelvixLimits.h"
+#include "minimizer/KelvixRun.h"
 #include "platform/Platform.h"
-#include "tool/Converge.h"
-#include "tool/KelvixRun.h"
+#include "platform/WorkFolder.h"
 
 #ifndef CLUSTERLAB_INSTALLED_KELVIX
 #define CLUSTERLAB_INSTALLED_KELVIX ""
@@ -59,48 +59,44 @@ std::string kelvixProgram()
 RelaxResult relax(const Cluster& c, const RelaxOptions& options)
 {
     const std::string name = nameOf(c);
+    detail::requireParticles(c);
     const int n = static_cast<int>(c.size());
     const bool converge = options.method == RelaxMethod::Converge;
-    if (!converge && n > tool::kKelvixCapacity)
+    if (!converge && n > kKelvixCapacity)
         throw Error(name + ": " + std::to_string(n) + " particles, more than kelvix holds (" +
-                    std::to_string(tool::kKelvixCapacity) + "); --converge relaxes it");
+                    std::to_string(kKelvixCapacity) + "); --converge relaxes it");
     // As key u refuses it: particles at one place have no finite energy, and there is no
     // minimum to go to.
     if (!std::isfinite(clusterEnergy(detail::ourPoints(c))))
         throw Error(name + ": the energy is not finite (two particles at one place); nothing is relaxed");
     const std::string text = c.clusterFileText();
 
-    tool::WorkFolder work(workBeside());
-    if (!work.ok()) throw Error(name + ": no work folder can be made in " + workBeside());
     RelaxResult r;
     std::string relaxed;
     if (!converge) {
+        platform::WorkFolder work(workBeside());
+        if (!work.ok()) throw Error(name + ": no work folder can be made in " + workBeside());
         const std::string kelvix = options.kelvix.empty() ? kelvixProgram() : options.kelvix;
         if (kelvix.empty()) throw Error("kelvix is neither beside this program, installed nor on PATH");
-        tool::KelvixRun run;
+        KelvixRun run;
         run.path = name;
         std::vector<std::string> passFiles;
-        if (!tool::runKelvixOn(kelvix, workBeside(), text, n, &run, &relaxed, &passFiles, work))
+        if (!runKelvixOn(kelvix, workBeside(), text, n, &run, &relaxed, &passFiles, work))
             throw Error(run.error.empty() ? name + ": kelvix's result cannot be read" : run.error);
         r.startEnergy = run.startEnergy;
         r.energy = run.finalEnergy;
         r.evaluations = run.evaluations;
         r.passes = run.passes;
     } else {
-        const std::string input = work.file(tool::kWorkName);
-        if (!platform::writeFileNotAtomically(input, text)) throw Error(name + ": no work file can be written");
-        const ConvergeOutcome o = convergeClusterFile(input, options.stop.state().token());
-        if (!o.ok) {
-            std::string why = o.error.empty() ? name + ": relaxing to convergence failed" : o.error;
-            for (std::size_t at; (at = why.find(input)) != std::string::npos;) why.replace(at, input.size(), name);
-            throw Error(why);
-        }
+        // In memory: the text kelvix's file would hold, relaxed to the text it would
+        // hold after (the file clustertool relax --converge writes).
+        const ConvergeOutcome o = convergeKelvixText(name, text, options.stop.state().token());
+        if (!o.ok) throw Error(o.error.empty() ? name + ": relaxing to convergence failed" : o.error);
         r.startEnergy = o.startEnergy;
         r.energy = o.finalEnergy;
         r.evaluations = o.evaluations;
         r.passes = o.passes;
-        const std::string written = work.file(passOutputFileName(tool::kWorkName, o.particles, std::max(1, o.passes)));
-        if (!formats::readFileText(written, &relaxed)) throw Error(name + ": the relaxed cluster cannot be read");
+        relaxed = o.text;
     }
     r.cluster = detail::clusterFromClusterText(relaxed, name, c);
     r.cluster.name = c.name;

@@ -11,7 +11,7 @@
 #include "formats/TextFiles.h"
 #include "library/Internal.h"
 #include "platform/Platform.h"
-#include "tool/KelvixRun.h"
+#include "platform/WorkFolder.h"
 #include "tool/RenderPicture.h"
 
 namespace clusterlab {
@@ -73,6 +73,16 @@ tool::RenderOptions commandOptions(const PictureOptions& p, const std::string& o
                                                              : tool::Background::White;
     o.antialias = p.antialias;
     o.labelScale = p.labelScale;
+    o.orthographic = p.orthographic;
+    if (p.colour == "class") {
+        o.colouring = tool::RenderOptions::Colouring::Class;
+    } else if (p.colour != "shell" && !p.colour.empty()) {
+        check(tool::parseColour(p.colour, o.one),
+              "bad colour '" + p.colour +
+                  "': give black, grey, white, red, green, blue, yellow, orange, purple, cyan, magenta or #rrggbb");
+        o.colouring = tool::RenderOptions::Colouring::One;
+    }
+    o.outline = p.outline;
     return o;
 }
 
@@ -86,9 +96,10 @@ std::string temporaryFolder()
 // The drawing state is the process's: one picture at a time.
 std::mutex drawing;
 
-void draw(const Cluster& c, const tool::WorkFolder& work, tool::RenderOptions o)
+void draw(const Cluster& c, const platform::WorkFolder& work, tool::RenderOptions o)
 {
     const std::string name = c.name.empty() ? std::string("cluster") : c.name;
+    detail::requireParticles(c);
     o.input = work.file("cluster.txt");
     if (!platform::writeFileNotAtomically(o.input, c.clusterFileText())) throw Error(name + ": no work file can be written");
     std::string why;
@@ -104,14 +115,14 @@ void draw(const Cluster& c, const tool::WorkFolder& work, tool::RenderOptions o)
 void renderPicture(const Cluster& c, const std::string& path, const PictureOptions& options)
 {
     const tool::RenderOptions o = commandOptions(options, path);
-    tool::WorkFolder work(temporaryFolder());
+    platform::WorkFolder work(temporaryFolder());
     if (!work.ok()) throw Error("no work folder can be made in " + temporaryFolder());
     draw(c, work, o);
 }
 
 std::vector<unsigned char> renderPng(const Cluster& c, const PictureOptions& options)
 {
-    tool::WorkFolder work(temporaryFolder());
+    platform::WorkFolder work(temporaryFolder());
     if (!work.ok()) throw Error("no work folder can be made in " + temporaryFolder());
     const tool::RenderOptions o = commandOptions(options, work.file("picture.png"));
     draw(c, work, o);

@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <fstream>
 #include <istream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "minimizer/FreeFormatReader.h"
+#include "minimizer/KelvixFile.h"
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/LjObjective.h"
 #include "minimizer/MinimiseCg.h"
@@ -23,7 +22,6 @@ namespace {
 
 constexpr int kNameLength = 15;
 constexpr int kPasses = 4;
-constexpr int kTailLines = 8;
 constexpr double kEps = 1.25e-6;
 constexpr int kMaxEval = 100;
 constexpr double kAcc = 1e-13;
@@ -32,22 +30,14 @@ constexpr double kAcc = 1e-13;
 const double kMinEnergyChange = static_cast<double>(5e-5f);
 
 constexpr int kExitFatal = 1;
-// From this size on every pass writes a file of its own and the input stays as it is.
-constexpr int kPassFilesFrom = 5000;
 
 // The cluster being relaxed. Storage has the fixed capacity and is made once per run.
 struct RunState {
     std::string inputName;
-    long long coordinateCount = 0;  // n
+    KelvixFile file;                // n, R, x (at the capacity once read) and the tail slots
     int particleCount = 0;          // N = n / 3
-    double rangeParameter = 0.0;    // R
-    std::vector<double> x = std::vector<double>(kMaxCoordinates, 0.0);
     std::vector<double> g = std::vector<double>(kMaxCoordinates, 0.0);
     std::vector<double> work = std::vector<double>(kWorkSize, 0.0);
-    // Slots that no input line reaches stay blank, so the file stays plain text.
-    std::string tailSlots[5] = {std::string(kTailSlotWidth, ' '), std::string(kTailSlotWidth, ' '),
-                                std::string(kTailSlotWidth, ' '), std::string(kTailSlotWidth, ' '),
-                                std::string(kTailSlotWidth, ' ')};
     // The input file as it was read, below 5000 particles (where the passes replace it),
     // so that a refused run can put it back.
     std::string inputText;
@@ -66,18 +56,10 @@ std::string fileNameFromLine(std::string line)
 
 enum class Outcome { kRead, kNoCluster, kFatal };
 
-bool readWholeFile(const std::string& name, std::string& text)
+Outcome reportUnreadable(const RunState& s, const KelvixFileRead& read, std::ostream& err)
 {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return false;
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
-
-Outcome reportUnreadable(const RunState& s, const FreeFormatReader& reader, std::ostream& err)
-{
-    err << "kelvix: numero ilegible " << quoted(reader.badToken()) << " en la linea "
-        << reader.badLine() << " del archivo " << quoted(s.inputName) << "\n";
+    err << "kelvix: numero ilegible " << quoted(read.badToken) << " en la linea "
+        << read.badLine << " del archivo " << quoted(s.inputName) << "\n";
     return Outcome::kFatal;
 }
 
@@ -91,9 +73,9 @@ Outcome endOfFile(const RunState& s, const std::ifstream& file, std::ostream& er
     return Outcome::kFatal;
 }
 
-// Reads header, coordinates and tail lines. A number that cannot be read ends the run
-// with a message wherever it stands, header included: a garbled file is an error, not
-// an empty cluster.
+// Reads header, coordinates and tail lines (readKelvixFile). A number that cannot be read
+// ends the run with a message wherever it stands, header included: a garbled file is an
+// error, not an empty cluster.
 Outcome readCluster(RunState& s, std::ostream& err)
 {
     // A device such as /dev/zero never ends and a FIFO may block: only a regular file
@@ -106,41 +88,24 @@ Outcome readCluster(RunState& s, std::ostream& err)
         err << "kelvix: el archivo " << quoted(s.inputName) << " no es un archivo regular; no se lee\n";
         return Outcome::kFatal;
     }
-    std::ifstream file(s.inputName);
-    if (!file) {
+    std::ifstream in(s.inputName);
+    if (!in) {
         err << "kelvix: no se puede abrir el archivo " << quoted(s.inputName) << "\n";
         return Outcome::kFatal;
     }
-    FreeFormatReader reader(file);
-
-    long long flag = 0;
-    ReadStatus status = reader.readInteger(s.coordinateCount);
-    if (status == ReadStatus::kOk) status = reader.readReal(s.rangeParameter);
-    if (status == ReadStatus::kOk) status = reader.readInteger(flag);
-    if (status == ReadStatus::kEndOfFile) return endOfFile(s, file, err);
-    if (status == ReadStatus::kUnreadable) return reportUnreadable(s, reader, err);
-
-    // Checked before any coordinate is read, so nothing beyond the capacity is touched.
-    if (s.coordinateCount < 0 || s.coordinateCount > kMaxCoordinates) {
-        err << "kelvix: el archivo " << quoted(s.inputName) << " anuncia " << s.coordinateCount
+    const KelvixFileRead read = readKelvixFile(in, s.file);
+    if (read.status == KelvixFileRead::kEndOfFile) return endOfFile(s, in, err);
+    if (read.status == KelvixFileRead::kUnreadable) return reportUnreadable(s, read, err);
+    if (read.status == KelvixFileRead::kCountOutOfRange) {
+        err << "kelvix: el archivo " << quoted(s.inputName) << " anuncia " << s.file.coordinateCount
             << " coordenadas, fuera del rango 0 a " << kMaxCoordinates << "\n";
         return Outcome::kFatal;
     }
-    const int n = static_cast<int>(s.coordinateCount);
-    s.particleCount = n / 3;
-
-    status = reader.readReals(s.x.data(), n);
-    if (status == ReadStatus::kEndOfFile) return endOfFile(s, file, err);
-    if (status == ReadStatus::kUnreadable) return reportUnreadable(s, reader, err);
-
-    // Lines 1 to 4 go to slot A (the last one stays), 5 to 8 to slots B to E.
-    std::string text;
-    for (int line = 1; line <= kTailLines; ++line) {
-        if (reader.readText(text, kTailSlotWidth) != ReadStatus::kOk) break;
-        s.tailSlots[line <= 4 ? 0 : line - 4] = text;
-    }
-    file.close();
-    if (s.particleCount < kPassFilesFrom && !readWholeFile(s.inputName, s.inputText)) {
+    s.particleCount = s.file.particleCount();
+    // The minimiser works in storage of the fixed capacity.
+    s.file.x.resize(kMaxCoordinates, 0.0);
+    in.close();
+    if (s.particleCount < kKelvixPassFilesFrom && !readFileWhole(s.inputName, s.inputText)) {
         err << "kelvix: no se puede leer el archivo " << quoted(s.inputName) << "\n";
         return Outcome::kFatal;
     }
@@ -167,7 +132,7 @@ struct Written {
 bool takeBack(const RunState& s, const Written& written)
 {
     for (const std::string& name : written.passFiles) std::remove(name.c_str());
-    if (s.particleCount >= kPassFilesFrom || written.lastPass == 0) return true;
+    if (s.particleCount >= kKelvixPassFilesFrom || written.lastPass == 0) return true;
     return replaceFileWhole(s.inputName, s.inputText);
 }
 
@@ -216,11 +181,12 @@ void reportRisen(const RunState& s, const Written& written, double startEnergy, 
 // relaxed the cluster is judged only on the energy after its last pass.
 int relax(RunState& s, std::ostream& out, std::ostream& err)
 {
-    const int n = static_cast<int>(s.coordinateCount);
+    const int n = static_cast<int>(s.file.coordinateCount);
+    double* const x = s.file.x.data();
     Written written;
     double energy = 0.0;
-    LjEnergy(n, s.x.data(), energy);
-    if (reportNonFinite(s, written, s.x.data(), n, energy, out, err)) return kExitFatal;
+    LjEnergy(n, x, energy);
+    if (reportNonFinite(s, written, x, n, energy, out, err)) return kExitFatal;
     const double startEnergy = energy;
     int info = 5;
     double energyChange = 100.0;
@@ -229,32 +195,28 @@ int relax(RunState& s, std::ostream& out, std::ostream& err)
     for (int pass = 1; pass <= kPasses; ++pass) {
         const double previous = energy;
         int evalCount = 0, iterCount = 0;
-        MinimiseCg(LjEnergyGradient, n, s.x.data(), energy, s.g.data(), evalCount, iterCount,
+        MinimiseCg(LjEnergyGradient, n, x, energy, s.g.data(), evalCount, iterCount,
                    kEps, info, kMaxEval, s.work.data(), kAcc);
         energyChange = std::fabs(previous - energy);
         out << traceLine(pass, s.particleCount, energy, info, energyChange);
-        if (reportNonFinite(s, written, s.x.data(), n, energy, out, err)) return kExitFatal;
+        if (reportNonFinite(s, written, x, n, energy, out, err)) return kExitFatal;
 
         if (!endsAboveStart(startEnergy, energy, s.particleCount)) {
-            PassResult result;
-            result.coordinateCount = n;
-            result.rangeParameter = s.rangeParameter;
-            result.x = s.x.data();
-            result.energy = energy;
-            result.info = info;
-            result.evalF = totEvalF;
-            result.evalGradF = totEvalGradF;
-            result.tailSlots = s.tailSlots;
+            KelvixSummary summary;
+            summary.energy = energy;
+            summary.info = info;
+            summary.evalF = totEvalF;
+            summary.evalGradF = totEvalGradF;
             const std::string outputName = passOutputFileName(s.inputName, s.particleCount, pass);
             // Each pass replaces the file whole, so an interrupted run leaves the last
             // complete pass on disk.
-            if (!replaceFileWhole(outputName, outputFileText(result))) {
+            if (!replaceFileWhole(outputName, kelvixFileText(s.file, summary))) {
                 out.flush();
                 err << "kelvix: no se puede escribir el archivo " << quoted(outputName) << "\n";
                 return kExitFatal;
             }
             written.lastPass = pass;
-            if (s.particleCount >= kPassFilesFrom) written.passFiles.push_back(outputName);
+            if (s.particleCount >= kKelvixPassFilesFrom) written.passFiles.push_back(outputName);
         }
         out << counterLines(totEvalF, totEvalGradF);
         out.flush();

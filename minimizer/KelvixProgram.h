@@ -8,8 +8,9 @@
 
 #include <iosfwd>
 
-// Capacity: 3N <= 15300 coordinates (N <= 5100 particles).
-constexpr int kMaxCoordinates = 15300;
+#include "minimizer/KelvixLimits.h"
+
+// Work storage of the minimiser at the capacity (KelvixLimits.h).
 constexpr int kWorkSize = 5 * kMaxCoordinates + 2;
 
 // Trace and closing lines of the program.

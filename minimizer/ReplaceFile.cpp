@@ -1,8 +1,10 @@
-// Replacing a file through a unique temporary beside it.
+// Reading a file whole; replacing a file through a unique temporary beside it.
 
 #include "minimizer/ReplaceFile.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,6 +30,14 @@ std::string baseOf(const std::string& name)
 }
 
 }  // namespace
+
+bool readFileWhole(const std::string& name, std::string& text)
+{
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
 
 #if defined(_WIN32)
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "numerics/LjQuench.h"
 #include "search/LatticeSearch.h"
 #include "search/Population.h"
 #include "search/SurfaceMoves.h"
@@ -13,6 +14,10 @@ namespace {
 
 // Share of the full search's steps that are growth moves.
 constexpr double kGrowthShare = 0.15;
+// From this size on the full search starts from the shapes of large clusters
+// (MotifStarts) before the lattice cuts; the size from which its walks quench on the
+// near pairs, so below it the search is the one it was.
+constexpr int kMotifStartsFrom = kQuenchNearFirstFrom;
 // Clusters smaller than this have no surface worth repairing: random moves only.
 constexpr int kSmallestForGrowth = 6;
 
@@ -60,9 +65,9 @@ WalkAssembly plainBasinHopping(int n, double kT, double step)
 WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> starts, const BestStore& best)
 {
     auto chain = std::make_unique<StartChain>();
-    chain->then(std::make_unique<RecordStarts>(std::move(starts)))
-        .then(std::make_unique<LatticeStarts>(n))
-        .then(std::make_unique<RestartStarts>(n, best));
+    chain->then(std::make_unique<RecordStarts>(std::move(starts)));
+    if (n >= kMotifStartsFrom) chain->then(std::make_unique<MotifStarts>(n));
+    chain->then(std::make_unique<LatticeStarts>(n)).then(std::make_unique<RestartStarts>(n, best));
     WalkAssembly a;
     a.starts = std::move(chain);
     a.walkerParts = [n, kT, step] {

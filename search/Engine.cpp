@@ -119,7 +119,7 @@ void SizeSearch::walk(int walker)
             const char* origin = "start";
             if (!starts.nextNamed(random, x, &origin)) break;   // every provider ran out
             container.contain(x);
-            energy = quench.relax(x);
+            energy = quench.relaxStart(x);
             ++quenches_;
             if (keeper_) keeper_->offer(x, energy);
             best_.offer(x, energy, found(origin));

@@ -1,9 +1,12 @@
 // Growth sites (see GrowthSites.h).
 #include "search/GrowthSites.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "analysis/CellGrid.h"
+#include "cluster/Point3.h"
 #include "common/PairTerm.h"
 
 namespace search {
@@ -62,13 +65,29 @@ void forEachSurfaceSite(const Coordinates& x, const std::function<void(const dou
 {
     const int n = static_cast<int>(x.size() / 3);
     constexpr double kClose2 = 1.35 * 1.35;
+    // The close particles of each, in ascending order: from a grid of cells as wide as
+    // the distance (only neighbouring cells are tested), or from all pairs when there is
+    // no grid (a position that is not finite).
     std::vector<std::vector<int>> close(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (squaredDistance(&x[3 * i], &x[3 * j]) < kClose2) {
-                close[static_cast<std::size_t>(i)].push_back(j);
-                close[static_cast<std::size_t>(j)].push_back(i);
-            }
+    std::vector<Point3> points(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) points[static_cast<std::size_t>(i)] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
+    CellGrid grid;
+    if (n > 0 && grid.build(points, std::sqrt(kClose2))) {
+        for (int i = 0; i < n; ++i) {
+            auto& ci = close[static_cast<std::size_t>(i)];
+            grid.forEachNear(i, [&](int j) {
+                if (j != i && squaredDistance(&x[3 * i], &x[3 * j]) < kClose2) ci.push_back(j);
+            });
+            std::sort(ci.begin(), ci.end());
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (squaredDistance(&x[3 * i], &x[3 * j]) < kClose2) {
+                    close[static_cast<std::size_t>(i)].push_back(j);
+                    close[static_cast<std::size_t>(j)].push_back(i);
+                }
+    }
     auto surface = [&](int i) { return close[static_cast<std::size_t>(i)].size() < 12; };
     for (int i = 0; i < n; ++i) {
         const auto& ci = close[static_cast<std::size_t>(i)];

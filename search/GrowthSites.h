@@ -18,7 +18,8 @@ bool unitApexes(const double* a, const double* b, const double* c, double apex[2
 // Calls site(p) for both unit apexes of every triangle of three mutually close particles
 // (closer than 1.35) of which at least one is on the surface (fewer than 12 close
 // neighbours): the places where one more particle would touch three. The points above
-// triangles of fully surrounded particles lie inside the cluster and are left out.
+// triangles of fully surrounded particles lie inside the cluster and are left out. The
+// close particles come from a grid of cells, not from all pairs.
 void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site);
 
 // The lowest-energy place for one more particle: the points at distance 1 from three

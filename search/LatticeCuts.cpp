@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <tuple>
 #include <vector>
+
+#include "common/PairTerm.h"
+#include "search/GrowthSites.h"
 
 namespace search {
 
@@ -122,6 +126,150 @@ Coordinates latticeCut(Lattice lattice, int n, const double centre[3])
         x.insert(x.end(), s.points.begin() + 3 * order[static_cast<std::size_t>(k)],
                  s.points.begin() + 3 * order[static_cast<std::size_t>(k)] + 3);
     return x;
+}
+
+namespace {
+
+// The particles of a closed core and n - core more on the candidate sites that bind
+// them best: each time the candidate with the lowest pair energy with the particles
+// placed so far is taken, the others' energies take the new particle's share, and the
+// candidates that now overlap it (closer than 0.8) are dropped. Should the candidates
+// run out, the best growth site of the cluster takes the next particle.
+Coordinates fillByEnergy(Coordinates x, const std::vector<double>& candidates, int n)
+{
+    const std::size_t m = candidates.size() / 3;
+    std::vector<double> e(m, 0.0);
+    std::vector<char> open(m, 1);
+    for (std::size_t c = 0; c < m; ++c) {
+        for (std::size_t k = 0; k < x.size(); k += 3) {
+            const double r2 = squaredDistance(&candidates[3 * c], &x[k]);
+            if (r2 < 0.64) open[c] = 0;
+            e[c] += ljPairEnergy(r2);
+        }
+    }
+    while (static_cast<int>(x.size() / 3) < n) {
+        std::size_t best = m;
+        for (std::size_t c = 0; c < m; ++c)
+            if (open[c] && (best == m || e[c] < e[best])) best = c;
+        double p[3];
+        if (best == m) {
+            bestGrowthSite(x, p);
+        } else {
+            for (int d = 0; d < 3; ++d) p[d] = candidates[3 * best + d];
+            open[best] = 0;
+            for (std::size_t c = 0; c < m; ++c) {
+                if (!open[c]) continue;
+                const double r2 = squaredDistance(&candidates[3 * c], p);
+                if (r2 < 0.64) open[c] = 0;
+                else e[c] += ljPairEnergy(r2);
+            }
+        }
+        x.insert(x.end(), p, p + 3);
+    }
+    return x;
+}
+
+// Sites ordered by a shape's norm (the lattice order among equals): the core is every
+// site below the last level of the norm that fits in n whole (sites whose norms agree to
+// 1e-6 are one level), the candidates the sites of the next levels, three times as many
+// as are missing and at least one level.
+Coordinates levelCut(const SiteSet& s, int n, const std::function<double(const double*)>& norm)
+{
+    std::vector<int> order(static_cast<std::size_t>(s.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<double> v(order.size());
+    for (int i = 0; i < s.size(); ++i) v[static_cast<std::size_t>(i)] = norm(&s.points[3 * i]);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return v[static_cast<std::size_t>(a)] < v[static_cast<std::size_t>(b)] - 1e-6 * (1.0 + std::fabs(v[static_cast<std::size_t>(b)]));
+    });
+    const auto sameLevel = [&](std::size_t a, std::size_t b) {
+        const double va = v[static_cast<std::size_t>(order[a])], vb = v[static_cast<std::size_t>(order[b])];
+        return std::fabs(va - vb) <= 1e-6 * (1.0 + std::fabs(va));
+    };
+    const std::size_t total = order.size();
+    std::size_t core = std::min<std::size_t>(static_cast<std::size_t>(n), total);
+    while (core > 0 && core < total && sameLevel(core - 1, core)) --core;
+    std::size_t end = core;
+    while (end < total && (end == core || sameLevel(end - 1, end) || end < core + 3 * (static_cast<std::size_t>(n) - core)))
+        ++end;
+    Coordinates x, candidates;
+    for (std::size_t k = 0; k < end; ++k) {
+        const double* p = &s.points[3 * order[k]];
+        (k < core ? x : candidates).insert((k < core ? x : candidates).end(), p, p + 3);
+    }
+    return fillByEnergy(std::move(x), candidates, n);
+}
+
+// Particles in the Mackay icosahedra of k whole shells: 1, 13, 55, 147, 309, 561, ...
+int mackaySize(int k) { return (10 * k * k * k + 15 * k * k + 11 * k + 3) / 3; }
+
+// The pentagonal radius of p about the decahedral axis: its largest extent towards the
+// five outer (100) faces of the wedges, whose normals lie midway between the ridges of
+// the lattice (decahedralSites' a_w at angles 2 pi w / 5); and its extent towards the
+// nearest ridge.
+void pentagonal(const double* p, double& faces, double& ridges)
+{
+    const double pi = 3.14159265358979323846;
+    faces = ridges = -1e300;
+    for (int w = 0; w < 5; ++w) {
+        const double ridge = 2 * pi * w / 5, face = ridge + pi / 5;
+        faces = std::max(faces, p[0] * std::cos(face) + p[1] * std::sin(face));
+        ridges = std::max(ridges, p[0] * std::cos(ridge) + p[1] * std::sin(ridge));
+    }
+}
+
+}  // namespace
+
+Coordinates motifCluster(Motif motif, int n, int variant)
+{
+    if (n <= 0) return {};
+    if (motif == Motif::Mackay || motif == Motif::AntiMackay) {
+        int k = 0;
+        while (mackaySize(k + 1) <= n) ++k;
+        SiteSet s;
+        icosahedralSites(s, mackaySize(k + 1));
+        const int core = mackaySize(k);
+        Coordinates x(s.points.begin(), s.points.begin() + 3 * core);
+        if (core == n) return x;
+        if (motif == Motif::Mackay)
+            return fillByEnergy(std::move(x), Coordinates(s.points.begin() + 3 * core, s.points.begin() + 3 * mackaySize(k + 1)), n);
+        // The anti-Mackay overlayer: the hollows of the core's faces on the other side of
+        // the stacking (and its edge and vertex sites), where the next Mackay shell does
+        // not go.
+        Coordinates candidates;
+        if (core >= 3) {
+            forEachSurfaceSite(x, [&](const double* p) {
+                if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > 0.0) candidates.insert(candidates.end(), p, p + 3);
+            });
+        }
+        return fillByEnergy(std::move(x), candidates, n);
+    }
+    SiteSet s;
+    const double a = 1.0 / std::sqrt(2.0);
+    if (motif == Motif::TruncatedOctahedron) {
+        fccSites(s, 2 * n + 64);
+        // (111) faces |x| + |y| + |z| and (100) faces max(|x|, |y|, |z|), about an
+        // octahedral hole; the variants truncate the corners less or more.
+        const double t = variant == 0 ? 1.6 : 2.0;
+        const double c[3] = {a, 0, 0};
+        return levelCut(s, n, [&](const double* p) {
+            const double u = std::fabs(p[0] - c[0]), v = std::fabs(p[1] - c[1]), w = std::fabs(p[2] - c[2]);
+            return std::max(u + v + w, t * std::max(u, std::max(v, w)));
+        });
+    }
+    decahedralSites(s, 2 * n + 64);
+    // The decahedron: ten (111) faces |z| + faces / sqrt 2, truncated by the five (100)
+    // faces (Ino: t faces; the variants truncate less or more); Marks's decahedron also
+    // has re-entrant notches where the twin planes meet the (100) faces.
+    const double t = variant == 0 ? 1.1 : 1.4;
+    const bool notched = motif == Motif::Marks;
+    return levelCut(s, n, [&](const double* p) {
+        double faces, ridges;
+        pentagonal(p, faces, ridges);
+        double norm = std::max(std::fabs(p[2]) + faces / std::sqrt(2.0), t * faces);
+        if (notched) norm += 0.8 * std::max(0.0, ridges - faces);
+        return norm;
+    });
 }
 
 }  // namespace search

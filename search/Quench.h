@@ -13,14 +13,21 @@ namespace search {
 class Quench {
 public:
     virtual ~Quench() = default;
-    // Relaxes x in place to the local minimum below it; returns its energy.
+    // Relaxes x in place to the local minimum below it; returns its energy. x is a moved
+    // cluster, near a minimum.
     virtual double relax(Coordinates& x) = 0;
+    // The same for a start, which may be far from any minimum (a random cluster).
+    virtual double relaxStart(Coordinates& x) { return relax(x); }
 };
 
 // L-BFGS on the lane-parallel sweep, which is faster than the fused one, in the sweep's
 // own per-axis arrays (numerics/LjQuench.h), until the largest gradient component is at
-// most tolerance. A record is polished on the fused sweep afterwards and its energy
-// recomputed as the viewer does (Record.h).
+// most tolerance. From kQuenchNearFirstFrom particles on most of a quench of a moved
+// cluster runs on the near pairs and only its end on all pairs (LjQuench::relaxNearFirst),
+// so its minimum and energy are still those of all pairs. Starts are quenched on all
+// pairs throughout: a start may be a random cluster, and far from any minimum the near
+// pairs take several times the steps (starts are few). A record is polished on the fused
+// sweep afterwards and its energy recomputed as the viewer does (Record.h).
 class LaneQuench : public Quench {
 public:
     // The largest gradient component of a cluster the walks relax.
@@ -28,6 +35,7 @@ public:
 
     explicit LaneQuench(double tolerance = kTolerance);
     double relax(Coordinates& x) override;
+    double relaxStart(Coordinates& x) override;
 
 private:
     LjQuench quench_;

@@ -1,8 +1,10 @@
 // The starts of the search's walkers (see Starts.h).
 #include "search/Starts.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "numerics/LjQuench.h"
 #include "search/BestStore.h"
 #include "search/LatticeCuts.h"
 
@@ -28,6 +30,51 @@ bool LatticeStarts::next(SearchRandom&, Coordinates& x)
     const Lattice lattices[kCount] = {Lattice::Fcc, Lattice::Fcc, Lattice::Fcc, Lattice::Icosahedral,
                                       Lattice::Decahedral, Lattice::Decahedral, Lattice::Decahedral};
     x = latticeCut(lattices[k], n_, centres[k]);
+    return true;
+}
+
+const std::vector<Coordinates>& MotifStarts::ranked()
+{
+    std::call_once(once_, [this] {
+        struct Relaxed {
+            double energy;
+            Coordinates x;
+        };
+        std::vector<Relaxed> all;
+        LjQuench quench;
+        LbfgsSettings quick;
+        quick.gradientTolerance = kQuickTolerance;
+        const Motif motifs[] = {Motif::Mackay, Motif::AntiMackay, Motif::Ino, Motif::Marks, Motif::TruncatedOctahedron};
+        for (Motif m : motifs)
+            for (int variant = 0; variant < (m == Motif::Mackay || m == Motif::AntiMackay ? 1 : 2); ++variant) {
+                Relaxed r{0.0, motifCluster(m, n_, variant)};
+                const int n3 = static_cast<int>(r.x.size());
+                r.energy = n_ >= kQuenchNearFirstFrom ? quench.relaxNearFirst(n3, r.x.data(), quick).energy
+                                                       : quench.relax(n3, r.x.data(), quick).energy;
+                all.push_back(std::move(r));
+            }
+        std::stable_sort(all.begin(), all.end(), [](const Relaxed& a, const Relaxed& b) { return a.energy < b.energy; });
+        for (Relaxed& r : all) {
+            if (!energies_.empty() && std::fabs(r.energy - energies_.back()) < 1e-6) continue;   // the same shape
+            energies_.push_back(r.energy);
+            ranked_.push_back(std::move(r.x));
+        }
+    });
+    return ranked_;
+}
+
+const std::vector<double>& MotifStarts::rankedEnergies()
+{
+    ranked();
+    return energies_;
+}
+
+bool MotifStarts::next(SearchRandom&, Coordinates& x)
+{
+    const std::vector<Coordinates>& starts = ranked();
+    const std::size_t k = next_.fetch_add(1);
+    if (k >= starts.size()) return false;
+    x = starts[k];
     return true;
 }
 

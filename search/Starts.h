@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,34 @@ public:
 
 private:
     const int n_;
+    std::atomic<std::size_t> next_{0};
+};
+
+// The shapes of large clusters (motifCluster, LatticeCuts.h: Mackay icosahedra with a
+// Mackay and with an anti-Mackay overlayer, Ino and Marks decahedra and fcc truncated
+// octahedra, two truncations of each of the last three), each relaxed briefly (to a
+// largest gradient component of kQuickTolerance) and handed out once each, the lowest
+// energy first, shapes that relax to the same energy once. Past a few hundred particles
+// the cuts of LatticeStarts are far from any of these shapes' energies (their surfaces
+// are ragged), and a walk from a cut seldom reaches the shape in its funnel: LJ1000's
+// Mackay icosahedron with an overlayer filled by energy relaxes 40 below the search's
+// best after thirty steps from the cuts. Draws nothing; the relaxations run once, in
+// the first call (the other walkers wait for them).
+class MotifStarts : public StartProvider {
+public:
+    static constexpr double kQuickTolerance = 1e-2;
+    explicit MotifStarts(int n) : n_(n) {}
+    bool next(SearchRandom& random, Coordinates& x) override;
+    const char* name() const override { return "start:motif"; }
+    // The starts in the order they are handed out, with their brief relaxations' energies.
+    const std::vector<Coordinates>& ranked();
+    const std::vector<double>& rankedEnergies();
+
+private:
+    const int n_;
+    std::once_flag once_;
+    std::vector<Coordinates> ranked_;
+    std::vector<double> energies_;
     std::atomic<std::size_t> next_{0};
 };
 

@@ -20,8 +20,15 @@ struct SurfaceSite {
 };
 
 // The vacant sites of x, no two closer than kSiteSpacing, in the order of their
-// triangles. Empty for fewer than three particles.
+// triangles. Empty for fewer than three particles. The particles near each particle
+// come from a grid of cells (analysis/CellGrid.h), the sites taken so far from cells of
+// their own; each site's energy is still its probe energy with every particle, summed
+// in their order (the moves rank the sites by it, and it is one number everywhere).
 std::vector<SurfaceSite> vacantSurfaceSites(const Coordinates& x);
+
+// The same sites from all pairs and all sites taken so far: the reference the grids are
+// held to (the same sites, in the same order, with the same energies).
+std::vector<SurfaceSite> vacantSurfaceSitesAllPairs(const Coordinates& x);
 
 // Two sites closer than this are one; a site closer than kOverlap to a particle is taken.
 constexpr double kSiteSpacing = 0.35;

@@ -1,21 +1,12 @@
 #pragma once
-// Relaxing a cluster file until its energy stops falling, in one command
-// (`clustertool relax --converge`).
+// Relaxing a cluster file in place until its energy stops falling, in one command
+// (`clustertool relax --converge`): the file read and written here, the relaxation by
+// minimizer/KelvixConverge.h.
 
 #include <string>
 
+#include "minimizer/KelvixConverge.h"
 #include "platform/StopToken.h"
-
-struct ConvergeOutcome {
-    bool ok = false;
-    bool stopped = false;       // a stop signal came (platform/StopToken.h): nothing written
-    std::string error;          // one line when !ok
-    int particles = 0;
-    int passes = 0;             // minimisation passes it took
-    long evaluations = 0;       // energy+gradient evaluations
-    double startEnergy = 0.0;
-    double finalEnergy = 0.0;
-};
 
 // Relaxes the cluster file at path until the largest gradient component is at most
 // 1e-5 or a further pass changes the energy by no more than 1e-9, and writes the result

@@ -35,22 +35,21 @@
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "formats/TextFiles.h"
+#include "minimizer/KelvixLimits.h"
+#include "minimizer/KelvixRun.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 #include "platform/StopToken.h"
+#include "platform/WorkFolder.h"
 #include "records/RecordService.h"
 #include "tool/Commands.h"
 #include "tool/Converge.h"
-#include "tool/KelvixRun.h"
 #include "tool/ToolOptions.h"
 
 namespace {
 
-using tool::folderOf;
-using tool::kKelvixCapacity;
-using tool::kKelvixPassFiles;
-using tool::kWorkName;
-using tool::WorkFolder;
+using platform::folderOf;
+using platform::WorkFolder;
 
 bool readWhole(const std::string& path, std::string* text) { return formats::readFileText(path, text); }
 
@@ -68,8 +67,8 @@ constexpr const char* kUsage =
     "  failed, 2 for a usage error.\n";
 
 
-// (path, error and kelvix's figures: tool::KelvixRun)
-struct Job : tool::KelvixRun {
+// (path, error and kelvix's figures: KelvixRun)
+struct Job : KelvixRun {
     bool ok = false;
     int n = 0;
     double seconds = 0.0;
@@ -85,6 +84,9 @@ struct Settings {
     std::string table;
     formats::ReadOptions read;
     std::string kelvix;
+    // The runs stop on it: no run starts once it asks to stop, and a --converge run ends
+    // at its next evaluation. The program's token is the one the stop signals set.
+    const platform::StopToken* stop = &platform::programStopToken();
 };
 
 // The relaxed cluster file written back in the input's own format and units.
@@ -110,7 +112,7 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     char resolved[PATH_MAX];
     const std::string target = ::realpath(job->path.c_str(), resolved) ? std::string(resolved) : job->path;
     const std::string folder = folderOf(job->path);
-    WorkFolder work(job->n < kKelvixPassFiles ? folderOf(target) : folder);
+    WorkFolder work(job->n < kKelvixPassFilesFrom ? folderOf(target) : folder);
     std::string relaxed;
     std::vector<std::string> passFiles;
     if (!runKelvixOn(st.kelvix, folder, formats::clusterTextOf(s), job->n, job, &relaxed, &passFiles, work)) {
@@ -121,8 +123,8 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     if (s.format != formats::FileFormat::Cluster) return writeBack(s, job->path, relaxed, &job->error);
     if (passFiles.empty()) {
         struct stat sb;
-        if (::stat(target.c_str(), &sb) == 0) ::chmod(work.file(kWorkName).c_str(), sb.st_mode & 07777);
-        if (std::rename(work.file(kWorkName).c_str(), target.c_str()) != 0) {
+        if (::stat(target.c_str(), &sb) == 0) ::chmod(work.file(kKelvixWorkName).c_str(), sb.st_mode & 07777);
+        if (std::rename(work.file(kKelvixWorkName).c_str(), target.c_str()) != 0) {
             job->error = job->path + ": the relaxed file cannot replace it";
             return false;
         }
@@ -138,23 +140,24 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     return true;
 }
 
-bool relaxConverged(const formats::Structure& s, Job* job)
+bool relaxConverged(const Settings& st, const formats::Structure& s, Job* job)
 {
     std::string target = job->path;
     std::unique_ptr<WorkFolder> work;
     if (s.format != formats::FileFormat::Cluster) {
-        if (job->n >= kKelvixPassFiles) {
-            job->error = job->path + ": convert it to a cluster file to relax 5000 or more particles to convergence";
+        if (job->n >= kKelvixPassFilesFrom) {
+            job->error = job->path + ": convert it to a cluster file to relax " + std::to_string(kKelvixPassFilesFrom) +
+                         " or more particles to convergence";
             return false;
         }
         work = std::make_unique<WorkFolder>(folderOf(job->path));
-        target = work->file(kWorkName);
+        target = work->file(kKelvixWorkName);
         if (!work->ok() || !platform::writeFileNotAtomically(target, formats::clusterTextOf(s))) {
             job->error = job->path + ": no work file can be written beside it";
             return false;
         }
     }
-    const ConvergeOutcome r = convergeClusterFile(target);
+    const ConvergeOutcome r = convergeClusterFile(target, *st.stop);
     if (!r.ok) {
         job->stopped = r.stopped;
         // Refused at the end (above its start, or not finite): the start was computed.
@@ -173,7 +176,7 @@ bool relaxConverged(const formats::Structure& s, Job* job)
     job->finalEnergy = r.finalEnergy;
     job->evaluations = r.evaluations;
     job->passes = r.passes;
-    if (job->n < kKelvixPassFiles) readWhole(target, &job->resultText);
+    if (job->n < kKelvixPassFilesFrom) readWhole(target, &job->resultText);
     if (work) return writeBack(s, job->path, job->resultText, &job->error);
     return true;
 }
@@ -226,7 +229,7 @@ void relaxSteps(const Settings& st, Job* job)
     job->n = static_cast<int>(s.last().positions.size());
     // The result replaces the file (kelvix leaves only a large cluster file as it is and
     // writes its passes beside it): a file the user made read-only stays untouched.
-    const bool replaced = s.format != formats::FileFormat::Cluster || job->n < kKelvixPassFiles;
+    const bool replaced = s.format != formats::FileFormat::Cluster || job->n < kKelvixPassFilesFrom;
     if (replaced && platform::isReadOnlyFile(job->path)) {
         job->error = job->path + ": is read-only; nothing is relaxed";
         return;
@@ -247,7 +250,7 @@ void relaxSteps(const Settings& st, Job* job)
         job->error = job->path + ": the energy is not finite (two particles at one place); nothing is relaxed";
         return;
     }
-    job->ok = st.converge ? relaxConverged(s, job) : relaxPlain(st, s, job);
+    job->ok = st.converge ? relaxConverged(st, s, job) : relaxPlain(st, s, job);
     if (job->ok && !st.table.empty()) recordBest(st.table, job);
 }
 
@@ -431,7 +434,8 @@ int relaxCommand(int argc, char** argv)
     // work folder is removed and no file is left half done; the command then ends by
     // the same signal. kelvix runs end with this program should it be killed outright,
     // and what a killed run left beside its files is cleared first.
-    platform::catchStopSignals();
+    const platform::StopToken& stop = *st.stop;
+    if (stop.isProgramToken()) platform::catchStopSignals();
     platform::childrenEndWithParent() = true;
     {
         std::vector<std::string> folders;
@@ -447,7 +451,7 @@ int relaxCommand(int argc, char** argv)
         for (const std::string& f : folders) WorkFolder::removeAbandoned(f);
     }
     auto worker = [&]() {
-        for (std::size_t k; !platform::stopRequested() && (k = next.fetch_add(1)) < jobs.size();) {
+        for (std::size_t k; !stop.stopRequested() && (k = next.fetch_add(1)) < jobs.size();) {
             jobs[k].started = true;
             relaxOne(st, &jobs[k]);
             progress.step();
@@ -475,9 +479,10 @@ int relaxCommand(int argc, char** argv)
         if (!j.recordNote.empty()) std::fprintf(stderr, "clustertool relax: %s\n", j.recordNote.c_str());
     }
     printSummary(jobs, st.converge);
-    if (platform::stopRequested()) {
-        tool::errorLine("relax", "stopped by signal " + std::to_string(platform::stopSignal()) + ": " +
-                                     std::to_string(notRelaxed) + " of " + std::to_string(jobs.size()) +
+    if (stop.stopRequested()) {
+        const int signal = platform::stopSignal();
+        tool::errorLine("relax", (signal ? "stopped by signal " + std::to_string(signal) : std::string("stopped")) +
+                                     ": " + std::to_string(notRelaxed) + " of " + std::to_string(jobs.size()) +
                                      " files were not started");
         platform::endByStopSignal();
     }

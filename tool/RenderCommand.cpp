@@ -175,7 +175,7 @@ bool parseAngles(const std::string& text, RenderOptions& o)
 }
 
 // The colour of --colour one: a name of the short list or #rrggbb.
-bool parseColour(const std::string& text, float out[3])
+bool parseColourName(const std::string& text, float out[3])
 {
     static const struct {
         const char* name;
@@ -264,7 +264,7 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
                 } else if (v == "one") {
                     const char* colour = args.takeNext();
                     if (colour == nullptr) return report.usageLine("--colour one needs a COLOUR: a name or #rrggbb");
-                    if (!parseColour(colour, o.one))
+                    if (!parseColourName(colour, o.one))
                         return report.usageLine(std::string("bad colour '") + colour +
                                                 "': give black, grey, white, red, green, blue, yellow, orange, "
                                                 "purple, cyan, magenta or #rrggbb");
@@ -531,3 +531,5 @@ int renderCommand(int argc, char** argv)
         return fail(kWorkFailed, o.input + ": not enough memory to draw it");
     }
 }
+
+bool tool::parseColour(const std::string& text, float out[3]) { return parseColourName(text, out); }

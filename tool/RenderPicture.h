@@ -40,4 +40,8 @@ struct RenderOptions {
 // for a frame the file does not have), with *why holding one line. Draws with process-wide drawing state: one picture at a time.
 int renderPicture(const RenderOptions& o, std::string* why);
 
+// The colour of --colour one: a name of the short list (black, grey, gray, white, red,
+// green, blue, yellow, orange, purple, cyan, magenta) or #rrggbb; false for anything else.
+bool parseColour(const std::string& text, float out[3]);
+
 }  // namespace tool

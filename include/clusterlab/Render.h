@@ -25,6 +25,10 @@ struct PictureOptions {
     Background background = Background::White;
     int antialias = 1;               // PNG: N x N pixels averaged into one (1..8)
     int labelScale = 0;              // 1..16; 0: as the antialiasing asks; -1: auto
+    bool orthographic = false;       // parallel rays instead of the window's perspective
+    std::string colour = "shell";    // shell, class, or one colour: a name (red, grey,
+                                     // ...) or #rrggbb
+    bool outline = false;            // a thin dark line around every solid sphere
 };
 
 // Writes the picture to path: PNG, SVG or PDF by its extension. clusterlab::Error with

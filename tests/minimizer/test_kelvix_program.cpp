@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "minimizer/KelvixFile.h"
 #include "minimizer/KelvixLayout.h"
 #include "minimizer/KelvixProgram.h"
 #include "tests/support/TestClusters.h"
@@ -335,6 +336,65 @@ TEST(KelvixProgram, FatalInputErrorsGiveOneLineAndTouchNothing)
     }
     EXPECT_EQ(readFile(bad), badText);
     EXPECT_EQ(readFile(tooBig), "15303\n0.0\n1\n");
+}
+
+// The one reader of kelvix's file says how a read ended, for kelvix and for the
+// relaxation to convergence to word it.
+TEST(KelvixFile, TheReadSaysWhereItEnded)
+{
+    const struct {
+        std::string text;
+        KelvixFileRead::Status status;
+        std::string badToken;
+        long badLine;
+        long long count;
+    } cases[] = {
+        {"", KelvixFileRead::kEndOfFile, "", 0, 0},
+        {"9\n0\n", KelvixFileRead::kEndOfFile, "", 0, 9},
+        {"9\n0\n1\n0 0 0\n1 0 0\n", KelvixFileRead::kEndOfFile, "", 0, 9},
+        {"6\n0\n1\n0 0 0\n1 x 0\n", KelvixFileRead::kUnreadable, "x", 5, 6},
+        {"6\nrho\n1\n", KelvixFileRead::kUnreadable, "rho", 2, 6},
+        {"15303\n0\n1\n", KelvixFileRead::kCountOutOfRange, "", 0, 15303},
+        {"-3\n0\n1\n0 0 0\n", KelvixFileRead::kCountOutOfRange, "", 0, -3},
+        {"6, 7\n2.5\n0\n0 0 0 1\n0 0\n", KelvixFileRead::kOk, "", 0, 6},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        KelvixFile file;
+        const KelvixFileRead r = readKelvixFile(in, file);
+        EXPECT_EQ(r.status, c.status) << c.text;
+        EXPECT_EQ(r.badToken, c.badToken) << c.text;
+        EXPECT_EQ(r.badLine, c.badLine) << c.text;
+        EXPECT_EQ(file.coordinateCount, c.count) << c.text;
+    }
+}
+
+// What the writer writes the reader reads back: count, range parameter, coordinates (to
+// their 8 decimals) and the five tail slots (the summary and counter lines are the first
+// three tail lines, so slot A is the fourth and B to E the four after it).
+TEST(KelvixFile, ReadsBackWhatItWrites)
+{
+    KelvixFile file;
+    file.coordinateCount = 6;
+    file.rangeParameter = 2.5;
+    file.x = {0.5, -1.25, 3.125, 10.0, 0.00000001, -0.75};
+    const char* slots[] = {"first slot", "B", "", "D d", "E is the last"};
+    for (int k = 0; k < 5; ++k) file.tailSlots[k] = std::string(slots[k]) + std::string(70 - std::strlen(slots[k]), ' ');
+    KelvixSummary summary;
+    summary.energy = -1.5;
+    summary.info = 1;
+    summary.evalF = 12;
+    summary.evalGradF = 11;
+    const std::string text = kelvixFileText(file, summary);
+
+    std::istringstream in(text);
+    KelvixFile back;
+    ASSERT_EQ(readKelvixFile(in, back).status, KelvixFileRead::kOk) << text;
+    EXPECT_EQ(back.coordinateCount, 6);
+    EXPECT_EQ(back.rangeParameter, 2.5);
+    EXPECT_EQ(back.x, file.x);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(back.tailSlots[k], file.tailSlots[k]) << k;
+    EXPECT_EQ(kelvixFileText(back, summary), text);
 }
 
 // Coordinates near the largest double overflow the pair distances: the gradient and then

@@ -3,6 +3,7 @@
 // viewer's own. (The sweeps and L-BFGS themselves are tested in tests/numerics/.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "search/LatticeCuts.h"
 #include "search/ParticleEnergies.h"
 #include "search/Record.h"
+#include "search/Starts.h"
 #include "tests/support/TestFiles.h"
 
 using namespace search;
@@ -64,6 +66,51 @@ TEST(SearchStarts, LatticeCutsRelaxToTheKnownMinima)
         Coordinates x = latticeCut(c.lattice, c.n, c.centre);
         ASSERT_EQ(static_cast<int>(x.size()), 3 * c.n);
         EXPECT_NEAR(relax(x).energy, c.energy, 1e-6) << c.n;
+    }
+}
+
+// Every shape of large clusters has exactly n particles, none two closer than the
+// overlap distance 0.8, at sizes across the table: closed Mackay sizes and sizes just
+// past them (an overlayer of one particle), the small sizes and the table's last.
+TEST(SearchStarts, EveryMotifHasItsParticlesAndNoneOverlap)
+{
+    const Motif motifs[] = {Motif::Mackay, Motif::AntiMackay, Motif::Ino, Motif::Marks, Motif::TruncatedOctahedron};
+    for (int n : {13, 14, 38, 55, 98, 148, 250, 309, 400, 562, 777, 923, 1100, 1415, 1416, 1612})
+        for (Motif m : motifs)
+            for (int variant : {0, 1}) {
+                const Coordinates x = motifCluster(m, n, variant);
+                ASSERT_EQ(x.size(), 3u * static_cast<std::size_t>(n)) << n;
+                double closest = 1e300;
+                for (std::size_t i = 0; i < x.size(); i += 3)
+                    for (std::size_t j = i + 3; j < x.size(); j += 3) {
+                        double d2 = 0.0;
+                        for (int d = 0; d < 3; ++d) d2 += (x[i + d] - x[j + d]) * (x[i + d] - x[j + d]);
+                        closest = std::min(closest, d2);
+                    }
+                EXPECT_GE(std::sqrt(closest), 0.8) << "N " << n << ", motif " << static_cast<int>(m) << ", variant " << variant;
+            }
+}
+
+// At the closed Mackay sizes the search's first motif start is the Mackay icosahedron:
+// relaxed, the icosahedron's energy (309's is the known -2007.218985; the others are
+// those of the relaxed Mackay icosahedra).
+TEST(SearchStarts, AtTheClosedMackaySizesTheFirstMotifIsTheIcosahedron)
+{
+    const struct {
+        int n;
+        double energy;
+    } cases[] = {{309, -2007.218985}, {561, -3842.393626}, {923, -6552.722600}, {1415, -10308.889017}};
+    for (const auto& c : cases) {
+        Coordinates ico = motifCluster(Motif::Mackay, c.n);
+        EXPECT_NEAR(relax(ico, 1e-5).energy, c.energy, 1e-6) << c.n;
+        MotifStarts starts(c.n);
+        SearchRandom random(1);
+        Coordinates first;
+        ASSERT_TRUE(starts.next(random, first));
+        EXPECT_NEAR(relax(first, 1e-5).energy, c.energy, 1e-6) << c.n;
+        // Handed out lowest first, each once.
+        const std::vector<double>& e = starts.rankedEnergies();
+        for (std::size_t k = 1; k < e.size(); ++k) EXPECT_GT(e[k], e[k - 1]) << c.n;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -103,6 +104,29 @@ TEST(SearchSurfaceSites, TheHollowOfASquareFacetIsASite)
     bool found = false;
     for (const SurfaceSite& s : vacantSurfaceSites(slab)) found = found || distance(s.p, hollow) < 1e-9;
     EXPECT_TRUE(found);
+}
+
+// The sites from the grids are those from all pairs: the same points in the same order
+// with the same energies, bit for bit, on mid-size clusters of each kind (a Mackay
+// icosahedron with an incomplete shell, a decahedral and an fcc cut, a random cluster
+// with no lattice at all), and on the small ones above.
+TEST(SearchSurfaceSites, TheGridsFindTheSitesAllPairsFind)
+{
+    SearchRandom random(23);
+    std::vector<NamedCluster> clusters = someClusters();
+    clusters.push_back({"icosahedron 250", latticeCut(Lattice::Icosahedral, 250, kOrigin)});
+    clusters.push_back({"decahedron 300", latticeCut(Lattice::Decahedral, 300, kOrigin)});
+    clusters.push_back({"fcc 400", latticeCut(Lattice::Fcc, 400, kOctahedralHole)});
+    clusters.push_back({"random 300", randomCluster(300, random)});
+    for (const NamedCluster& c : clusters) {
+        const std::vector<SurfaceSite> grid = vacantSurfaceSites(c.x), all = vacantSurfaceSitesAllPairs(c.x);
+        ASSERT_EQ(grid.size(), all.size()) << c.name;
+        EXPECT_GT(grid.size(), 0u) << c.name;
+        for (std::size_t k = 0; k < grid.size(); ++k) {
+            EXPECT_EQ(std::memcmp(grid[k].p, all[k].p, sizeof grid[k].p), 0) << c.name << ", site " << k;
+            EXPECT_EQ(std::memcmp(&grid[k].energy, &all[k].energy, sizeof(double)), 0) << c.name << ", site " << k;
+        }
+    }
 }
 
 // The moves keep every particle, put none on another, and the lattice search never

@@ -65,6 +65,11 @@ struct LoggedQuench : Quench {
         *calls += 'q';
         return lane.relax(x);
     }
+    double relaxStart(Coordinates& x) override
+    {
+        *calls += 'q';
+        return lane.relaxStart(x);
+    }
 };
 
 // The icosahedron of 13 with one particle far out on the z axis.
