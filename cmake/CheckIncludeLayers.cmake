@@ -17,25 +17,28 @@ set(allowed_workflows workflows records view analysis cluster common platform)
 set(allowed_viewer viewer render workflows records view formats analysis cluster common platform)
 set(allowed_numerics numerics common platform)
 set(allowed_minimizer minimizer numerics common platform)
+set(allowed_search search records formats analysis cluster minimizer numerics common platform)
 # clustertool's commands stand on the public face: they include only it and each other.
 set(allowed_tool tool clusterlab)
-# The search and the records overview move below the face next; until then their files
-# in tool/ (and the hint after a missing table, which the search prints) keep the
-# internals they include.
-set(tool_files_on_internals Search*.h Search*.cpp search/*.h search/*.cpp RecordsCommand.cpp MissingTableHint.cpp)
-set(allowed_tool_internals tool records plots render workflows view formats analysis cluster common platform minimizer numerics)
+# The search command and its reporter, records (with its neighbour check) and the hint
+# after a missing table (the record service's) stand below the face until they move
+# onto it; they keep the internals they include.
+set(tool_files_on_internals SearchCommand.cpp SearchReporter.h SearchReporter.cpp RecordsCommand.cpp NeighbourCheck.h
+    NeighbourCheck.cpp MissingTableHint.cpp)
+set(allowed_tool_internals tool search records plots render workflows view formats analysis cluster common platform
+    minimizer numerics)
 # The public face (include/clusterlab/, implemented in library/) stands above the
 # internals and below the programs' own folders: its headers include only each other;
-# library/ includes the internals, and of tool/ only the parts of the search that are
-# internals living there today.
+# library/ includes the internals and nothing of tool/.
 set(allowed_clusterlab clusterlab)
-set(allowed_library library clusterlab tool records plots render view formats analysis cluster common platform minimizer
-    numerics)
-set(library_tool_headers SearchCommand.h SearchGeometry.h SearchLog.h)
+set(allowed_library library clusterlab search records plots render view formats analysis cluster common platform
+    minimizer numerics)
+# The Python module reaches the library through its public face alone.
+set(allowed_python clusterlab)
 
 set(bad "")
-foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer tool
-        clusterlab library)
+foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer search tool
+        clusterlab library python)
   set(root ${SOURCE}/${folder})
   if(folder STREQUAL "clusterlab")
     set(root ${SOURCE}/include/clusterlab)
@@ -56,10 +59,6 @@ foreach(folder common platform cluster analysis formats plots records view rende
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" used "${line}")
       list(FIND allowed ${used} at)
-      if(folder STREQUAL "library" AND used STREQUAL "tool")
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"tool/([^\"]+)\".*" "\\1" header "${line}")
-        list(FIND library_tool_headers "${header}" at)
-      endif()
       if(at EQUAL -1)
         file(RELATIVE_PATH rel ${SOURCE} ${f})
         string(APPEND bad "${rel}: ${line}\n")

@@ -11,7 +11,7 @@
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
 #include "library/Internal.h"
-#include "tool/SearchGeometry.h"
+#include "search/GrowthSites.h"
 
 namespace clusterlab {
 
@@ -19,6 +19,7 @@ namespace {
 
 std::unique_ptr<::Cluster> loaded(const clusterlab::Cluster& c)
 {
+    detail::requireParticles(c);
     return formats::clusterFromText(c.clusterFileText(), c.name.empty() ? std::string("cluster") : c.name);
 }
 
@@ -48,10 +49,11 @@ Analysis analyse(const clusterlab::Cluster& c)
 
 GrowthSite bestGrowthSite(const clusterlab::Cluster& c)
 {
+    detail::requireParticles(c);
     const std::vector<double> x = detail::ourCoordinates(c);
     double site[3] = {0.0, 0.0, 0.0};
     GrowthSite g;
-    g.energy = ::bestGrowthSite(x, site);
+    g.energy = ::search::bestGrowthSite(x, site);
     const double k = ourUnitPerLength(c.units);
     g.site = Point{site[0] / k, site[1] / k, site[2] / k};
     return g;

@@ -9,7 +9,7 @@
 #include "numerics/LjCutoffObjective.h"
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
-#include "tool/SearchGeometry.h"
+#include "search/ParticleEnergies.h"
 
 namespace clusterlab {
 
@@ -74,7 +74,7 @@ public:
         return 0.0;
     }
 
-    std::vector<double> particleEnergies(const Positions& x) const override { return ::particleEnergies(x.values()); }
+    std::vector<double> particleEnergies(const Positions& x) const override { return ::search::particleEnergies(x.values()); }
 
     double probe(const Positions& x, const Point& p) const override
     {
@@ -120,8 +120,8 @@ EnergyGradient energyGradient(const Cluster& c)
     return r;
 }
 
-std::vector<double> particleEnergies(const Cluster& c) { return ::particleEnergies(detail::ourCoordinates(c)); }
-std::vector<double> particleEnergies(const Positions& x) { return ::particleEnergies(x.values()); }
+std::vector<double> particleEnergies(const Cluster& c) { return ::search::particleEnergies(detail::ourCoordinates(c)); }
+std::vector<double> particleEnergies(const Positions& x) { return ::search::particleEnergies(x.values()); }
 
 double maxGradientNorm(const Cluster& c) { return clusterMaxGradientNorm(detail::ourPoints(c)); }
 

@@ -64,6 +64,11 @@ bool hasClusterFileExtension(const std::string& path) { return formats::hasClust
 
 namespace detail {
 
+void requireParticles(const Cluster& c)
+{
+    if (c.positions.empty()) throw Error((c.name.empty() ? std::string("the cluster") : c.name) + ": no particles");
+}
+
 formats::Units internalUnits(const Units& u)
 {
     formats::Units r;

@@ -37,6 +37,10 @@ Units faceUnits(const formats::Units& u);
 formats::FileFormat internalFormat(Format f);
 Format faceFormat(formats::FileFormat f);
 
+// Refuses a cluster of no particles (made, not read: a file of none is refused when read)
+// before it reaches the internals, which hold at least one.
+void requireParticles(const Cluster& c);
+
 // The positions of c in our unit as the internals take them.
 std::vector<Point3> ourPoints(const Cluster& c);
 std::vector<double> ourCoordinates(const Cluster& c);

@@ -105,6 +105,7 @@ Cluster Table::recordCluster(int n) const { return read(platform::findFileCaseIn
 RecordResult Table::record(const Cluster& c) const
 {
     const std::string name = c.name.empty() ? std::string("cluster") : c.name;
+    detail::requireParticles(c);
     // The energy judged and written is the viewer's, of the cluster as the viewer loads it.
     std::unique_ptr<::Cluster> cl = formats::clusterFromText(c.clusterFileText(), name);
     const int n = cl->particleCount;

@@ -59,6 +59,7 @@ std::string kelvixProgram()
 RelaxResult relax(const Cluster& c, const RelaxOptions& options)
 {
     const std::string name = nameOf(c);
+    detail::requireParticles(c);
     const int n = static_cast<int>(c.size());
     const bool converge = options.method == RelaxMethod::Converge;
     if (!converge && n > kKelvixCapacity)

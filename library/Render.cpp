@@ -3,7 +3,9 @@
 // written to a work folder as a cluster file and drawn from there.
 #include "clusterlab/Render.h"
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -34,6 +36,29 @@ std::optional<PictureFormat> pictureFormatOf(const std::string& path)
     const std::size_t dot = base.rfind('.');
     if (dot == std::string::npos || dot == 0 || base == "..") return PictureFormat::Png;
     return pictureFormatNamed(base.substr(dot + 1));
+}
+
+std::optional<std::array<double, 3>> colourNamed(const std::string& text)
+{
+    // The colours are the command's single-precision ones, which the picture draws with.
+    static const struct {
+        const char* name;
+        float rgb[3];
+    } kNames[] = {
+        {"black", {0.0f, 0.0f, 0.0f}},   {"grey", {0.6f, 0.6f, 0.6f}},     {"gray", {0.6f, 0.6f, 0.6f}},
+        {"white", {1.0f, 1.0f, 1.0f}},   {"red", {0.85f, 0.15f, 0.15f}},   {"green", {0.2f, 0.7f, 0.3f}},
+        {"blue", {0.2f, 0.4f, 0.85f}},   {"yellow", {0.95f, 0.8f, 0.2f}},  {"orange", {1.0f, 0.55f, 0.1f}},
+        {"purple", {0.5f, 0.25f, 0.7f}}, {"cyan", {0.2f, 0.75f, 0.85f}},   {"magenta", {0.85f, 0.3f, 0.75f}},
+    };
+    for (const auto& n : kNames)
+        if (text == n.name) return std::array<double, 3>{n.rgb[0], n.rgb[1], n.rgb[2]};
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    for (std::size_t k = 1; k < 7; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(text[k]))) return std::nullopt;
+    std::array<double, 3> rgb{};
+    for (std::size_t c = 0; c < 3; ++c)
+        rgb[c] = static_cast<float>(std::strtol(text.substr(1 + 2 * c, 2).c_str(), nullptr, 16)) / 255.0f;
+    return rgb;
 }
 
 namespace {
@@ -79,7 +104,9 @@ void checkOptions(const PictureOptions& p, const std::string& output, bool fileR
         check(p.rotate->size() == 3 && std::isfinite((*p.rotate)[0]) && std::isfinite((*p.rotate)[1]) &&
                   std::isfinite((*p.rotate)[2]),
               "bad --rotate: give three angles in degrees, AX,AY,AZ");
-    for (double c : p.colour) check(c >= 0.0 && c <= 1.0, "bad colour: give red, green and blue from 0 to 1");
+    check(p.colour.empty() || p.colour == "shell" || p.colour == "class" || colourNamed(p.colour).has_value(),
+          "bad colour '" + p.colour +
+              "': give black, grey, white, red, green, blue, yellow, orange, purple, cyan, magenta or #rrggbb");
     check(p.frame != 0, "bad --frame '0': give a frame number (1 = first, -1 = last)");
 }
 
@@ -109,6 +136,7 @@ void draw(const std::string& input, const std::string& output, const PictureOpti
 void drawCluster(const Cluster& c, const platform::WorkFolder& work, const std::string& output, const PictureOptions& o)
 {
     const std::string name = c.name.empty() ? std::string("cluster") : c.name;
+    detail::requireParticles(c);
     const std::string input = work.file("cluster.txt");
     if (!platform::writeFileNotAtomically(input, c.clusterFileText())) throw Error(name + ": no work file can be written");
     draw(input, output, o, input, name);

@@ -148,10 +148,11 @@ int drawPicture(const std::string& input, const std::string& output, const Pictu
     if (o.shaded) v->shadedSpheres = 1;
     v->particleRadius = static_cast<float>(o.radius);
     v->orthographic = o.orthographic ? 1 : 0;
-    if (o.colouring == Colouring::Class) v->colours.scheme = ParticleColours::Scheme::Class;
-    if (o.colouring == Colouring::One) {
+    if (o.colour == "class") {
+        v->colours.scheme = ParticleColours::Scheme::Class;
+    } else if (const auto one = o.colour == "shell" ? std::nullopt : colourNamed(o.colour)) {
         v->colours.scheme = ParticleColours::Scheme::One;
-        for (int c = 0; c < 3; ++c) v->colours.one[c] = static_cast<float>(o.colour[static_cast<std::size_t>(c)]);
+        for (std::size_t c = 0; c < 3; ++c) v->colours.one[c] = static_cast<float>((*one)[c]);
     }
     if (o.fit) fitToWindow(*v, o.width, o.height);
     // Outlines one pixel wide per 600 pixels of the picture's shorter side.

@@ -1,5 +1,6 @@
-// The search (include/clusterlab/Search.h) on clustertool's runSearch: the face's options
-// checked as the command line checks its own, and the observer behind its reporter.
+// The search (include/clusterlab/Search.h) on the search library's campaign
+// (search/Campaign.h): the face's options checked as the command line checks its own, and
+// the observer behind its reporter.
 #include "clusterlab/Search.h"
 
 #include <cmath>
@@ -7,14 +8,14 @@
 
 #include "clusterlab/Error.h"
 #include "library/Internal.h"
-#include "tool/SearchCommand.h"
+#include "search/Campaign.h"
 
 namespace clusterlab {
 
 namespace {
 
-constexpr int kMinSize = 2;
-constexpr int kMaxSize = 1612;
+using ::search::kMaxSize;
+using ::search::kMinSize;
 
 void check(bool good, const std::string& what)
 {
@@ -46,32 +47,32 @@ void checkOptions(const SearchOptions& o)
           "--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
 }
 
-SizeSummary faceSummary(const ::SizeSummary& s)
+SizeSummary faceSummary(const ::search::SizeSummary& s)
 {
     SizeSummary r;
     r.n = s.n;
     r.best = s.best;
     r.table = s.table;
-    r.result = s.result == ::SizeResult::Recorded ? SizeResult::Recorded
-               : s.result == ::SizeResult::Kept   ? SizeResult::Kept
-               : s.result == ::SizeResult::Failed ? SizeResult::Failed
-                                                  : SizeResult::Skipped;
+    r.result = s.result == ::search::SizeResult::Recorded ? SizeResult::Recorded
+               : s.result == ::search::SizeResult::Kept   ? SizeResult::Kept
+               : s.result == ::search::SizeResult::Failed ? SizeResult::Failed
+                                                          : SizeResult::Skipped;
     r.steps = s.steps;
     r.quenches = s.quenches;
     r.seconds = s.seconds;
     return r;
 }
 
-::SizeSummary internalSummary(const SizeSummary& s)
+::search::SizeSummary internalSummary(const SizeSummary& s)
 {
-    ::SizeSummary r;
+    ::search::SizeSummary r;
     r.n = s.n;
     r.best = s.best;
     r.table = s.table;
-    r.result = s.result == SizeResult::Recorded ? ::SizeResult::Recorded
-               : s.result == SizeResult::Kept   ? ::SizeResult::Kept
-               : s.result == SizeResult::Failed ? ::SizeResult::Failed
-                                                : ::SizeResult::Skipped;
+    r.result = s.result == SizeResult::Recorded ? ::search::SizeResult::Recorded
+               : s.result == SizeResult::Kept   ? ::search::SizeResult::Kept
+               : s.result == SizeResult::Failed ? ::search::SizeResult::Failed
+                                                : ::search::SizeResult::Skipped;
     r.steps = s.steps;
     r.quenches = s.quenches;
     r.seconds = s.seconds;
@@ -80,11 +81,11 @@ SizeSummary faceSummary(const ::SizeSummary& s)
 
 // The command's reporter, handing everything on to the observer and keeping the summary
 // and the problem lines for the result.
-class ObserverReporter : public SearchReporter {
+class ObserverReporter : public ::search::SearchReporter {
 public:
     ObserverReporter(SearchObserver* observer, SearchResult& result) : observer_(observer), result_(result) {}
     bool wantsStatus() const override { return observer_ && observer_->wantsStatus(); }
-    void status(const ::SizeStatus& s) override
+    void status(const ::search::SizeStatus& s) override
     {
         if (!observer_) return;
         SizeStatus f;
@@ -108,7 +109,7 @@ public:
         }
         if (observer_) observer_->problem(n, what);
     }
-    void summary(const ::SizeSummary& s) override
+    void summary(const ::search::SizeSummary& s) override
     {
         const SizeSummary f = faceSummary(s);
         result_.sizes.push_back(f);
@@ -131,16 +132,16 @@ const char* sizeResultWord(SizeResult r)
 {
     SizeSummary s;
     s.result = r;
-    return ::sizeResultWord(internalSummary(s).result);
+    return ::search::sizeResultWord(internalSummary(s).result);
 }
 
-std::string summaryHeader() { return ::summaryHeader(); }
-std::string summaryLine(const SizeSummary& s) { return ::summaryLine(internalSummary(s)); }
+std::string summaryHeader() { return ::search::summaryHeader(); }
+std::string summaryLine(const SizeSummary& s) { return ::search::summaryLine(internalSummary(s)); }
 
 SearchResult search(const SearchOptions& options, SearchObserver* observer)
 {
     checkOptions(options);
-    ::SearchOptions o;
+    ::search::SearchOptions o;
     o.first = options.first;
     o.last = options.last;
     o.seconds = options.seconds;
@@ -164,7 +165,7 @@ SearchResult search(const SearchOptions& options, SearchObserver* observer)
     o.stop = &options.stop.state().token();
     SearchResult result;
     ObserverReporter reporter(observer, result);
-    result.status = runSearch(o, reporter);
+    result.status = ::search::runSearch(o, reporter);
     return result;
 }
 

@@ -1,5 +1,5 @@
 // A search's log read back and plotted (include/clusterlab/SearchLog.h): the log's lines
-// read by the search's own reader (tool/SearchLog.h), the plot drawn by plots/.
+// read by the search's own reader (search/Log.h), the plot drawn by plots/.
 #include "clusterlab/SearchLog.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include "clusterlab/Error.h"
 #include "platform/Platform.h"
 #include "plots/Figure.h"
-#include "tool/SearchLog.h"
+#include "search/Log.h"
 
 namespace clusterlab {
 
@@ -24,7 +24,7 @@ namespace {
 constexpr double kShortestTime = 1e-3;
 
 // The two panels of the plot.
-std::vector<plots::Panel> logPanels(const std::vector<::SizeHistory>& sizes)
+std::vector<plots::Panel> logPanels(const std::vector<search::SizeHistory>& sizes)
 {
     const bool several = sizes.size() > 1;
     plots::Panel progress, found;
@@ -37,7 +37,7 @@ std::vector<plots::Panel> logPanels(const std::vector<::SizeHistory>& sizes)
     const bool named = sizes.size() <= 12;
     progress.legend = named;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
-        const ::SizeHistory& h = sizes[k];
+        const search::SizeHistory& h = sizes[k];
         plots::PointSet s;
         s.legend = named ? "#fiN#fn = " + std::to_string(h.n) : std::string();
         s.style = static_cast<int>(k);
@@ -59,7 +59,7 @@ std::vector<plots::Panel> logPanels(const std::vector<::SizeHistory>& sizes)
     found.yLabel = "seconds to the best";
     found.logY = true;
     std::map<std::string, std::size_t> setOf;
-    for (const ::SizeHistory& h : sizes) {
+    for (const search::SizeHistory& h : sizes) {
         const std::string name = h.best.found.empty() ? "not named" : h.best.found;
         auto it = setOf.find(name);
         if (it == setOf.end()) {
@@ -74,7 +74,7 @@ std::vector<plots::Panel> logPanels(const std::vector<::SizeHistory>& sizes)
     return {progress, found};
 }
 
-LogBest faceBest(const ::LogBest& b)
+LogBest faceBest(const search::LogBest& b)
 {
     LogBest r;
     r.t = b.t;
@@ -86,9 +86,9 @@ LogBest faceBest(const ::LogBest& b)
     return r;
 }
 
-::LogBest internalBest(const LogBest& b)
+search::LogBest internalBest(const LogBest& b)
 {
-    ::LogBest r;
+    search::LogBest r;
     r.t = b.t;
     r.n = b.n;
     r.energy = b.energy;
@@ -102,10 +102,10 @@ LogBest faceBest(const ::LogBest& b)
 
 SearchLogRead readSearchLog(const std::string& text)
 {
-    const LogRead log = readSearchLogText(text);
+    const search::LogRead log = search::readSearchLogText(text);
     SearchLogRead r;
     r.unread = log.unread;
-    for (const ::SizeHistory& h : sizeHistories(log)) {
+    for (const search::SizeHistory& h : search::sizeHistories(log)) {
         SizeHistory s;
         s.n = h.n;
         s.began = h.began;
@@ -134,9 +134,9 @@ void writeSearchLogPlot(const std::vector<SizeHistory>& sizes, const std::string
     for (const SizeHistory& s : sizes)
         if (s.t.empty() || s.t.size() != s.energy.size())
             throw Error(path + ": size " + std::to_string(s.n) + " has no best to plot");
-    std::vector<::SizeHistory> internal;
+    std::vector<search::SizeHistory> internal;
     for (const SizeHistory& s : sizes) {
-        ::SizeHistory h;
+        search::SizeHistory h;
         h.n = s.n;
         h.began = s.began;
         h.t = s.t;

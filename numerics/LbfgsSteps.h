@@ -109,11 +109,29 @@ LBFGS_STEPS_INLINE double largest(const Layout& layout, const double* v)
     return m.largest(0);
 }
 
+// An objective that stays the same from the first step to the last: nothing to renew.
+struct SameObjective {
+    template <class Layout>
+    LBFGS_STEPS_INLINE bool renew(const Layout&, const double*, double&, double*, double)
+    {
+        return false;
+    }
+    LBFGS_STEPS_INLINE bool givenUp() const { return false; }
+};
+
 // Minimises from x (the objective's energy at a point, gradient into its second
 // argument), leaving the final point in x and its gradient in *v.g.
-template <class Layout, class Objective>
+//
+// After each step taken, renewal.renew(layout, x, f, g, largest |g_k|) may change the
+// objective by a term linear in x (a far-field gradient held fixed between renewals):
+// it then puts the new objective's energy and gradient at x into f and g and returns
+// true. A linear term leaves the curvature alone, so the step pairs stay valid
+// and are kept; only s.g of the newest pair is summed again. Once renewal.givenUp() the
+// minimisation ends where it is (the objective no longer helps; the caller goes on with
+// another).
+template <class Layout, class Objective, class Renewal = SameObjective>
 LBFGS_STEPS_INLINE LbfgsResult minimise(const Layout& layout, double* x, Vectors& v, Objective& objective,
-                     const LbfgsSettings& settings)
+                     const LbfgsSettings& settings, Renewal&& renewal = Renewal())
 {
     const int m = std::max(1, settings.memory);
     const std::size_t un = v.slotSize;
@@ -128,7 +146,7 @@ LBFGS_STEPS_INLINE LbfgsResult minimise(const Layout& layout, double* x, Vectors
     int failures = 0;
     double sgNewest = 0.0;         // s.g of the newest pair and the current gradient
 
-    while (gmax > settings.gradientTolerance && r.iterations < settings.maxIterations) {
+    while (gmax > settings.gradientTolerance && r.iterations < settings.maxIterations && !renewal.givenUp()) {
         ++r.iterations;
         // Direction d = -H g by the two-loop recursion over the stored pairs.
         const double* gc = v.g;
@@ -258,6 +276,21 @@ LBFGS_STEPS_INLINE LbfgsResult minimise(const Layout& layout, double* x, Vectors
         std::swap(v.g, v.gNew);
         f = fNew;
         gmax = gm;
+        if (renewal.renew(layout, static_cast<const double*>(x), f, v.g, gmax)) {
+            const double* gr = v.g;
+            typename Layout::template Sums<2> sgMax;   // s.g of the newest pair, largest |g_k|
+            if (stored > 0) {
+                const double* sn = v.s + un * newest;
+                layout.lanes(sgMax, [&](auto u, auto lane, auto& q) LBFGS_STEPS_PASS {
+                    q.add(0, lane, at(sn, u) * at(gr, u));
+                    q.atLeast(1, lane, at(gr, u));
+                });
+                sgNewest = sgMax.total(0);
+            } else {
+                layout.lanes(sgMax, [&](auto u, auto lane, auto& q) LBFGS_STEPS_PASS { q.atLeast(1, lane, at(gr, u)); });
+            }
+            gmax = sgMax.largest(1);
+        }
     }
     r.energy = f;
     r.largestGradient = gmax;

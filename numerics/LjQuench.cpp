@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 #include "numerics/LbfgsSteps.h"
@@ -267,28 +268,28 @@ struct PackedAxes {
     }
 };
 
-template <class Objective>
+template <class Objective, class Renewal>
 LbfgsResult relaxBase(std::size_t count, std::size_t stride, double* point, lbfgs_steps::Vectors& v,
-                      Objective& objective, const LbfgsSettings& settings)
+                      Objective& objective, const LbfgsSettings& settings, Renewal& renewal)
 {
-    return lbfgs_steps::minimise(PackedAxes<2>(count, stride), point, v, objective, settings);
+    return lbfgs_steps::minimise(PackedAxes<2>(count, stride), point, v, objective, settings, renewal);
 }
 
 #if defined(__x86_64__)
 #define QUENCH_WIDE_PASSES 1
-template <class Objective>
+template <class Objective, class Renewal>
 __attribute__((target("avx2"))) LbfgsResult relaxAvx2(std::size_t count, std::size_t stride, double* point,
                                                       lbfgs_steps::Vectors& v, Objective& objective,
-                                                      const LbfgsSettings& settings)
+                                                      const LbfgsSettings& settings, Renewal& renewal)
 {
-    return lbfgs_steps::minimise(PackedAxes<4>(count, stride), point, v, objective, settings);
+    return lbfgs_steps::minimise(PackedAxes<4>(count, stride), point, v, objective, settings, renewal);
 }
-template <class Objective>
+template <class Objective, class Renewal>
 __attribute__((target("avx512f"))) LbfgsResult relaxAvx512(std::size_t count, std::size_t stride, double* point,
                                                           lbfgs_steps::Vectors& v, Objective& objective,
-                                                          const LbfgsSettings& settings)
+                                                          const LbfgsSettings& settings, Renewal& renewal)
 {
-    return lbfgs_steps::minimise(PackedAxes<8>(count, stride), point, v, objective, settings);
+    return lbfgs_steps::minimise(PackedAxes<8>(count, stride), point, v, objective, settings, renewal);
 }
 #endif
 #endif
@@ -300,25 +301,75 @@ namespace {
 // The passes at the sweep's width (LjLaneSweepWidthInUse): one value at a time for the
 // reference width, else blocks of eight on the widest registers allowed. The sweep's
 // width is the seam for both, so a test of the widths covers the whole quench.
-template <class Objective>
+template <class Objective, class Renewal = lbfgs_steps::SameObjective>
 LbfgsResult passes(std::size_t count, std::size_t stride, double* point, lbfgs_steps::Vectors& v,
-                   Objective& objective, const LbfgsSettings& settings)
+                   Objective& objective, const LbfgsSettings& settings, Renewal&& renewal = Renewal())
 {
     switch (LjLaneSweepWidthInUse()) {
     case 1:
-        return lbfgs_steps::minimise(PerAxis{count, stride}, point, v, objective, settings);
+        return lbfgs_steps::minimise(PerAxis{count, stride}, point, v, objective, settings, renewal);
 #if defined(QUENCH_WIDE_PASSES)
     case 8:
-        return relaxAvx512(count, stride, point, v, objective, settings);
+        return relaxAvx512(count, stride, point, v, objective, settings, renewal);
     case 4:
-        return relaxAvx2(count, stride, point, v, objective, settings);
+        return relaxAvx2(count, stride, point, v, objective, settings, renewal);
 #endif
     default:
 #if defined(__GNUC__)
-        return relaxBase(count, stride, point, v, objective, settings);
+        return relaxBase(count, stride, point, v, objective, settings, renewal);
 #else
-        return lbfgs_steps::minimise(PerAxis{count, stride}, point, v, objective, settings);
+        return lbfgs_steps::minimise(PerAxis{count, stride}, point, v, objective, settings, renewal);
 #endif
+    }
+}
+
+}  // namespace
+
+LjQuench::Space LjQuench::prepare(int n, const double* x, const LbfgsSettings& settings, std::size_t extra)
+{
+    Space w;
+    w.count = n > 0 ? n / 3 : 0;
+    w.padded = LjLanePadded(w.count);
+    w.stride = static_cast<std::size_t>(w.padded);
+    w.vector = 3 * w.stride;   // one vector: three axis arrays
+    const int m = std::max(1, settings.memory);
+    // x, xNew, g, gNew, d, the sweep's row sums, s and y; then rho, alpha, s.y, y.y; then
+    // extra vectors for the caller.
+    const std::size_t size =
+        (6 + 2 * static_cast<std::size_t>(m) + extra) * w.vector + 4 * static_cast<std::size_t>(m) + 24;
+    if (values_.size() < size) values_.assign(size, 0.0);
+    double* base = values_.data();
+    while (reinterpret_cast<std::uintptr_t>(base) % 64 != 0) ++base;
+    const std::size_t stride = w.stride;
+    w.point = base;
+    double* xNew = base + w.vector;
+    w.rows = base + 5 * w.vector;
+    for (std::size_t k = 0; k < stride; ++k) {
+        const int i = static_cast<int>(k);
+        const bool real = i < w.count;
+        for (double* p : {w.point, xNew}) {
+            p[k] = real ? x[3 * k] : LjLanePaddingX(i, w.count);
+            p[k + stride] = real ? x[3 * k + 1] : 0.0;
+            p[k + 2 * stride] = real ? x[3 * k + 2] : 0.0;
+        }
+    }
+    double* tail = base + (6 + 2 * static_cast<std::size_t>(m)) * w.vector;
+    w.v = lbfgs_steps::Vectors{base + 2 * w.vector, base + 3 * w.vector, xNew, base + 4 * w.vector, base + 6 * w.vector,
+                               base + (6 + static_cast<std::size_t>(m)) * w.vector, w.vector,
+                               tail, tail + m, tail + 2 * m, tail + 3 * m};
+    w.extra = tail + 4 * m;
+    while (reinterpret_cast<std::uintptr_t>(w.extra) % 64 != 0) ++w.extra;
+    return w;
+}
+
+namespace {
+
+void copyOut(const LjQuench::Space& w, double* x)
+{
+    for (std::size_t k = 0; k < static_cast<std::size_t>(w.count); ++k) {
+        x[3 * k] = w.point[k];
+        x[3 * k + 1] = w.point[k + w.stride];
+        x[3 * k + 2] = w.point[k + 2 * w.stride];
     }
 }
 
@@ -326,40 +377,152 @@ LbfgsResult passes(std::size_t count, std::size_t stride, double* point, lbfgs_s
 
 LbfgsResult LjQuench::relax(int n, double* x, const LbfgsSettings& settings)
 {
-    const int count = n > 0 ? n / 3 : 0;
-    const int padded = LjLanePadded(count);
-    const std::size_t stride = static_cast<std::size_t>(padded);
-    const std::size_t vector = 3 * stride;   // one vector: three axis arrays
-    const int m = std::max(1, settings.memory);
-    // x, xNew, g, gNew, d, the sweep's row sums, s and y; then rho, alpha, s.y, y.y.
-    const std::size_t size = (6 + 2 * static_cast<std::size_t>(m)) * vector + 4 * static_cast<std::size_t>(m) + 8;
-    if (values_.size() < size) values_.assign(size, 0.0);
-    double* base = values_.data();
-    while (reinterpret_cast<std::uintptr_t>(base) % 64 != 0) ++base;
-    double* point = base;
-    double* xNew = base + vector;
-    double* rows = base + 5 * vector;
-    for (std::size_t k = 0; k < stride; ++k) {
-        const int i = static_cast<int>(k);
-        const bool real = i < count;
-        for (double* p : {point, xNew}) {
-            p[k] = real ? x[3 * k] : LjLanePaddingX(i, count);
-            p[k + stride] = real ? x[3 * k + 1] : 0.0;
-            p[k + 2 * stride] = real ? x[3 * k + 2] : 0.0;
-        }
-    }
-    double* tail = base + (6 + 2 * static_cast<std::size_t>(m)) * vector;
-    lbfgs_steps::Vectors v{base + 2 * vector, base + 3 * vector, xNew, base + 4 * vector, base + 6 * vector,
-                           base + (6 + static_cast<std::size_t>(m)) * vector, vector,
-                           tail, tail + m, tail + 2 * m, tail + 3 * m};
+    Space w = prepare(n, x, settings, 0);
+    const LbfgsResult r = exactPasses(w, settings);
+    copyOut(w, x);
+    return r;
+}
+
+LbfgsResult LjQuench::exactPasses(Space& w, const LbfgsSettings& settings)
+{
+    const std::size_t stride = w.stride;
+    double* rows = w.rows;
+    const int count = w.count, padded = w.padded;
     auto objective = [&](const double* p, double* g) {
         return LjLaneSweep(LjLaneArrays{p, p + stride, p + 2 * stride, g, g + stride, g + 2 * stride, rows, count, padded});
     };
-    const LbfgsResult r = passes(static_cast<std::size_t>(count), stride, point, v, objective, settings);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
-        x[3 * k] = point[k];
-        x[3 * k + 1] = point[k + stride];
-        x[3 * k + 2] = point[k + 2 * stride];
+    return passes(static_cast<std::size_t>(count), stride, w.point, w.v, objective, settings);
+}
+
+namespace {
+
+// The far pairs' share of the gradient, held fixed between renewals: the near pairs'
+// energy plus the linear term far . (x - x0) + offset is the exact energy and gradient
+// at x0, and near x0 the far pairs (every pair beyond rc) change the gradient little.
+// Renewed (one sweep of all pairs) when the largest gradient component has fallen well
+// below what it was at the last renewal, when a particle has moved farther from x0 than
+// the trust radius, and always before the walk may stop, so the quench ends on an exact
+// gradient.
+//
+// The held objective is only a model of the exact one: where particles cross rc or move
+// far, the exact energy does not fall as the model's did. A renewal that finds less than
+// half the fall the model promised since the last one halves the trust radius (renewals
+// come sooner where the model is poor), one that finds nine tenths of it or more
+// doubles it again.
+struct FarField {
+    LjNearSweep& near;
+    LjQuench::Space& w;
+    double* far;      // exact gradient minus the near pairs' gradient at x0
+    double* x0;
+    double* nearG;    // scratch for the near pairs' gradient at x0
+    double tolerance;
+    double offset = 0.0;
+    double energyAtRenewal = 0.0;
+    double largestAtRenewal = 0.0;
+    double trust = kTrust;
+    int poor = 0;         // renewals that found less than half the promised fall
+    bool fresh = false;   // the first evaluation renews
+
+    bool givenUp() const { return poor >= kPoorRenewals; }
+
+    double renewAt(const double* p, double* g)
+    {
+        const std::size_t stride = w.stride;
+        const double e = LjLaneSweep(
+            LjLaneArrays{p, p + stride, p + 2 * stride, g, g + stride, g + 2 * stride, w.rows, w.count, w.padded});
+        const double en = near.evaluate(p, nearG, w.count, stride);
+        double largest = 0.0;
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            for (std::size_t k = axis * stride; k < axis * stride + static_cast<std::size_t>(w.count); ++k) {
+                far[k] = g[k] - nearG[k];
+                x0[k] = p[k];
+                largest = std::max(largest, std::fabs(g[k]));
+            }
+        offset = e - en;
+        energyAtRenewal = e;
+        largestAtRenewal = largest;
+        fresh = true;
+        return e;
     }
+
+    // The held objective at p: the near pairs' energy and the linear term, the term's
+    // gradient added into g; its eight partial sums added in a fixed order, like the
+    // quench's own sums.
+    double at(const double* p, double* g)
+    {
+        if (!fresh) return renewAt(p, g);
+        const double e = near.evaluate(p, g, w.count, w.stride);
+        const std::size_t stride = w.stride;
+        double sums[8] = {};
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const std::size_t first = axis * stride;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(w.count); ++k) {
+                const std::size_t u = first + k;
+                sums[k & 7] += far[u] * (p[u] - x0[u]);
+                g[u] += far[u];
+            }
+        }
+        const double m0 = sums[0] + sums[4], m1 = sums[1] + sums[5], m2 = sums[2] + sums[6], m3 = sums[3] + sums[7];
+        return e + (offset + ((m0 + m1) + (m2 + m3)));
+    }
+
+    double moved(const double* p) const
+    {
+        double m = 0.0;
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            for (std::size_t k = axis * w.stride; k < axis * w.stride + static_cast<std::size_t>(w.count); ++k)
+                m = std::max(m, std::fabs(p[k] - x0[k]));
+        return m;
+    }
+
+    template <class Layout>
+    bool renew(const Layout&, const double* x, double& f, double* g, double largest)
+    {
+        if (largest > std::max(tolerance, kRenewShare * largestAtRenewal) && moved(x) <= trust) return false;
+        const double before = energyAtRenewal, promised = before - f;
+        f = renewAt(x, g);
+        const double fell = before - f;
+        if (promised > 0.0 && fell < 0.5 * promised) {
+            trust = std::max(kLeastTrust, 0.5 * trust);
+            ++poor;
+        } else if (promised > 0.0 && fell >= 0.9 * promised) trust = std::min(kTrust, 2.0 * trust);
+        return true;
+    }
+
+    // Renewed once the largest gradient component has fallen to a tenth of what it was
+    // at the last renewal: the held far pairs' share is then a larger part of what is
+    // left. Renewing at a third took a third more sweeps of all pairs, at a twentieth
+    // more steps (1000 particles, kicked by 0.25). The trust radius: at most 0.5 (0.3
+    // to 1.0 made no difference on ordered clusters), at least 0.05.
+    static constexpr double kRenewShare = 0.1;
+    static constexpr double kTrust = 0.5;
+    static constexpr double kLeastTrust = 0.05;
+    static constexpr int kPoorRenewals = 4;
+};
+
+}  // namespace
+
+LbfgsResult LjQuench::relaxNearFirst(int n, double* x, const LbfgsSettings& settings)
+{
+    Space w = prepare(n, x, settings, 3);
+    if (!near_) near_ = std::make_unique<LjNearSweep>(kQuenchNearCutoff, kQuenchNearSkin);
+    near_->forgetList();   // a quench's result depends on its start alone
+    LjNearSweep& near = *near_;
+    const std::size_t count = static_cast<std::size_t>(w.count), stride = w.stride;
+    double* far = w.extra;
+    double* x0 = far + w.vector;
+    double* nearG = x0 + w.vector;
+    std::fill(far, far + 3 * w.vector, 0.0);
+
+    // The near pairs with the far pairs' gradient held, renewed as it goes; the first
+    // evaluation is a renewal.
+    FarField field{near, w, far, x0, nearG, settings.gradientTolerance};
+    auto held = [&](const double* p, double* g) { return field.at(p, g); };
+    const LbfgsResult r1 = passes(count, stride, w.point, w.v, held, settings, field);
+    // All pairs: most often one sweep that finds the gradient already small enough.
+    LbfgsResult r = exactPasses(w, settings);
+    copyOut(w, x);
+    r.iterations += r1.iterations;
+    r.evaluations += r1.evaluations;
     return r;
 }

@@ -147,6 +147,14 @@ std::string sizeList(const std::vector<int>& sizes)
     return s;
 }
 
+// Where the candidate that beats a row's record came from, as the search's table pass
+// names it; empty for a row no neighbour beats.
+const char* beatenFromName(const Row& r)
+{
+    if (!r.beatenByNeighbour) return "";
+    return r.beatenBy > r.n ? "neighbour up" : "neighbour down";
+}
+
 // What the record files of a summary are: "7 agree, 1 missing".
 std::string recordFilesPhrase(const Summary& s)
 {
@@ -320,6 +328,7 @@ void markPairRuleBreaks(std::vector<Row>& rows)
         Row& r = rows[k];
         const Row& up = rows[k + 1];
         if (up.n != r.n + 1 || up.check == RecordFileCheck::Differs) continue;
+        r.pairRuleJudged = true;
         const double here = averagePairEnergy(r.n, r.energy);
         const double there = averagePairEnergy(up.n, up.energy);
         r.breaksPairRule = here > there + 1e-12 * std::fabs(there);
@@ -380,15 +389,33 @@ Summary summarize(const std::vector<Row>& rows)
             s.belowSizes.push_back(r.n);
         }
         if (r.breaksPairRule) s.breakSizes.push_back(r.n);
+        if (r.pairRuleJudged) ++s.pairRuleJudged;
+        if (r.neighboursChecked) ++s.neighboursChecked;
+        if (r.beatenByNeighbour) s.beatenSizes.push_back(r.n);
     }
     return s;
 }
 
-std::string plainText(const std::vector<Row>& rows, bool withReference)
+std::string neighbourCheckPhrase(const Summary& s)
 {
+    std::string out = "pair-energy rule: " + std::to_string(s.breakSizes.size()) + " of " +
+                      std::to_string(s.pairRuleJudged) + " judged fail";
+    out += "; beaten by a neighbour's record: " + std::to_string(s.beatenSizes.size()) + " of " +
+           std::to_string(s.neighboursChecked) + " checked";
+    if (!s.beatenSizes.empty())
+        out += " (N = " + numberList(std::vector<long>(s.beatenSizes.begin(), s.beatenSizes.end())) + ")";
+    return out;
+}
+
+std::string plainText(const std::vector<Row>& rows, bool withReference, bool withNeighbours)
+{
+    // The verdict is the last column unless the neighbour check's follow it: then it is
+    // as wide as its widest word.
+    const int verdictWidth = withNeighbours ? 17 : 0;
     std::string out;
     out += formatted("%5s %18s %12s  %-12s %-10s %2s %-5s", "N", "energy", "E/N", "record", "check", "T", "label");
-    if (withReference) out += formatted(" %18s %14s  %s", "reference", "difference", "verdict");
+    if (withReference) out += formatted(" %18s %14s  %-*s", "reference", "difference", verdictWidth, "verdict");
+    if (withNeighbours) out += formatted("  %-4s %-9s %18s", "pair", "neighbour", "neighbour best");
     out += "\n";
     for (const Row& r : rows) {
         const std::string type = r.type < 0 ? "-" : std::to_string(r.type);
@@ -397,10 +424,16 @@ std::string plainText(const std::vector<Row>& rows, bool withReference)
                          r.label.empty() ? "-" : r.label.c_str());
         if (withReference) {
             if (r.verdict == Verdict::None)
-                out += formatted(" %18s %14s  %s", "-", "-", "-");
+                out += formatted(" %18s %14s  %-*s", "-", "-", verdictWidth, "-");
             else
-                out += formatted(" %18.9f %14.9f  %s", r.reference, r.energy - r.reference,
+                out += formatted(" %18.9f %14.9f  %-*s", r.reference, r.energy - r.reference, verdictWidth,
                                  r.verdict == Verdict::Below ? "BELOW: NEW RECORD" : verdictName(r.verdict));
+        }
+        if (withNeighbours) {
+            const char* pair = !r.pairRuleJudged ? "-" : r.breaksPairRule ? "FAIL" : "pass";
+            const char* beaten = !r.neighboursChecked ? "-" : r.beatenByNeighbour ? "BEATEN" : "ok";
+            out += formatted("  %-4s %-9s ", pair, beaten);
+            out += r.neighboursChecked ? formatted("%18.9f", r.neighbourLowest) : formatted("%18s", "-");
         }
         // Trailing blanks of the last column are not part of the table.
         while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -416,6 +449,13 @@ std::string plainText(const std::vector<Row>& rows, bool withReference)
                              r.fromAbove);
         out += "\n";
     }
+    if (withNeighbours)
+        for (const Row& r : rows) {
+            if (!r.beatenByNeighbour) continue;
+            out += formatted("N=%d: the record of %d %s a particle relaxes to %.9f, %.9f below this record\n", r.n,
+                             r.beatenBy, r.beatenBy > r.n ? "less" : "plus", r.neighbourLowest,
+                             r.energy - r.neighbourLowest);
+        }
     return out;
 }
 
@@ -436,7 +476,7 @@ std::string recordFileTrouble(const Summary& s)
     return out;
 }
 
-std::string summaryLine(const Summary& s, bool withReference)
+std::string summaryLine(const Summary& s, bool withReference, bool withNeighbours)
 {
     std::string out = std::to_string(s.records) + (s.records == 1 ? " record" : " records");
     out += "; record files: " + recordFilesPhrase(s);
@@ -450,6 +490,7 @@ std::string summaryLine(const Summary& s, bool withReference)
     }
     if (!s.breakSizes.empty())
         out += "; not minima by the pair-energy rule: N = " + sizeList(s.breakSizes);
+    if (withNeighbours) out += "; " + neighbourCheckPhrase(s);
     return out;
 }
 
@@ -472,10 +513,11 @@ std::string csvEnergy(double v)
     return text;
 }
 
-std::string csvText(const std::vector<Row>& rows)
+std::string csvText(const std::vector<Row>& rows, bool withNeighbours)
 {
     std::string out = "n,energy,energy_per_particle,record_file,check,file_energy,type,label,reference,"
-                      "difference,verdict,breaks_pair_rule,next_less_weakest\n";
+                      "difference,verdict,breaks_pair_rule,next_less_weakest";
+    out += withNeighbours ? ",pair_rule,neighbour_check,neighbour_lowest,neighbour_source\n" : "\n";
     for (const Row& r : rows) {
         const bool read = r.check == RecordFileCheck::Agrees || r.check == RecordFileCheck::Differs;
         out += std::to_string(r.n) + "," + csvEnergy(r.energy) + "," + csvEnergy(r.energy / r.n) + ",";
@@ -487,12 +529,19 @@ std::string csvText(const std::vector<Row>& rows)
         else
             out += ",,";
         out += std::string(",") + (r.breaksPairRule ? "yes" : "no") + ",";
-        out += (r.fromAbove != 0.0 ? csvEnergy(r.fromAbove) : "") + "\n";
+        out += r.fromAbove != 0.0 ? csvEnergy(r.fromAbove) : "";
+        if (withNeighbours) {
+            out += std::string(",") + (!r.pairRuleJudged ? "" : r.breaksPairRule ? "fail" : "pass");
+            out += std::string(",") + (!r.neighboursChecked ? "" : r.beatenByNeighbour ? "beaten" : "ok");
+            out += "," + (r.neighboursChecked ? csvEnergy(r.neighbourLowest) : std::string());
+            out += std::string(",") + beatenFromName(r);
+        }
+        out += "\n";
     }
     return out;
 }
 
-std::string jsonText(const std::string& tableName, const std::vector<Row>& rows)
+std::string jsonText(const std::string& tableName, const std::vector<Row>& rows, bool withNeighbours)
 {
     std::string out = "{\"table\": " + jsonString(tableName) + ",\n \"records\": [";
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -510,6 +559,14 @@ std::string jsonText(const std::string& tableName, const std::vector<Row>& rows)
                    jsonNumber(r.energy - r.reference) + ", \"verdict\": \"" + verdictName(r.verdict) + "\"";
         out += std::string(", \"breaks_pair_rule\": ") + (r.breaksPairRule ? "true" : "false");
         if (r.fromAbove != 0.0) out += ", \"next_less_weakest\": " + jsonNumber(r.fromAbove);
+        if (withNeighbours) {
+            out += std::string(", \"pair_rule\": ") +
+                   (!r.pairRuleJudged ? "null" : r.breaksPairRule ? "\"fail\"" : "\"pass\"");
+            out += std::string(", \"neighbour_check\": ") +
+                   (!r.neighboursChecked ? "null" : r.beatenByNeighbour ? "\"beaten\"" : "\"ok\"");
+            out += ", \"neighbour_lowest\": " + (r.neighboursChecked ? jsonNumber(r.neighbourLowest) : "null");
+            out += ", \"neighbour_source\": " + (r.beatenByNeighbour ? jsonString(beatenFromName(r)) : "null");
+        }
         out += "}";
     }
     const Summary s = summarize(rows);
@@ -518,8 +575,14 @@ std::string jsonText(const std::string& tableName, const std::vector<Row>& rows)
            ", \"missing\": " + std::to_string(s.missing) + ", \"unreadable\": " + std::to_string(s.unreadable) +
            ", \"wrong_size\": " + std::to_string(s.wrongSize) + ", \"differ\": " + std::to_string(s.differ) +
            ", \"at\": " + std::to_string(s.at) + ", \"above\": " + std::to_string(s.above) +
-           ", \"below\": [" + sizeList(s.belowSizes) + "], \"breaks_pair_rule\": [" + sizeList(s.breakSizes) +
-           "]}}\n";
+           ", \"below\": [" + sizeList(s.belowSizes) + "], \"breaks_pair_rule\": [" + sizeList(s.breakSizes) + "]";
+    if (withNeighbours)
+        out += ", \"pair_rule_judged\": " + std::to_string(s.pairRuleJudged) +
+               ", \"pair_rule_fails\": " + std::to_string(s.breakSizes.size()) +
+               ", \"neighbours_checked\": " + std::to_string(s.neighboursChecked) +
+               ", \"neighbours_beaten\": " + std::to_string(s.beatenSizes.size()) +
+               ", \"beaten_by_neighbour\": [" + sizeList(s.beatenSizes) + "]";
+    out += "}}\n";
     return out;
 }
 
@@ -583,7 +646,9 @@ std::string compareText(const std::vector<ComparedSize>& sizes)
     for (const ComparedSize& c : sizes) {
         const std::string a = c.inA ? formatted("%18.9f", c.a) : formatted("%18s", "-");
         const std::string b = c.inB ? formatted("%18.9f", c.b) : formatted("%18s", "-");
-        const std::string d = c.inA && c.inB ? formatted("%14.9f", c.a - c.b) : formatted("%14s", "-");
+        // A difference that rounds to zero in nine decimals is written 0, not -0.
+        const double diff = std::fabs(c.a - c.b) < 5e-10 ? 0.0 : c.a - c.b;
+        const std::string d = c.inA && c.inB ? formatted("%14.9f", diff) : formatted("%14s", "-");
         out += formatted("%5d %s %s %s  %-6s  %-10s  %s\n", c.n, a.c_str(), b.c_str(), d.c_str(), lowerName(c.lower),
                          c.inA ? checkName(c.checkA) : "-", c.inB ? checkName(c.checkB) : "-");
     }
@@ -854,7 +919,9 @@ bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::v
         return false;
     }
     const std::vector<SecondDifference> differences = secondDifferences(rows);
-    if (secondWanted && differences.empty()) {
+    // The two panels together draw as they always did, the second one empty when no
+    // three consecutive sizes have records; the second difference alone needs them.
+    if (what == PlotWhat::SecondDifference && differences.empty()) {
         if (why) *why = "a plot of the second difference needs records of three consecutive sizes";
         return false;
     }

@@ -12,6 +12,7 @@
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Point3.h"
 #include "plots/Figure.h"
+#include "records/RecordService.h"
 
 namespace records {
 
@@ -49,10 +50,6 @@ enum class RecordFileCheck {
 };
 const char* checkName(RecordFileCheck c);   // "ok", "missing", "unreadable", "wrong size", "differs"
 
-// Energies closer than this are the same record (the table keeps 14 decimals; records
-// are only replaced by energies lower by more than 5e-7).
-constexpr double kAgreement = 1e-6;
-
 enum class Verdict { None, At, Above, Below };   // None: no reference for the size
 const char* verdictName(Verdict v);              // "", "at", "above", "below"
 
@@ -72,7 +69,15 @@ struct Row {
     // size that breaks the pair-energy rule; 0 when not known.
     double fromAbove = 0.0;
     bool breaksPairRule = false;        // its average pair energy lies above that of n+1
+    bool pairRuleJudged = false;        // n+1 has an entry the rule compares with
     std::vector<Point3> positions;      // of the record file, when it was read
+    // The neighbour check (clustertool records --check-neighbours), made by the command:
+    // the records of n+1 less each of its least bound particles and of n-1 plus a particle
+    // at each of its best sites, relaxed as the search's table pass relaxes them.
+    bool neighboursChecked = false;     // at least one such candidate was relaxed
+    double neighbourLowest = 0.0;       // the lowest candidate's relaxed energy
+    bool beatenByNeighbour = false;     // neighbourLowest below the record by more than 1e-6
+    int beatenBy = 0;                   // then the neighbour it came from: n+1 or n-1
 };
 
 // The average pair energy E(n) / (n(n-1)/2). Of a list of true minima it never decreases
@@ -90,8 +95,8 @@ std::vector<Row> overview(const std::vector<double>& table, const std::string& f
 // Marks the sizes whose record breaks the pair-energy rule against the next size's
 // record (both in rows), with the energy of the next record less its least bound
 // particle where that record file was read. A next size whose record file differs from
-// its entry is not compared with: the entry is not the cluster the folder holds. Called
-// by overview; public for tests.
+// its entry is not compared with: the entry is not the cluster the folder holds; a size
+// compared with its next is pairRuleJudged. Called by overview; public for tests.
 void markPairRuleBreaks(std::vector<Row>& rows);
 
 // The energy of positions less the particle that is least bound (whose pair energies
@@ -104,6 +109,10 @@ struct Summary {
     int at = 0, above = 0, below = 0;
     std::vector<int> belowSizes, breakSizes;
     std::vector<int> missingSizes, unreadableSizes, wrongSizeSizes;
+    // Of the neighbour check: the sizes the pair-energy rule was judged at, the sizes
+    // with a candidate from a neighbour, and those a neighbour's candidate beats.
+    int pairRuleJudged = 0, neighboursChecked = 0;
+    std::vector<int> beatenSizes;
 };
 Summary summarize(const std::vector<Row>& rows);
 
@@ -118,11 +127,18 @@ std::string recordFileTrouble(const Summary& s);
 // and one JSON object {"table": ..., "records": [...], "summary": {...}}. The energies of
 // the CSV keep the table's 14 decimals, more where 14 would not read back as the same
 // number, and exponent form where decimals cannot (csvEnergy); JSON gives 17 digits.
-std::string plainText(const std::vector<Row>& rows, bool withReference);
-std::string summaryLine(const Summary& s, bool withReference);
-std::string csvText(const std::vector<Row>& rows);
+// withNeighbours adds what the neighbour check found, after everything else: columns of
+// each row (the pair-energy rule: pass, fail or not judged; the neighbours: ok, beaten or
+// none to build from; the lowest candidate's energy), the lines of the sizes a neighbour
+// beats, and the counts of both in the summary.
+std::string plainText(const std::vector<Row>& rows, bool withReference, bool withNeighbours = false);
+std::string summaryLine(const Summary& s, bool withReference, bool withNeighbours = false);
+std::string csvText(const std::vector<Row>& rows, bool withNeighbours = false);
 std::string csvEnergy(double energy);
-std::string jsonText(const std::string& tableName, const std::vector<Row>& rows);
+std::string jsonText(const std::string& tableName, const std::vector<Row>& rows, bool withNeighbours = false);
+// The counts of the neighbour check in one phrase: "pair-energy rule: 2 of 40 judged
+// fail; beaten by a neighbour's record: 1 of 41 checked (N = 45)".
+std::string neighbourCheckPhrase(const Summary& s);
 
 // ---- two tables side by side (clustertool records A --compare B) ------------------------
 // Which of two tables holds the lower record of a size: the same (within kAgreement), A,

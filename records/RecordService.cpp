@@ -205,6 +205,15 @@ bool createEmptyTable(const std::string& table, std::string* why)
     return platform::writeFileAtomically(table, bestEnergyTableText(empty.data(), kBestEnergyCount), why);
 }
 
+std::string missingTableHint(const std::string& table)
+{
+    if (platform::fileStamp(platform::findFileCaseInsensitive(table)).exists ||
+        !platform::fileStamp(tableFolder(table)).exists)
+        return std::string();
+    return std::string(" (clustertool table --new ") + (table == "TabPot.dat" ? "" : table + " ") +
+           "writes an empty one)";
+}
+
 RecordOutcome recordNewBest(const std::string& table, const Candidate& candidate, const RecordOptions& options)
 {
     RecordOutcome out;

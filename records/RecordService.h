@@ -36,6 +36,10 @@ std::string recordFileName(const std::string& table, int n);
 // ("." for a table named without a folder).
 std::string tableFolder(const std::string& table);
 
+// Energies closer than this are the same record (the table keeps 14 decimals; records
+// are only replaced by energies lower by more than 5e-7).
+constexpr double kAgreement = 1e-6;
+
 // A cluster offered as the record of its size (the number of its positions): its
 // positions in our unit and what its record file holds besides them.
 struct Candidate {
@@ -119,6 +123,11 @@ bool readBestEnergies(const std::string& table, std::vector<double>* entries, st
 // (also in another letter case, which the programs would read as the table) nothing
 // is written. False with *why (one line) when nothing was written.
 bool createEmptyTable(const std::string& table, std::string* why);
+
+// What follows the line about a best-energy table that is not there (its folder is):
+// " (clustertool table --new writes an empty one)", with the table's name when it is
+// not TabPot.dat; empty when something is at that name or its folder is missing.
+std::string missingTableHint(const std::string& table);
 
 // Removes what writers of ours killed mid-write left beside the table: the hidden
 // temporaries of the table and of the record files. Only while the folder lock is held

@@ -4,17 +4,20 @@
 #
 #   scripts/install-deps.sh           # building and running
 #   scripts/install-deps.sh --tests   # also what the tests use besides: ASE (the XYZ
-#                                     # interop test), Slurm and munge (the job-array test)
+#                                     # interop test, the Python module's), pytest (the
+#                                     # Python module's tests), Slurm and munge (the
+#                                     # job-array test)
 #
 # Without root the test extras are only listed: the tests that need them are skipped.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev freeglut3-dev libglu1-mesa-dev
       libgl1-mesa-dri libosmesa6-dev libpng-dev xvfb xauth xdotool x11-apps imagemagick parallel
-      libplplot-dev plplot-driver-cairo libcairo2-dev fonts-dejavu-core)
+      libplplot-dev plplot-driver-cairo libcairo2-dev fonts-dejavu-core
+      pybind11-dev python3-dev python3-numpy)
 test_pkgs=()
 case "${1:-}" in
   "") ;;
-  --tests) test_pkgs=(python3-ase slurm-wlm munge) ;;
+  --tests) test_pkgs=(python3-ase python3-pytest slurm-wlm munge) ;;
   *) echo "usage: scripts/install-deps.sh [--tests]" >&2; exit 2 ;;
 esac
 

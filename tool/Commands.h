@@ -4,8 +4,6 @@
 // 1 a failure of the work (a bad file, a failed relaxation), 2 a usage error.
 // Data goes to standard output, progress and one-line errors to standard error.
 
-constexpr const char* kClusterToolVersion = "1.0";
-
 int infoCommand(int argc, char** argv);      // tool/InfoCommand.cpp
 int convertCommand(int argc, char** argv);   // tool/ConvertCommand.cpp
 int relaxCommand(int argc, char** argv);     // tool/RelaxCommand.cpp

@@ -2,7 +2,8 @@
 // a search: each record's energy, its record file and structure, how it stands against
 // a reference list, the sizes whose record cannot be their minimum, and the plots of the
 // field (energy less a smooth fit over the second difference; the energy, or the energy
-// per particle, against N); and two tables side by side.
+// per particle, against N); and two tables side by side. On request, the sizes a
+// neighbour's record beats once relaxed (tool/NeighbourCheck.h).
 
 #include <algorithm>
 #include <cstdio>
@@ -15,14 +16,16 @@
 #include "plots/Figure.h"
 #include "records/Overview.h"
 #include "tool/Commands.h"
+#include "tool/NeighbourCheck.h"
 #include "tool/ToolOptions.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: clustertool records [TABLE] [--reference FILE] [--json | --csv] [--plot OUT] [--size WxH]\n"
-    "                          [--what WHAT] [--label-magic]\n"
-    "       clustertool records [TABLE] --compare TABLE_B [--json | --csv]\n"
+    "                          [--what WHAT] [--label-magic] [--range N-M]\n"
+    "                          [--check-neighbours] [-j J]\n"
+    "       clustertool records [TABLE] --compare TABLE_B [--json | --csv] [--range N-M]\n"
     "  One row per size with a record in TABLE (default TabPot.dat): N, energy, energy per\n"
     "  particle, the record file da%03d.000 beside the table (ok, missing, unreadable,\n"
     "  wrong size, differs: its energy is not the table's), its structure type T and label.\n"
@@ -49,6 +52,20 @@ constexpr const char* kUsage =
     "  --compare TABLE_B per size both records, A - B, which is lower (same within\n"
     "                    1e-6, A, B, A only, B only) and each record file's check, then\n"
     "                    a summary line; TABLE is A\n"
+    "  --range N-M       only the sizes N to M (or N alone): their rows, summary, plot and\n"
+    "                    status; the sizes beside them still count for the checks\n"
+    "  --check-neighbours  also relax, for each size, the record of N+1 less each of its\n"
+    "                    3 least bound particles and the record of N-1 plus a particle at\n"
+    "                    each of its 3 best sites, as the search's table pass does; a size\n"
+    "                    is beaten when one comes out more than 1e-6 below its record.\n"
+    "                    Columns after the others say for each size the pair-energy rule\n"
+    "                    (pass, fail, - when N+1 has no entry to judge by) and the check\n"
+    "                    (ok, beaten, - when the neighbours' record files give no\n"
+    "                    candidate), with the lowest relaxed energy; the summary counts\n"
+    "                    both, and a line on standard error says what the check took.\n"
+    "                    It only reads: nothing is recorded\n"
+    "  -j J, --jobs J    threads for reading the record files and for the check\n"
+    "                    (default: the cores)\n"
     "  A damaged TABLE (lines that are not 'size energy', a positive entry, sizes with no\n"
     "  line, cut short) is said in one line on standard error and read as far as it goes;\n"
     "  a file that is no table at all is refused. Exit status 1 when TABLE cannot be read\n"
@@ -63,26 +80,69 @@ std::string folderOf(const std::string& table)
     return slash == 0 ? "/" : table.substr(0, slash);
 }
 
+// The sizes a command shows: all of them, or first..last of --range.
+struct SizeRange {
+    int first = 1, last = kBestEnergyCount - 1;
+    bool contains(int n) const { return n >= first && n <= last; }
+};
+
+// --range's value: N or N-M, sizes of the table with N <= M. False with *why.
+bool parseSizeRange(const std::string& text, SizeRange* range, std::string* why)
+{
+    const std::size_t dash = text.find('-');
+    long long a = 0, b = 0;
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789-") == std::string::npos;
+    if (!digits || !tool::parseWholeNumber(text.substr(0, dash), &a) ||
+        (dash != std::string::npos && !tool::parseWholeNumber(text.substr(dash + 1), &b))) {
+        *why = "--range takes sizes N-M or a size N, such as 13-309";
+        return false;
+    }
+    if (dash == std::string::npos) b = a;
+    const long long largest = kBestEnergyCount - 1;
+    if (a < 1 || b < 1 || a > largest || b > largest) {
+        *why = "--range " + text + ": the table's sizes are 1 to " + std::to_string(largest);
+        return false;
+    }
+    if (a > b) {
+        *why = "--range " + text + " is reversed: give the smaller size first, " + std::to_string(b) + "-" +
+               std::to_string(a);
+        return false;
+    }
+    range->first = static_cast<int>(a);
+    range->last = static_cast<int>(b);
+    return true;
+}
+
+// The rows of the range alone (the checks of each row were made with its neighbours).
+std::vector<records::Row> rowsIn(std::vector<records::Row> rows, const SizeRange& range)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const records::Row& r) { return !range.contains(r.n); }),
+               rows.end());
+    return rows;
+}
+
 // Reads a table with its rows as the records command makes them; false with *why.
-bool tableRows(const std::string& table, std::vector<records::Row>* rows, std::string* why)
+bool tableRows(const std::string& table, int threads, const SizeRange& range, std::vector<records::Row>* rows,
+               std::string* why)
 {
     std::vector<double> entries;
     std::string damage;
     if (!records::readTable(table, &entries, &damage, why)) return false;
     if (!damage.empty()) tool::errorLine("records", damage);
-    const int threads = static_cast<int>(std::thread::hardware_concurrency());
-    *rows = records::overview(entries, folderOf(table), {}, threads);
+    *rows = rowsIn(records::overview(entries, folderOf(table), {}, threads), range);
     return true;
 }
 
 // records A --compare B: both tables' records size by size, then the summary line. As
 // for one table, a record file that does not hold its table's record is status 1, one
 // line for each table (after the rows).
-int compareTables(const tool::Report& report, const std::string& a, const std::string& b, bool json, bool csv)
+int compareTables(const tool::Report& report, const std::string& a, const std::string& b, bool json, bool csv,
+                  int threads, const SizeRange& range)
 {
     std::vector<records::Row> rowsA, rowsB;
     std::string why;
-    if (!tableRows(a, &rowsA, &why) || !tableRows(b, &rowsB, &why)) return report.failure(why);
+    if (!tableRows(a, threads, range, &rowsA, &why) || !tableRows(b, threads, range, &rowsB, &why))
+        return report.failure(why);
     const std::vector<records::ComparedSize> sizes = records::compareRows(rowsA, rowsB);
     const records::Summary summaryA = records::summarize(rowsA), summaryB = records::summarize(rowsB);
     if (json) std::fputs(records::compareJson(a, b, sizes).c_str(), stdout);
@@ -107,7 +167,9 @@ int recordsCommand(int argc, char** argv)
 {
     const tool::Report report{"records"};
     std::string table, referencePath, plotPath, comparePath;
-    bool json = false, csv = false, sized = false, whatGiven = false;
+    bool json = false, csv = false, sized = false, whatGiven = false, checkNeighbours = false;
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    SizeRange range;
     records::PlotOptions plot;
     int width = 1000, height = 900;
     for (tool::Arguments args(argc, argv); args.next();) {
@@ -122,12 +184,16 @@ int recordsCommand(int argc, char** argv)
         bool missing = false;
         if (args.value("--reference", &value, &missing) || args.value("--plot", &value, &missing) ||
             args.value("--size", &value, &missing) || args.value("--what", &value, &missing) ||
-            args.value("--compare", &value, &missing)) {
+            args.value("--compare", &value, &missing) || args.value("--range", &value, &missing)) {
             const std::string name = arg.substr(0, arg.find('='));
             if (missing || value.empty()) return report.usage(name + " needs a value");
             if (name == "--reference") referencePath = value;
             else if (name == "--plot") plotPath = value;
             else if (name == "--compare") comparePath = value;
+            else if (name == "--range") {
+                std::string why;
+                if (!parseSizeRange(value, &range, &why)) return report.usage(why);
+            }
             else if (name == "--what") {
                 if (!records::plotWhatOf(value, &plot.what))
                     return report.usage("--what " + value + ": energy, fit, second-difference or per-particle");
@@ -138,6 +204,15 @@ int recordsCommand(int argc, char** argv)
                 return report.usage("--size " + value + ": a plot is " + std::to_string(plots::kSmallestSide) +
                                     " to " + std::to_string(plots::kLargestSide) + " wide and high");
             else sized = true;
+        } else if (args.value("-j", &value, &missing) || args.value("--jobs", &value, &missing) ||
+                   (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-' && arg[2] != '=')) {
+            if (!missing && value.empty()) value = arg.substr(2);
+            long long j = 0;
+            if (missing || !tool::parseWholeNumber(value, &j) || j < 1 || j > 4096)
+                return report.usage("-j takes a number of threads from 1 to 4096");
+            threads = static_cast<int>(j);
+        } else if (arg == "--check-neighbours") {
+            checkNeighbours = true;
         } else if (arg == "--label-magic") {
             plot.labelMagic = true;
         } else if (arg == "--json") {
@@ -155,8 +230,10 @@ int recordsCommand(int argc, char** argv)
                             " is about the plot: give --plot OUT as well");
     if (!comparePath.empty() && (!plotPath.empty() || !referencePath.empty()))
         return report.usage("--compare puts two tables side by side: no --plot or --reference with it");
+    if (!comparePath.empty() && checkNeighbours)
+        return report.usage("--check-neighbours checks one table: not with --compare");
     if (table.empty()) table = "TabPot.dat";
-    if (!comparePath.empty()) return compareTables(report, table, comparePath, json, csv);
+    if (!comparePath.empty()) return compareTables(report, table, comparePath, json, csv, threads, range);
     // Standard output carries the table (or its JSON or CSV), so the plot does not go
     // there too; nor is "-" a file name here, as it is none for any command of ours.
     if (tool::isStandardStream(plotPath))
@@ -178,14 +255,21 @@ int recordsCommand(int argc, char** argv)
     if (!records::readTable(table, &entries, &damage, &why)) return report.failure(why);
     if (!damage.empty()) tool::errorLine("records", damage);
 
-    const int threads = static_cast<int>(std::thread::hardware_concurrency());
-    const std::vector<records::Row> rows = records::overview(entries, folderOf(table), reference, threads);
+    std::vector<records::Row> all = records::overview(entries, folderOf(table), reference, threads);
+    if (checkNeighbours) {
+        const tool::NeighbourCheckRun run = tool::checkNeighbours(all, range.first, range.last, threads);
+        const std::vector<records::Row> checked = rowsIn(all, range);
+        std::fprintf(stderr, "neighbour check: %ld quenches in %.2f s on %d thread%s; %s\n", run.quenches,
+                     run.seconds, run.threads, run.threads == 1 ? "" : "s",
+                     records::neighbourCheckPhrase(records::summarize(checked)).c_str());
+    }
+    const std::vector<records::Row> rows = rowsIn(std::move(all), range);
     const bool withReference = !referencePath.empty();
-    if (json) std::fputs(records::jsonText(table, rows).c_str(), stdout);
-    else if (csv) std::fputs(records::csvText(rows).c_str(), stdout);
+    if (json) std::fputs(records::jsonText(table, rows, checkNeighbours).c_str(), stdout);
+    else if (csv) std::fputs(records::csvText(rows, checkNeighbours).c_str(), stdout);
     else {
-        std::fputs(records::plainText(rows, withReference).c_str(), stdout);
-        std::printf("%s\n", records::summaryLine(records::summarize(rows), withReference).c_str());
+        std::fputs(records::plainText(rows, withReference, checkNeighbours).c_str(), stdout);
+        std::printf("%s\n", records::summaryLine(records::summarize(rows), withReference, checkNeighbours).c_str());
     }
     std::fflush(stdout);
     if (!plotPath.empty()) {

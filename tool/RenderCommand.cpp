@@ -19,9 +19,7 @@
 // in one colour, --outline edges the spheres with a dark line, --frame picks a frame of
 // an XYZ file of several. The last line on standard output names the picture written.
 
-#include <algorithm>
 #include <cstdio>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -142,31 +140,6 @@ bool parseAngles(const std::string& text, RenderOptions& o)
     return true;
 }
 
-// The colour of --colour one: a name of the short list or #rrggbb.
-bool parseColour(const std::string& text, float out[3])
-{
-    static const struct {
-        const char* name;
-        float rgb[3];
-    } kNames[] = {
-        {"black", {0.0f, 0.0f, 0.0f}},   {"grey", {0.6f, 0.6f, 0.6f}},     {"gray", {0.6f, 0.6f, 0.6f}},
-        {"white", {1.0f, 1.0f, 1.0f}},   {"red", {0.85f, 0.15f, 0.15f}},   {"green", {0.2f, 0.7f, 0.3f}},
-        {"blue", {0.2f, 0.4f, 0.85f}},   {"yellow", {0.95f, 0.8f, 0.2f}},  {"orange", {1.0f, 0.55f, 0.1f}},
-        {"purple", {0.5f, 0.25f, 0.7f}}, {"cyan", {0.2f, 0.75f, 0.85f}},   {"magenta", {0.85f, 0.3f, 0.75f}},
-    };
-    for (const auto& n : kNames)
-        if (text == n.name) {
-            std::copy(n.rgb, n.rgb + 3, out);
-            return true;
-        }
-    if (text.size() != 7 || text[0] != '#') return false;
-    for (std::size_t k = 1; k < 7; ++k)
-        if (!std::isxdigit(static_cast<unsigned char>(text[k]))) return false;
-    for (int c = 0; c < 3; ++c)
-        out[c] = static_cast<float>(std::strtol(text.substr(1 + 2 * c, 2).c_str(), nullptr, 16)) / 255.0f;
-    return true;
-}
-
 // -1: parsed; 0: help printed; otherwise the usage error's status (reported).
 int parseArguments(int argc, char** argv, RenderOptions& o)
 {
@@ -224,20 +197,16 @@ int parseArguments(int argc, char** argv, RenderOptions& o)
                 else if (v == "orthographic") o.orthographic = true;
                 else return report.usageLine("bad --projection '" + v + "': give perspective or orthographic");
             } else if (name == "--colour") {
-                if (v == "shell") {
-                    o.colouring = clusterlab::Colouring::Shell;
-                } else if (v == "class") {
-                    o.colouring = clusterlab::Colouring::Class;
+                if (v == "shell" || v == "class") {
+                    o.colour = v;
                 } else if (v == "one") {
                     const char* colour = args.takeNext();
                     if (colour == nullptr) return report.usageLine("--colour one needs a COLOUR: a name or #rrggbb");
-                    float rgb[3];
-                    if (!parseColour(colour, rgb))
+                    if (!clusterlab::colourNamed(colour))
                         return report.usageLine(std::string("bad colour '") + colour +
                                                 "': give black, grey, white, red, green, blue, yellow, orange, "
                                                 "purple, cyan, magenta or #rrggbb");
-                    o.colour = {rgb[0], rgb[1], rgb[2]};
-                    o.colouring = clusterlab::Colouring::One;
+                    o.colour = colour;
                 } else {
                     return report.usageLine("bad --colour '" + v + "': give shell, class or one COLOUR");
                 }

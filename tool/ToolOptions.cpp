@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "tool/Commands.h"
+#include "clusterlab/Version.h"
 
 namespace tool {
 
@@ -71,7 +71,7 @@ bool helpOrVersion(const std::string& arg, const char* usage)
         return true;
     }
     if (arg == "--version") {
-        std::printf("clustertool %s\n", kClusterToolVersion);
+        std::printf("clustertool %s\n", clusterlab::version());
         return true;
     }
     return false;

@@ -10,6 +10,7 @@
 
 #include "clusterlab/Error.h"
 #include "clusterlab/Files.h"
+#include "clusterlab/Version.h"
 #include "tool/Commands.h"
 
 namespace {
@@ -49,7 +50,7 @@ int dispatch(int argc, char** argv, const char** name)
         return 0;
     }
     if (!std::strcmp(argv[1], "--version")) {
-        std::printf("clustertool %s\n", kClusterToolVersion);
+        std::printf("clustertool %s\n", clusterlab::version());
         return 0;
     }
     for (const Command& c : kCommands)

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "library/Converge.h"
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
 
 int main(int argc, char** argv)
 {
@@ -37,8 +37,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const int n = std::atoi(argv[1]);
-    SearchRandom random(std::strtoull(argv[2], nullptr, 10));
-    const Coordinates x = randomCluster(n, random);
+    search::SearchRandom random(std::strtoull(argv[2], nullptr, 10));
+    const search::Coordinates x = search::randomCluster(n, random);
     std::FILE* f = std::fopen(argv[3], "w");
     if (!f) return 1;
     std::fprintf(f, "%d\n0.0\n1\n", 3 * n);

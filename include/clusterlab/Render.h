@@ -22,9 +22,12 @@ std::optional<PictureFormat> pictureFormatNamed(const std::string& name);
 // one (".", "picture", ".hidden", "-") is a PNG picture; nothing for any other extension.
 std::optional<PictureFormat> pictureFormatOf(const std::string& path);
 
-// The particles' colours: the window's shell colours, by local-structure class (IC
-// yellow, IR magenta, FU green, FR red, CB blue, no class grey), or one colour for all.
-enum class Colouring { Shell, Class, One };
+// The particles' colours (PictureOptions::colour): "shell", the window's shell colours;
+// "class", by local-structure class (IC yellow, IR magenta, FU green, FR red, CB blue, no
+// class grey); or one colour for all, a name of the short list (black, grey, gray, white,
+// red, green, blue, yellow, orange, purple, cyan, magenta) or #rrggbb. colourNamed gives
+// such a colour's red, green and blue (each 0..1); nothing for any other text.
+std::optional<std::array<double, 3>> colourNamed(const std::string& name);
 
 struct PictureOptions {
     int width = 600, height = 600;   // the window drawn for, 1..8192 a side
@@ -39,8 +42,8 @@ struct PictureOptions {
     int labelScale = 0;              // 1..16; 0: as the antialiasing asks; -1: auto
     std::optional<PictureFormat> format;   // whatever the output's name says (unset: by it)
     bool orthographic = false;       // parallel rays: front and back particles one size
-    Colouring colouring = Colouring::Shell;
-    std::array<double, 3> colour{};  // Colouring::One: red, green, blue, each 0..1
+    std::string colour = "shell";    // shell, class (by local structure), or one colour for
+                                     // all: a name (see colourNamed) or #rrggbb
     bool outline = false;            // a thin dark line around every solid sphere
     long frame = -1;                 // of a file of several frames: 1 = first, -1 = last
 };

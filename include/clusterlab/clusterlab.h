@@ -15,3 +15,4 @@
 #include "clusterlab/Search.h"
 #include "clusterlab/SearchLog.h"
 #include "clusterlab/StopToken.h"
+#include "clusterlab/Version.h"

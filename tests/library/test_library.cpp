@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -413,11 +415,13 @@ TEST(LibraryRender, TheFileThePictureOfItsCluster)
                  {"dir.d/a.pdf", clusterlab::PictureFormat::Pdf}, {"a.jpg", std::nullopt}};
     for (const auto& n : names) EXPECT_EQ(clusterlab::pictureFormatOf(n.path), n.format) << n.path;
     EXPECT_EQ(clusterlab::pictureFormatNamed("PDF"), clusterlab::PictureFormat::Pdf);
+    EXPECT_EQ(clusterlab::colourNamed("blue"), (std::array<double, 3>{0.2f, 0.4f, 0.85f}));
+    EXPECT_EQ(clusterlab::colourNamed("#ff0033"), (std::array<double, 3>{1.0, 0.0, 0.2f}));
+    for (const char* bad : {"Blue", "#ff003", "#ff003g", "shell", ""}) EXPECT_FALSE(clusterlab::colourNamed(bad)) << bad;
 
     clusterlab::PictureOptions o;
     o.width = 200, o.height = 150;
-    o.colouring = clusterlab::Colouring::One;
-    o.colour = {0.2, 0.4, 0.85};
+    o.colour = "#3366d9";
     try {
         clusterlab::renderFile(kExamples + "/ico13.txt", "file.png", o);
     } catch (const clusterlab::Error& e) {
@@ -433,7 +437,7 @@ TEST(LibraryRender, TheFileThePictureOfItsCluster)
     o.frame = 2;
     EXPECT_THROW(clusterlab::renderFile(kExamples + "/ico13.txt", "x.png", o), clusterlab::RequestError);
     o.frame = -1;
-    o.colour = {2.0, 0.0, 0.0};
+    o.colour = "#3366dg";
     EXPECT_THROW(clusterlab::renderFile(kExamples + "/ico13.txt", "x.png", o), clusterlab::Error);
     EXPECT_FALSE(fs::exists("x.png"));
 }
@@ -479,6 +483,70 @@ TEST(LibraryAnalysis, TheValuesInfoPrints)
     EXPECT_NE(line.find(classes), std::string::npos) << line;
     ASSERT_EQ(a.particleClass.size(), 55u);
     ASSERT_EQ(a.particleShell.size(), 55u);
+}
+
+TEST(LibraryFormats, AClusterOfNoParticlesIsRefusedNotFatal)
+{
+    // A made cluster of none reaches no internal record (which would end the process).
+    const clusterlab::Cluster none{clusterlab::Positions()};
+    const clusterlab::Table table = clusterlab::Table::create("TabPot.dat");
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"analyse", [&] { clusterlab::analyse(none); }},
+        {"compare", [&] { clusterlab::compare(none, none); }},
+        {"growth site", [&] { clusterlab::bestGrowthSite(none); }},
+        {"probe", [&] { clusterlab::growthSiteProbeEnergy(none); }},
+        {"record", [&] { table.record(none); }},
+        {"relax", [&] { clusterlab::relax(none); }},
+        {"render", [&] { clusterlab::renderPng(none); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const clusterlab::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "the cluster: no particles");
+        }
+    }
+    EXPECT_EQ(table.best(2), 0.0);
+}
+
+TEST(LibraryRender, TheCommandsPicturesWithItsLookOptions)
+{
+    const clusterlab::Cluster c = clusterlab::read(kExamples + "/ico13.txt");
+    struct Case {
+        const char* flags;
+        void (*set)(clusterlab::PictureOptions&);
+    };
+    const Case cases[] = {
+        {"", [](clusterlab::PictureOptions&) {}},
+        {"--projection orthographic --outline",
+         [](clusterlab::PictureOptions& p) { p.orthographic = true, p.outline = true; }},
+        {"--colour class --fit", [](clusterlab::PictureOptions& p) { p.colour = "class", p.fit = true; }},
+        {"--colour one '#3366cc' --mode 2", [](clusterlab::PictureOptions& p) { p.colour = "#3366cc", p.mode = 2; }},
+        {"--colour one grey --shaded", [](clusterlab::PictureOptions& p) { p.colour = "grey", p.shaded = true; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.flags);
+        ASSERT_EQ(clustertool("render " + kExamples + "/ico13.txt -o cli.png --size 200x160 " + k.flags), 0);
+        clusterlab::PictureOptions p;
+        p.width = 200, p.height = 160;
+        k.set(p);
+        const std::vector<unsigned char> ours = clusterlab::renderPng(c, p);
+        const std::string theirs = testsupport::readText("cli.png");
+        EXPECT_EQ(std::string(ours.begin(), ours.end()), theirs);
+    }
+    clusterlab::PictureOptions bad;
+    bad.colour = "mauve";
+    std::string err;
+    clustertool("render " + kExamples + "/ico13.txt -o cli.png --colour one mauve", &err);
+    try {
+        clusterlab::renderPicture(c, "never.png", bad);
+        ADD_FAILURE() << "a bad colour was drawn";
+    } catch (const clusterlab::Error& e) {
+        EXPECT_EQ("clustertool render: " + std::string(e.what()) + "\n", err);
+    }
+    EXPECT_FALSE(fs::exists("never.png"));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // gives the scalar reference's energy and gradient bit for bit, a quench on it ends at
 // the very same point whichever width is chosen, and the search's quench on the sweep's
 // own arrays (LjQuench), whose sums run in eight partial sums, also ends at one point
-// for every width, the minimum the serial L-BFGS on the copying sweep finds.
+// for every width, the minimum the serial L-BFGS on the copying sweep finds. The near
+// sweep of large clusters and the quench on it (relaxNearFirst) likewise give the same
+// bits at every width, and that quench ends on all pairs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "numerics/Lbfgs.h"
 #include "numerics/LjFastSweep.h"
+#include "numerics/LjNearSweep.h"
 #include "numerics/LjQuench.h"
 #include "tests/support/TestClusters.h"
 
@@ -169,6 +172,76 @@ TEST_F(LaneWidths, AQuenchEndsAtTheSamePointOnEveryWidthAndInTheSweepsArrays)
             Quenched own{start, {}};
             own.result = quench.relax(static_cast<int>(own.x.size()), own.x.data(), c.settings);
             expectSame(own, ownReference, what + ", own arrays");
+        }
+    }
+}
+
+// The near sweep at every width against its reference width, for sizes around the
+// block length, a large cluster and a spread-out one (blocks with no pair within rc).
+TEST_F(LaneWidths, TheNearSweepGivesItsReferenceBitForBitOnEveryWidth)
+{
+    std::vector<std::vector<double>> clusters;
+    for (int count : {1, 7, 8, 9, 17, 300, 1000}) clusters.push_back(separatedCluster(count, 60 + count));
+    clusters.push_back(randomCluster(50, 14.0, 7));
+    for (const std::vector<double>& x : clusters) {
+        const std::size_t count = x.size() / 3, stride = (count + 7) / 8 * 8;
+        std::vector<double> p(3 * stride, 0.0);
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t d = 0; d < 3; ++d) p[d * stride + i] = x[3 * i + d];
+        const auto sweep = [&](int width, std::vector<double>& g) {
+            LjLaneSweepWidth(width);
+            LjNearSweep near(2.0, 0.3);
+            g.assign(3 * stride, 0.0);
+            return near.evaluate(p.data(), g.data(), static_cast<int>(count), stride);
+        };
+        std::vector<double> reference, g;
+        const double e = sweep(1, reference);
+        for (int w : widths()) {
+            const double ew = sweep(w, g);
+            EXPECT_EQ(std::memcmp(&ew, &e, sizeof e), 0) << "N = " << count << " width " << w;
+            EXPECT_TRUE(sameBits(g, reference)) << "N = " << count << " width " << w;
+        }
+    }
+}
+
+// The quench of large clusters on the near pairs: from a minimum kicked a little it
+// ends at relax's minimum, from a random cluster at a minimum of its own; either way it
+// ends on all pairs (its energy is the lane sweep's at its final point, bit for bit, and
+// the largest component of that sweep's gradient is within the tolerance), and at the
+// same point at every width.
+TEST_F(LaneWidths, TheNearFirstQuenchEndsOnAllPairsAndAtTheSamePointOnEveryWidth)
+{
+    const int count = 450;
+    LbfgsSettings settings;
+    LjLaneSweepWidth(0);
+    std::vector<double> minimum = separatedCluster(count, 77);
+    ASSERT_TRUE(LjQuench().relax(3 * count, minimum.data(), settings).converged);
+    std::vector<double> kicked = minimum;
+    for (std::size_t k = 0; k < kicked.size(); ++k) kicked[k] += 0.1 * std::sin(1.7 * static_cast<double>(k));
+    const struct Case {
+        const char* what;
+        std::vector<double> start;
+        bool sameMinimum;
+    } cases[] = {{"kicked minimum", kicked, true}, {"random cluster", separatedCluster(count, 78), false}};
+    for (const Case& c : cases) {
+        LjLaneSweepWidth(1);
+        Quenched reference{c.start, {}};
+        reference.result = LjQuench().relaxNearFirst(3 * count, reference.x.data(), settings);
+        EXPECT_TRUE(reference.result.converged) << c.what;
+        const Evaluation atEnd = laneSweep(reference.x, 1);
+        EXPECT_EQ(std::memcmp(&atEnd.f, &reference.result.energy, sizeof(double)), 0) << c.what;
+        EXPECT_LE(largestComponent(3 * count, atEnd.g.data()), settings.gradientTolerance) << c.what;
+        if (c.sameMinimum) {
+            std::vector<double> x = c.start;
+            const double e = LjQuench().relax(3 * count, x.data(), settings).energy;
+            EXPECT_NEAR(reference.result.energy, e, 1e-6) << c.what;
+        }
+        LjQuench quench;
+        for (int w : widths()) {
+            LjLaneSweepWidth(w);
+            Quenched own{c.start, {}};
+            own.result = quench.relaxNearFirst(3 * count, own.x.data(), settings);
+            expectSame(own, reference, std::string(c.what) + ", width " + std::to_string(w));
         }
     }
 }

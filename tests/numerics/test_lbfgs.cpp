@@ -8,6 +8,7 @@
 
 #include "numerics/Lbfgs.h"
 #include "numerics/LjCutoffObjective.h"
+#include "numerics/LjNearSweep.h"
 #include "numerics/LjSweeps.h"
 #include "numerics/RelaxSchedule.h"
 #include "platform/StopToken.h"
@@ -160,6 +161,20 @@ public:
     platform::StopToken* stop = nullptr;
 };
 
+// The near sweep's per-axis layout (x, then y, then z, stride apart) of x1 y1 z1 x2 ...
+struct PerAxis {
+    std::size_t count, stride;
+    std::vector<double> p, g;
+    explicit PerAxis(const std::vector<double>& x)
+        : count(x.size() / 3), stride((count + 7) / 8 * 8), p(3 * stride, 0.0), g(3 * stride, 0.0)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t d = 0; d < 3; ++d) p[d * stride + i] = x[3 * i + d];
+    }
+    double evaluate(LjNearSweep& sweep) { return sweep.evaluate(p.data(), g.data(), static_cast<int>(count), stride); }
+    double gradient(std::size_t k) const { return g[(k % 3) * stride + k / 3]; }
+};
+
 }  // namespace
 
 // Whatever sums a model offers besides its exact one, the relaxation ends converged on
@@ -204,4 +219,62 @@ TEST(RelaxSchedule, ItsStopTokenEndsItAtTheNextEvaluation)
         EXPECT_EQ(r.startEnergy != 0.0, stopAt > 0) << stopAt;   // the start was evaluated
         EXPECT_FALSE(platform::programStopToken().stopRequested());
     }
+}
+
+// The near sweep sums the cut-off objective's pair terms over its blocks of sorted slots:
+// the same energy and gradient up to the order of the additions, for a lone particle, a
+// pair, clusters around the block length, a large compact one, a spread-out one whose
+// particles mostly have no partner within rc, and one with a coincident pair (the floor
+// of the squared distance).
+TEST(LjNearSweep, GivesTheCutoffObjectivesEnergyAndGradient)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+    };
+    std::vector<double> coincident = separatedCluster(30, 5);
+    for (int d = 0; d < 3; ++d) coincident[3 * 17 + d] = coincident[3 * 4 + d];
+    const Case cases[] = {
+        {"one", {0.5, 0.5, 0.5}},
+        {"dimer", {0, 0, 0, 1.1, 0, 0}},
+        {"9", separatedCluster(9, 21)},
+        {"17", separatedCluster(17, 22)},
+        {"300", separatedCluster(300, 23)},
+        {"spread out", randomCluster(50, 14.0, 24)},
+        {"coincident pair", coincident},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.x.size());
+        LjCutoffObjective reference(2.0, 0.3);
+        std::vector<double> g(c.x.size());
+        const double e = reference.evaluate(n, c.x.data(), g.data());
+        LjNearSweep sweep(2.0, 0.3);
+        PerAxis a(c.x);
+        EXPECT_NEAR(a.evaluate(sweep), e, 1e-12 * (1.0 + std::fabs(e))) << c.what;
+        for (std::size_t k = 0; k < g.size(); ++k)
+            EXPECT_NEAR(a.gradient(k), g[k], 1e-11 * (1.0 + std::fabs(g[k]))) << c.what << ", coordinate " << k;
+    }
+}
+
+// The list holds every block within rc plus the skin of a slot: kept while no particle
+// has moved by half the skin, it gives a fresh list's values; a larger move rebuilds it.
+TEST(LjNearSweep, AKeptListGivesTheFreshListsValuesUntilAMoveOfHalfTheSkin)
+{
+    std::vector<double> x = separatedCluster(200, 31);
+    LjNearSweep kept(2.0, 0.4);
+    PerAxis a(x);
+    a.evaluate(kept);
+    EXPECT_EQ(kept.listBuilds(), 1);
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] += 0.11 * std::sin(static_cast<double>(k));   // under 0.2
+    a = PerAxis(x);
+    const double e = a.evaluate(kept);
+    EXPECT_EQ(kept.listBuilds(), 1);
+    LjNearSweep fresh(2.0, 0.4);
+    PerAxis b(x);
+    EXPECT_NEAR(e, b.evaluate(fresh), 1e-12 * std::fabs(e));
+    for (std::size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(a.gradient(k), b.gradient(k), 1e-10) << k;
+    x[7] += 0.25;   // now more than 0.2 from where the list was built
+    a = PerAxis(x);
+    a.evaluate(kept);
+    EXPECT_EQ(kept.listBuilds(), 2);
 }

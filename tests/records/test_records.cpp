@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 
+#include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "cluster/Limits.h"
@@ -274,13 +277,14 @@ records::Row row(int n, double energy, records::RecordFileCheck check = records:
 TEST(RecordCompare, TwoKnownTablesSizeBySize)
 {
     using records::RecordFileCheck;
+    // 15: the same energy but for the last bits (a record relaxed again): 0, not -0.
     const std::vector<records::Row> a = {row(13, -44.326801), row(14, -47.845157, RecordFileCheck::Missing),
-                                         row(19, -72.659782), row(26, -108.315616)};
-    const std::vector<records::Row> b = {row(13, -44.3268014), row(14, -47.8), row(19, -72.7, RecordFileCheck::Differs),
-                                         row(20, -77.177043)};
+                                         row(15, -52.322627 - 1e-12), row(19, -72.659782), row(26, -108.315616)};
+    const std::vector<records::Row> b = {row(13, -44.3268014), row(14, -47.8), row(15, -52.322627),
+                                         row(19, -72.7, RecordFileCheck::Differs), row(20, -77.177043)};
     const std::vector<records::ComparedSize> sizes = records::compareRows(a, b);
     const struct { int n; records::Lower lower; } expected[] = {
-        {13, records::Lower::Same}, {14, records::Lower::A},     {19, records::Lower::B},
+        {13, records::Lower::Same}, {14, records::Lower::A},     {15, records::Lower::Same}, {19, records::Lower::B},
         {20, records::Lower::OnlyB}, {26, records::Lower::OnlyA},
     };
     ASSERT_EQ(sizes.size(), std::size(expected));
@@ -292,13 +296,14 @@ TEST(RecordCompare, TwoKnownTablesSizeBySize)
               "    N           energy A           energy B          A - B  lower   record A    record B\n"
               "   13      -44.326801000      -44.326801400    0.000000400  same    ok          ok\n"
               "   14      -47.845157000      -47.800000000   -0.045157000  A       missing     ok\n"
+              "   15      -52.322627000      -52.322627000    0.000000000  same    ok          ok\n"
               "   19      -72.659782000      -72.700000000    0.040218000  B       ok          differs\n"
               "   20                  -      -77.177043000              -  B only  -           ok\n"
               "   26     -108.315616000                  -              -  A only  ok          -\n");
     EXPECT_EQ(records::compareSummaryLine("a/TabPot.dat", records::summarize(a), "b/TabPot.dat", records::summarize(b),
                                           records::summarizeCompare(sizes)),
-              "5 sizes of A = a/TabPot.dat and B = b/TabPot.dat: 1 the same, 1 lower in A (N = 14), 1 lower in B "
-              "(N = 19), 1 only in A, 1 only in B; record files of A: 3 agree, 1 missing; of B: 3 agree, 1 differ "
+              "6 sizes of A = a/TabPot.dat and B = b/TabPot.dat: 2 the same, 1 lower in A (N = 14), 1 lower in B "
+              "(N = 19), 1 only in A, 1 only in B; record files of A: 4 agree, 1 missing; of B: 4 agree, 1 differ "
               "from the table");
     const std::string csv = records::compareCsv(sizes);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "n,energy_a,energy_b,difference,lower,check_a,check_b");
@@ -594,6 +599,25 @@ TEST(RecordsCommand, BadInputIsOneLineAndWritesNothing)
          "clustertool records: notes.txt: not a best-energy table (no line of it reads as 'size energy')\n"},
         {{"records", "picture.png"}, 1,
          "clustertool records: picture.png: not a best-energy table (no line of it reads as 'size energy')\n"},
+        {{"records", "--check-neighbours", "--range", "20-13"}, 2,
+         "clustertool records: --range 20-13 is reversed: give the smaller size first, 13-20 (clustertool records "
+         "--help)\n"},
+        {{"records", "--range", "0-5"}, 2,
+         "clustertool records: --range 0-5: the table's sizes are 1 to 1612 (clustertool records --help)\n"},
+        {{"records", "--range=13-1613"}, 2,
+         "clustertool records: --range 13-1613: the table's sizes are 1 to 1612 (clustertool records --help)\n"},
+        {{"records", "--range", "13-"}, 2,
+         "clustertool records: --range takes sizes N-M or a size N, such as 13-309 (clustertool records --help)\n"},
+        {{"records", "--range", "13..20"}, 2,
+         "clustertool records: --range takes sizes N-M or a size N, such as 13-309 (clustertool records --help)\n"},
+        {{"records", "--range"}, 2, "clustertool records: --range needs a value (clustertool records --help)\n"},
+        {{"records", "--check-neighbours", "-j", "0"}, 2,
+         "clustertool records: -j takes a number of threads from 1 to 4096 (clustertool records --help)\n"},
+        {{"records", "--check-neighbours", "-jx"}, 2,
+         "clustertool records: -j takes a number of threads from 1 to 4096 (clustertool records --help)\n"},
+        {{"records", "--check-neighbours", "--compare", "TabPot.dat"}, 2,
+         "clustertool records: --check-neighbours checks one table: not with --compare (clustertool records "
+         "--help)\n"},
     };
     for (const auto& c : cases) {
         const ToolRun r = clustertool(c.args);
@@ -814,6 +838,203 @@ TEST(RecordsCommand, StatusSaysWhetherTheFolderHoldsEveryRecord)
             for (std::size_t at = 0; (at = r.out.find(".000", at)) != std::string::npos; ++at) ++rows;
             EXPECT_EQ(rows, c.rows) << c.name << " " << form;
         }
+    }
+}
+
+// A table of fixed clusters: 13 the icosahedron spread out to 1.3 (the pair-energy rule
+// flags it), 14 the icosahedron with a particle far off, 15 an entry with no record file.
+void fixedTable()
+{
+    std::vector<Point3> fourteen = icosahedron13(1.0);
+    fourteen.push_back({0.0, 0.0, 3.0});
+    testsupport::writeBestEnergyTable("TabPot.dat", {{13, writeRecord(13, scaled(icosahedron13(1.0), 1.3))},
+                                                     {14, writeRecord(14, fourteen)},
+                                                     {15, -52.0}});
+    writeText("ref.txt", "13 -44.326801\n14 -47.845157\n");
+}
+
+// The output without --check-neighbours or --range is the bytes it always was, in every
+// form.
+TEST(RecordsCommand, WithoutTheNewOptionsTheOutputIsAsBefore)
+{
+    fixedTable();
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"records"},
+         "    N             energy          E/N  record       check       T label\n"
+         "   13      -13.500000360   -1.0384616  da013.000    ok          6 -\n"
+         "   14      -42.641583199   -3.0458274  da014.000    ok          1 IC\n"
+         "   15      -52.000000000   -3.4666667  da015.000    missing     - -\n"
+         "N=13: the average pair energy -0.173076928 lies above that of N=14, so this record is not the minimum of 13; the record of 14 less its least bound particle gives -42.581542969 unrelaxed\n"
+         "N=14: the average pair energy -0.468588826 lies above that of N=15, so this record is not the minimum of 14\n"
+         "3 records; record files: 2 agree, 1 missing; not minima by the pair-energy rule: N = 13, 14\n"},
+        {{"records", "--reference", "ref.txt"},
+         "    N             energy          E/N  record       check       T label          reference     difference  verdict\n"
+         "   13      -13.500000360   -1.0384616  da013.000    ok          6 -          -44.326801000   30.826800640  above\n"
+         "   14      -42.641583199   -3.0458274  da014.000    ok          1 IC         -47.845157000    5.203573801  above\n"
+         "   15      -52.000000000   -3.4666667  da015.000    missing     - -                      -              -  -\n"
+         "N=13: the average pair energy -0.173076928 lies above that of N=14, so this record is not the minimum of 13; the record of 14 less its least bound particle gives -42.581542969 unrelaxed\n"
+         "N=14: the average pair energy -0.468588826 lies above that of N=15, so this record is not the minimum of 14\n"
+         "3 records; record files: 2 agree, 1 missing; reference: 0 at, 2 above, 0 below; not minima by the pair-energy rule: N = 13, 14\n"},
+        {{"records", "--csv"},
+         "n,energy,energy_per_particle,record_file,check,file_energy,type,label,reference,difference,verdict,breaks_pair_rule,next_less_weakest\n"
+         "13,-13.50000035958993,-1.0384615661223022,da013.000,ok,-13.500000359589915,6,,,,,yes,-42.58154296875000\n"
+         "14,-42.64158319890706,-3.045827371350504,da014.000,ok,-42.64158319890706,1,IC,,,,yes,\n"
+         "15,-52.00000000000000,-3.466666666666667,da015.000,missing,,,,,,,no,\n"},
+        {{"records", "--json"},
+         "{\"table\": \"TabPot.dat\",\n"
+         " \"records\": [\n"
+         "  {\"n\": 13, \"energy\": -13.500000359589929, \"energy_per_particle\": -1.0384615661223022, \"record_file\": \"da013.000\", \"check\": \"ok\", \"file_energy\": -13.500000359589915, \"type\": 6, \"label\": \"\", \"breaks_pair_rule\": true, \"next_less_weakest\": -42.58154296875},\n"
+         "  {\"n\": 14, \"energy\": -42.641583198907057, \"energy_per_particle\": -3.0458273713505042, \"record_file\": \"da014.000\", \"check\": \"ok\", \"file_energy\": -42.641583198907057, \"type\": 1, \"label\": \"IC\", \"breaks_pair_rule\": true},\n"
+         "  {\"n\": 15, \"energy\": -52, \"energy_per_particle\": -3.4666666666666668, \"record_file\": \"da015.000\", \"check\": \"missing\", \"file_energy\": null, \"type\": null, \"label\": \"\", \"breaks_pair_rule\": false}\n"
+         " ],\n"
+         " \"summary\": {\"records\": 3, \"agree\": 2, \"missing\": 1, \"unreadable\": 0, \"wrong_size\": 0, \"differ\": 0, \"at\": 0, \"above\": 0, \"below\": [], \"breaks_pair_rule\": [13, 14]}}\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = clustertool(c.args);
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_EQ(r.err, "clustertool records: 1 record file does not hold the table's record: missing for N = 15\n");
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+}
+
+// The fields of a CSV line that quotes none.
+std::vector<std::string> csvFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == ',') fields.emplace_back();
+        else fields.back() += c;
+    }
+    return fields;
+}
+
+// A table of 12-16 as the search leaves it (its table pass done, so no neighbour beats a
+// record), then one record spread out by a factor, which only raises its energy: the
+// neighbour check flags that size alone, from the neighbour it has (12 has no 11, 16 no
+// 17), the candidate at the size's searched minimum; spread far, the pair-energy rule
+// flags it too. --range shows and checks its sizes only, reading the neighbours beside
+// it. The check writes nothing.
+TEST(RecordsCommand, TheNeighbourCheckFlagsAPoorRecord)
+{
+    ASSERT_EQ(clustertool({"table", "--new"}).status, 0);
+    const ToolRun search = clustertool({"search", "12-16", "--steps", "200", "-j", "1", "--seed", "1"});
+    ASSERT_EQ(search.status, 0) << search.err;
+    std::vector<double> minima;
+    std::string damage, why;
+    ASSERT_TRUE(records::readTable("TabPot.dat", &minima, &damage, &why)) << why;
+    std::map<std::string, std::string> searched;
+    searched["TabPot.dat"] = readText("TabPot.dat");
+    for (int n = 12; n <= 16; ++n) searched[recordName(n)] = readText(recordName(n));
+
+    const struct {
+        const char* name;
+        int spread;                     // the size whose record is spread out (0: none)
+        double factor;
+        std::vector<std::string> range;
+        std::vector<int> beaten;
+        const char* source;
+        std::vector<int> fails;         // of the pair-energy rule
+        int first, last;                // the rows shown
+        const char* counts;
+    } cases[] = {
+        {"as searched", 0, 1.0, {}, {}, "", {}, 12, 16,
+         "pair-energy rule: 0 of 4 judged fail; beaten by a neighbour's record: 0 of 5 checked"},
+        {"12 a little spread", 12, 1.005, {}, {12}, "neighbour up", {}, 12, 16,
+         "pair-energy rule: 0 of 4 judged fail; beaten by a neighbour's record: 1 of 5 checked (N = 12)"},
+        {"16 a little spread", 16, 1.005, {}, {16}, "neighbour down", {}, 12, 16,
+         "pair-energy rule: 0 of 4 judged fail; beaten by a neighbour's record: 1 of 5 checked (N = 16)"},
+        {"14 far spread", 14, 1.05, {}, {14}, "", {14}, 12, 16,
+         "pair-energy rule: 1 of 4 judged fail; beaten by a neighbour's record: 1 of 5 checked (N = 14)"},
+        {"12 spread, 13-16 shown", 12, 1.005, {"--range", "13-16"}, {}, "", {}, 13, 16,
+         "pair-energy rule: 0 of 3 judged fail; beaten by a neighbour's record: 0 of 4 checked"},
+        {"12 spread, 12 alone shown", 12, 1.005, {"--range=12"}, {12}, "neighbour up", {}, 12, 12,
+         "pair-energy rule: 0 of 1 judged fail; beaten by a neighbour's record: 1 of 1 checked (N = 12)"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, text] : searched) writeText(name, text);
+        if (c.spread) {
+            std::string loadWhy;
+            const std::unique_ptr<Cluster> record = formats::loadClusterFile(recordName(c.spread), &loadWhy);
+            ASSERT_TRUE(record) << loadWhy;
+            std::vector<std::pair<int, double>> entries;
+            for (int n = 12; n <= 16; ++n)
+                entries.push_back({n, n == c.spread ? writeRecord(n, scaled(record->positions, c.factor))
+                                                    : minima[static_cast<std::size_t>(n)]});
+            testsupport::writeBestEnergyTable("TabPot.dat", entries);
+        }
+        std::map<std::string, std::string> before;
+        for (const auto& f : searched) before[f.first] = readText(f.first);
+
+        std::vector<std::string> args = {"records", "--check-neighbours", "-j", "3"};
+        args.insert(args.end(), c.range.begin(), c.range.end());
+        const ToolRun plain = clustertool(args);
+        ASSERT_EQ(plain.status, 0) << c.name << ": " << plain.err;
+        EXPECT_EQ(plain.err.rfind("neighbour check: ", 0), 0u) << plain.err;
+        EXPECT_NE(plain.err.find(std::string("; ") + c.counts + "\n"), std::string::npos) << c.name << ": " << plain.err;
+        const int shown = c.last - c.first + 1;
+        std::string summary = std::to_string(shown) + (shown == 1 ? " record" : " records") + "; record files: " +
+                              std::to_string(shown) + " agree";
+        for (std::size_t k = 0; k < c.fails.size(); ++k)
+            summary += (k ? ", " : "; not minima by the pair-energy rule: N = ") + std::to_string(c.fails[k]);
+        EXPECT_NE(plain.out.find("\n" + summary + "; " + c.counts + "\n"), std::string::npos) << c.name << "\n" << plain.out;
+        for (const int n : c.beaten) {
+            const bool up = std::string(c.source) == "neighbour up";
+            const std::string line = "N=" + std::to_string(n) + ": the record of " +
+                                     (*c.source ? std::to_string(up ? n + 1 : n - 1) + (up ? " less" : " plus") : "");
+            EXPECT_NE(plain.out.find(line), std::string::npos) << line << "\n" << plain.out;
+        }
+
+        args.push_back("--csv");
+        const ToolRun csv = clustertool(args);
+        ASSERT_EQ(csv.status, 0) << c.name << ": " << csv.err;
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = csv.out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(csv.out.substr(at, end - at));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(shown + 1)) << csv.out;
+        EXPECT_EQ(lines[0].substr(lines[0].rfind(",next_less_weakest,")),
+                  ",next_less_weakest,pair_rule,neighbour_check,neighbour_lowest,neighbour_source");
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            const std::vector<std::string> f = csvFields(lines[k]);
+            ASSERT_EQ(f.size(), 17u) << lines[k];
+            const int n = std::stoi(f[0]);
+            EXPECT_EQ(n, c.first + static_cast<int>(k) - 1);
+            const bool fails = std::count(c.fails.begin(), c.fails.end(), n) > 0;
+            const bool beaten = std::count(c.beaten.begin(), c.beaten.end(), n) > 0;
+            EXPECT_EQ(f[13], n == 16 ? "" : fails ? "fail" : "pass") << c.name << ": " << lines[k];
+            EXPECT_EQ(f[14], beaten ? "beaten" : "ok") << c.name << ": " << lines[k];
+            if (beaten) {
+                EXPECT_NEAR(std::stod(f[15]), minima[static_cast<std::size_t>(n)], 1e-6) << lines[k];
+                if (*c.source) EXPECT_EQ(f[16], c.source) << lines[k];
+                else EXPECT_TRUE(f[16] == "neighbour up" || f[16] == "neighbour down") << lines[k];
+            } else {
+                EXPECT_GT(std::stod(f[15]), std::stod(f[1]) - 1e-6) << lines[k];
+                EXPECT_EQ(f[16], "") << lines[k];
+            }
+        }
+
+        args.back() = "--json";
+        const ToolRun json = clustertool(args);
+        ASSERT_EQ(json.status, 0) << c.name << ": " << json.err;
+        std::string beatenList;
+        for (std::size_t k = 0; k < c.beaten.size(); ++k) beatenList += (k ? ", " : "") + std::to_string(c.beaten[k]);
+        EXPECT_NE(json.out.find(", \"neighbours_checked\": " + std::to_string(shown) + ", \"neighbours_beaten\": " +
+                                std::to_string(c.beaten.size()) + ", \"beaten_by_neighbour\": [" + beatenList + "]}}\n"),
+                  std::string::npos)
+            << c.name << "\n" << json.out;
+
+        for (const auto& f : before) EXPECT_EQ(readText(f.first), f.second) << c.name << ": " << f.first << " changed";
+    }
+    // The JSON reads as JSON, its new keys beside the old ones.
+    writeText("out.json", clustertool({"records", "--check-neighbours", "--json"}).out);
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const ToolRun check = runProgram(
+            "/usr/bin/python3", {"-c", "import json; d=json.load(open('out.json')); r=d['records']; "
+                                       "print(r[0]['neighbour_check'], r[0]['neighbour_source'], r[4]['pair_rule'], "
+                                       "d['summary']['pair_rule_fails'], d['summary']['pair_rule_judged'])"});
+        EXPECT_EQ(check.out, "beaten neighbour up None 0 4\n") << check.err;
     }
 }
 

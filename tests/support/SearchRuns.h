@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tool/SearchEngine.h"
+#include "search/Engine.h"
 
 namespace testsupport {
 
@@ -15,11 +15,11 @@ struct SearchRun {
     long quenches = 0;
 };
 
-inline SearchRun runSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
-                           std::vector<Coordinates> starts)
+inline SearchRun runSearch(int n, const search::SearchSettings& settings, const search::SearchLimits& limits,
+                           std::vector<search::Coordinates> starts)
 {
     SearchRun r;
-    SizeSearch search(n, settings, limits, std::move(starts), [&](Coordinates&, double e) {
+    search::SizeSearch search(n, settings, limits, std::move(starts), [&](search::Coordinates&, double e) {
         r.recorded.push_back(e);
         return e;
     });

@@ -16,14 +16,14 @@
 #include "tests/support/ClusterFiles.h"
 #include "tests/support/TestFiles.h"
 #include "library/Converge.h"
-#include "tool/SearchGeometry.h"
+#include "search/Coordinates.h"
 
 namespace {
 
 void writeStart(const std::string& name, int n, unsigned seed, const std::vector<std::string>& tail = {})
 {
-    SearchRandom random(seed);
-    const Coordinates x = randomCluster(n, random);
+    search::SearchRandom random(seed);
+    const search::Coordinates x = search::randomCluster(n, random);
     std::vector<Point3> p;
     for (int i = 0; i < n; ++i) p.push_back({x[3 * i], x[3 * i + 1], x[3 * i + 2]});
     testsupport::writeClusterFile(name, p, tail);

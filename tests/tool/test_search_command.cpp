@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +214,74 @@ TEST(SearchCommand, ASeedAndOneWalkerRepeatTheRunExactly)
     for (int n : {24, 25}) {
         EXPECT_EQ(testsupport::readText(recordName(n, "a")), testsupport::readText(recordName(n, "b")));
         expectRecordMatchesTable(n, "a");
+    }
+}
+
+// 64-bit FNV-1a of a file's bytes: a fingerprint of a record or minima file's every digit.
+std::string fingerprint(const std::string& name)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : testsupport::readText(name)) h = (h ^ c) * 0x100000001b3ULL;
+    char b[17];
+    std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(h));
+    return b;
+}
+
+// Below the size from which the walks quench on the near pairs (LjQuench.h,
+// kQuenchNearFirstFrom) a seeded one-walker search is the run it was before the near
+// pairs came: the same summary, record file and five lowest minima, digit for digit, as
+// the build before them gave for the full search, plain basin hopping and the unbiased
+// search, up to one particle below the switch (the minima files as they are written
+// since their frames are centred and turned onto the lowest).
+TEST(SearchCommand, BelowTheNearPairsSwitchASeededRunIsTheRunBeforeIt)
+{
+    const struct Case {
+        std::vector<std::string> args;
+        const char* best;
+        const char* quenches;
+        const char* record;
+        const char* minima;
+    } cases[] = {
+        {{"38", "--steps", "300"}, "-173.928427", "302", "48a9bb6ac0f97561", "102722f9452aa7a3"},
+        {{"147", "--steps", "40"}, "-851.039644", "41", "ff5a6afc145af2d6", "e1f92029aaff6296"},
+        {{"38", "--steps", "300", "--plain"}, "-173.134317", "301", "d3da2487126c2b93", "628ac6f02ceabe1c"},
+        {{"60", "--steps", "150", "--unbiased"}, "-305.875476", "151", "c8eab71b87c54f97", "c721209751517cea"},
+        {{"399", "--steps", "20", "--plain"}, "-2503.300628", "21", "df219ecf638e98b8", "57d8862ac23d3dee"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+        writeEmptyTable();
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"-j", "1", "--seed", "7", "--keep", "5"}) args.push_back(a);
+        const Outcome r = search(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const int n = std::stoi(c.args[0]);
+        const std::vector<std::string> f = summaryFields(r.out, n);
+        ASSERT_EQ(f.size(), 8u) << r.out;
+        EXPECT_EQ(f[1], c.best) << c.args[0];
+        EXPECT_EQ(f[5], c.quenches) << c.args[0];
+        char minima[32];
+        std::snprintf(minima, sizeof minima, "da%03d.min.xyz", n);
+        EXPECT_EQ(fingerprint(recordName(n)), c.record) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(fingerprint(minima), c.minima) << c.args[0] << " " << c.args.back();
+    }
+}
+
+// From the switch on, the walks quench mostly on the near pairs, but what they record is
+// a minimum of all pairs: the table's entry is the viewer's PotLj of the record file, and
+// the viewer's largest gradient norm there is that of a minimum (the polish leaves a
+// record's at about the quench's tolerance, as below the switch).
+TEST(SearchCommand, AboveTheNearPairsSwitchTheRecordIsTheViewersMinimum)
+{
+    for (const char* how : {"--plain", "--unbiased", ""}) {
+        for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+        writeEmptyTable();
+        std::vector<std::string> args = {"420", "--steps", "4", "-j", "1", "--seed", "3"};
+        if (*how) args.push_back(how);
+        const Outcome r = search(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        expectRecordMatchesTable(420);
+        EXPECT_LT(loadCluster(recordName(420))->GradLj(), 1e-4) << how;
     }
 }
 

@@ -20,14 +20,16 @@
 
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
+#include "search/Engine.h"
+#include "search/Log.h"
+#include "search/MinimaFile.h"
+#include "search/MinimaKeeper.h"
 #include "tests/support/FormatsTestSupport.h"
 #include "tests/support/TestFiles.h"
-#include "tool/SearchLog.h"
-#include "tool/SearchCommand.h"
-#include "tool/SearchEngine.h"
-#include "tool/SearchMinima.h"
-#include "tool/search/MinimaKeeper.h"
+#include "tool/SearchReporter.h"
 #include "viewer/Commands.h"
+
+using namespace search;
 
 namespace {
 

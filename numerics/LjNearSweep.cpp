@@ -1,0 +1,385 @@
+// The near pairs of a large cluster, in blocks of eight sorted slots (see LjNearSweep.h).
+#include "numerics/LjNearSweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "common/PairTerm.h"
+#include "numerics/LjFastSweep.h"
+#include "numerics/LjSweeps.h"
+
+namespace {
+
+constexpr int kBlock = 8;
+// Side of the grid's columns in x and y. A block of eight consecutive slots then spans
+// about one column and a short stretch of z. Measured at 1000 particles (rc 2, skin
+// 0.2): 1.5 and 1.8 list the fewest pairs, 1.2 takes 5 % longer, 1.0 and 2.2 10 %.
+constexpr double kColumnSide = 1.5;
+
+// The constants of the cut-off pair term.
+struct Cut {
+    double rc2, vc, dvc, sc;
+    explicit Cut(double rc)
+    {
+        rc2 = rc * rc;
+        const double t = 1.0 / rc2;
+        const double h = ljInverseSixth(rc2);
+        vc = ljEnergyOfInverseSixth(h);
+        sc = ljPairSlopeFast(h, t);   // a sixth of dV/d(r^2) at rc
+        dvc = 6.0 * sc;
+    }
+};
+
+// The slots' arrays: positions, gradient and row sums, each padded to a whole block.
+struct Slots {
+    const double *x, *y, *z;
+    double *gx, *gy, *gz, *rx, *ry, *rz;
+};
+
+// Eight lane sums added as the lane sweep adds its own: lanes k and k + 4 first, then the
+// four results pairwise.
+inline double total(const double* l)
+{
+    const double m0 = l[0] + l[4], m1 = l[1] + l[5], m2 = l[2] + l[6], m3 = l[3] + l[7];
+    return (m0 + m1) + (m2 + m3);
+}
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define NEAR_INLINE inline __attribute__((always_inline))
+typedef double V2 __attribute__((vector_size(16)));
+typedef long long M2 __attribute__((vector_size(16)));
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+typedef double V8 __attribute__((vector_size(64)));
+typedef long long M8 __attribute__((vector_size(64)));
+#else
+#define NEAR_INLINE inline
+#endif
+
+// One lane at a time: the reference the wider forms are held to.
+struct Scalar {
+    static constexpr int kWidth = 1;
+    typedef double V;
+    static NEAR_INLINE V load(const double* p) { return *p; }
+    static NEAR_INLINE void store(double* p, V v) { *p = v; }
+    static NEAR_INLINE V splat(double v) { return v; }
+    // Zeros for the lanes at or before slot i of the lanes from slot u on.
+    static NEAR_INLINE void after(int i, int u, V& a, V& b)
+    {
+        if (u <= i) a = b = 0.0;
+    }
+    static NEAR_INLINE void into(double* sums, V v) { sums[0] += v; }
+};
+
+#if defined(__GNUC__)
+template <class VT, class MT, int W>
+struct Vector {
+    static constexpr int kWidth = W;
+    typedef VT V;
+    static NEAR_INLINE V load(const double* p)
+    {
+        V v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static NEAR_INLINE void store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+    static NEAR_INLINE V splat(double v) { return V{} + v; }
+    static NEAR_INLINE MT index()
+    {
+        MT m;
+        for (int k = 0; k < W; ++k) m[k] = k;
+        return m;
+    }
+    static NEAR_INLINE void after(int i, int u, V& a, V& b)
+    {
+        const MT keep = index() + u > i;
+        a = keep ? a : V{};
+        b = keep ? b : V{};
+    }
+    static NEAR_INLINE void into(double* sums, V v)
+    {
+        V s = load(sums);
+        store(sums, s + v);
+    }
+};
+typedef Vector<V2, M2, 2> Pairs;
+typedef Vector<V4, M4, 4> Quads;
+typedef Vector<V8, M8, 8> Eights;
+#endif
+
+// Every row's listed blocks; returns the energy. The lane sums live in small arrays of
+// eight (sum k for lane k) that the compiler keeps in registers.
+template <class L>
+NEAR_INLINE double sweepRows(const Slots& s, const int* rowStart, const int* blocks, int count, const Cut& cut)
+{
+    typedef typename L::V V;
+    constexpr int W = L::kWidth;
+    const Slots a = s;   // the pointers in registers: the stores cannot touch them
+    const double rc2 = cut.rc2, vc = cut.vc, dvc = cut.dvc, sc = cut.sc;
+    const V floor = L::splat(kMinSquaredDistance), cut2 = L::splat(rc2);
+    alignas(64) double e[kBlock] = {};
+    for (int i = 0; i < count; ++i) {
+        const V xi = L::splat(a.x[i]), yi = L::splat(a.y[i]), zi = L::splat(a.z[i]);
+        alignas(64) double gx[kBlock] = {}, gy[kBlock] = {}, gz[kBlock] = {};
+        for (int b = rowStart[i]; b < rowStart[i + 1]; ++b) {
+            const int first = blocks[b];
+            for (int q = 0; q < kBlock; q += W) {
+                const int u = first + q;
+                const V dx = xi - L::load(a.x + u);
+                const V dy = yi - L::load(a.y + u);
+                const V dz = zi - L::load(a.z + u);
+                const V d2 = dx * dx + dy * dy + dz * dz;
+                const V r2 = d2 < floor ? floor : d2;
+                const V t = 1.0 / r2;
+                const V h = ljInverseSixth(r2);
+                // Pairs at rc or beyond add zeros, and so do the slots at or before i in
+                // the row's own block.
+                V pe = d2 < cut2 ? ljEnergyOfInverseSixth(h) - vc - (r2 - rc2) * dvc : L::splat(0.0);
+                V c = d2 < cut2 ? ljPairSlopeFast(h, t) - sc : L::splat(0.0);
+                if (u <= i) L::after(i, u, pe, c);
+                const V cx = c * dx, cy = c * dy, cz = c * dz;
+                L::store(a.gx + u, L::load(a.gx + u) - cx);
+                L::store(a.gy + u, L::load(a.gy + u) - cy);
+                L::store(a.gz + u, L::load(a.gz + u) - cz);
+                L::into(e + q, pe);
+                L::into(gx + q, cx);
+                L::into(gy + q, cy);
+                L::into(gz + q, cz);
+            }
+        }
+        a.rx[i] = total(gx);
+        a.ry[i] = total(gy);
+        a.rz[i] = total(gz);
+    }
+    return total(e);
+}
+
+double sweepScalar(const Slots& s, const int* rowStart, const int* blocks, int count, const Cut& cut)
+{
+    return sweepRows<Scalar>(s, rowStart, blocks, count, cut);
+}
+
+#if defined(__GNUC__)
+double sweepBase(const Slots& s, const int* rowStart, const int* blocks, int count, const Cut& cut)
+{
+    return sweepRows<Pairs>(s, rowStart, blocks, count, cut);
+}
+#if defined(__x86_64__)
+#define NEAR_WIDE_LANES 1
+__attribute__((target("avx2"))) double sweepAvx2(const Slots& s, const int* rowStart, const int* blocks, int count,
+                                                 const Cut& cut)
+{
+    return sweepRows<Quads>(s, rowStart, blocks, count, cut);
+}
+__attribute__((target("avx512f"))) double sweepAvx512(const Slots& s, const int* rowStart, const int* blocks, int count,
+                                                     const Cut& cut)
+{
+    return sweepRows<Eights>(s, rowStart, blocks, count, cut);
+}
+#endif
+#else
+double sweepBase(const Slots& s, const int* rowStart, const int* blocks, int count, const Cut& cut)
+{
+    return sweepScalar(s, rowStart, blocks, count, cut);
+}
+#endif
+
+double sweepWidth(const Slots& s, const int* rowStart, const int* blocks, int count, const Cut& cut)
+{
+    switch (LjLaneSweepWidthInUse()) {
+    case 1:
+        return sweepScalar(s, rowStart, blocks, count, cut);
+#if defined(NEAR_WIDE_LANES)
+    case 8:
+        return sweepAvx512(s, rowStart, blocks, count, cut);
+    case 4:
+        return sweepAvx2(s, rowStart, blocks, count, cut);
+#endif
+    default:
+        return sweepBase(s, rowStart, blocks, count, cut);
+    }
+}
+
+}  // namespace
+
+void LjNearSweep::build(const double* p, int count, std::size_t stride)
+{
+    ++builds_;
+    count_ = count;
+    const std::size_t n = static_cast<std::size_t>(count);
+    built_.resize(3 * n);
+    for (int axis = 0; axis < 3; ++axis) std::memcpy(&built_[axis * n], p + axis * stride, n * sizeof(double));
+    const double* bx = &built_[0];
+    const double* by = &built_[n];
+    const double* bz = &built_[2 * n];
+
+    // The columns: a grid in x and y, walked as a snake (every other row of columns
+    // backwards, and z upwards and downwards in turn), so the last slots of one column
+    // are near the first of the next.
+    double lo[2] = {bx[0], by[0]}, hi[2] = {bx[0], by[0]};
+    for (std::size_t i = 1; i < n; ++i) {
+        lo[0] = std::min(lo[0], bx[i]);
+        hi[0] = std::max(hi[0], bx[i]);
+        lo[1] = std::min(lo[1], by[i]);
+        hi[1] = std::max(hi[1], by[i]);
+    }
+    const auto cells = [&](int d) {
+        const double span = (hi[d] - lo[d]) / kColumnSide;
+        return std::isfinite(span) ? std::max(1, std::min(4096, static_cast<int>(span) + 1)) : 1;
+    };
+    const int nx = cells(0), ny = cells(1);
+    const auto cellOf = [&](double v, int d, int cellsAlong) {
+        const double c = (v - lo[d]) / kColumnSide;
+        return c >= 0 ? std::min(cellsAlong - 1, static_cast<int>(c)) : 0;
+    };
+    std::vector<int> column(n);
+    std::vector<int> firstOf(static_cast<std::size_t>(nx) * ny + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int cx = cellOf(bx[i], 0, nx);
+        int cy = cellOf(by[i], 1, ny);
+        if (cx & 1) cy = ny - 1 - cy;
+        column[i] = cx * ny + cy;
+        ++firstOf[static_cast<std::size_t>(column[i]) + 1];
+    }
+    for (std::size_t c = 1; c < firstOf.size(); ++c) firstOf[c] += firstOf[c - 1];
+    order_.assign(n, 0);
+    {
+        std::vector<int> next(firstOf.begin(), firstOf.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) order_[static_cast<std::size_t>(next[static_cast<std::size_t>(column[i])]++)] = static_cast<int>(i);
+    }
+    for (std::size_t c = 0; c + 1 < firstOf.size(); ++c) {
+        const bool up = (c & 1) == 0;
+        std::sort(order_.begin() + firstOf[c], order_.begin() + firstOf[c + 1], [&](int a, int b) {
+            const double za = bz[a], zb = bz[b];
+            if (za != zb) return up ? za < zb : za > zb;
+            return a < b;
+        });
+    }
+
+    // The slots: the positions in sorted order, the padding slots of the last block far
+    // away from everything (their pairs are at infinite distance and add zeros).
+    padded_ = (n + kBlock - 1) / kBlock * kBlock;
+    slots_.assign(9 * padded_ + 8, 0.0);
+    const std::size_t blocks = padded_ / kBlock;
+    // The boxes of the blocks, one array per bound: lowest x, y, z, highest x, y, z.
+    box_.assign(6 * blocks, 0.0);
+    double* const lx = &box_[0];
+    double* const ly = lx + blocks;
+    double* const lz = ly + blocks;
+    double* const hx = lz + blocks;
+    double* const hy = hx + blocks;
+    double* const hz = hy + blocks;
+    std::vector<double> columnX(blocks);   // where the column of the block's first slot begins
+    for (std::size_t b = 0; b < blocks; ++b) {
+        lx[b] = ly[b] = lz[b] = 1e300;
+        hx[b] = hy[b] = hz[b] = -1e300;
+        for (std::size_t k = b * kBlock; k < std::min(n, (b + 1) * kBlock); ++k) {
+            const int i = order_[k];
+            lx[b] = std::min(lx[b], bx[i]);
+            ly[b] = std::min(ly[b], by[i]);
+            lz[b] = std::min(lz[b], bz[i]);
+            hx[b] = std::max(hx[b], bx[i]);
+            hy[b] = std::max(hy[b], by[i]);
+            hz[b] = std::max(hz[b], bz[i]);
+        }
+        columnX[b] = lo[0] + (column[static_cast<std::size_t>(order_[b * kBlock])] / ny) * kColumnSide;
+    }
+    const double reach = cutoff_ + skin_;
+    const double reach2 = reach * reach;
+    // How far apart two ranges are along one axis (0 when they overlap).
+    const auto gap = [](double alo, double ahi, double blo, double bhi) {
+        const double a = blo - ahi, b = alo - bhi;
+        const double m = a > b ? a : b;
+        return m > 0.0 ? m : 0.0;
+    };
+
+    // Each slot's blocks: the blocks at or after its own whose box comes within reach of
+    // it, found among the blocks whose box comes within reach of its own block's box. The
+    // blocks are in column order, the columns in x order: past a block whose first column
+    // starts farther than reach beyond the box, no later block can come nearer. The
+    // tests append without a branch (the index is written, the count grows by the test),
+    // as most of them go one way or the other at random.
+    rowStart_.assign(padded_ + 1, 0);
+    std::vector<int> near(blocks);
+    std::size_t listed = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::size_t end = b;
+        while (end < blocks && columnX[end] - hx[b] <= reach) ++end;
+        std::size_t count = 0;
+        for (std::size_t c = b; c < end; ++c) {
+            const double dx = gap(lx[b], hx[b], lx[c], hx[c]);
+            const double dy = gap(ly[b], hy[b], ly[c], hy[c]);
+            const double dz = gap(lz[b], hz[b], lz[c], hz[c]);
+            near[count] = static_cast<int>(c);
+            count += dx * dx + dy * dy + dz * dz < reach2;
+        }
+        if (blocks_.size() < listed + kBlock * count) blocks_.resize(2 * (listed + kBlock * count));
+        for (std::size_t k = b * kBlock; k < (b + 1) * kBlock; ++k) {
+            rowStart_[k] = static_cast<int>(listed);
+            if (k >= n) continue;
+            const int i = order_[k];
+            const double vx = bx[i], vy = by[i], vz = bz[i];
+            int* out = &blocks_[listed];
+            std::size_t m = 0;
+            for (std::size_t q = 0; q < count; ++q) {
+                const std::size_t c = static_cast<std::size_t>(near[q]);
+                const double dx = gap(vx, vx, lx[c], hx[c]);
+                const double dy = gap(vy, vy, ly[c], hy[c]);
+                const double dz = gap(vz, vz, lz[c], hz[c]);
+                out[m] = static_cast<int>(c * kBlock);
+                m += dx * dx + dy * dy + dz * dz < reach2;
+            }
+            listed += m;
+        }
+    }
+    listed_ = listed;
+    rowStart_[padded_] = static_cast<int>(listed);
+}
+
+double LjNearSweep::evaluate(const double* p, double* g, int count, std::size_t stride)
+{
+    if (count <= 0) return 0.0;
+    const std::size_t n = static_cast<std::size_t>(count);
+    bool rebuild = count != count_;
+    if (!rebuild) {
+        const double limit = skin_ * skin_ / 4.0;
+        for (std::size_t i = 0; i < n && !rebuild; ++i) {
+            const double dx = p[i] - built_[i];
+            const double dy = p[stride + i] - built_[n + i];
+            const double dz = p[2 * stride + i] - built_[2 * n + i];
+            rebuild = dx * dx + dy * dy + dz * dz > limit;
+        }
+    }
+    if (rebuild) build(p, count, stride);
+
+    double* base = slots_.data();
+    while (reinterpret_cast<std::uintptr_t>(base) % 64 != 0) ++base;
+    const std::size_t w = padded_;
+    double* sx = base;
+    double* sy = base + w;
+    double* sz = base + 2 * w;
+    for (std::size_t k = 0; k < w; ++k) {
+        if (k < n) {
+            const std::size_t i = static_cast<std::size_t>(order_[k]);
+            sx[k] = p[i];
+            sy[k] = p[stride + i];
+            sz[k] = p[2 * stride + i];
+        } else {
+            sx[k] = LjLanePaddingX(static_cast<int>(k), count);
+            sy[k] = sz[k] = 0.0;
+        }
+    }
+    std::memset(base + 3 * w, 0, 3 * w * sizeof(double));
+    const Slots s{sx, sy, sz, base + 3 * w, base + 4 * w, base + 5 * w, base + 6 * w, base + 7 * w, base + 8 * w};
+    const double e = sweepWidth(s, rowStart_.data(), blocks_.data(), count, Cut(cutoff_));
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = static_cast<std::size_t>(order_[k]);
+        g[i] = (s.gx[k] + s.rx[k]) * 12.0;
+        g[stride + i] = (s.gy[k] + s.ry[k]) * 12.0;
+        g[2 * stride + i] = (s.gz[k] + s.rz[k]) * 12.0;
+    }
+    return e;
+}

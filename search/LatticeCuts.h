@@ -1,0 +1,30 @@
+#pragma once
+// Starting structures: cuts from the three lattices an LJ cluster's funnels end in, and
+// the shapes large clusters take, built on those lattices.
+
+#include "search/Coordinates.h"
+
+namespace search {
+
+enum class Lattice { Fcc, Icosahedral, Decahedral };
+
+// The n sites of a large lattice cluster nearest to centre (ties in lattice order):
+// fcc with nearest neighbours at 1; Mackay icosahedral shells around the origin; the
+// decahedral lattice of five fcc wedges around the z axis through the origin.
+Coordinates latticeCut(Lattice lattice, int n, const double centre[3]);
+
+// The shapes large LJ clusters take: Mackay icosahedra with a Mackay or an anti-Mackay
+// overlayer, Ino's truncated decahedra and Marks's decahedra with re-entrant notches,
+// and fcc truncated octahedra.
+enum class Motif { Mackay, AntiMackay, Ino, Marks, TruncatedOctahedron };
+
+// n particles in the shape of motif: its largest closed core within n (the Mackay
+// icosahedron of whole shells; the lattice sites below the last whole level of the
+// shape's norm), and the rest on the surface sites that bind them best, filled one at a
+// time by energy (the next Mackay shell's sites, the anti-Mackay hollows of the core's
+// faces, the lattice sites of the next levels). variant 0 or 1: a shape with less or
+// more truncation (Ino, Marks, truncated octahedron). A closed Mackay size gives the
+// Mackay icosahedron itself.
+Coordinates motifCluster(Motif motif, int n, int variant = 0);
+
+}  // namespace search

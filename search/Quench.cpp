@@ -1,0 +1,20 @@
+// The quench of a walk (see Quench.h).
+#include "search/Quench.h"
+
+namespace search {
+
+LaneQuench::LaneQuench(double tolerance) { settings_.gradientTolerance = tolerance; }
+
+double LaneQuench::relax(Coordinates& x)
+{
+    const int n = static_cast<int>(x.size());
+    if (n / 3 >= kQuenchNearFirstFrom) return quench_.relaxNearFirst(n, x.data(), settings_).energy;
+    return quench_.relax(n, x.data(), settings_).energy;
+}
+
+double LaneQuench::relaxStart(Coordinates& x)
+{
+    return quench_.relax(static_cast<int>(x.size()), x.data(), settings_).energy;
+}
+
+}  // namespace search

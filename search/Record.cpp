@@ -1,0 +1,64 @@
+// Recording a new best cluster of the search (see Record.h).
+#include "search/Record.h"
+
+#include "minimizer/FortranFormat.h"
+#include "numerics/Lbfgs.h"
+#include "numerics/LjSweeps.h"
+
+namespace search {
+
+RecordPlace recordPlaceOf(const std::string& tablePath)
+{
+    RecordPlace p;
+    p.table = tablePath;
+    p.folder = records::tableFolder(tablePath);
+    return p;
+}
+
+std::string recordFileName(const RecordPlace& place, int n) { return records::recordFileName(place.table, n); }
+
+void polishCluster(Coordinates& x)
+{
+    LjSweepScratch scratch;
+    Lbfgs lbfgs;
+    std::vector<double> g;
+    LbfgsSettings s;
+    s.gradientTolerance = 1e-9;
+    s.maxIterations = 2000;
+    s.maxRise = 0.0;
+    const int n3 = static_cast<int>(x.size());
+    Coordinates trial = x;
+    LbfgsObjective objective = [&](const double* p, double* grad) {
+        double f = 0.0;
+        LjEnergyGradientScratch(n3, p, f, grad, scratch);
+        return f;
+    };
+    double before = 0.0;
+    {
+        std::vector<double> g0(x.size());
+        before = objective(x.data(), g0.data());
+    }
+    const LbfgsResult r = lbfgs.minimise(n3, trial.data(), g, objective, s);
+    if (r.energy <= before) x.swap(trial);
+}
+
+records::RecordOutcome recordCluster(const RecordPlace& place, const Coordinates& x)
+{
+    records::Candidate candidate;
+    const int n = static_cast<int>(x.size() / 3);
+    for (int i = 0; i < n; ++i) candidate.positions.push_back(Point3{x[3 * i], x[3 * i + 1], x[3 * i + 2]});
+    candidate.headerFlag = 1;
+    candidate.summaryLine = [](int count, double energy) {
+        return " PARTS " + formatInteger(count, 5) + " OPT*=" + formatGeneral(energy, 18, 10) + " INFO=0";
+    };
+    records::RecordOptions options;
+    // A table that vanished or turned into something else since the start is reported,
+    // not fatal.
+    options.requireEntries = true;
+    options.recordFileFailure = [](const std::string& name, const std::string&) { return name + ": cannot be written"; };
+    records::RecordOutcome r = records::recordNewBest(place.table, candidate, options);
+    if (r.lockFailed) r.why = "cannot lock the folder of " + place.table + ": " + r.why;
+    return r;
+}
+
+}  // namespace search
