@@ -526,6 +526,13 @@ TEST(LibraryRender, TheCommandsPicturesWithItsLookOptions)
         {"--colour one '#3366cc' --mode 2", [](clusterlab::PictureOptions& p) { p.colour = "#3366cc", p.mode = 2; }},
         {"--colour one grey --shaded", [](clusterlab::PictureOptions& p) { p.colour = "grey", p.shaded = true; }},
     };
+    // A build without the off-screen graphics library draws no picture at all.
+    try {
+        clusterlab::renderPng(c, clusterlab::PictureOptions());
+    } catch (const clusterlab::Error& e) {
+        if (std::string(e.what()).find("no off-screen graphics") != std::string::npos) GTEST_SKIP() << e.what();
+        throw;
+    }
     for (const Case& k : cases) {
         SCOPED_TRACE(k.flags);
         ASSERT_EQ(clustertool("render " + kExamples + "/ico13.txt -o cli.png --size 200x160 " + k.flags), 0);
