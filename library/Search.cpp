@@ -45,6 +45,8 @@ void checkOptions(const SearchOptions& o)
     check(!(o.tablePassOnly && !o.tablePass), "--table-pass and --no-table-pass exclude each other");
     check(!(o.tablePassOnly && (o.steps > 0 || o.target || !o.from.empty() || o.plain)),
           "--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
+    check(!(o.campaign && (o.first == o.last || o.seconds <= 0 || o.steps > 0 || o.tablePassOnly)),
+          "--campaign spreads the --time of a range N-M: give both, no --steps or --table-pass");
 }
 
 SizeSummary faceSummary(const ::search::SizeSummary& s)
@@ -60,6 +62,7 @@ SizeSummary faceSummary(const ::search::SizeSummary& s)
     r.steps = s.steps;
     r.quenches = s.quenches;
     r.seconds = s.seconds;
+    r.rounds = s.rounds;
     return r;
 }
 
@@ -159,6 +162,7 @@ SearchResult search(const SearchOptions& options, SearchObserver* observer)
     o.step = options.step;
     o.noTablePass = !options.tablePass;
     o.tablePassOnly = options.tablePassOnly;
+    o.campaign = options.campaign;
     o.reference = options.reference;
     o.log = options.log;
     o.keep = options.keep;

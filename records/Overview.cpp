@@ -296,11 +296,6 @@ bool readReference(const std::string& path, std::map<int, double>* out, bool* is
     return true;
 }
 
-double averagePairEnergy(int n, double energy)
-{
-    return energy / (0.5 * n * (n - 1.0));
-}
-
 double energyLessWeakestParticle(const std::vector<Point3>& positions)
 {
     const std::size_t n = positions.size();
@@ -322,16 +317,12 @@ double energyLessWeakestParticle(const std::vector<Point3>& positions)
 
 void markPairRuleBreaks(std::vector<Row>& rows)
 {
-    // A relative margin keeps the rounding of the table's 14 decimals from flagging a
-    // true minimum.
     for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
         Row& r = rows[k];
         const Row& up = rows[k + 1];
         if (up.n != r.n + 1 || up.check == RecordFileCheck::Differs) continue;
         r.pairRuleJudged = true;
-        const double here = averagePairEnergy(r.n, r.energy);
-        const double there = averagePairEnergy(up.n, up.energy);
-        r.breaksPairRule = here > there + 1e-12 * std::fabs(there);
+        r.breaksPairRule = breaksPairRule(r.n, r.energy, up.energy);
         if (r.breaksPairRule && up.check == RecordFileCheck::Agrees)
             r.fromAbove = energyLessWeakestParticle(up.positions);
     }

@@ -12,6 +12,7 @@
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Point3.h"
 #include "plots/Figure.h"
+#include "records/PairRule.h"
 #include "records/RecordService.h"
 
 namespace records {
@@ -79,12 +80,6 @@ struct Row {
     bool beatenByNeighbour = false;     // neighbourLowest below the record by more than 1e-6
     int beatenBy = 0;                   // then the neighbour it came from: n+1 or n-1
 };
-
-// The average pair energy E(n) / (n(n-1)/2). Of a list of true minima it never decreases
-// from n-1 to n: the n clusters of n-1 particles left by taking each particle of the
-// n-cluster away in turn hold, together, every pair n-2 times, so their mean energy is
-// (n-2)/n E(n) and the best of them is at least that low.
-double averagePairEnergy(int n, double energy);
 
 // The rows of every size with a record in table (kBestEnergyCount entries), in rising
 // size; the record files are read from folder ("." or the table's folder) on up to

@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "records/RecordService.h"
 #include "search/CampaignParts.h"
+#include "search/RoundPlan.h"
 
 namespace search {
 
@@ -26,6 +27,68 @@ constexpr double kRoundSeconds = 60.0;
 // three rounds many times over while taking little from the searches; what the pass
 // leaves unused only ends the command that much sooner.
 constexpr double kTablePassShare = 0.02;
+
+// The rounds of a campaign (SearchOptions::campaign) until the search's deadline (steady
+// seconds): every size's first share, then, after each table pass, the round
+// planRound makes of where the sizes stand, until no round fits in the time left.
+// searchOne(k, seconds, round, shownRound) searches the k-th size, pass(deadline) runs
+// the table pass; each round is logged and told to the reporter before it runs.
+template <class SearchOne, class Pass>
+void runRounds(const SearchOptions& o, SearchStart& begin, SearchReporter& reporter, double deadline,
+               std::vector<SizeOutcome>& outcomes, const std::map<int, PassImprovement>& passed, SearchOne searchOne,
+               Pass pass)
+{
+    const platform::StopToken& token = *o.stop;
+    const int sizes = o.last - o.first + 1;
+    const double firstShare = firstShareSeconds(deadline - steadySeconds(), sizes);
+    std::vector<SizeState> states(static_cast<std::size_t>(sizes));
+    for (int k = 0; k < sizes; ++k) states[static_cast<std::size_t>(k)].n = o.first + k;
+
+    auto runPlan = [&](int round, const RoundPlan& plan) {
+        if (begin.log.isOpen()) begin.log.write(roundLogLine(steadySeconds() - begin.seconds, round, plan));
+        reporter.roundPlanned(round, plan);
+        for (SizeState& s : states) s.improved = false;
+        for (const RoundShare& share : plan.shares) {
+            const double left = deadline - steadySeconds();
+            if (token.stopRequested() || left <= 0) break;
+            const int k = share.n - o.first;
+            SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
+            const double entry = out.table;
+            const double bestBefore = out.best;
+            searchOne(k, std::min(share.seconds, left), round - 1, round);
+            ++out.rounds;
+            // Improved: below the entry it began with (a first record of an empty entry
+            // tells nothing of whether the size is still going down).
+            states[static_cast<std::size_t>(k)].improved =
+                entry < 0.0 && out.best < bestBefore - BestStore::kSameEnergy && out.best < entry - 1e-6;
+        }
+    };
+
+    RoundPlan first;
+    for (const SizeState& s : states) first.shares.push_back({s.n, firstShare, kFirstShare});
+    runPlan(1, first);
+    for (int round = 2; !token.stopRequested() && steadySeconds() < deadline; ++round) {
+        const std::map<int, PassImprovement> before = passed;
+        pass(deadline);
+        if (token.stopRequested()) break;
+        for (SizeState& s : states) {
+            const auto now = passed.find(s.n);
+            const auto was = before.find(s.n);
+            s.passImproved = now != passed.end() && (was == before.end() || now->second.energy != was->second.energy);
+        }
+        // Where the sizes stand: the table as it is now (other runs may share it).
+        std::vector<double> table;
+        double next = 0.0;
+        if (records::readBestEnergies(begin.place.table, &table, nullptr)) {
+            for (int k = 0; k < sizes; ++k) outcomes[static_cast<std::size_t>(k)].table = table[static_cast<std::size_t>(o.first + k)];
+            if (o.last < kMaxSize) next = table[static_cast<std::size_t>(o.last + 1)];
+        }
+        for (int k = 0; k < sizes; ++k) states[static_cast<std::size_t>(k)].energy = outcomes[static_cast<std::size_t>(k)].table;
+        const RoundPlan plan = planRound(states, next, deadline - steadySeconds(), firstShare);
+        if (plan.shares.empty()) break;
+        runPlan(round, plan);
+    }
+}
 
 }  // namespace
 
@@ -81,53 +144,71 @@ int runSearch(const SearchOptions& o, SearchReporter& reporter)
     }
     std::vector<bool> reached(static_cast<std::size_t>(sizes), false);
 
-    for (int round = 0; !token.stopRequested(); ++round) {
-        for (int k = 0; k < sizes && !o.tablePassOnly && !token.stopRequested(); ++k) {
-            const int n = o.first + k;
-            SearchLimits limits;
-            limits.steps = o.steps;
-            limits.hasTarget = o.hasTarget;
-            limits.target = o.target;
-            // A size stops at its reference energy; the time it leaves goes to the sizes
-            // after it, as every size's share is of the time left.
-            const auto ref = begin.reference.find(n);
-            if (ref != begin.reference.end()) {
-                limits.hasTarget = true;
-                limits.target = ref->second;
-            }
-            if (o.seconds > 0) {
-                const double left = searchSeconds - (steadySeconds() - start);
-                if (left <= 0) break;
-                limits.seconds = left / (sizes - k);
-            } else if (rounds) {
-                limits.seconds = kRoundSeconds;
-            }
-            SearchSettings s = settings;
-            s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
-            SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
-            RunPlace at;
-            at.index = k + 1;
-            at.count = sizes;
-            at.round = rounds ? round + 1 : 0;
-            at.runStart = start;
-            at.budgetSeconds = o.seconds;
-            at.budgetSteps = o.steps;
-            searchSize(n, s, limits, o, at, begin, reporter, out);
-            if (ref != begin.reference.end() && out.best < ref->second - records::kAgreement)
-                reporter.belowReference(n, out.best, ref->second);
-            const auto pass = passed.find(n);
-            if (pass != passed.end() && out.best < pass->second.energy - 1e-6) passed.erase(pass);   // the search's is newer
-            finishSize(n, summaryOf(n, out), begin, reporter, out);
-            reached[static_cast<std::size_t>(k)] = true;
+    // The search of the k-th size for at most `seconds` (0: no time limit) in the given
+    // round (0 the first; it varies the walkers' seed), shown as round `shownRound`.
+    auto searchOne = [&](int k, double seconds, int round, int shownRound) {
+        const int n = o.first + k;
+        SearchLimits limits;
+        limits.steps = o.steps;
+        limits.hasTarget = o.hasTarget;
+        limits.target = o.target;
+        // A size stops at its reference energy; the time it leaves goes to the sizes
+        // after it, as every size's share is of the time left.
+        const auto ref = begin.reference.find(n);
+        if (ref != begin.reference.end()) {
+            limits.hasTarget = true;
+            limits.target = ref->second;
         }
-        if (tablePass && !token.stopRequested()) {
-            const PassEnd end = tablePassOnRecords(begin, o.first, o.last, o.seconds > 0 ? start + o.seconds : 0.0, token,
-                                                   reporter, passed);
-            passFailed = !end.ok || passFailed;
-            passDone = passDone || !end.stoppedBySignal;
-            passStopped = passStopped || end.stoppedBySignal;
+        limits.seconds = seconds;
+        SearchSettings s = settings;
+        s.seed = settings.seed + static_cast<std::uint64_t>(n) * 7919u + static_cast<std::uint64_t>(round) * 104729u;
+        SizeOutcome& out = outcomes[static_cast<std::size_t>(k)];
+        RunPlace at;
+        at.index = k + 1;
+        at.count = sizes;
+        at.round = shownRound;
+        at.runStart = start;
+        at.budgetSeconds = o.seconds;
+        at.budgetSteps = o.steps;
+        searchSize(n, s, limits, o, at, begin, reporter, out);
+        if (ref != begin.reference.end() && out.best < ref->second - records::kAgreement)
+            reporter.belowReference(n, out.best, ref->second);
+        const auto pass = passed.find(n);
+        if (pass != passed.end() && out.best < pass->second.energy - 1e-6) passed.erase(pass);   // the search's is newer
+        finishSize(n, summaryOf(n, out), begin, reporter, out);
+        reached[static_cast<std::size_t>(k)] = true;
+    };
+    // The table pass over the range until the deadline (steady seconds, 0: none).
+    auto runPass = [&](double deadline) {
+        const PassEnd end = tablePassOnRecords(begin, o.first, o.last, deadline, token, reporter, passed);
+        passFailed = !end.ok || passFailed;
+        passDone = passDone || !end.stoppedBySignal;
+        passStopped = passStopped || end.stoppedBySignal;
+    };
+
+    if (o.campaign && sizes > 1 && o.seconds > 0 && !o.tablePassOnly) {
+        runRounds(o, begin, reporter, start + searchSeconds, outcomes, passed, searchOne,
+                  [&](double deadline) { if (tablePass) runPass(deadline); });
+        // The run is whole only when its last pass is: one the stop signal kept from
+        // starting leaves it incomplete, whatever the passes between rounds did.
+        passDone = false;
+        if (tablePass && !token.stopRequested()) runPass(start + o.seconds);
+    } else {
+        for (int round = 0; !token.stopRequested(); ++round) {
+            for (int k = 0; k < sizes && !o.tablePassOnly && !token.stopRequested(); ++k) {
+                double seconds = 0.0;
+                if (o.seconds > 0) {
+                    const double left = searchSeconds - (steadySeconds() - start);
+                    if (left <= 0) break;
+                    seconds = left / (sizes - k);
+                } else if (rounds) {
+                    seconds = kRoundSeconds;
+                }
+                searchOne(k, seconds, round, rounds ? round + 1 : 0);
+            }
+            if (tablePass && !token.stopRequested()) runPass(o.seconds > 0 ? start + o.seconds : 0.0);
+            if (!rounds) break;
         }
-        if (!rounds) break;
     }
     // A pass the stop signal left undone counts as a size the run did not reach: the run
     // is incomplete. One stopped in its course said so as it ended; one the signal came

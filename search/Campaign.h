@@ -8,7 +8,8 @@
 // searched in rounds of one minute per size until stopped). Every new best is recorded
 // in the table and its record file as it comes, as the viewer records one. After the
 // sizes of a range, the table pass hands records between neighbouring sizes
-// (TablePass.h). A reporter hears every line the search has to show.
+// (TablePass.h). A campaign (SearchOptions::campaign) spends a range's budget by rounds
+// instead (RoundPlan.h). A reporter hears every line the search has to show.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "cluster/BestEnergyTable.h"
 #include "platform/StopToken.h"
 #include "search/Results.h"
+#include "search/RoundPlan.h"
 
 namespace search {
 
@@ -40,6 +42,10 @@ struct SearchOptions {
     double temperature = 0.8;         // kT of the Metropolis rule
     double step = 0.4;                // starting largest displacement of a coordinate
     bool noTablePass = false;         // a range without the table pass at its end
+    // A range with a time budget spent by rounds (search/RoundPlan.h): a first share for
+    // every size, then rounds for the sizes whose records are shown not to be minima
+    // yet and those still improving, the table pass between rounds. Off: equal shares.
+    bool campaign = false;
     bool tablePassOnly = false;       // the table pass alone on the table's records
     std::string reference;            // a list of reference energies, or empty
     std::string log;                  // the JSON Lines log of the run, or empty
@@ -79,6 +85,9 @@ public:
     virtual void passStopped(int /*first*/, int /*last*/, int /*rounds*/, int /*records*/, double /*seconds*/,
                              int /*signal*/) {}
     virtual void passSummary(int /*n*/, double /*energy*/, const char* /*source*/) {}
+    // A campaign (SearchOptions::campaign) planned a round (1: the first share of every
+    // size), before it runs.
+    virtual void roundPlanned(int /*round*/, const RoundPlan& /*plan*/) {}
 };
 
 // Runs the search; returns the exit status: 0 when every size was searched and every

@@ -42,6 +42,7 @@ struct SizeOutcome {
     long quenches = 0;
     double seconds = 0.0;
     double secondsToBest = 0.0;   // of seconds, those until best was first reached
+    int rounds = 0;               // of a campaign: the rounds it was searched in
 };
 
 // Where a size's search stands in the run, for its status line.

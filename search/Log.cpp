@@ -10,6 +10,7 @@
 #include <map>
 
 #include "common/Version.h"
+#include "search/RoundPlan.h"
 
 namespace search {
 
@@ -165,6 +166,23 @@ std::string passLogLine(double t, int n, double energy, int round, const char* s
     std::snprintf(b, sizeof b, "{\"event\":\"pass\",\"t\":%.3f,\"n\":%d,\"energy\":%s,\"round\":%d,\"source\":", t, n,
                   energyValue(energy).c_str(), round);
     return b + quoted(source) + "}";
+}
+
+std::string roundLogLine(double t, int round, const RoundPlan& plan)
+{
+    char b[160];
+    std::snprintf(b, sizeof b, "{\"event\":\"round\",\"t\":%.3f,\"round\":%d,\"seconds\":%.3f,\"sizes\":[", t, round,
+                  plan.seconds());
+    std::string out = b;
+    for (std::size_t k = 0; k < plan.shares.size(); ++k) {
+        const RoundShare& r = plan.shares[k];
+        std::snprintf(b, sizeof b, "%s{\"n\":%d,\"seconds\":%.3f,\"why\":[", k ? "," : "", r.n, r.seconds);
+        out += b;
+        const std::vector<std::string> words = roundReasonWords(r.reasons);
+        for (std::size_t w = 0; w < words.size(); ++w) out += (w ? "," : "") + jsonString(words[w]);
+        out += "]}";
+    }
+    return out + "]}";
 }
 
 bool SearchLog::open(const std::string& path, std::string* why, bool* heldElsewhere)

@@ -25,6 +25,12 @@
 //       the table pass recorded a new best of size n, written as it was recorded: the
 //       round of the pass and the record it came from ("neighbour up" from the record of
 //       n+1, "neighbour down" from n-1)
+//   {"event":"round","t":4.012,"round":2,"seconds":1.500,
+//    "sizes":[{"n":19,"seconds":0.500,"why":["pair rule","table pass"]},...]}
+//       a campaign (--campaign) planned a round: its number (1 is the first share of
+//       every size), the seconds it hands out, and each size chosen with its seconds and
+//       why it was chosen ("first share", "no record", "pair rule", "table pass",
+//       "improved", "sweep": no size was flagged, so every size has a share)
 // Energies have the table's 14 decimals, so a recorded size's last energy is its entry.
 // The file is emptied when the run begins, once the run holds its lock: two runs never
 // write one log.
@@ -67,6 +73,8 @@ std::string runLogLine(double t, const RunHeader& h);
 std::string bestLogLine(double t, int n, double energy, const Finding& how);
 std::string sizeLogLine(double t, const SizeSummary& s);
 std::string passLogLine(double t, int n, double energy, int round, const char* source);
+struct RoundPlan;
+std::string roundLogLine(double t, int round, const RoundPlan& plan);
 
 class SearchLog {
 public:

@@ -24,19 +24,26 @@ std::string formatEnergy(double e)
     return b;
 }
 
-const char* summaryHeader()
+const char* summaryHeader(bool withRounds)
 {
-    return "    N            best           table  result       steps  quenches  seconds  to_best";
+    return withRounds ? "    N            best           table  result       steps  quenches  seconds  to_best  rounds"
+                      : "    N            best           table  result       steps  quenches  seconds  to_best";
 }
 
-std::string summaryLine(const SizeSummary& s)
+std::string summaryLine(const SizeSummary& s, bool withRounds)
 {
     char b[200];
     std::snprintf(b, sizeof b, "%5d  %14s  %14s  %-8s  %8ld  %8ld  %7.2f", s.n, formatEnergy(s.best).c_str(),
                   formatEnergy(s.table).c_str(), sizeResultWord(s.result), s.steps, s.quenches, s.seconds);
     char toBest[32] = "     none";
     if (s.best < 0.0) std::snprintf(toBest, sizeof toBest, "  %7.2f", s.secondsToBest);
-    return b + std::string(toBest);
+    std::string line = b + std::string(toBest);
+    if (withRounds) {
+        char rounds[32];
+        std::snprintf(rounds, sizeof rounds, "  %6d", s.rounds);
+        line += rounds;
+    }
+    return line;
 }
 
 }  // namespace search

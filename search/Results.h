@@ -25,6 +25,7 @@ struct SizeSummary {
     long quenches = 0;
     double seconds = 0.0;
     double secondsToBest = 0.0;   // of seconds, those until best was first reached
+    int rounds = 0;               // of a campaign (--campaign): the rounds it was searched in
 };
 
 // The live figures of the size being searched.
@@ -59,8 +60,10 @@ std::string formatEnergy(double e);
 //     N            best           table  result       steps  quenches  seconds  to_best
 //    38     -173.928427     -173.928427  recorded      2000      2007     3.14     0.52
 // (an energy is "none" when there is none, and so is to_best, the seconds of the size's
-// search until it first reached its best).
-const char* summaryHeader();
-std::string summaryLine(const SizeSummary& s);
+// search until it first reached its best). A campaign's summary (withRounds) has one more
+// column after them, rounds: the rounds the size was searched in, its first share
+// counted as the first (seconds is then the time of all of them).
+const char* summaryHeader(bool withRounds = false);
+std::string summaryLine(const SizeSummary& s, bool withRounds = false);
 
 }  // namespace search

@@ -130,6 +130,7 @@ SizeSummary summaryOf(int n, const SizeOutcome& out)
     line.quenches = out.quenches;
     line.seconds = out.seconds;
     line.secondsToBest = out.secondsToBest;
+    line.rounds = out.rounds;
     return line;
 }
 

@@ -22,7 +22,7 @@ const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
     "                          [--from FILE] [--table TabPot.dat] [--plain] [--log FILE] [--keep K]\n"
     "                          [--unbiased] [--temperature KT] [--step S] [--reference FILE]\n"
-    "                          [--no-table-pass | --table-pass]\n"
+    "                          [--no-table-pass | --table-pass] [--campaign]\n"
     "\n"
     "Basin-hopping search for clusters of N (to M) particles below the best-energy table's\n"
     "entries. Every new best is written to the table and to da%03d.000 beside it, under the\n"
@@ -51,6 +51,11 @@ const char* const kUsage =
     "  --step S     starting largest displacement of a coordinate, default 0.4 (at most 1.2)\n"
     "  --no-table-pass  a range without the table pass at its end\n"
     "  --table-pass the table pass alone on the table's records of N-M (--time bounds it)\n"
+    "  --campaign   a range's --time by rounds: each size a first share (a quarter of the\n"
+    "               time spread evenly), then rounds for the sizes with no record, whose\n"
+    "               record breaks the pair-energy rule, that the table pass improved or that\n"
+    "               improved in the last round, the table pass between rounds; the summary\n"
+    "               adds the column rounds, the log a \"round\" line per round\n"
     "A range ends with the table pass (not an --unbiased one, which uses no records): each\n"
     "size is offered the record of N+1 less one of\n"
     "its least-bound particles and the record of N-1 plus a particle at one of its best\n"
@@ -140,6 +145,8 @@ int parseOptions(int argc, char** argv, search::SearchOptions& o)
             o.step = d;
         } else if (a == "--no-table-pass") {
             o.noTablePass = true;
+        } else if (a == "--campaign") {
+            o.campaign = true;
         } else if (a == "--table-pass") {
             o.tablePassOnly = true;
         } else if (a == "--log") {
@@ -160,6 +167,8 @@ int parseOptions(int argc, char** argv, search::SearchOptions& o)
     if (o.unbiased && o.plain) return kReport.usage("--unbiased and --plain are two searches: give one");
     if (o.unbiased && !o.from.empty()) return kReport.usage("--unbiased starts from random clusters only: no --from");
     if (o.unbiased && o.tablePassOnly) return kReport.usage("--unbiased uses no records of the table: no --table-pass");
+    if (o.campaign && (o.first == o.last || o.seconds <= 0 || o.steps > 0 || o.tablePassOnly))
+        return kReport.usage("--campaign spreads the --time of a range N-M: give both, no --steps or --table-pass");
     if (o.tablePassOnly && o.noTablePass) return kReport.usage("--table-pass and --no-table-pass exclude each other");
     if (o.tablePassOnly && (o.steps > 0 || o.hasTarget || !o.from.empty() || o.plain))
         return kReport.usage("--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
@@ -176,6 +185,6 @@ int searchCommand(int argc, char** argv)
     // argv[0] is the command's name: the log's header has the program's before it.
     o.commandLine.push_back("clustertool");
     o.commandLine.insert(o.commandLine.end(), argv, argv + argc);
-    ConsoleSearchReporter reporter(platform::isTerminal(stderr));
+    ConsoleSearchReporter reporter(platform::isTerminal(stderr), o.campaign);
     return search::runSearch(o, reporter);
 }

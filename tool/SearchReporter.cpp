@@ -153,9 +153,9 @@ void ConsoleSearchReporter::problem(int n, const std::string& what)
 
 void ConsoleSearchReporter::summary(const search::SizeSummary& s)
 {
-    if (!headerShown_) std::printf("%s\n", search::summaryHeader());
+    if (!headerShown_) std::printf("%s\n", search::summaryHeader(campaign_));
     headerShown_ = true;
-    std::printf("%s\n", search::summaryLine(s).c_str());
+    std::printf("%s\n", search::summaryLine(s, campaign_).c_str());
     std::fflush(stdout);
 }
 
@@ -191,4 +191,23 @@ void ConsoleSearchReporter::passSummary(int n, double energy, const char* source
 {
     std::printf("pass %d %s %s\n", n, search::formatEnergy(energy).c_str(), source);
     std::fflush(stdout);
+}
+
+void ConsoleSearchReporter::roundPlanned(int round, const search::RoundPlan& plan)
+{
+    // "round 2: 5 sizes, 3.2 s (pair rule 2, table pass 3, improved 1)": how many sizes
+    // were chosen for each reason.
+    std::vector<std::pair<std::string, int>> counts;
+    for (const search::RoundShare& share : plan.shares)
+        for (const std::string& word : search::roundReasonWords(share.reasons)) {
+            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == word; });
+            if (it == counts.end()) counts.emplace_back(word, 1);
+            else ++it->second;
+        }
+    std::string why;
+    for (const auto& c : counts) why += (why.empty() ? "" : ", ") + c.first + " " + std::to_string(c.second);
+    std::fprintf(stderr, "%sround %d: %zu size%s, %.1f s (%s)\n", statusLength_ > 0 ? "\n" : "", round,
+                 plan.shares.size(), plan.shares.size() == 1 ? "" : "s", plan.seconds(), why.c_str());
+    statusLength_ = 0;
+    std::fflush(stderr);
 }

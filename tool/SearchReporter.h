@@ -23,7 +23,8 @@ std::string statusLine(const search::SizeStatus& s, int columns = 0);
 // standard error; the summary on standard output.
 class ConsoleSearchReporter : public search::SearchReporter {
 public:
-    explicit ConsoleSearchReporter(bool terminal) : terminal_(terminal) {}
+    // A campaign's summary has the column rounds; each of its rounds is one line.
+    explicit ConsoleSearchReporter(bool terminal, bool campaign = false) : terminal_(terminal), campaign_(campaign) {}
     bool wantsStatus() const override { return terminal_; }
     void status(const search::SizeStatus& s) override;
     void sizeEnded(const search::SizeStatus& s) override;
@@ -35,9 +36,11 @@ public:
     void passEnded(int first, int last, int rounds, int records, double seconds) override;
     void passStopped(int first, int last, int rounds, int records, double seconds, int signal) override;
     void passSummary(int n, double energy, const char* source) override;
+    void roundPlanned(int round, const search::RoundPlan& plan) override;
 
 private:
     bool terminal_;
+    bool campaign_;
     bool statusShown_ = false;
     bool headerShown_ = false;
     std::size_t statusLength_ = 0;   // of the status line on the terminal now

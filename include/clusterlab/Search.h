@@ -31,6 +31,7 @@ struct SearchOptions {
     double step = 0.4;                   // starting largest displacement (at most 1.2)
     bool tablePass = true;               // a range ends with the table pass
     bool tablePassOnly = false;          // the table pass alone on the table's records
+    bool campaign = false;               // a range's time by rounds (--campaign; needs seconds)
     std::string reference;               // a list of reference energies, or empty
     std::string log;                     // a JSON Lines log of the run, or empty
     int keep = 0;                        // lowest distinct minima written per size
@@ -51,6 +52,7 @@ struct SizeSummary {
     long steps = 0;
     long quenches = 0;
     double seconds = 0.0;
+    int rounds = 0;          // with campaign: the rounds the size was searched in
 };
 
 struct SizeStatus {

@@ -361,7 +361,8 @@ cl::SearchResult runSearch(const py::object& sizes, const py::object& time, cons
                            const py::object& target, const py::object& walkers, const py::object& seed, bool unbiased,
                            const py::object& table, const py::object& onBest, const py::object& log,
                            const py::object& keep, const py::object& stop, bool plain, double temperature, double step,
-                           const py::object& start, const py::object& reference, bool tablePass, bool tablePassOnly)
+                           const py::object& start, const py::object& reference, bool tablePass, bool tablePassOnly,
+                           bool campaign)
 {
     cl::SearchOptions o;
     std::tie(o.first, o.last) = sizesOf(sizes);
@@ -391,6 +392,7 @@ cl::SearchResult runSearch(const py::object& sizes, const py::object& time, cons
     o.reference = optionalPath(reference).value_or("");
     o.tablePass = tablePass;
     o.tablePassOnly = tablePassOnly;
+    o.campaign = campaign;
     o.stop = stop.is_none() ? cl::StopToken() : stop.cast<cl::StopToken>();
 
     Mailbox box;
@@ -496,7 +498,7 @@ py::dict rowDict(const cl::OverviewRow& r, bool withReference)
 const char* kSearchDoc = R"doc(search(sizes, time=None, steps=None, target=None, walkers=None, seed=None,
        unbiased=False, table="TabPot.dat", on_best=None, log=None, keep=None, *,
        stop=None, plain=False, temperature=0.8, step=0.4, start=None,
-       reference=None, table_pass=True, table_pass_only=False)
+       reference=None, table_pass=True, table_pass_only=False, campaign=False)
 
 Unattended search for new best clusters, as ``clustertool search`` runs it.
 
@@ -538,6 +540,9 @@ stop       a clusterlab.StopToken: the search ends soon after its request_stop()
 plain, temperature, step, start, reference, table_pass, table_pass_only
            --plain, --temperature, --step, --from, --reference, --no-table-pass
            (table_pass=False) and --table-pass (table_pass_only=True)
+campaign   a range's time by rounds (--campaign, with time): a first share for
+           every size, then rounds for the sizes that need it; each size's
+           summary has its rounds
 
 The search runs on the library's threads with the interpreter's lock released;
 other Python threads go on meanwhile. Ctrl-C stops it cleanly: every record it
@@ -988,6 +993,7 @@ another thread, or a callback) to end the search cleanly, every record kept.)doc
         .def_readonly("steps", &cl::SizeSummary::steps)
         .def_readonly("quenches", &cl::SizeSummary::quenches)
         .def_readonly("seconds", &cl::SizeSummary::seconds)
+        .def_readonly("rounds", &cl::SizeSummary::rounds, "With campaign: the rounds the size was searched in.")
         .def("__str__", [](const cl::SizeSummary& s) { return cl::summaryLine(s); })
         .def("__repr__", [](const cl::SizeSummary& s) {
             return "<clusterlab.SizeSummary n=" + std::to_string(s.n) + " " + cl::sizeResultWord(s.result) + ">";
@@ -1020,7 +1026,8 @@ another thread, or a callback) to end the search cleanly, every record kept.)doc
           py::arg("unbiased") = false, py::arg("table") = "TabPot.dat", py::arg("on_best") = py::none(),
           py::arg("log") = py::none(), py::arg("keep") = py::none(), py::kw_only(), py::arg("stop") = py::none(),
           py::arg("plain") = false, py::arg("temperature") = 0.8, py::arg("step") = 0.4, py::arg("start") = py::none(),
-          py::arg("reference") = py::none(), py::arg("table_pass") = true, py::arg("table_pass_only") = false, kSearchDoc);
+          py::arg("reference") = py::none(), py::arg("table_pass") = true, py::arg("table_pass_only") = false,
+          py::arg("campaign") = false, kSearchDoc);
 
     // --- pictures ---
     const char* renderDoc = R"doc(render(cluster, path, width=600, height=600, mode=1, labels=False, fit=False,

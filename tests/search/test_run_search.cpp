@@ -1,6 +1,7 @@
 // The search run in the test's own process through runSearch, with a reporter that
 // keeps every line: each size asked for has its summary, sizes the time did not reach
-// are skipped (and the status says so), and a table line set aside is announced.
+// are skipped (and the status says so), and a table line set aside is announced; the plan
+// of a campaign's round from the sizes' states.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "tests/support/TestFiles.h"
 #include "search/Campaign.h"
+#include "search/Log.h"
+#include "search/RoundPlan.h"
 
 using namespace search;
 
@@ -150,6 +153,88 @@ TEST(RunSearch, SizesStopAtTheirReferenceAndOneBelowItIsANewRecord)
     ASSERT_EQ(bad.problems.size(), 1u);
     EXPECT_EQ(bad.problems[0].second, "bad.txt: line 1: not a size and an energy");
     EXPECT_TRUE(bad.summaries.empty());
+}
+
+// A campaign's round: which sizes get time, why, and how much. The states are of 13..16
+// at their known minima (17's minimum next), with one thing changed a case; the first
+// share is 1 s.
+TEST(RoundPlan, TheTimeGoesToTheSizesThatNeedItOrToAllWhenNoneIsFlagged)
+{
+    const double minima[] = {-44.326801, -47.845157, -52.322627, -56.815742};
+    const double next = -61.317995;
+    struct Change {
+        int n;
+        double energy;   // 1: kept
+        bool passImproved, improved;
+    };
+    const struct {
+        const char* what;
+        std::vector<Change> changes;
+        double nextEnergy, left;
+        std::vector<RoundShare> expected;
+    } cases[] = {
+        {"nothing flagged: a sweep, each share at most four first shares", {}, next, 100,
+         {{13, 4, kSweep}, {14, 4, kSweep}, {15, 4, kSweep}, {16, 4, kSweep}}},
+        {"the sweep's shares are a quarter of the time left over the sizes", {}, next, 24,
+         {{13, 1.5, kSweep}, {14, 1.5, kSweep}, {15, 1.5, kSweep}, {16, 1.5, kSweep}}},
+        {"an entry above the pair-energy rule's bound", {{14, -45.0, false, false}}, next, 100, {{14, 4, kPairRule}}},
+        {"the last size judged against the entry after the range", {{16, -54.0, false, false}}, next, 100,
+         {{16, 4, kPairRule}}},
+        {"the last size is not judged without an entry after the range", {{16, -54.0, false, false}}, 0.0, 8,
+         {{13, 1, kSweep}, {14, 1, kSweep}, {15, 1, kSweep}, {16, 1, kSweep}}},
+        {"no record, the table pass's and an improvement, one reason each",
+         {{13, 0.0, false, false}, {15, 1, true, false}, {16, 1, false, true}}, next, 12,
+         {{13, 1, kNoRecord}, {15, 1, kTablePass}, {16, 1, kImproved}}},
+        {"a size with every reason at once", {{14, -45.0, true, true}}, next, 100,
+         {{14, 4, kPairRule | kTablePass | kImproved}}},
+        {"too little for all: evidence before improvements, then as many as get a first share",
+         {{13, 1, false, true}, {14, -45.0, false, false}, {15, 1, true, false}, {16, 1, false, true}}, next, 2.5,
+         {{14, 1.25, kPairRule}, {15, 1.25, kTablePass}}},
+        {"half a first share left goes to the first size with evidence",
+         {{13, 1, false, true}, {15, 1, true, false}, {16, -54.0, false, false}}, next, 0.6, {{15, 0.6, kTablePass}}},
+        {"less than half a first share: no round", {{14, -45.0, false, false}}, next, 0.4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SizeState> states;
+        for (int k = 0; k < 4; ++k) states.push_back({13 + k, minima[k], false, false});
+        for (const Change& ch : c.changes) {
+            SizeState& s = states[static_cast<std::size_t>(ch.n - 13)];
+            if (ch.energy != 1) s.energy = ch.energy;
+            s.passImproved = ch.passImproved;
+            s.improved = ch.improved;
+        }
+        const RoundPlan plan = planRound(states, c.nextEnergy, c.left, 1.0);
+        ASSERT_EQ(plan.shares.size(), c.expected.size());
+        double total = 0;
+        for (std::size_t k = 0; k < plan.shares.size(); ++k) {
+            EXPECT_EQ(plan.shares[k].n, c.expected[k].n);
+            EXPECT_DOUBLE_EQ(plan.shares[k].seconds, c.expected[k].seconds) << plan.shares[k].n;
+            EXPECT_EQ(plan.shares[k].reasons, c.expected[k].reasons) << plan.shares[k].n;
+            total += plan.shares[k].seconds;
+        }
+        EXPECT_LE(plan.seconds(), c.left);
+        EXPECT_DOUBLE_EQ(plan.seconds(), total);
+    }
+    EXPECT_DOUBLE_EQ(firstShareSeconds(98, 49), 0.5);
+}
+
+// The log's line of a round names each size with its seconds and reasons, in the words
+// of the log, and a reader of the log passes it over as the line of another event.
+TEST(RoundPlan, ItsLogLineNamesEverySizeWithItsSecondsAndReasons)
+{
+    RoundPlan plan;
+    plan.shares = {{19, 0.5, kPairRule | kTablePass}, {20, 1.25, kImproved}};
+    const std::string line = roundLogLine(4.0125, 3, plan);
+    EXPECT_EQ(line,
+              "{\"event\":\"round\",\"t\":4.013,\"round\":3,\"seconds\":1.750,\"sizes\":["
+              "{\"n\":19,\"seconds\":0.500,\"why\":[\"pair rule\",\"table pass\"]},"
+              "{\"n\":20,\"seconds\":1.250,\"why\":[\"improved\"]}]}");
+    const LogRead read = readSearchLogText(line + "\n");
+    EXPECT_TRUE(read.unread.empty());
+    EXPECT_EQ(read.lines, 1);
+    EXPECT_EQ(roundReasonWords(kFirstShare | kNoRecord | kSweep),
+              (std::vector<std::string>{"first share", "no record", "sweep"}));
 }
 
 }  // namespace

@@ -357,6 +357,59 @@ TEST(SearchCommand, InterruptStopsCleanlyAndKeepsTheRecords)
     EXPECT_EQ(f[1][0], '-');
 }
 
+// A campaign over 13-20: every size gets its first share and a record, then rounds go
+// to the sizes the plan picks, each logged with its sizes and why; Ctrl-C in a round ends
+// the run as an interrupted range ends (status 1, the last line says the table pass was
+// not run), every entry matches its record file, and the summary says per size the
+// seconds it got in all and in how many rounds.
+TEST(SearchCommand, ACampaignSpendsARangeByRoundsAndStopsOnCtrlC)
+{
+    writeEmptyTable();
+    const pid_t p = start({tool(), "search", "13-20", "--time", "12", "--campaign", "-j", "2", "--seed", "5", "--log",
+                           "campaign.jsonl"},
+                          "out", "err");
+    ASSERT_TRUE(waitForText("err", "\nround 3: ", 30)) << testsupport::readText("err");
+    kill(p, SIGINT);
+    EXPECT_EQ(finish(p), 1) << testsupport::readText("err");
+    const std::string err = testsupport::readText("err");
+    const std::size_t at = err.rfind("table pass 13-20: stopped by signal 2");
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find('\n', at) + 1, err.size()) << err;
+    EXPECT_NE(err.find("round 1: 8 sizes, "), std::string::npos) << err;
+
+    const std::string out = testsupport::readText("out");
+    EXPECT_NE(out.find("seconds  to_best  rounds\n"), std::string::npos) << out;
+    double seconds = 0.0;
+    for (int n = 13; n <= 20; ++n) {
+        const std::vector<std::string> f = summaryFields(out, n);
+        ASSERT_EQ(f.size(), 9u) << out;
+        EXPECT_EQ(f[3], "recorded") << out;
+        EXPECT_GE(std::stoi(f[8]), 1) << out;
+        seconds += std::stod(f[6]);
+        expectRecordMatchesTable(n);
+    }
+    EXPECT_LT(seconds, 12.0) << out;
+
+    // The log's rounds: the first share of all eight sizes, then the rounds planned after it.
+    const std::string log = testsupport::readText("campaign.jsonl");
+    const std::regex roundLine(R"(\{"event":"round","t":[0-9.]+,"round":(\d+),"seconds":[0-9.]+,"sizes":\[(.*)\]\})");
+    const std::regex share(R"re(\{"n":(\d+),"seconds":[0-9.]+,"why":\["(first share|no record|pair rule|table pass|improved|sweep)")re");
+    int rounds = 0;
+    for (std::sregex_iterator it(log.begin(), log.end(), roundLine), end; it != end; ++it) {
+        EXPECT_EQ(std::stoi((*it)[1]), ++rounds);
+        const std::string sizes = (*it)[2];
+        int shares = 0;
+        for (std::sregex_iterator s(sizes.begin(), sizes.end(), share); s != end; ++s, ++shares) {
+            EXPECT_GE(std::stoi((*s)[1]), 13);
+            EXPECT_LE(std::stoi((*s)[1]), 20);
+            if (rounds == 1) EXPECT_EQ((*s)[2], "first share");
+        }
+        EXPECT_GT(shares, 0) << sizes;
+        if (rounds == 1) EXPECT_EQ(shares, 8) << sizes;
+    }
+    EXPECT_GE(rounds, 3) << log;
+}
+
 // Runs a search with standard error on a pseudo-terminal of the given width and standard
 // output into "out"; returns the exit status and what the terminal showed.
 std::pair<int, std::string> searchOnTerminal(const std::vector<std::string>& args, unsigned short columns)
@@ -645,6 +698,8 @@ TEST(SearchCommand, BadInputGivesOneLineAStatusAndWritesNothing)
         {{"13", "--log", "new.log", "--table", "missing.dat"}, "missing.dat: cannot be read"},
         {{"13", "--keep", "0"}, "--keep needs a number"},
         {{"13", "--keep", "x"}, "--keep needs a number"},
+        {{"13", "--time", "5", "--campaign"}, "--campaign spreads the --time of a range N-M"},
+        {{"13-15", "--campaign"}, "--campaign spreads the --time of a range N-M"},
     };
     const auto before = folderListing();
     const std::string lockedBefore = testsupport::readText("locked/TabPot.dat");

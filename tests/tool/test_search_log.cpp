@@ -579,6 +579,13 @@ TEST(SearchSummary, OneHeaderAboveColumnsThatLineUp)
     // A size that found nothing has no time to its best either.
     EXPECT_EQ(summaryLine(s).substr(76), "     none");
     EXPECT_EQ(summaryLine(s).size(), header.size());
+
+    // A campaign's summary has the rounds after them, the columns before as they were.
+    s.rounds = 12;
+    const std::string campaignHeader = summaryHeader(true);
+    EXPECT_EQ(campaignHeader, header + "  rounds");
+    EXPECT_EQ(summaryLine(s, true), summaryLine(s) + "      12");
+    EXPECT_EQ(summaryLine(s, true).size(), campaignHeader.size());
 }
 
 // The summary's time to the best is the size's own: a search that starts from the
