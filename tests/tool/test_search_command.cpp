@@ -402,10 +402,14 @@ TEST(SearchCommand, ACampaignSpendsARangeByRoundsAndStopsOnCtrlC)
         for (std::sregex_iterator s(sizes.begin(), sizes.end(), share); s != end; ++s, ++shares) {
             EXPECT_GE(std::stoi((*s)[1]), 13);
             EXPECT_LE(std::stoi((*s)[1]), 20);
-            if (rounds == 1) EXPECT_EQ((*s)[2], "first share");
+            if (rounds == 1) {
+                EXPECT_EQ((*s)[2], "first share");
+            }
         }
         EXPECT_GT(shares, 0) << sizes;
-        if (rounds == 1) EXPECT_EQ(shares, 8) << sizes;
+        if (rounds == 1) {
+            EXPECT_EQ(shares, 8) << sizes;
+        }
     }
     EXPECT_GE(rounds, 3) << log;
 }
