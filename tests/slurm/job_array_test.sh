@@ -62,6 +62,7 @@ EOF
 } >"$SLURM_CONF"
 
 slurmctld -i -f "$SLURM_CONF" || fail "slurmctld did not start"
+mkdir -p "$state/spool/$node"
 slurmd -f "$SLURM_CONF" -N "$node" || fail "slurmd did not start"
 
 # The node is up once slurmctld has heard from slurmd.

@@ -4,7 +4,7 @@
 # on every exit.
 #
 # A test sets slurm_client to the command prefix its Slurm commands need (empty for a
-# Slurm on this machine's own addresses, `ip netns exec NS` for one whose controller lives
+# Slurm on this machine's own addresses, `nsenter --net=...` for one whose controller lives
 # in a network namespace) and calls slurm_run for every sbatch, squeue, sinfo, scontrol
 # and scancel. slurm_jobs lists the jobs to cancel at the end; slurm_cleanup_hooks names
 # functions to run after the daemons have stopped, before the private folder goes.
@@ -14,6 +14,7 @@ slurm_jobs=()
 slurm_cleanup_hooks=()
 slurm_state=
 slurm_munge_socket=
+slurm_auth_extra=   # more AuthInfo options, comma-separated (cred_expire=S)
 
 fail() {
   echo "FAIL: $*"
@@ -142,7 +143,7 @@ SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
 CredType=cred/munge
-AuthInfo=socket=$slurm_munge_socket
+AuthInfo=socket=$slurm_munge_socket${slurm_auth_extra:+,$slurm_auth_extra}
 StateSaveLocation=$slurm_state/ctld
 SlurmdSpoolDir=$slurm_state/spool/%n
 SlurmctldPidFile=$slurm_state/slurmctld.pid
