@@ -4,7 +4,8 @@
 #
 #   scripts/install-deps.sh           # building and running
 #   scripts/install-deps.sh --tests   # also what the tests use besides: ASE (the XYZ
-#                                     # interop test), Slurm and munge (the job-array test)
+#                                     # interop test), Slurm and munge (the Slurm tests),
+#                                     # iproute2 (the campaign test's network namespaces)
 #
 # Without root the test extras are only listed: the tests that need them are skipped.
 set -euo pipefail
@@ -14,7 +15,7 @@ pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev freeglut3-dev li
 test_pkgs=()
 case "${1:-}" in
   "") ;;
-  --tests) test_pkgs=(python3-ase slurm-wlm munge) ;;
+  --tests) test_pkgs=(python3-ase slurm-wlm munge iproute2) ;;
   *) echo "usage: scripts/install-deps.sh [--tests]" >&2; exit 2 ;;
 esac
 
