@@ -18,7 +18,7 @@
 # - the table pass job runs after the array and completes;
 # - every size of 13-40 has its table entry, and every entry agrees with its record file
 #   (clustertool records: check ok), no other size has one.
-# The namespaces and the daemons go on every exit, also after a failure.
+# The daemons are stopped and the namespaces removed on every exit, also after a failure.
 #
 # Exit status: 0 passed, 1 failed, 77 skipped (not root: the daemons and the namespaces
 # need it).
@@ -134,6 +134,11 @@ for i in "${!nodes[@]}"; do
     _ "${nodes[$i]}" "$SLURM_CONF" || fail "slurmd of ${nodes[$i]} did not start"
 done
 slurm_wait_up 30 "${nodes[@]}"
+for node in "${nodes[@]}"; do
+  pid=$(cat "$slurm_state/slurmd-$node.pid" 2>/dev/null)
+  [ "$(nsenter --uts --target "${pid:-0}" hostname 2>/dev/null)" = "$node" ] ||
+    fail "the slurmd of $node does not run under the host name $node"
+done
 say "three nodes up: ${nodes[*]}"
 
 # The shared folder: the starter table, nothing else.
