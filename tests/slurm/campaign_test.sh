@@ -192,7 +192,7 @@ for ((i = 0; i < 4 * array_deadline_s; i++)); do
   [ -z "$(slurm_run squeue -h -j "$array" -o %i 2>/dev/null)" ] && break
   sleep 0.25
   if ((i % 20 == 0)); then
-    now=$(slurm_run squeue -h -j "$array" -o '%i %T %N' 2>/dev/null | tr '\n' ' ')
+    now=$(slurm_run squeue -h -j "$array" -o '%i %T %N' 2>/dev/null | sort | tr '\n' ' ')
     [ "$now" != "${was:-}" ] && say "array: $now"
     was=$now
   fi
