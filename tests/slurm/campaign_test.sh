@@ -111,6 +111,8 @@ slurm_start_munge
 # its requeue (the lifetime of a launch credential, 120 s by default), and the scheduler
 # looks at the pending jobs every 2 s (60 s by default).
 slurm_auth_extra=cred_expire=20
+# The first tasks to end must still be known when the last one ends.
+slurm_min_job_age=$((array_deadline_s + pass_deadline_s + 300))
 export SLURM_CONF="$slurm_state/slurm.conf"
 {
   slurm_common_conf "$ctld_port" "$slurmd_port"

@@ -15,6 +15,7 @@ slurm_cleanup_hooks=()
 slurm_state=
 slurm_munge_socket=
 slurm_auth_extra=   # more AuthInfo options, comma-separated (cred_expire=S)
+slurm_min_job_age=300   # seconds slurmctld keeps an ended job, for scontrol show job
 
 fail() {
   echo "FAIL: $*"
@@ -162,7 +163,7 @@ SelectTypeParameters=CR_CPU
 SlurmdParameters=config_overrides
 ReturnToService=2
 SchedulerType=sched/builtin
-MinJobAge=300
+MinJobAge=$slurm_min_job_age
 KillWait=5
 InactiveLimit=0
 EOF
