@@ -5,8 +5,9 @@
 #   scripts/install-deps.sh           # building and running
 #   scripts/install-deps.sh --tests   # also what the tests use besides: ASE (the XYZ
 #                                     # interop test, the Python module's), pytest (the
-#                                     # Python module's tests), Slurm and munge (the
-#                                     # job-array test)
+#                                     # Python module's tests), Slurm and munge (the Slurm
+#                                     # tests), iproute2 (the campaign test's network
+#                                     # namespaces)
 #
 # Without root the test extras are only listed: the tests that need them are skipped.
 set -euo pipefail
@@ -17,7 +18,7 @@ pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev freeglut3-dev li
 test_pkgs=()
 case "${1:-}" in
   "") ;;
-  --tests) test_pkgs=(python3-ase python3-pytest slurm-wlm munge) ;;
+  --tests) test_pkgs=(python3-ase python3-pytest slurm-wlm munge iproute2) ;;
   *) echo "usage: scripts/install-deps.sh [--tests]" >&2; exit 2 ;;
 esac
 

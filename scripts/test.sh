@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test (unit, GUI and the Slurm
-# job array, which needs root) with CTest.
+# job array and campaign, which need root) with CTest.
 # The tests that need no window (the readers' random-input tests among them) run once
 # more in a build with the address and undefined-behaviour sanitizers.
 set -euo pipefail

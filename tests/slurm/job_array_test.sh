@@ -21,83 +21,18 @@ first=13 per_task=3 tasks=3
 last=$((first + tasks * per_task - 1))
 deadline_s=100          # for the whole array, from submission to the last task's end
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "not root: a one-node Slurm needs root here; skipped"
-  exit 77
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/slurm_lib.sh"
+slurm_need_root "a one-node Slurm"
+slurm_need_programs munged slurmctld slurmd sbatch squeue sinfo scancel
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-for program in munged slurmctld slurmd sbatch squeue sinfo scancel; do
-  command -v "$program" >/dev/null ||
-    PATH=$PATH:/usr/sbin:/sbin command -v "$program" >/dev/null ||
-    fail "$program is not installed (scripts/install-deps.sh --tests installs slurm-wlm and munge)"
-done
-export PATH=$PATH:/usr/sbin:/sbin
-
-job=
-state=$(mktemp -d /tmp/clusterlab-slurm.XXXXXX) || fail "no private folder under /tmp"
-chmod 700 "$state"
-mkdir -p "$state/munge" "$state/ctld" "$state/spool" "$state/log"
-
-# Stops what this script started: the jobs, then each daemon by the pid it wrote, and
-# removes the private folder. Runs on every exit.
-stop_all() {
-  local rc=$?
-  trap - EXIT
-  local name pid i
-  if [ -n "$job" ]; then
-    scancel --quiet "$job" >/dev/null 2>&1
-    for ((i = 0; i < 60; i++)); do
-      [ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] && break
-      sleep 0.25
-    done
-  fi
-  if [ "$rc" -ne 0 ]; then
-    for log in "$state"/log/*.log; do
-      [ -f "$log" ] && { echo "--- last lines of $(basename "$log")"; tail -n 15 "$log"; }
-    done
-  fi
-  for name in slurmd slurmctld munged; do
-    pid=$(cat "$state/$name.pid" 2>/dev/null) || continue
-    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || continue
-    kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 50; i++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
-  done
-  rm -rf "$state"
-  exit "$rc"
-}
-trap stop_all EXIT
-trap 'exit 1' INT TERM
+slurm_make_state
+state=$slurm_state
 
 # Ports nobody listens on: slurmctld's and slurmd's.
-port_is_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-free_port() {
-  local p
-  for ((p = $1; p < $1 + 200; p++)); do
-    port_is_free "$p" && { echo "$p"; return 0; }
-  done
-  return 1
-}
-ctld_port=$(free_port $((20000 + RANDOM % 20000))) || fail "no free port for slurmctld"
-slurmd_port=$(free_port $((ctld_port + 1))) || fail "no free port for slurmd"
+ctld_port=$(slurm_free_port $((20000 + RANDOM % 20000))) || fail "no free port for slurmctld"
+slurmd_port=$(slurm_free_port $((ctld_port + 1))) || fail "no free port for slurmd"
 
-# munge: a fresh key and a private socket; every Slurm program reaches it through AuthInfo.
-dd if=/dev/urandom of="$state/munge/munge.key" bs=1 count=1024 status=none ||
-  fail "cannot write a munge key"
-chmod 600 "$state/munge/munge.key"
-socket="$state/munge/munge.socket.2"
-munged --force --key-file="$state/munge/munge.key" --socket="$socket" \
-       --pid-file="$state/munged.pid" --log-file="$state/log/munged.log" \
-       --seed-file="$state/munge/munged.seed" ||
-  fail "munged did not start"
+slurm_start_munge
 
 # The node as slurmd sees it (CPUs, sockets, cores, memory), named by the short host name.
 node=$(hostname -s 2>/dev/null) || node=$(hostname)
@@ -117,54 +52,21 @@ cpus_per_task=2
 # small machine too: each stops at its own time budget, whatever the load.
 
 export SLURM_CONF="$state/slurm.conf"
-cat >"$SLURM_CONF" <<EOF
-ClusterName=clusterlabtest
+{
+  slurm_common_conf "$ctld_port" "$slurmd_port"
+  cat <<EOF
 SlurmctldHost=$node(127.0.0.1)
-SlurmctldPort=$ctld_port
-SlurmdPort=$slurmd_port
-SlurmUser=root
-SlurmdUser=root
-AuthType=auth/munge
-CredType=cred/munge
-AuthInfo=socket=$socket
-StateSaveLocation=$state/ctld
-SlurmdSpoolDir=$state/spool
-SlurmctldPidFile=$state/slurmctld.pid
-SlurmdPidFile=$state/slurmd.pid
-SlurmctldLogFile=$state/log/slurmctld.log
-SlurmdLogFile=$state/log/slurmd.log
-SlurmctldDebug=info
-SlurmdDebug=info
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-JobAcctGatherType=jobacct_gather/none
-AccountingStorageType=accounting_storage/none
-MpiDefault=none
-SelectType=select/cons_tres
-SelectTypeParameters=CR_CPU
-SlurmdParameters=config_overrides
-ReturnToService=2
-SchedulerType=sched/builtin
-MinJobAge=300
-KillWait=5
-InactiveLimit=0
 NodeName=$node NodeAddr=127.0.0.1 $hardware State=UNKNOWN
 PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE OverSubscribe=FORCE:3 State=UP
 EOF
+} >"$SLURM_CONF"
 
 slurmctld -i -f "$SLURM_CONF" || fail "slurmctld did not start"
+mkdir -p "$state/spool/$node"
 slurmd -f "$SLURM_CONF" -N "$node" || fail "slurmd did not start"
 
 # The node is up once slurmctld has heard from slurmd.
-up=
-for ((i = 0; i < 150; i++)); do
-  state_now=$(sinfo -h -n "$node" -o %T 2>/dev/null | head -n 1)
-  case "$state_now" in
-    idle* | mixed* | allocated*) up=1; break ;;
-  esac
-  sleep 0.2
-done
-[ -n "$up" ] || fail "the node $node did not come up (state: ${state_now:-none})"
+slurm_wait_up 30 "$node"
 
 # The shared folder: the starter table, nothing else.
 rm -rf "$work"
@@ -177,13 +79,10 @@ job=$(FIRST=$first PER_TASK=$per_task CLUSTERTOOL=$clustertool \
              --time=00:01:00 "$examples/search-array.sbatch") ||
   fail "sbatch refused the job array"
 job=${job%%;*}
+slurm_jobs+=("$job")
 echo "job array $job: sizes $first-$last, $tasks tasks of $cpus_per_task CPUs on $node"
 
-for ((waited = 0; waited < deadline_s * 2; waited++)); do
-  [ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] && break
-  sleep 0.5
-done
-[ -n "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] &&
+slurm_wait_gone "$job" "$deadline_s" ||
   fail "the array was still running after $deadline_s s: $(squeue -h -j "$job" -o '%i %T %M' | tr '\n' ' ')"
 
 missing=0
