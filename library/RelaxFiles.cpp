@@ -99,9 +99,10 @@ bool writeBack(const formats::Structure& s, const std::string& path, const std::
 
 bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
 {
-    // kelvix rewrites its file in place: the file keeps its permissions, and a symbolic
-    // link keeps pointing at the file that now holds the result. The work folder sits
-    // beside the file that is replaced, so the rename stays on one file system.
+    // kelvix rewrites its file in place: the result goes through the one atomic writer,
+    // so the file keeps its permissions, a symbolic link keeps pointing at the file that
+    // now holds the result, and a device or a FIFO put at the name meanwhile is refused
+    // rather than replaced. The work folder sits beside the file that is replaced.
     char resolved[PATH_MAX];
     const std::string target = ::realpath(job->path.c_str(), resolved) ? std::string(resolved) : job->path;
     const std::string folder = folderOf(job->path);
@@ -114,10 +115,9 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     }
     job->resultText = relaxed;
     if (s.format != formats::FileFormat::Cluster) return writeBack(s, job->path, relaxed, &job->error);
+    std::string why;
     if (passFiles.empty()) {
-        struct stat sb;
-        if (::stat(target.c_str(), &sb) == 0) ::chmod(work.file(kKelvixWorkName).c_str(), sb.st_mode & 07777);
-        if (std::rename(work.file(kKelvixWorkName).c_str(), target.c_str()) != 0) {
+        if (!platform::writeFileAtomically(target, relaxed, &why)) {
             job->error = job->path + ": the relaxed file cannot replace it";
             return false;
         }
@@ -125,7 +125,9 @@ bool relaxPlain(const Settings& st, const formats::Structure& s, Job* job)
     }
     // kelvix leaves a large input as it is and writes one file per pass beside it.
     for (const std::string& name : passFiles) {
-        if (std::rename(work.file(name).c_str(), (folder + "/" + name).c_str()) != 0) {
+        std::string text;
+        if (!formats::readFileText(work.file(name), &text) ||
+            !platform::writeFileAtomically(folder + "/" + name, text, &why)) {
             job->error = job->path + ": " + name + " cannot be moved beside it";
             return false;
         }
