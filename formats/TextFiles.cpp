@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 
 #include "formats/ClusterFile.h"
 #include "formats/Formats.h"
@@ -12,24 +13,9 @@ namespace formats {
 
 bool readFileText(const std::string& path, std::string* text, int* error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error) *error = errno;
-        return false;
-    }
-    std::string all;
-    char buf[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, got);
-    const bool bad = std::ferror(f) != 0;
-    const int readError = errno;
-    std::fclose(f);
-    if (bad) {
-        if (error) *error = readError;
-        return false;
-    }
-    *text = std::move(all);
-    return true;
+    // The whole file: the bounded read with no bound a file can reach.
+    bool tooLong = false;
+    return readFileTextUpTo(path, std::numeric_limits<std::size_t>::max() - 1, text, error, &tooLong);
 }
 
 bool readFileTextUpTo(const std::string& path, std::size_t maxBytes, std::string* text, int* error,
