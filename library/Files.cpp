@@ -7,6 +7,7 @@
 #include "clusterlab/Error.h"
 #include "formats/TextFiles.h"
 #include "platform/Platform.h"
+#include "platform/StopToken.h"
 
 namespace clusterlab {
 
@@ -69,5 +70,8 @@ void closeStandardOutput()
     std::string why;
     if (!platform::closeStandardOutput(&why)) throw Error(why);
 }
+
+bool isTerminal(std::FILE* stream) { return platform::isTerminal(stream); }
+int terminalColumns(std::FILE* stream) { return platform::terminalColumns(stream); }
 
 }  // namespace clusterlab

@@ -9,6 +9,7 @@
 #include "clusterlab/Error.h"
 #include "library/Internal.h"
 #include "search/Campaign.h"
+#include "search/StepAdaptation.h"
 
 namespace clusterlab {
 
@@ -17,36 +18,35 @@ namespace {
 using ::search::kMaxSize;
 using ::search::kMinSize;
 
+static_assert(kSmallestSearchSize == ::search::kMinSize && kLargestSearchSize == ::search::kMaxSize,
+              "the sizes a search takes");
+static_assert(kLargestSearchStep == ::search::StepAdaptation::kLargest, "the largest starting step");
+
 void check(bool good, const std::string& what)
 {
-    if (!good) throw Error(what);
+    if (!good) throw RequestError(what);
 }
 
-// The combinations the command line refuses, refused with its lines.
-void checkOptions(const SearchOptions& o)
+SizeResult faceResult(::search::SizeResult r)
 {
-    const std::string sizes = o.first == o.last ? std::to_string(o.first)
-                                                : std::to_string(o.first) + "-" + std::to_string(o.last);
-    check(o.first >= kMinSize && o.last <= kMaxSize && o.first <= o.last,
-          "size " + sizes + " outside " + std::to_string(kMinSize) + ".." + std::to_string(kMaxSize));
-    check(std::isfinite(o.seconds) && o.seconds >= 0, "--time needs a duration: 90 or 90s seconds, 10m, 8h, 1d, 1.5h");
-    check(o.steps >= 0, "--steps needs a positive whole number");
-    check(!o.target || std::isfinite(*o.target), "--target needs an energy");
-    check(o.walkers >= 0 && o.walkers <= 4096, "-j needs a number of walkers from 1 to 4096");
-    check(!o.table.empty(), "--table needs a file name");
-    check(std::isfinite(o.temperature) && o.temperature > 0, "--temperature needs a positive kT");
-    check(std::isfinite(o.step) && o.step > 0 && o.step <= 1.2, "--step needs a displacement above 0 and at most 1.2");
-    check(o.keep >= 0 && o.keep <= 1000, "--keep needs a number of minima from 1 to 1000");
-    check(!o.target || o.first == o.last, "--target stops one size: give a single size");
-    check(!o.target || o.reference.empty(), "--target or --reference, not both");
-    check(!(o.unbiased && o.plain), "--unbiased and --plain are two searches: give one");
-    check(!(o.unbiased && !o.from.empty()), "--unbiased starts from random clusters only: no --from");
-    check(!(o.unbiased && o.tablePassOnly), "--unbiased uses no records of the table: no --table-pass");
-    check(!(o.tablePassOnly && !o.tablePass), "--table-pass and --no-table-pass exclude each other");
-    check(!(o.tablePassOnly && (o.steps > 0 || o.target || !o.from.empty() || o.plain)),
-          "--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
-    check(!(o.campaign && (o.first == o.last || o.seconds <= 0 || o.steps > 0 || o.tablePassOnly)),
-          "--campaign spreads the --time of a range N-M: give both, no --steps or --table-pass");
+    switch (r) {
+    case ::search::SizeResult::Recorded: return SizeResult::Recorded;
+    case ::search::SizeResult::Kept: return SizeResult::Kept;
+    case ::search::SizeResult::Failed: return SizeResult::Failed;
+    case ::search::SizeResult::Skipped: break;
+    }
+    return SizeResult::Skipped;
+}
+
+::search::SizeResult internalResult(SizeResult r)
+{
+    switch (r) {
+    case SizeResult::Recorded: return ::search::SizeResult::Recorded;
+    case SizeResult::Kept: return ::search::SizeResult::Kept;
+    case SizeResult::Failed: return ::search::SizeResult::Failed;
+    case SizeResult::Skipped: break;
+    }
+    return ::search::SizeResult::Skipped;
 }
 
 SizeSummary faceSummary(const ::search::SizeSummary& s)
@@ -55,13 +55,11 @@ SizeSummary faceSummary(const ::search::SizeSummary& s)
     r.n = s.n;
     r.best = s.best;
     r.table = s.table;
-    r.result = s.result == ::search::SizeResult::Recorded ? SizeResult::Recorded
-               : s.result == ::search::SizeResult::Kept   ? SizeResult::Kept
-               : s.result == ::search::SizeResult::Failed ? SizeResult::Failed
-                                                          : SizeResult::Skipped;
+    r.result = faceResult(s.result);
     r.steps = s.steps;
     r.quenches = s.quenches;
     r.seconds = s.seconds;
+    r.secondsToBest = s.secondsToBest;
     r.rounds = s.rounds;
     return r;
 }
@@ -72,13 +70,44 @@ SizeSummary faceSummary(const ::search::SizeSummary& s)
     r.n = s.n;
     r.best = s.best;
     r.table = s.table;
-    r.result = s.result == SizeResult::Recorded ? ::search::SizeResult::Recorded
-               : s.result == SizeResult::Kept   ? ::search::SizeResult::Kept
-               : s.result == SizeResult::Failed ? ::search::SizeResult::Failed
-                                                : ::search::SizeResult::Skipped;
+    r.result = internalResult(s.result);
     r.steps = s.steps;
     r.quenches = s.quenches;
     r.seconds = s.seconds;
+    r.secondsToBest = s.secondsToBest;
+    r.rounds = s.rounds;
+    return r;
+}
+
+SizeStatus faceStatus(const ::search::SizeStatus& s)
+{
+    SizeStatus r;
+    r.n = s.n;
+    r.steps = s.steps;
+    r.quenchesPerSecond = s.quenchesPerSecond;
+    r.best = s.best;
+    r.table = s.table;
+    r.seconds = s.seconds;
+    r.index = s.index;
+    r.count = s.count;
+    r.round = s.round;
+    r.runSeconds = s.runSeconds;
+    r.budgetSeconds = s.budgetSeconds;
+    r.budgetSteps = s.budgetSteps;
+    r.hasTarget = s.hasTarget;
+    r.target = s.target;
+    r.improved = s.improved;
+    r.improvedSeconds = s.improvedSeconds;
+    r.improvedStep = s.improvedStep;
+    return r;
+}
+
+SearchRound faceRound(const ::search::RoundPlan& plan)
+{
+    SearchRound r;
+    for (const ::search::RoundShare& share : plan.shares)
+        r.shares.push_back({share.n, share.seconds, ::search::roundReasonWords(share.reasons)});
+    r.seconds = plan.seconds();
     return r;
 }
 
@@ -90,15 +119,11 @@ public:
     bool wantsStatus() const override { return observer_ && observer_->wantsStatus(); }
     void status(const ::search::SizeStatus& s) override
     {
-        if (!observer_) return;
-        SizeStatus f;
-        f.n = s.n;
-        f.steps = s.steps;
-        f.quenchesPerSecond = s.quenchesPerSecond;
-        f.best = s.best;
-        f.table = s.table;
-        f.seconds = s.seconds;
-        observer_->status(f);
+        if (observer_) observer_->status(faceStatus(s));
+    }
+    void sizeEnded(const ::search::SizeStatus& s) override
+    {
+        if (observer_) observer_->sizeEnded(faceStatus(s));
     }
     void recorded(int n, double energy, double previous, long steps, double seconds) override
     {
@@ -122,6 +147,26 @@ public:
     {
         if (observer_) observer_->passRecorded(n, energy, source);
     }
+    void belowReference(int n, double energy, double reference) override
+    {
+        if (observer_) observer_->belowReference(n, energy, reference);
+    }
+    void passEnded(int first, int last, int rounds, int records, double seconds) override
+    {
+        if (observer_) observer_->passEnded(first, last, rounds, records, seconds);
+    }
+    void passStopped(int first, int last, int rounds, int records, double seconds, int signal) override
+    {
+        if (observer_) observer_->passStopped(first, last, rounds, records, seconds, signal);
+    }
+    void passSummary(int n, double energy, const char* source) override
+    {
+        if (observer_) observer_->passSummary(n, energy, source);
+    }
+    void roundPlanned(int round, const ::search::RoundPlan& plan) override
+    {
+        if (observer_) observer_->roundPlanned(round, faceRound(plan));
+    }
 
 private:
     SearchObserver* observer_;
@@ -131,19 +176,46 @@ private:
 
 }  // namespace
 
-const char* sizeResultWord(SizeResult r)
+void checkSearchOptions(const SearchOptions& o)
 {
-    SizeSummary s;
-    s.result = r;
-    return ::search::sizeResultWord(internalSummary(s).result);
+    const std::string sizes = o.first == o.last ? std::to_string(o.first)
+                                                : std::to_string(o.first) + "-" + std::to_string(o.last);
+    check(o.first >= kMinSize && o.last <= kMaxSize && o.first <= o.last,
+          "size " + sizes + " outside " + std::to_string(kMinSize) + ".." + std::to_string(kMaxSize));
+    check(std::isfinite(o.seconds) && o.seconds >= 0, "--time needs a duration: 90 or 90s seconds, 10m, 8h, 1d, 1.5h");
+    check(o.steps >= 0, "--steps needs a positive whole number");
+    check(!o.target || std::isfinite(*o.target), "--target needs an energy");
+    check(o.walkers >= 0 && o.walkers <= 4096, "-j needs a number of walkers from 1 to 4096");
+    check(!o.table.empty(), "--table needs a file name");
+    check(std::isfinite(o.temperature) && o.temperature > 0, "--temperature needs a positive kT");
+    check(std::isfinite(o.step) && o.step > 0 && o.step <= kLargestSearchStep,
+          "--step needs a displacement above 0 and at most 1.2");
+    check(o.keep >= 0 && o.keep <= kMostKeptMinima, "--keep needs a number of minima from 1 to 1000");
+    // The combinations, in the order the command line names them.
+    check(!o.target || o.first == o.last, "--target stops one size: give a single size");
+    check(!o.target || o.reference.empty(), "--target or --reference, not both");
+    check(!(o.unbiased && o.plain), "--unbiased and --plain are two searches: give one");
+    check(!(o.unbiased && !o.from.empty()), "--unbiased starts from random clusters only: no --from");
+    check(!(o.unbiased && o.tablePassOnly), "--unbiased uses no records of the table: no --table-pass");
+    check(!(o.campaign && (o.first == o.last || o.seconds <= 0 || o.steps > 0 || o.tablePassOnly)),
+          "--campaign spreads the --time of a range N-M: give both, no --steps or --table-pass");
+    check(!(o.tablePassOnly && !o.tablePass), "--table-pass and --no-table-pass exclude each other");
+    check(!(o.tablePassOnly && (o.steps > 0 || o.target || !o.from.empty() || o.plain)),
+          "--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
 }
 
-std::string summaryHeader() { return ::search::summaryHeader(); }
-std::string summaryLine(const SizeSummary& s) { return ::search::summaryLine(internalSummary(s)); }
+const char* sizeResultWord(SizeResult r) { return ::search::sizeResultWord(internalResult(r)); }
+
+std::string summaryHeader(bool withRounds) { return ::search::summaryHeader(withRounds); }
+std::string summaryLine(const SizeSummary& s, bool withRounds)
+{
+    return ::search::summaryLine(internalSummary(s), withRounds);
+}
+std::string formatEnergy(double e) { return ::search::formatEnergy(e); }
 
 SearchResult search(const SearchOptions& options, SearchObserver* observer)
 {
-    checkOptions(options);
+    checkSearchOptions(options);
     ::search::SearchOptions o;
     o.first = options.first;
     o.last = options.last;
@@ -167,6 +239,7 @@ SearchResult search(const SearchOptions& options, SearchObserver* observer)
     o.log = options.log;
     o.keep = options.keep;
     o.stop = &options.stop.state().token();
+    o.commandLine = options.commandLine;
     SearchResult result;
     ObserverReporter reporter(observer, result);
     result.status = ::search::runSearch(o, reporter);

@@ -1,12 +1,13 @@
 // clustertool search: the options and the usage of the command. The search itself is the
-// search library's campaign (search/Campaign.h); what it shows goes through the console
-// reporter (tool/SearchReporter.h).
+// library's (clusterlab/Search.h); what it shows goes through the console reporter
+// (tool/SearchReporter.h).
 #include <cctype>
+#include <cstdio>
 #include <string>
 
-#include "platform/Platform.h"
-#include "platform/StopToken.h"
-#include "search/StepAdaptation.h"
+#include "clusterlab/Error.h"
+#include "clusterlab/Files.h"
+#include "clusterlab/Search.h"
 #include "tool/Commands.h"
 #include "tool/Durations.h"
 #include "tool/SearchReporter.h"
@@ -14,9 +15,9 @@
 
 namespace {
 
-using search::kMaxSize;
-using search::kMinSize;
-constexpr int kMostKept = 1000;
+constexpr int kMinSize = clusterlab::kSmallestSearchSize;
+constexpr int kMaxSize = clusterlab::kLargestSearchSize;
+constexpr int kMostKept = clusterlab::kMostKeptMinima;
 
 const char* const kUsage =
     "usage: clustertool search N[-M] [--time S | --steps K | --target E] [-j W] [--seed S]\n"
@@ -71,7 +72,7 @@ bool parseLong(const char* s, long long& v) { return s && tool::parseWholeNumber
 bool parseReal(const char* s, double& v) { return s && tool::parseNumber(s, &v); }
 
 // 0 when parsed, else the exit status of the usage error already reported.
-int parseOptions(int argc, char** argv, search::SearchOptions& o)
+int parseOptions(int argc, char** argv, clusterlab::SearchOptions& o)
 {
     bool haveSizes = false;
     for (tool::Arguments args(argc, argv); args.next();) {
@@ -111,14 +112,12 @@ int parseOptions(int argc, char** argv, search::SearchOptions& o)
             o.steps = static_cast<long>(l);
         } else if (a == "--target") {
             if (!parseReal(value("--target"), d)) return kReport.usage("--target needs an energy");
-            o.hasTarget = true;
             o.target = d;
         } else if (a == "-j" || a == "--jobs") {
             if (!parseLong(value("-j"), l) || l < 1 || l > 4096) return kReport.usage("-j needs a number of walkers from 1 to 4096");
             o.walkers = static_cast<int>(l);
         } else if (a == "--seed") {
             if (!parseLong(value("--seed"), l) || l < 0) return kReport.usage("--seed needs a whole number of 0 or more");
-            o.hasSeed = true;
             o.seed = static_cast<std::uint64_t>(l);
         } else if (a == "--from") {
             const char* v = value("--from");
@@ -140,11 +139,11 @@ int parseOptions(int argc, char** argv, search::SearchOptions& o)
             if (!parseReal(value("--temperature"), d) || d <= 0) return kReport.usage("--temperature needs a positive kT");
             o.temperature = d;
         } else if (a == "--step") {
-            if (!parseReal(value("--step"), d) || d <= 0 || d > search::StepAdaptation::kLargest)
+            if (!parseReal(value("--step"), d) || d <= 0 || d > clusterlab::kLargestSearchStep)
                 return kReport.usage("--step needs a displacement above 0 and at most 1.2");
             o.step = d;
         } else if (a == "--no-table-pass") {
-            o.noTablePass = true;
+            o.tablePass = false;
         } else if (a == "--campaign") {
             o.campaign = true;
         } else if (a == "--table-pass") {
@@ -162,16 +161,12 @@ int parseOptions(int argc, char** argv, search::SearchOptions& o)
         }
     }
     if (!haveSizes) return kReport.usage("which size? (N or N-M)");
-    if (o.hasTarget && o.first != o.last) return kReport.usage("--target stops one size: give a single size");
-    if (o.hasTarget && !o.reference.empty()) return kReport.usage("--target or --reference, not both");
-    if (o.unbiased && o.plain) return kReport.usage("--unbiased and --plain are two searches: give one");
-    if (o.unbiased && !o.from.empty()) return kReport.usage("--unbiased starts from random clusters only: no --from");
-    if (o.unbiased && o.tablePassOnly) return kReport.usage("--unbiased uses no records of the table: no --table-pass");
-    if (o.campaign && (o.first == o.last || o.seconds <= 0 || o.steps > 0 || o.tablePassOnly))
-        return kReport.usage("--campaign spreads the --time of a range N-M: give both, no --steps or --table-pass");
-    if (o.tablePassOnly && o.noTablePass) return kReport.usage("--table-pass and --no-table-pass exclude each other");
-    if (o.tablePassOnly && (o.steps > 0 || o.hasTarget || !o.from.empty() || o.plain))
-        return kReport.usage("--table-pass works on the table's records alone: no --steps, --target, --from or --plain");
+    // The options that exclude each other, refused as the library refuses them.
+    try {
+        clusterlab::checkSearchOptions(o);
+    } catch (const clusterlab::Error& e) {
+        return kReport.usage(e.what());
+    }
     return 0;
 }
 
@@ -180,11 +175,11 @@ int parseOptions(int argc, char** argv, search::SearchOptions& o)
 int searchCommand(int argc, char** argv)
 {
     if (tool::Arguments(argc, argv).anyHelpOrVersion(kUsage)) return 0;
-    search::SearchOptions o;
+    clusterlab::SearchOptions o;
     if (const int status = parseOptions(argc, argv, o)) return status;
     // argv[0] is the command's name: the log's header has the program's before it.
     o.commandLine.push_back("clustertool");
     o.commandLine.insert(o.commandLine.end(), argv, argv + argc);
-    ConsoleSearchReporter reporter(platform::isTerminal(stderr), o.campaign);
-    return search::runSearch(o, reporter);
+    ConsoleSearchReporter reporter(clusterlab::isTerminal(stderr), o.campaign);
+    return clusterlab::search(o, &reporter).status;
 }

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/StopToken.h"
+#include "clusterlab/Files.h"
 #include "tool/ToolOptions.h"
 
 namespace {
+
+using clusterlab::formatEnergy;
 
 const tool::Report kReport{"search"};
 
@@ -49,7 +50,7 @@ std::string printed(const char* format, ...)
 
 }  // namespace
 
-std::string statusLine(const search::SizeStatus& s, int columns)
+std::string statusLine(const clusterlab::SizeStatus& s, int columns)
 {
     // The fields in the order shown, each with its weight (0 the most telling): when the
     // terminal is too narrow for all, the lighter ones are left out.
@@ -74,10 +75,10 @@ std::string statusLine(const search::SizeStatus& s, int columns)
         else
             fields.push_back({"until Ctrl-C", 3});
     }
-    fields.push_back({"best " + search::formatEnergy(s.best), 1});
+    fields.push_back({"best " + formatEnergy(s.best), 1});
     if (s.improved && s.best < 0.0)
         fields.push_back({"at " + durationText(s.improvedSeconds) + printed(", step %ld", s.improvedStep), 2, " "});
-    fields.push_back({"table " + search::formatEnergy(s.table), 5});
+    fields.push_back({"table " + formatEnergy(s.table), 5});
     fields.push_back({printed("%.0f quenches/s", s.quenchesPerSecond), 4});
     if (s.budgetSteps <= 0) fields.push_back({printed("steps %ld", s.steps), 6});
     fields.push_back({"searched " + durationText(s.seconds), 7});
@@ -102,9 +103,9 @@ std::string statusLine(const search::SizeStatus& s, int columns)
     return line;
 }
 
-void ConsoleSearchReporter::status(const search::SizeStatus& s)
+void ConsoleSearchReporter::status(const clusterlab::SizeStatus& s)
 {
-    const int columns = platform::terminalColumns(stderr);
+    const int columns = clusterlab::terminalColumns(stderr);
     std::string line = statusLine(s, columns);
     // Blanks over what a longer line before left, within the terminal's width.
     std::size_t cover = statusLength_;
@@ -115,7 +116,7 @@ void ConsoleSearchReporter::status(const search::SizeStatus& s)
     std::fflush(stderr);
 }
 
-void ConsoleSearchReporter::sizeEnded(const search::SizeStatus& s)
+void ConsoleSearchReporter::sizeEnded(const clusterlab::SizeStatus& s)
 {
     if (!terminal_) return;
     status(s);
@@ -127,7 +128,7 @@ void ConsoleSearchReporter::recorded(int n, double energy, double previous, long
 {
     if (terminal_) return;   // the status line shows it
     std::fprintf(stderr, "search %d: new best %.6f recorded (table had %s) after %ld steps, %.1f s\n", n, energy,
-                 search::formatEnergy(previous).c_str(), steps, seconds);
+                 formatEnergy(previous).c_str(), steps, seconds);
     std::fflush(stderr);
 }
 
@@ -151,18 +152,18 @@ void ConsoleSearchReporter::problem(int n, const std::string& what)
     std::fflush(stderr);
 }
 
-void ConsoleSearchReporter::summary(const search::SizeSummary& s)
+void ConsoleSearchReporter::summary(const clusterlab::SizeSummary& s)
 {
-    if (!headerShown_) std::printf("%s\n", search::summaryHeader(campaign_));
+    if (!headerShown_) std::printf("%s\n", clusterlab::summaryHeader(campaign_).c_str());
     headerShown_ = true;
-    std::printf("%s\n", search::summaryLine(s, campaign_).c_str());
+    std::printf("%s\n", clusterlab::summaryLine(s, campaign_).c_str());
     std::fflush(stdout);
 }
 
-void ConsoleSearchReporter::passRecorded(int n, double energy, const char* source)
+void ConsoleSearchReporter::passRecorded(int n, double energy, const std::string& source)
 {
     std::fprintf(stderr, "%ssearch %d: new best %.6f recorded by the table pass, %s\n", terminal_ ? "\n" : "", n,
-                 energy, source);
+                 energy, source.c_str());
     statusLength_ = 0;
     std::fflush(stderr);
 }
@@ -187,19 +188,19 @@ void ConsoleSearchReporter::passStopped(int first, int last, int rounds, int rec
     std::fflush(stderr);
 }
 
-void ConsoleSearchReporter::passSummary(int n, double energy, const char* source)
+void ConsoleSearchReporter::passSummary(int n, double energy, const std::string& source)
 {
-    std::printf("pass %d %s %s\n", n, search::formatEnergy(energy).c_str(), source);
+    std::printf("pass %d %s %s\n", n, formatEnergy(energy).c_str(), source.c_str());
     std::fflush(stdout);
 }
 
-void ConsoleSearchReporter::roundPlanned(int round, const search::RoundPlan& plan)
+void ConsoleSearchReporter::roundPlanned(int round, const clusterlab::SearchRound& plan)
 {
     // "round 2: 5 sizes, 3.2 s (pair rule 2, table pass 3, improved 1)": how many sizes
     // were chosen for each reason.
     std::vector<std::pair<std::string, int>> counts;
-    for (const search::RoundShare& share : plan.shares)
-        for (const std::string& word : search::roundReasonWords(share.reasons)) {
+    for (const clusterlab::RoundShare& share : plan.shares)
+        for (const std::string& word : share.reasons) {
             auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == word; });
             if (it == counts.end()) counts.emplace_back(word, 1);
             else ++it->second;
@@ -207,7 +208,7 @@ void ConsoleSearchReporter::roundPlanned(int round, const search::RoundPlan& pla
     std::string why;
     for (const auto& c : counts) why += (why.empty() ? "" : ", ") + c.first + " " + std::to_string(c.second);
     std::fprintf(stderr, "%sround %d: %zu size%s, %.1f s (%s)\n", statusLength_ > 0 ? "\n" : "", round,
-                 plan.shares.size(), plan.shares.size() == 1 ? "" : "s", plan.seconds(), why.c_str());
+                 plan.shares.size(), plan.shares.size() == 1 ? "" : "s", plan.seconds, why.c_str());
     statusLength_ = 0;
     std::fflush(stderr);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // clustertool search's console reporter: the status line of a size on a terminal, a line
 // for each new best and each problem on standard error, the summary on standard output.
-// The search it reports is search::runSearch (search/Campaign.h).
+// The search it reports is the library's (clusterlab/Search.h), heard as its observer.
 
 #include <cstddef>
 #include <string>
 
-#include "search/Campaign.h"
+#include "clusterlab/Search.h"
 
 // The status line of a size, without its leading "\r" (one line):
 //   38 (2 of 3)  9.3 s used, 20.7 s left  best -173.928427 at 2.1 s, step 1100
@@ -17,26 +17,26 @@
 // the size's time. With columns above 0 the least telling fields that do not fit in
 // columns - 1 are left out (the size always stays), so the line never wraps and "\r"
 // redraws it in place.
-std::string statusLine(const search::SizeStatus& s, int columns = 0);
+std::string statusLine(const clusterlab::SizeStatus& s, int columns = 0);
 
 // The lines of the command: status lines on a terminal, else one line per new best on
 // standard error; the summary on standard output.
-class ConsoleSearchReporter : public search::SearchReporter {
+class ConsoleSearchReporter : public clusterlab::SearchObserver {
 public:
     // A campaign's summary has the column rounds; each of its rounds is one line.
     explicit ConsoleSearchReporter(bool terminal, bool campaign = false) : terminal_(terminal), campaign_(campaign) {}
     bool wantsStatus() const override { return terminal_; }
-    void status(const search::SizeStatus& s) override;
-    void sizeEnded(const search::SizeStatus& s) override;
+    void status(const clusterlab::SizeStatus& s) override;
+    void sizeEnded(const clusterlab::SizeStatus& s) override;
     void recorded(int n, double energy, double previous, long steps, double seconds) override;
     void problem(int n, const std::string& what) override;
-    void summary(const search::SizeSummary& s) override;
-    void passRecorded(int n, double energy, const char* source) override;
+    void summary(const clusterlab::SizeSummary& s) override;
+    void passRecorded(int n, double energy, const std::string& source) override;
     void belowReference(int n, double energy, double reference) override;
     void passEnded(int first, int last, int rounds, int records, double seconds) override;
     void passStopped(int first, int last, int rounds, int records, double seconds, int signal) override;
-    void passSummary(int n, double energy, const char* source) override;
-    void roundPlanned(int round, const search::RoundPlan& plan) override;
+    void passSummary(int n, double energy, const std::string& source) override;
+    void roundPlanned(int round, const clusterlab::SearchRound& plan) override;
 
 private:
     bool terminal_;

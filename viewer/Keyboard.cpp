@@ -30,7 +30,7 @@ bool globalKey(ViewState& v, int key)
     case 'U':
         // Without a cluster the key goes on like any other key.
         if (!v.currentCluster) return false;
-        optimiseCurrentCluster(v);
+        workflows::optimiseCurrentCluster(v);
         return true;
     case 's': scaleBy(v.sceneScale, 1.125); return true;
     case 'S': scaleBy(v.sceneScale, 0.8888888888888888); return true;   // 8/9 undoes s

@@ -59,7 +59,7 @@ std::string statusReport(ViewState& v)
 
 void printStatus(ViewState& v)
 {
-    refreshBestEnergy(v);
+    workflows::refreshBestEnergy(v);
     const std::string text = statusReport(v);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);

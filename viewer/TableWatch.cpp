@@ -30,7 +30,7 @@ void watchTick()
 
 bool noticeNewRecord(ViewState& v)
 {
-    refreshBestEnergy(v);   // one stat while the table is as it was
+    workflows::refreshBestEnergy(v);   // one stat while the table is as it was
     int n = 0;
     double best = 0.0;
     if (!shownEntry(v, &n, &best)) {

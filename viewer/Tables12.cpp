@@ -335,13 +335,13 @@ void table2Key(ViewState& v, int key, int x, int y)
         }
         break;
     case 'w': saveBothClusters(v); break;
-    case 'M': matchingDistanceReport(v); break;
-    case 'E': latticeComparison(v); break;
+    case 'M': workflows::matchingDistanceReport(v); break;
+    case 'E': workflows::latticeComparison(v); break;
     case 'm':
-        if (o) matchingByPotential(v);
+        if (o) workflows::matchingByPotential(v);
         break;
     case '6':
-        if (o) matchingByPotentialOrdered(v);
+        if (o) workflows::matchingByPotentialOrdered(v);
         break;
     default: break;   // keys not listed do nothing
     }

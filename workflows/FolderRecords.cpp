@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace workflows {
+
 namespace {
 constexpr const char* kTable = "TabPot.dat";
 }
@@ -72,3 +74,5 @@ records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& l
     std::fflush(stdout);
     return r;
 }
+
+}  // namespace workflows

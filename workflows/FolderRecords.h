@@ -10,6 +10,8 @@
 #include "platform/FolderLock.h"
 #include "view/ViewState.h"
 
+namespace workflows {
+
 // Takes the lock of the current folder for a round trip (work file written, kelvix run,
 // read back, compared, recorded). When another viewer, search or relaxation holds it,
 // prints that this one waits, then waits. False, with one line printed, when the lock
@@ -39,3 +41,5 @@ bool reloadBestEnergy(ViewState& v, std::string* why = nullptr);
 // that is gone or cannot be read leaves v.bestEnergy as it was, without a word (the next
 // record says why). True when the table was read again.
 bool refreshBestEnergy(ViewState& v);
+
+}  // namespace workflows

@@ -19,6 +19,8 @@
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
+namespace workflows {
+
 namespace {
 
 constexpr const char* kWorkFile = "da000.txt";
@@ -253,3 +255,5 @@ void latticeComparison(ViewState& v)
 void matchingByPotential(ViewState& v) { matchByPotential(v, kByPotential); }
 
 void matchingByPotentialOrdered(ViewState& v) { matchByPotential(v, kByPotentialOrdered); }
+
+}  // namespace workflows

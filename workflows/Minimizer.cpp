@@ -10,6 +10,8 @@
 #include "analysis/Load.h"
 #include "platform/Platform.h"
 
+namespace workflows {
+
 namespace {
 std::string programOverride;
 }
@@ -86,3 +88,5 @@ bool copyWorkFile(const std::string& from, const std::string& to,
     }
     return copied;
 }
+
+}  // namespace workflows

@@ -6,6 +6,8 @@
 
 #include "cluster/Cluster.h"
 
+namespace workflows {
+
 // The minimizer program to run; empty (the default) means kelvix beside the clusterlab
 // binary, else the one on PATH. Tests point it at a built kelvix or at a missing path.
 std::string& minimizerProgramOverride();
@@ -40,3 +42,5 @@ std::unique_ptr<Cluster> readBackWorkFile(const std::string& name, int expected)
 // copy failed).
 bool copyWorkFile(const std::string& from, const std::string& to,
                   const std::string& confirmationFile = std::string());
+
+}  // namespace workflows

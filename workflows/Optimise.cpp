@@ -17,6 +17,8 @@
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
+namespace workflows {
+
 namespace {
 
 constexpr const char* kWorkFile = "da000.txt";
@@ -125,3 +127,5 @@ void optimiseCurrentCluster(ViewState& v)
     }
     std::fflush(stdout);
 }
+
+}  // namespace workflows

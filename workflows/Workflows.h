@@ -3,6 +3,8 @@
 
 #include "view/ViewState.h"
 
+namespace workflows {
+
 // Key u: relax the switched-on particles of the current cluster through kelvix, reload,
 // compare with the best-energy table and record a new best cluster.
 void optimiseCurrentCluster(ViewState& v);
@@ -12,3 +14,5 @@ void matchingDistanceReport(ViewState& v);
 void latticeComparison(ViewState& v);
 void matchingByPotential(ViewState& v);
 void matchingByPotentialOrdered(ViewState& v);
+
+}  // namespace workflows

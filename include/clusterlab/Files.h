@@ -6,6 +6,7 @@
 // clusterlab::Error with one line.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace clusterlab {
@@ -49,5 +50,10 @@ void guardStandardStreams();
 // lost (a full disk, /dev/full, a closed standard output) and closes it; the system's
 // reason when something was. Nothing may print to standard output after it.
 void closeStandardOutput();
+
+// Whether stream is a terminal, and the terminal's width in columns (0 when it is none
+// or its width is not known): a line redrawn in place with "\r" must not wrap.
+bool isTerminal(std::FILE* stream);
+int terminalColumns(std::FILE* stream);
 
 }  // namespace clusterlab

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -131,6 +132,117 @@ TEST(LibrarySearch, RefusesWhatTheCommandLineRefusesWithItsLine)
             EXPECT_EQ(std::string(e.what()), c.line);
         }
     }
+}
+
+// Options that exclude each other, more than one pair at once: the face refuses them with
+// the line the command line prints first, as the command does through checkSearchOptions.
+TEST(LibrarySearch, RefusesConflictingOptionsInTheCommandLinesOrder)
+{
+    struct Case {
+        const char* args;
+        std::function<void(clusterlab::SearchOptions&)> set;
+    } cases[] = {
+        {"13-14 --campaign --table-pass --no-table-pass",
+         [](clusterlab::SearchOptions& o) { o.last = 14, o.campaign = o.tablePassOnly = true, o.tablePass = false; }},
+        {"13-14 --campaign --time 5 --table-pass --plain",
+         [](clusterlab::SearchOptions& o) { o.last = 14, o.seconds = 5, o.campaign = o.tablePassOnly = o.plain = true; }},
+        {"13 --unbiased --table-pass --plain",
+         [](clusterlab::SearchOptions& o) { o.unbiased = o.tablePassOnly = o.plain = true; }},
+        {"13 --target -40 --reference r.txt --unbiased --plain",
+         [](clusterlab::SearchOptions& o) { o.target = -40, o.reference = "r.txt", o.unbiased = o.plain = true; }},
+    };
+    for (const Case& c : cases) {
+        clusterlab::SearchOptions o = quick("x", 13, 0, 1);
+        o.walkers = 0;
+        o.seed.reset();
+        c.set(o);
+        std::string err;
+        ASSERT_EQ(WEXITSTATUS(clustertool(std::string("search ") + c.args, &err)), 2) << c.args;
+        try {
+            clusterlab::checkSearchOptions(o);
+            ADD_FAILURE() << c.args;
+        } catch (const clusterlab::RequestError& e) {
+            EXPECT_EQ("clustertool search: " + std::string(e.what()) + " (clustertool search --help)\n", err) << c.args;
+        }
+    }
+}
+
+// The observer hears every line the command shows, with the command's values: the table
+// pass's records, its end and the sizes it improved; a campaign's rounds with their reasons.
+TEST(LibrarySearch, TheObserverHearsWhatTheCommandShows)
+{
+    struct Heard : clusterlab::SearchObserver {
+        std::vector<std::string> lines;
+        std::vector<clusterlab::SearchRound> rounds;
+        int sizesEnded = 0;
+        void sizeEnded(const clusterlab::SizeStatus&) override { ++sizesEnded; }
+        void passRecorded(int n, double e, const std::string& source) override
+        {
+            lines.push_back("pass record " + std::to_string(n) + " " + clusterlab::formatEnergy(e) + " " + source);
+        }
+        void passEnded(int first, int last, int rounds, int records, double) override
+        {
+            lines.push_back("pass ended " + std::to_string(first) + "-" + std::to_string(last) + " " +
+                            std::to_string(rounds) + " " + std::to_string(records));
+        }
+        void passSummary(int n, double e, const std::string& source) override
+        {
+            lines.push_back("pass " + std::to_string(n) + " " + clusterlab::formatEnergy(e) + " " + source);
+        }
+        void roundPlanned(int round, const clusterlab::SearchRound& plan) override
+        {
+            EXPECT_EQ(round, static_cast<int>(rounds.size()) + 1);
+            rounds.push_back(plan);
+        }
+    };
+    // A range searched briefly from random starts (its records far from the best), so the
+    // table pass improves many: the face's lines are those clustertool prints of the same
+    // seeded run.
+    clusterlab::SearchOptions o = quick("face", 20, 3, 2);
+    o.last = 30;
+    o.plain = true;
+    Heard heard;
+    ASSERT_EQ(clusterlab::search(o, &heard).status, 0);
+    EXPECT_EQ(heard.sizesEnded, 11);
+    fs::create_directories("cli");
+    testsupport::writeBestEnergyTable("cli/TabPot.dat");
+    std::string err;
+    ASSERT_EQ(clustertool("search 20-30 --steps 3 -j 1 --seed 2 --plain --table cli/TabPot.dat", &err), 0);
+    std::vector<std::string> expected;
+    for (const std::string& line : testsupport::readLines("err.txt")) {
+        int n = 0, first = 0, last = 0, rounds = 0, records = 0;
+        char e[40] = "", source[40] = "";
+        if (std::sscanf(line.c_str(), "search %d: new best %39s recorded by the table pass, neighbour %39s", &n, e,
+                        source) == 3)
+            expected.push_back("pass record " + std::to_string(n) + " " + e + " neighbour " + source);
+        else if (std::sscanf(line.c_str(), "table pass %d-%d: %d round%*s %d record", &first, &last, &rounds,
+                             &records) == 4)
+            expected.push_back("pass ended " + std::to_string(first) + "-" + std::to_string(last) + " " +
+                               std::to_string(rounds) + " " + std::to_string(records));
+    }
+    for (const std::string& line : testsupport::readLines("out.txt"))
+        if (line.rfind("pass ", 0) == 0) expected.push_back(line);
+    EXPECT_GT(expected.size(), 3u) << err;
+    EXPECT_EQ(heard.lines, expected);
+    EXPECT_EQ(testsupport::readText("face/TabPot.dat"), testsupport::readText("cli/TabPot.dat"));
+
+    // A campaign's first round: every size its first share.
+    clusterlab::SearchOptions c = quick("campaign", 13, 0, 2);
+    c.last = 14;
+    c.seconds = 1.0;
+    c.campaign = true;
+    Heard campaign;
+    ASSERT_EQ(clusterlab::search(c, &campaign).status, 0);
+    ASSERT_FALSE(campaign.rounds.empty());
+    const clusterlab::SearchRound& first = campaign.rounds.front();
+    ASSERT_EQ(first.shares.size(), 2u);
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(first.shares[k].n, 13 + static_cast<int>(k));
+        EXPECT_EQ(first.shares[k].reasons, std::vector<std::string>{"first share"});
+        sum += first.shares[k].seconds;
+    }
+    EXPECT_DOUBLE_EQ(first.seconds, sum);
 }
 
 // A cluster out of shape in each format, relaxed by the face and by clustertool relax.

@@ -20,6 +20,7 @@
 
 #include "cluster/Cluster.h"
 #include "formats/Formats.h"
+#include "search/Campaign.h"
 #include "search/Engine.h"
 #include "search/Log.h"
 #include "search/MinimaFile.h"
@@ -642,7 +643,7 @@ TEST(SearchStatus, TheFirstStatusOfASizeShowsItsOwnClock)
 // fields from the end rather than wrap.
 TEST(SearchStatus, TheStatusLineSaysWhereTheRunStands)
 {
-    SizeStatus base;
+    clusterlab::SizeStatus base;
     base.n = 38;
     base.index = 2;
     base.count = 3;
@@ -684,7 +685,7 @@ TEST(SearchStatus, TheStatusLineSaysWhereTheRunStands)
         {"the size and its place are always there", 30.0, 0, 0, false, true, 10, "38 (2 of 3)"},
     };
     for (const auto& c : cases) {
-        SizeStatus s = base;
+        clusterlab::SizeStatus s = base;
         s.budgetSeconds = c.budgetSeconds;
         s.budgetSteps = c.budgetSteps;
         s.round = c.round;
@@ -699,7 +700,7 @@ TEST(SearchStatus, TheStatusLineSaysWhereTheRunStands)
         }
     }
     // Spent budget is no negative time left.
-    SizeStatus over = base;
+    clusterlab::SizeStatus over = base;
     over.budgetSeconds = 5.0;
     EXPECT_NE(statusLine(over).find("9.3 s used, 0.0 s left"), std::string::npos) << statusLine(over);
 }

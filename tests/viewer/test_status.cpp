@@ -11,6 +11,7 @@
 #include "workflows/FolderRecords.h"
 
 namespace viewertest {
+using namespace workflows;
 namespace {
 
 using StatusReport = ViewerTest;

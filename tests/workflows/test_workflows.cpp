@@ -32,6 +32,7 @@
 
 using fixtures::readLines;
 using fixtures::readText;
+using namespace workflows;
 
 namespace {
 
