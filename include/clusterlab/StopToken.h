@@ -22,11 +22,6 @@ private:
     explicit StopToken(std::shared_ptr<State> s) : state_(std::move(s)) {}
     friend StopToken programStopToken();
 
-// The stop signal that set the program's token, 0 while none did.
-int stopSignal();
-// Ends the process by that stop signal, as it would have ended had the program not caught
-// it (so a shell or a job array sees "killed by SIGTERM"); returns when no signal came.
-void endByStopSignal();
     std::shared_ptr<State> state_;
 };
 
