@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "records/Overview.h"
+#include "report/Overview.h"
 
 namespace tool {
 
@@ -19,10 +19,10 @@ struct NeighbourCheckRun {
 };
 
 // Fills the neighbour fields of the rows of sizes first..last (rows from
-// records::overview, in rising size). The candidates come from the record files' positions
+// report::overview, in rising size). The candidates come from the record files' positions
 // of the rows beside them (a neighbour outside first..last serves as well); a neighbour
 // whose file was not read gives none. The sizes are checked on up to `threads` threads,
 // the largest first.
-NeighbourCheckRun checkNeighbours(std::vector<records::Row>& rows, int first, int last, int threads);
+NeighbourCheckRun checkNeighbours(std::vector<report::Row>& rows, int first, int last, int threads);
 
 }  // namespace tool

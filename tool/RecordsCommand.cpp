@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "formats/ReferenceList.h"
-#include "plots/Figure.h"
-#include "records/Overview.h"
+#include "report/Figure.h"
+#include "report/Overview.h"
 #include "tool/Commands.h"
 #include "tool/NeighbourCheck.h"
 #include "tool/ToolOptions.h"
@@ -114,22 +114,22 @@ bool parseSizeRange(const std::string& text, SizeRange* range, std::string* why)
 }
 
 // The rows of the range alone (the checks of each row were made with its neighbours).
-std::vector<records::Row> rowsIn(std::vector<records::Row> rows, const SizeRange& range)
+std::vector<report::Row> rowsIn(std::vector<report::Row> rows, const SizeRange& range)
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const records::Row& r) { return !range.contains(r.n); }),
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const report::Row& r) { return !range.contains(r.n); }),
                rows.end());
     return rows;
 }
 
 // Reads a table with its rows as the records command makes them; false with *why.
-bool tableRows(const std::string& table, int threads, const SizeRange& range, std::vector<records::Row>* rows,
+bool tableRows(const std::string& table, int threads, const SizeRange& range, std::vector<report::Row>* rows,
                std::string* why)
 {
     std::vector<double> entries;
     std::string damage;
-    if (!records::readTable(table, &entries, &damage, why)) return false;
+    if (!report::readTable(table, &entries, &damage, why)) return false;
     if (!damage.empty()) tool::errorLine("records", damage);
-    *rows = rowsIn(records::overview(entries, folderOf(table), {}, threads), range);
+    *rows = rowsIn(report::overview(entries, folderOf(table), {}, threads), range);
     return true;
 }
 
@@ -139,22 +139,22 @@ bool tableRows(const std::string& table, int threads, const SizeRange& range, st
 int compareTables(const tool::Report& report, const std::string& a, const std::string& b, bool json, bool csv,
                   int threads, const SizeRange& range)
 {
-    std::vector<records::Row> rowsA, rowsB;
+    std::vector<report::Row> rowsA, rowsB;
     std::string why;
     if (!tableRows(a, threads, range, &rowsA, &why) || !tableRows(b, threads, range, &rowsB, &why))
         return report.failure(why);
-    const std::vector<records::ComparedSize> sizes = records::compareRows(rowsA, rowsB);
-    const records::Summary summaryA = records::summarize(rowsA), summaryB = records::summarize(rowsB);
-    if (json) std::fputs(records::compareJson(a, b, sizes).c_str(), stdout);
-    else if (csv) std::fputs(records::compareCsv(sizes).c_str(), stdout);
+    const std::vector<report::ComparedSize> sizes = report::compareRows(rowsA, rowsB);
+    const report::Summary summaryA = report::summarize(rowsA), summaryB = report::summarize(rowsB);
+    if (json) std::fputs(report::compareJson(a, b, sizes).c_str(), stdout);
+    else if (csv) std::fputs(report::compareCsv(sizes).c_str(), stdout);
     else {
-        std::fputs(records::compareText(sizes).c_str(), stdout);
-        std::printf("%s\n", records::compareSummaryLine(a, summaryA, b, summaryB, records::summarizeCompare(sizes))
+        std::fputs(report::compareText(sizes).c_str(), stdout);
+        std::printf("%s\n", report::compareSummaryLine(a, summaryA, b, summaryB, report::summarizeCompare(sizes))
                                 .c_str());
     }
     std::fflush(stdout);
-    const std::string troubleA = records::recordFileTrouble(summaryA);
-    const std::string troubleB = records::recordFileTrouble(summaryB);
+    const std::string troubleA = report::recordFileTrouble(summaryA);
+    const std::string troubleB = report::recordFileTrouble(summaryB);
     if (!troubleA.empty() && !troubleB.empty()) tool::errorLine("records", a + ": " + troubleA);
     if (!troubleB.empty()) return report.failure(b + ": " + troubleB);
     if (!troubleA.empty()) return report.failure(a + ": " + troubleA);
@@ -170,7 +170,7 @@ int recordsCommand(int argc, char** argv)
     bool json = false, csv = false, sized = false, whatGiven = false, checkNeighbours = false;
     int threads = static_cast<int>(std::thread::hardware_concurrency());
     SizeRange range;
-    records::PlotOptions plot;
+    report::PlotOptions plot;
     int width = 1000, height = 900;
     for (tool::Arguments args(argc, argv); args.next();) {
         const std::string& arg = args.arg();
@@ -195,14 +195,14 @@ int recordsCommand(int argc, char** argv)
                 if (!parseSizeRange(value, &range, &why)) return report.usage(why);
             }
             else if (name == "--what") {
-                if (!records::plotWhatOf(value, &plot.what))
+                if (!report::plotWhatOf(value, &plot.what))
                     return report.usage("--what " + value + ": energy, fit, second-difference or per-particle");
                 whatGiven = true;
             }
             else if (!tool::parseFigureSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
-            else if (std::min(width, height) < plots::kSmallestSide || std::max(width, height) > plots::kLargestSide)
-                return report.usage("--size " + value + ": a plot is " + std::to_string(plots::kSmallestSide) +
-                                    " to " + std::to_string(plots::kLargestSide) + " wide and high");
+            else if (std::min(width, height) < report::kSmallestSide || std::max(width, height) > report::kLargestSide)
+                return report.usage("--size " + value + ": a plot is " + std::to_string(report::kSmallestSide) +
+                                    " to " + std::to_string(report::kLargestSide) + " wide and high");
             else sized = true;
         } else if (args.value("-j", &value, &missing) || args.value("--jobs", &value, &missing) ||
                    (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-' && arg[2] != '=')) {
@@ -239,45 +239,45 @@ int recordsCommand(int argc, char** argv)
     if (tool::isStandardStream(plotPath))
         return report.usageLine("--plot -: standard output holds the table; give the plot a file name (.png, .svg "
                                 "or .pdf)");
-    plots::FigureFormat figure;
-    if (!plotPath.empty() && !plots::figureFormatOf(plotPath, &figure))
+    report::FigureFormat figure;
+    if (!plotPath.empty() && !report::figureFormatOf(plotPath, &figure))
         return report.usageLine(plotPath + ": a plot is written as .png, .svg or .pdf");
 
     std::map<int, double> reference;
     std::string why, referenceDamage;
     bool referenceIsTable = false;
     if (!referencePath.empty() &&
-        !records::readReference(referencePath, &reference, &referenceIsTable, &referenceDamage, &why))
+        !report::readReference(referencePath, &reference, &referenceIsTable, &referenceDamage, &why))
         return report.failure(why);
     if (!referenceDamage.empty()) tool::errorLine("records", referenceDamage);
     std::vector<double> entries;
     std::string damage;
-    if (!records::readTable(table, &entries, &damage, &why)) return report.failure(why);
+    if (!report::readTable(table, &entries, &damage, &why)) return report.failure(why);
     if (!damage.empty()) tool::errorLine("records", damage);
 
-    std::vector<records::Row> all = records::overview(entries, folderOf(table), reference, threads);
+    std::vector<report::Row> all = report::overview(entries, folderOf(table), reference, threads);
     if (checkNeighbours) {
         const tool::NeighbourCheckRun run = tool::checkNeighbours(all, range.first, range.last, threads);
-        const std::vector<records::Row> checked = rowsIn(all, range);
+        const std::vector<report::Row> checked = rowsIn(all, range);
         std::fprintf(stderr, "neighbour check: %ld quenches in %.2f s on %d thread%s; %s\n", run.quenches,
                      run.seconds, run.threads, run.threads == 1 ? "" : "s",
-                     records::neighbourCheckPhrase(records::summarize(checked)).c_str());
+                     report::neighbourCheckPhrase(report::summarize(checked)).c_str());
     }
-    const std::vector<records::Row> rows = rowsIn(std::move(all), range);
+    const std::vector<report::Row> rows = rowsIn(std::move(all), range);
     const bool withReference = !referencePath.empty();
-    if (json) std::fputs(records::jsonText(table, rows, checkNeighbours).c_str(), stdout);
-    else if (csv) std::fputs(records::csvText(rows, checkNeighbours).c_str(), stdout);
+    if (json) std::fputs(report::jsonText(table, rows, checkNeighbours).c_str(), stdout);
+    else if (csv) std::fputs(report::csvText(rows, checkNeighbours).c_str(), stdout);
     else {
-        std::fputs(records::plainText(rows, withReference, checkNeighbours).c_str(), stdout);
-        std::printf("%s\n", records::summaryLine(records::summarize(rows), withReference, checkNeighbours).c_str());
+        std::fputs(report::plainText(rows, withReference, checkNeighbours).c_str(), stdout);
+        std::printf("%s\n", report::summaryLine(report::summarize(rows), withReference, checkNeighbours).c_str());
     }
     std::fflush(stdout);
     if (!plotPath.empty()) {
         plot.reference = withReference;
-        if (!records::writePlots(rows, plotPath, width, height, plot, &why)) return report.failure(why);
+        if (!report::writePlots(rows, plotPath, width, height, plot, &why)) return report.failure(why);
         std::fprintf(stderr, "plot written to %s\n", plotPath.c_str());
     }
     // The rows are all written; a record the folder does not hold is still a failure.
-    const std::string trouble = records::recordFileTrouble(records::summarize(rows));
+    const std::string trouble = report::recordFileTrouble(report::summarize(rows));
     return trouble.empty() ? 0 : report.failure(trouble);
 }
