@@ -21,11 +21,9 @@ set(allowed_minimizer minimizer numerics common platform)
 set(allowed_search search records formats analysis cluster minimizer numerics common platform)
 # clustertool's commands stand on the public face: they include only it and each other.
 set(allowed_tool tool clusterlab)
-# The search command and its reporter, records (with its neighbour check) and the hint
-# after a missing table (the record service's) stand below the face until they move
-# onto it; they keep the internals they include.
-set(tool_files_on_internals SearchCommand.cpp SearchReporter.h SearchReporter.cpp RecordsCommand.cpp NeighbourCheck.h
-    NeighbourCheck.cpp MissingTableHint.cpp)
+# The search command and its reporter stand below the face until they move onto it;
+# they keep the internals they include.
+set(tool_files_on_internals SearchCommand.cpp SearchReporter.h SearchReporter.cpp)
 set(allowed_tool_internals tool search records report render workflows view formats analysis cluster common platform
     minimizer numerics)
 # The public face (include/clusterlab/, implemented in library/) stands above the

@@ -29,23 +29,6 @@ std::map<int, double> referenceOf(const std::string& path)
     return reference;
 }
 
-OverviewRow faceRow(const report::Row& r)
-{
-    OverviewRow o;
-    o.n = r.n;
-    o.energy = r.energy;
-    o.recordFile = r.recordFile;
-    o.check = report::checkName(r.check);
-    o.fileEnergy = r.fileEnergy;
-    o.type = r.type;
-    o.label = r.label;
-    o.verdict = report::verdictName(r.verdict);
-    o.reference = r.reference;
-    o.breaksPairRule = r.breaksPairRule;
-    o.fromAbove = r.fromAbove;
-    return o;
-}
-
 }  // namespace
 
 static_assert(std::string_view(kFolderLockFile) == platform::kFolderLockFile, "one lock file in every folder");
@@ -62,6 +45,30 @@ TableAccess tableAccess(const std::string& path)
     if (platform::fileKind(path) == platform::FileKind::other) return TableAccess::NotAFile;
     if (!records::checkTable(path, records::TableCheck::Openable, nullptr)) return TableAccess::Unreadable;
     return TableAccess::Readable;
+}
+
+std::string missingTableHint(const std::string& table) { return records::missingTableHint(table); }
+
+OverviewRow detail::faceRow(const report::Row& r)
+{
+    OverviewRow o;
+    o.n = r.n;
+    o.energy = r.energy;
+    o.recordFile = r.recordFile;
+    o.check = report::checkName(r.check);
+    o.fileEnergy = r.fileEnergy;
+    o.type = r.type;
+    o.label = r.label;
+    o.verdict = report::verdictName(r.verdict);
+    o.reference = r.reference;
+    o.breaksPairRule = r.breaksPairRule;
+    o.fromAbove = r.fromAbove;
+    o.pairRuleJudged = r.pairRuleJudged;
+    o.neighboursChecked = r.neighboursChecked;
+    o.neighbourLowest = r.neighbourLowest;
+    o.beatenByNeighbour = r.beatenByNeighbour;
+    o.beatenBy = r.beatenBy;
+    return o;
 }
 
 Table::Table(std::string path) : path_(std::move(path))
@@ -137,7 +144,7 @@ std::vector<report::Row> rowsOf(const Table& t, const std::map<int, double>& ref
 std::vector<OverviewRow> Table::overview(const std::string& reference, int threads) const
 {
     std::vector<OverviewRow> rows;
-    for (const report::Row& r : rowsOf(*this, referenceOf(reference), threads)) rows.push_back(faceRow(r));
+    for (const report::Row& r : rowsOf(*this, referenceOf(reference), threads)) rows.push_back(detail::faceRow(r));
     return rows;
 }
 

@@ -14,9 +14,6 @@
 
 namespace clusterlab {
 
-static_assert(kSmallestFigureSide == report::kSmallestSide && kLargestFigureSide == report::kLargestSide,
-              "the figures' sides");
-
 namespace {
 
 // Times are written to the millisecond: a best found at once is drawn at 1 ms on the
@@ -118,12 +115,6 @@ SearchLogRead readSearchLog(const std::string& text)
         r.sizes.push_back(s);
     }
     return r;
-}
-
-bool isFigureName(const std::string& path)
-{
-    report::FigureFormat f;
-    return report::figureFormatOf(path, &f);
 }
 
 void writeSearchLogPlot(const std::vector<SizeHistory>& sizes, const std::string& path, int width, int height)

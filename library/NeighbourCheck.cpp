@@ -1,7 +1,7 @@
 // The neighbour check (see NeighbourCheck.h), run through the table pass itself: one
 // round over a single size on a copy of its neighbours' records, with a record function
 // that keeps nothing, so the candidates, the quench and the margin are the pass's own.
-#include "tool/NeighbourCheck.h"
+#include "library/NeighbourCheck.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,8 @@
 #include "search/Engine.h"
 #include "search/TablePass.h"
 
-namespace tool {
+namespace clusterlab {
+namespace detail {
 
 namespace {
 
@@ -103,4 +104,5 @@ NeighbourCheckRun checkNeighbours(std::vector<report::Row>& rows, int first, int
     return run;
 }
 
-}  // namespace tool
+}  // namespace detail
+}  // namespace clusterlab
