@@ -8,11 +8,12 @@ set(allowed_platform platform)
 set(allowed_cluster cluster common platform)
 set(allowed_analysis analysis cluster common platform)
 set(allowed_formats formats analysis cluster common platform)
-set(allowed_plots plots)
-set(allowed_records records plots numerics formats analysis cluster common platform)
+set(allowed_records records numerics formats analysis cluster common platform)
+# The report on a table (the overview and its plots) stands on the records; nothing
+# includes it but the face (library/) and the tool files still on the internals.
+set(allowed_report report records numerics formats analysis cluster common platform)
 set(allowed_view view analysis cluster common platform)
 set(allowed_render render view analysis cluster common platform)
-set(allowed_records records plots numerics formats analysis cluster common platform)
 set(allowed_workflows workflows records view analysis cluster common platform)
 set(allowed_viewer viewer render workflows records view formats analysis cluster common platform)
 set(allowed_numerics numerics common platform)
@@ -20,23 +21,17 @@ set(allowed_minimizer minimizer numerics common platform)
 set(allowed_search search records formats analysis cluster minimizer numerics common platform)
 # clustertool's commands stand on the public face: they include only it and each other.
 set(allowed_tool tool clusterlab)
-# Records (with its neighbour check) and the hint after a missing table (the record
-# service's) stand below the face until they move onto it; they keep the internals they
-# include.
-set(tool_files_on_internals RecordsCommand.cpp NeighbourCheck.h NeighbourCheck.cpp MissingTableHint.cpp)
-set(allowed_tool_internals tool search records plots render workflows view formats analysis cluster common platform
-    minimizer numerics)
 # The public face (include/clusterlab/, implemented in library/) stands above the
 # internals and below the programs' own folders: its headers include only each other;
 # library/ includes the internals and nothing of tool/.
 set(allowed_clusterlab clusterlab)
-set(allowed_library library clusterlab search records plots render view formats analysis cluster common platform
+set(allowed_library library clusterlab search records report render view formats analysis cluster common platform
     minimizer numerics)
 # The Python module reaches the library through its public face alone.
 set(allowed_python clusterlab)
 
 set(bad "")
-foreach(folder common platform cluster analysis formats plots records view render workflows viewer numerics minimizer search tool
+foreach(folder common platform cluster analysis formats records report view render workflows viewer numerics minimizer search tool
         clusterlab library python)
   set(root ${SOURCE}/${folder})
   if(folder STREQUAL "clusterlab")
@@ -45,15 +40,6 @@ foreach(folder common platform cluster analysis formats plots records view rende
   file(GLOB_RECURSE files ${root}/*.h ${root}/*.inl ${root}/*.cpp)
   foreach(f ${files})
     set(allowed ${allowed_${folder}})
-    if(folder STREQUAL "tool")
-      foreach(pattern ${tool_files_on_internals})
-        file(GLOB kept ${root}/${pattern})
-        list(FIND kept ${f} in_kept)
-        if(NOT in_kept EQUAL -1)
-          set(allowed ${allowed_tool_internals})
-        endif()
-      endforeach()
-    endif()
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" used "${line}")

@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "clusterlab/Formats.h"
+#include "clusterlab/Records.h"
 #include "clusterlab/StopToken.h"
 #include "cluster/Point3.h"
 #include "formats/Formats.h"
 #include "platform/StopToken.h"
+
+namespace report {
+struct Row;
+}
 
 namespace clusterlab {
 
@@ -54,6 +59,9 @@ Cluster clusterOf(const formats::Structure& s, const formats::Structure& raw, st
 // A cluster read from cluster-file text (kelvix's result, a record file) in our unit, then
 // given the format, units and symbols of like.
 Cluster clusterFromClusterText(const std::string& text, const std::string& name, const Cluster& like);
+
+// A row of the records overview as the face gives it.
+OverviewRow faceRow(const report::Row& r);
 
 }  // namespace detail
 }  // namespace clusterlab

@@ -1,5 +1,5 @@
-// The best-energy table and its records (include/clusterlab/Records.h), on records/:
-// the one record service and the overview of clustertool records.
+// The best-energy table and its records (include/clusterlab/Records.h): the one record
+// service (records/) and the overview of clustertool records (report/).
 #include "clusterlab/Records.h"
 
 #include <memory>
@@ -13,9 +13,9 @@
 #include "library/Internal.h"
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
-#include "records/Overview.h"
 #include "formats/ReferenceList.h"
 #include "records/RecordService.h"
+#include "report/Overview.h"
 
 namespace clusterlab {
 
@@ -27,23 +27,6 @@ std::map<int, double> referenceOf(const std::string& path)
     std::string why;
     if (!path.empty() && !formats::readReferenceList(path, &reference, &why)) throw Error(why);
     return reference;
-}
-
-OverviewRow faceRow(const records::Row& r)
-{
-    OverviewRow o;
-    o.n = r.n;
-    o.energy = r.energy;
-    o.recordFile = r.recordFile;
-    o.check = records::checkName(r.check);
-    o.fileEnergy = r.fileEnergy;
-    o.type = r.type;
-    o.label = r.label;
-    o.verdict = records::verdictName(r.verdict);
-    o.reference = r.reference;
-    o.breaksPairRule = r.breaksPairRule;
-    o.fromAbove = r.fromAbove;
-    return o;
 }
 
 }  // namespace
@@ -62,6 +45,30 @@ TableAccess tableAccess(const std::string& path)
     if (platform::fileKind(path) == platform::FileKind::other) return TableAccess::NotAFile;
     if (!records::checkTable(path, records::TableCheck::Openable, nullptr)) return TableAccess::Unreadable;
     return TableAccess::Readable;
+}
+
+std::string missingTableHint(const std::string& table) { return records::missingTableHint(table); }
+
+OverviewRow detail::faceRow(const report::Row& r)
+{
+    OverviewRow o;
+    o.n = r.n;
+    o.energy = r.energy;
+    o.recordFile = r.recordFile;
+    o.check = report::checkName(r.check);
+    o.fileEnergy = r.fileEnergy;
+    o.type = r.type;
+    o.label = r.label;
+    o.verdict = report::verdictName(r.verdict);
+    o.reference = r.reference;
+    o.breaksPairRule = r.breaksPairRule;
+    o.fromAbove = r.fromAbove;
+    o.pairRuleJudged = r.pairRuleJudged;
+    o.neighboursChecked = r.neighboursChecked;
+    o.neighbourLowest = r.neighbourLowest;
+    o.beatenByNeighbour = r.beatenByNeighbour;
+    o.beatenBy = r.beatenBy;
+    return o;
 }
 
 Table::Table(std::string path) : path_(std::move(path))
@@ -126,10 +133,10 @@ RecordResult Table::record(const Cluster& c) const
 
 namespace {
 
-std::vector<records::Row> rowsOf(const Table& t, const std::map<int, double>& reference, int threads)
+std::vector<report::Row> rowsOf(const Table& t, const std::map<int, double>& reference, int threads)
 {
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return records::overview(t.entries(), t.folder(), reference, threads);
+    return report::overview(t.entries(), t.folder(), reference, threads);
 }
 
 }  // namespace
@@ -137,7 +144,7 @@ std::vector<records::Row> rowsOf(const Table& t, const std::map<int, double>& re
 std::vector<OverviewRow> Table::overview(const std::string& reference, int threads) const
 {
     std::vector<OverviewRow> rows;
-    for (const records::Row& r : rowsOf(*this, referenceOf(reference), threads)) rows.push_back(faceRow(r));
+    for (const report::Row& r : rowsOf(*this, referenceOf(reference), threads)) rows.push_back(detail::faceRow(r));
     return rows;
 }
 
@@ -146,17 +153,17 @@ void Table::writePlots(const std::string& path, int width, int height, const std
     if (width < 1 || height < 1 || width > 8192 || height > 8192)
         throw Error("--size takes WxH, such as 1000x900");
     std::string why;
-    if (!records::writePlots(rowsOf(*this, referenceOf(reference), 0), path, width, height, &why)) throw Error(why);
+    if (!report::writePlots(rowsOf(*this, referenceOf(reference), 0), path, width, height, &why)) throw Error(why);
 }
 
 std::string Table::overviewText(const std::string& form, const std::string& reference) const
 {
-    const std::vector<records::Row> rows = rowsOf(*this, referenceOf(reference), 0);
-    if (form == "json") return records::jsonText(path_, rows);
-    if (form == "csv") return records::csvText(rows);
+    const std::vector<report::Row> rows = rowsOf(*this, referenceOf(reference), 0);
+    if (form == "json") return report::jsonText(path_, rows);
+    if (form == "csv") return report::csvText(rows);
     if (form != "text") throw Error("the overview is text, csv or json, not '" + form + "'");
-    return records::plainText(rows, !reference.empty()) +
-           records::summaryLine(records::summarize(rows), !reference.empty()) + "\n";
+    return report::plainText(rows, !reference.empty()) +
+           report::summaryLine(report::summarize(rows), !reference.empty()) + "\n";
 }
 
 }  // namespace clusterlab

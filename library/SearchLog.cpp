@@ -1,5 +1,5 @@
 // A search's log read back and plotted (include/clusterlab/SearchLog.h): the log's lines
-// read by the search's own reader (search/Log.h), the plot drawn by plots/.
+// read by the search's own reader (search/Log.h), the plot drawn by report/.
 #include "clusterlab/SearchLog.h"
 
 #include <algorithm>
@@ -9,13 +9,10 @@
 
 #include "clusterlab/Error.h"
 #include "platform/Platform.h"
-#include "plots/Figure.h"
+#include "report/Figure.h"
 #include "search/Log.h"
 
 namespace clusterlab {
-
-static_assert(kSmallestFigureSide == plots::kSmallestSide && kLargestFigureSide == plots::kLargestSide,
-              "the figures' sides");
 
 namespace {
 
@@ -24,10 +21,10 @@ namespace {
 constexpr double kShortestTime = 1e-3;
 
 // The two panels of the plot.
-std::vector<plots::Panel> logPanels(const std::vector<search::SizeHistory>& sizes)
+std::vector<report::Panel> logPanels(const std::vector<search::SizeHistory>& sizes)
 {
     const bool several = sizes.size() > 1;
-    plots::Panel progress, found;
+    report::Panel progress, found;
     progress.title = several ? "Best energy of each size against time, above its final best"
                              : "Best energy of N = " + std::to_string(sizes.front().n) + " against time";
     progress.xLabel = "seconds since the size's search began";
@@ -38,7 +35,7 @@ std::vector<plots::Panel> logPanels(const std::vector<search::SizeHistory>& size
     progress.legend = named;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         const search::SizeHistory& h = sizes[k];
-        plots::PointSet s;
+        report::PointSet s;
         s.legend = named ? "#fiN#fn = " + std::to_string(h.n) : std::string();
         s.style = static_cast<int>(k);
         s.markers = false;
@@ -120,16 +117,10 @@ SearchLogRead readSearchLog(const std::string& text)
     return r;
 }
 
-bool isFigureName(const std::string& path)
-{
-    plots::FigureFormat f;
-    return plots::figureFormatOf(path, &f);
-}
-
 void writeSearchLogPlot(const std::vector<SizeHistory>& sizes, const std::string& path, int width, int height)
 {
-    plots::FigureFormat figure;
-    if (!plots::figureFormatOf(path, &figure)) throw Error(path + ": a plot is written as .png, .svg or .pdf");
+    report::FigureFormat figure;
+    if (!report::figureFormatOf(path, &figure)) throw Error(path + ": a plot is written as .png, .svg or .pdf");
     if (sizes.empty()) throw Error(path + ": a log with no best of any size has no plot");
     for (const SizeHistory& s : sizes)
         if (s.t.empty() || s.t.size() != s.energy.size())
@@ -150,7 +141,7 @@ void writeSearchLogPlot(const std::vector<SizeHistory>& sizes, const std::string
     // Made whole in memory, then written through the one atomic writer (a full disk
     // keeps the old figure; a device or a FIFO is refused).
     std::string bytes, why;
-    if (!plots::figureBytes(figure, logPanels(internal), width, height, &bytes, &why) ||
+    if (!report::figureBytes(figure, logPanels(internal), width, height, &bytes, &why) ||
         !platform::writeFileAtomically(path, bytes, &why))
         throw Error(why);
 }

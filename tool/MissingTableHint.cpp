@@ -1,11 +1,10 @@
 // The hint after a best-energy table that is not there (see ToolOptions.h): the record
-// service's, which the search prints too. The one file of the commands on the face that
-// reaches records/ for it.
-#include "records/RecordService.h"
+// service's, which the search prints too, as the face offers it.
+#include "clusterlab/Records.h"
 #include "tool/ToolOptions.h"
 
 namespace tool {
 
-std::string missingTableHint(const std::string& table) { return records::missingTableHint(table); }
+std::string missingTableHint(const std::string& table) { return clusterlab::missingTableHint(table); }
 
 }  // namespace tool

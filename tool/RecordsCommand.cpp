@@ -3,20 +3,19 @@
 // a reference list, the sizes whose record cannot be their minimum, and the plots of the
 // field (energy less a smooth fit over the second difference; the energy, or the energy
 // per particle, against N); and two tables side by side. On request, the sizes a
-// neighbour's record beats once relaxed (tool/NeighbourCheck.h).
+// neighbour's record beats once relaxed. The report itself is the library's
+// (clusterlab/Report.h); this file holds the options, the usage and what goes where.
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "formats/ReferenceList.h"
-#include "plots/Figure.h"
-#include "records/Overview.h"
+#include "clusterlab/Error.h"
+#include "clusterlab/Figure.h"
+#include "clusterlab/Records.h"
+#include "clusterlab/Report.h"
 #include "tool/Commands.h"
-#include "tool/NeighbourCheck.h"
 #include "tool/ToolOptions.h"
 
 namespace {
@@ -82,7 +81,7 @@ std::string folderOf(const std::string& table)
 
 // The sizes a command shows: all of them, or first..last of --range.
 struct SizeRange {
-    int first = 1, last = kBestEnergyCount - 1;
+    int first = 1, last = clusterlab::kLargestRecordSize;
     bool contains(int n) const { return n >= first && n <= last; }
 };
 
@@ -98,7 +97,7 @@ bool parseSizeRange(const std::string& text, SizeRange* range, std::string* why)
         return false;
     }
     if (dash == std::string::npos) b = a;
-    const long long largest = kBestEnergyCount - 1;
+    const long long largest = clusterlab::kLargestRecordSize;
     if (a < 1 || b < 1 || a > largest || b > largest) {
         *why = "--range " + text + ": the table's sizes are 1 to " + std::to_string(largest);
         return false;
@@ -113,24 +112,24 @@ bool parseSizeRange(const std::string& text, SizeRange* range, std::string* why)
     return true;
 }
 
-// The rows of the range alone (the checks of each row were made with its neighbours).
-std::vector<records::Row> rowsIn(std::vector<records::Row> rows, const SizeRange& range)
+// Reads a table with its rows as the records command makes them (a damaged table said
+// on standard error); clusterlab::Error when it cannot be read.
+clusterlab::Overview tableRows(const std::string& table, int threads, const SizeRange& range)
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const records::Row& r) { return !range.contains(r.n); }),
-               rows.end());
-    return rows;
+    const clusterlab::OverviewTable read = clusterlab::readOverviewTable(table);
+    if (!read.damage.empty()) tool::errorLine("records", read.damage);
+    return clusterlab::Overview(read.entries, folderOf(table), {}, threads).sizes(range.first, range.last);
 }
 
-// Reads a table with its rows as the records command makes them; false with *why.
-bool tableRows(const std::string& table, int threads, const SizeRange& range, std::vector<records::Row>* rows,
-               std::string* why)
+// The status after the rows of two tables: 1, with a line for each table whose folder
+// does not hold its records, the last one the status line.
+int tablesTrouble(const tool::Report& report, const std::string& a, const std::string& troubleA,
+                  const std::string& b, const std::string& troubleB)
 {
-    std::vector<double> entries;
-    std::string damage;
-    if (!records::readTable(table, &entries, &damage, why)) return false;
-    if (!damage.empty()) tool::errorLine("records", damage);
-    *rows = rowsIn(records::overview(entries, folderOf(table), {}, threads), range);
-    return true;
+    if (!troubleA.empty() && !troubleB.empty()) tool::errorLine("records", a + ": " + troubleA);
+    if (!troubleB.empty()) return report.failure(b + ": " + troubleB);
+    if (!troubleA.empty()) return report.failure(a + ": " + troubleA);
+    return 0;
 }
 
 // records A --compare B: both tables' records size by size, then the summary line. As
@@ -139,26 +138,21 @@ bool tableRows(const std::string& table, int threads, const SizeRange& range, st
 int compareTables(const tool::Report& report, const std::string& a, const std::string& b, bool json, bool csv,
                   int threads, const SizeRange& range)
 {
-    std::vector<records::Row> rowsA, rowsB;
-    std::string why;
-    if (!tableRows(a, threads, range, &rowsA, &why) || !tableRows(b, threads, range, &rowsB, &why))
-        return report.failure(why);
-    const std::vector<records::ComparedSize> sizes = records::compareRows(rowsA, rowsB);
-    const records::Summary summaryA = records::summarize(rowsA), summaryB = records::summarize(rowsB);
-    if (json) std::fputs(records::compareJson(a, b, sizes).c_str(), stdout);
-    else if (csv) std::fputs(records::compareCsv(sizes).c_str(), stdout);
-    else {
-        std::fputs(records::compareText(sizes).c_str(), stdout);
-        std::printf("%s\n", records::compareSummaryLine(a, summaryA, b, summaryB, records::summarizeCompare(sizes))
-                                .c_str());
+    try {
+        const clusterlab::Overview rowsA = tableRows(a, threads, range);
+        const clusterlab::Overview rowsB = tableRows(b, threads, range);
+        const clusterlab::TableComparison sizes(rowsA, rowsB);
+        if (json) std::fputs(sizes.json(a, b).c_str(), stdout);
+        else if (csv) std::fputs(sizes.csv().c_str(), stdout);
+        else {
+            std::fputs(sizes.text().c_str(), stdout);
+            std::printf("%s\n", sizes.summaryLine(a, b).c_str());
+        }
+        std::fflush(stdout);
+        return tablesTrouble(report, a, rowsA.recordFileTrouble(), b, rowsB.recordFileTrouble());
+    } catch (const clusterlab::Error& e) {
+        return report.failure(e.what());
     }
-    std::fflush(stdout);
-    const std::string troubleA = records::recordFileTrouble(summaryA);
-    const std::string troubleB = records::recordFileTrouble(summaryB);
-    if (!troubleA.empty() && !troubleB.empty()) tool::errorLine("records", a + ": " + troubleA);
-    if (!troubleB.empty()) return report.failure(b + ": " + troubleB);
-    if (!troubleA.empty()) return report.failure(a + ": " + troubleA);
-    return 0;
 }
 
 }  // namespace
@@ -170,7 +164,7 @@ int recordsCommand(int argc, char** argv)
     bool json = false, csv = false, sized = false, whatGiven = false, checkNeighbours = false;
     int threads = static_cast<int>(std::thread::hardware_concurrency());
     SizeRange range;
-    records::PlotOptions plot;
+    clusterlab::PlotOptions plot;
     int width = 1000, height = 900;
     for (tool::Arguments args(argc, argv); args.next();) {
         const std::string& arg = args.arg();
@@ -195,14 +189,16 @@ int recordsCommand(int argc, char** argv)
                 if (!parseSizeRange(value, &range, &why)) return report.usage(why);
             }
             else if (name == "--what") {
-                if (!records::plotWhatOf(value, &plot.what))
+                if (!clusterlab::plotWhatOf(value, &plot.what))
                     return report.usage("--what " + value + ": energy, fit, second-difference or per-particle");
                 whatGiven = true;
             }
             else if (!tool::parseFigureSize(value, width, height)) return report.usage("--size takes WxH, such as 1000x900");
-            else if (std::min(width, height) < plots::kSmallestSide || std::max(width, height) > plots::kLargestSide)
-                return report.usage("--size " + value + ": a plot is " + std::to_string(plots::kSmallestSide) +
-                                    " to " + std::to_string(plots::kLargestSide) + " wide and high");
+            else if (std::min(width, height) < clusterlab::kSmallestFigureSide ||
+                     std::max(width, height) > clusterlab::kLargestFigureSide)
+                return report.usage("--size " + value + ": a plot is " +
+                                    std::to_string(clusterlab::kSmallestFigureSide) + " to " +
+                                    std::to_string(clusterlab::kLargestFigureSide) + " wide and high");
             else sized = true;
         } else if (args.value("-j", &value, &missing) || args.value("--jobs", &value, &missing) ||
                    (arg.size() > 2 && arg.rfind("-j", 0) == 0 && arg[2] != '-' && arg[2] != '=')) {
@@ -239,45 +235,41 @@ int recordsCommand(int argc, char** argv)
     if (tool::isStandardStream(plotPath))
         return report.usageLine("--plot -: standard output holds the table; give the plot a file name (.png, .svg "
                                 "or .pdf)");
-    plots::FigureFormat figure;
-    if (!plotPath.empty() && !plots::figureFormatOf(plotPath, &figure))
+    if (!plotPath.empty() && !clusterlab::isFigureName(plotPath))
         return report.usageLine(plotPath + ": a plot is written as .png, .svg or .pdf");
 
-    std::map<int, double> reference;
-    std::string why, referenceDamage;
-    bool referenceIsTable = false;
-    if (!referencePath.empty() &&
-        !records::readReference(referencePath, &reference, &referenceIsTable, &referenceDamage, &why))
-        return report.failure(why);
-    if (!referenceDamage.empty()) tool::errorLine("records", referenceDamage);
-    std::vector<double> entries;
-    std::string damage;
-    if (!records::readTable(table, &entries, &damage, &why)) return report.failure(why);
-    if (!damage.empty()) tool::errorLine("records", damage);
+    try {
+        clusterlab::Reference reference;
+        if (!referencePath.empty()) reference = clusterlab::readReference(referencePath);
+        if (!reference.damage.empty()) tool::errorLine("records", reference.damage);
+        const clusterlab::OverviewTable read = clusterlab::readOverviewTable(table);
+        if (!read.damage.empty()) tool::errorLine("records", read.damage);
 
-    std::vector<records::Row> all = records::overview(entries, folderOf(table), reference, threads);
-    if (checkNeighbours) {
-        const tool::NeighbourCheckRun run = tool::checkNeighbours(all, range.first, range.last, threads);
-        const std::vector<records::Row> checked = rowsIn(all, range);
-        std::fprintf(stderr, "neighbour check: %ld quenches in %.2f s on %d thread%s; %s\n", run.quenches,
-                     run.seconds, run.threads, run.threads == 1 ? "" : "s",
-                     records::neighbourCheckPhrase(records::summarize(checked)).c_str());
+        clusterlab::Overview all(read.entries, folderOf(table), reference.energies, threads);
+        if (checkNeighbours) {
+            const clusterlab::NeighbourCheckRun run = all.checkNeighbours(range.first, range.last, threads);
+            const clusterlab::Overview checked = all.sizes(range.first, range.last);
+            std::fprintf(stderr, "neighbour check: %ld quenches in %.2f s on %d thread%s; %s\n", run.quenches,
+                         run.seconds, run.threads, run.threads == 1 ? "" : "s", checked.neighbourCheckPhrase().c_str());
+        }
+        const clusterlab::Overview rows = all.sizes(range.first, range.last);
+        const bool withReference = !referencePath.empty();
+        if (json) std::fputs(rows.json(table, checkNeighbours).c_str(), stdout);
+        else if (csv) std::fputs(rows.csv(checkNeighbours).c_str(), stdout);
+        else {
+            std::fputs(rows.text(withReference, checkNeighbours).c_str(), stdout);
+            std::printf("%s\n", rows.summaryLine(withReference, checkNeighbours).c_str());
+        }
+        std::fflush(stdout);
+        if (!plotPath.empty()) {
+            plot.reference = withReference;
+            rows.writePlots(plotPath, width, height, plot);
+            std::fprintf(stderr, "plot written to %s\n", plotPath.c_str());
+        }
+        // The rows are all written; a record the folder does not hold is still a failure.
+        const std::string trouble = rows.recordFileTrouble();
+        return trouble.empty() ? 0 : report.failure(trouble);
+    } catch (const clusterlab::Error& e) {
+        return report.failure(e.what());
     }
-    const std::vector<records::Row> rows = rowsIn(std::move(all), range);
-    const bool withReference = !referencePath.empty();
-    if (json) std::fputs(records::jsonText(table, rows, checkNeighbours).c_str(), stdout);
-    else if (csv) std::fputs(records::csvText(rows, checkNeighbours).c_str(), stdout);
-    else {
-        std::fputs(records::plainText(rows, withReference, checkNeighbours).c_str(), stdout);
-        std::printf("%s\n", records::summaryLine(records::summarize(rows), withReference, checkNeighbours).c_str());
-    }
-    std::fflush(stdout);
-    if (!plotPath.empty()) {
-        plot.reference = withReference;
-        if (!records::writePlots(rows, plotPath, width, height, plot, &why)) return report.failure(why);
-        std::fprintf(stderr, "plot written to %s\n", plotPath.c_str());
-    }
-    // The rows are all written; a record the folder does not hold is still a failure.
-    const std::string trouble = records::recordFileTrouble(records::summarize(rows));
-    return trouble.empty() ? 0 : report.failure(trouble);
 }

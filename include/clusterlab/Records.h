@@ -2,7 +2,7 @@
 // The best-energy table (TabPot.dat) and its record files (da%03d.000 beside it): the best
 // energy of a size, recording a new best through the one record service (under the folder
 // lock, so the viewer and a running search may share the folder), and the overview of
-// `clustertool records` with its plots.
+// `clustertool records` with its plots (all of that command's report: clusterlab/Report.h).
 
 #include <map>
 #include <string>
@@ -32,6 +32,11 @@ struct LockHolder {
 enum class TableAccess { Readable, NotAFile, Unreadable };
 TableAccess tableAccess(const std::string& path);
 
+// What follows the line about a best-energy table that is not there while its folder is:
+// " (clustertool table --new writes an empty one)", naming the table when it is not
+// TabPot.dat; empty when something is at that name or its folder is missing.
+std::string missingTableHint(const std::string& table);
+
 struct RecordResult {
     bool recorded = false;       // the table and the record file were written
     double energy = 0.0;         // the viewer's energy of the cluster as recorded
@@ -52,6 +57,12 @@ struct OverviewRow {
     double reference = 0.0;
     bool breaksPairRule = false;
     double fromAbove = 0.0;
+    bool pairRuleJudged = false;       // n+1 has an entry the pair-energy rule compares with
+    // What the neighbour check (Overview::checkNeighbours, clusterlab/Report.h) found.
+    bool neighboursChecked = false;    // at least one candidate from a neighbour was relaxed
+    double neighbourLowest = 0.0;      // the lowest candidate's relaxed energy
+    bool beatenByNeighbour = false;    // neighbourLowest below the record by more than 1e-6
+    int beatenBy = 0;                  // then the neighbour it came from: n+1 or n-1
 };
 
 class Table {

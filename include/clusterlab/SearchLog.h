@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "clusterlab/Figure.h"
+
 namespace clusterlab {
 
 // A line of a new best of size n: seconds since the run began, the search's step, the
@@ -41,11 +43,6 @@ struct SearchLogRead {
 // over; a line that is no JSON object, or a best or size line without its numbers, is
 // listed in unread.
 SearchLogRead readSearchLog(const std::string& text);
-
-// The sides a figure may have: pixels for PNG, points for SVG and PDF.
-constexpr int kSmallestFigureSide = 100, kLargestFigureSide = 20000;
-// Whether path names a figure: its extension is .png, .svg or .pdf (any letter case).
-bool isFigureName(const std::string& path);
 
 // The plot of sizes written to path (PNG, SVG or PDF by its extension; atomically, so a
 // failure keeps an old file whole): above, each size's best energy against the time since

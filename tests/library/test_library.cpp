@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -513,6 +514,118 @@ TEST(LibrarySearchLog, ReadBackAndPlotted)
     EXPECT_THROW(clusterlab::writeSearchLogPlot(log.sizes, "p.txt"), clusterlab::Error);
     EXPECT_THROW(clusterlab::writeSearchLogPlot({}, "q.png"), clusterlab::Error);
     EXPECT_FALSE(fs::exists("q.png"));
+}
+
+// The report of clustertool records through the face, on a folder a seeded search wrote
+// with one entry made poor: the same texts as the command; a range keeps what was judged
+// beside it; the neighbour check fills only the sizes asked for, in its own copy; two
+// tables side by side; bad input as the command's line, with no file written.
+TEST(LibraryReport, TheRecordsCommandsReport)
+{
+    clusterlab::SearchOptions o = quick(".", 12, 200, 1);
+    o.last = 16;
+    o.table = "TabPot.dat";
+    ASSERT_EQ(clusterlab::search(o).status, 0);
+    std::vector<std::pair<int, double>> entries;
+    for (int n = 12; n <= 16; ++n) entries.push_back({n, n == 14 ? -40.0 : clusterlab::Table("TabPot.dat").best(n)});
+    testsupport::writeBestEnergyTable("TabPot.dat", entries);
+    testsupport::writeText("ref.txt", "13 -44.326801\n15 -52.322627\n");
+
+    const clusterlab::OverviewTable table = clusterlab::readOverviewTable("TabPot.dat");
+    EXPECT_EQ(table.damage, "");
+    const clusterlab::Reference reference = clusterlab::readReference("ref.txt");
+    EXPECT_FALSE(reference.isTable);
+    EXPECT_TRUE(clusterlab::readReference("TabPot.dat").isTable);
+    const clusterlab::Overview all(table.entries, ".", reference.energies, 2);
+    clusterlab::Overview checked = all;
+    const clusterlab::NeighbourCheckRun run = checked.checkNeighbours(13, 14, 1);
+    EXPECT_GT(run.quenches, 0);
+    EXPECT_EQ(run.threads, 1);
+    for (const clusterlab::OverviewRow& r : all.rows()) EXPECT_FALSE(r.neighboursChecked) << r.n;
+    for (const clusterlab::OverviewRow& r : checked.rows()) {
+        EXPECT_EQ(r.neighboursChecked, r.n == 13 || r.n == 14) << r.n;
+        EXPECT_EQ(r.beatenByNeighbour, r.n == 14) << r.n;
+        if (r.n == 14) {
+            EXPECT_TRUE(r.beatenBy == 13 || r.beatenBy == 15) << r.beatenBy;
+            EXPECT_LT(r.neighbourLowest, -47.0);
+        }
+    }
+    const std::vector<clusterlab::OverviewRow> middle = all.sizes(13, 15).rows();
+    ASSERT_EQ(middle.size(), 3u);
+    EXPECT_EQ(middle.front().n, 13);
+    EXPECT_TRUE(middle.back().pairRuleJudged);   // judged with 16, outside the range
+    EXPECT_EQ(middle[1].check, "differs");
+
+    const struct {
+        const char* args;
+        std::function<std::string()> face;
+    } forms[] = {
+        {"", [&] { return all.text(false) + all.summaryLine(false) + "\n"; }},
+        {"--csv --reference ref.txt", [&] { return all.csv(); }},
+        {"--json --reference ref.txt --range 13-15", [&] { return all.sizes(13, 15).json("TabPot.dat"); }},
+        {"--reference ref.txt --check-neighbours --range 13-14",
+         [&] {
+             const clusterlab::Overview shown = checked.sizes(13, 14);
+             return shown.text(true, true) + shown.summaryLine(true, true) + "\n";
+         }},
+        {"--compare TabPot.dat --range 14-16",
+         [&] {
+             const clusterlab::TableComparison c(all.sizes(14, 16), all.sizes(14, 16));
+             return c.text() + c.summaryLine("TabPot.dat", "TabPot.dat") + "\n";
+         }},
+    };
+    for (const auto& f : forms) {
+        EXPECT_EQ(clustertool(std::string("records ") + f.args), 0) << f.args;
+        EXPECT_EQ(testsupport::readText("out.txt"), f.face()) << f.args;
+    }
+
+    clusterlab::PlotOptions plot;
+    plot.reference = true;
+    const struct {
+        const char* word;
+        bool known;
+        clusterlab::PlotWhat what;
+    } words[] = {
+        {"energy", true, clusterlab::PlotWhat::Energy},
+        {"fit", true, clusterlab::PlotWhat::Fit},
+        {"second-difference", true, clusterlab::PlotWhat::SecondDifference},
+        {"per-particle", true, clusterlab::PlotWhat::PerParticle},
+        {"both", false, clusterlab::PlotWhat::FitAndSecondDifference},
+    };
+    for (const auto& w : words) {
+        plot.what = clusterlab::PlotWhat::FitAndSecondDifference;
+        EXPECT_EQ(clusterlab::plotWhatOf(w.word, &plot.what), w.known) << w.word;
+        EXPECT_EQ(plot.what, w.what) << w.word;
+        if (!w.known) continue;
+        // The face's plot of each word is the command's (but for the number cairo gives
+        // the surface, one more for each figure a process draws).
+        all.writePlots("face.svg", 500, 400, plot);
+        const std::string args = std::string("records --reference ref.txt --plot cli.svg --size 500x400 --what ");
+        EXPECT_EQ(clustertool(args + w.word), 0) << w.word;
+        const auto drawing = [](const std::string& name) {
+            return std::regex_replace(testsupport::readText(name), std::regex("surface[0-9]+"), "surface");
+        };
+        EXPECT_TRUE(drawing("face.svg") == drawing("cli.svg")) << w.word;
+    }
+    EXPECT_THROW(all.writePlots("p.gif", 500, 400, plot), clusterlab::Error);
+    EXPECT_THROW(all.writePlots("p.png", 50, 400, plot), clusterlab::Error);
+    EXPECT_THROW(all.sizes(12, 13).writePlots("p.png", 500, 400, plot), clusterlab::Error);   // too few
+    EXPECT_FALSE(fs::exists("p.gif") || fs::exists("p.png"));
+
+    EXPECT_EQ(all.recordFileTrouble(), "");
+    fs::remove("da013.000");
+    EXPECT_NE(clusterlab::Overview(table.entries, ".", {}, 1).recordFileTrouble().find("13"), std::string::npos);
+
+    testsupport::writeText("note.txt", "not a table\n");
+    try {
+        clusterlab::readOverviewTable("note.txt");
+        ADD_FAILURE() << "note.txt read as a table";
+    } catch (const clusterlab::Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("note.txt: ", 0), 0u) << e.what();
+    }
+    EXPECT_THROW(clusterlab::readReference("missing.txt"), clusterlab::Error);
+    EXPECT_EQ(clusterlab::missingTableHint("TabPot.dat"), "");   // something is there
+    EXPECT_NE(clusterlab::missingTableHint("none.dat"), "");
 }
 
 // A file's picture is the picture of its cluster; the picture's format by --to or the

@@ -1,4 +1,4 @@
-#include "records/Overview.h"
+#include "report/Overview.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,10 +21,10 @@
 #include "formats/ReferenceList.h"
 #include "numerics/LjFastSweep.h"
 #include "platform/Platform.h"
-#include "plots/Figure.h"
+#include "report/Figure.h"
 #include "records/RecordService.h"
 
-namespace records {
+namespace report {
 
 namespace {
 
@@ -98,7 +98,7 @@ void examineRecordFile(Row& r)
         return;
     }
     r.positions = c->positions;
-    // The energy is compared with the table's within kAgreement, so the lane sweep's sum
+    // The energy is compared with the table's within records::kAgreement, so the lane sweep's sum
     // (the same pair terms in another order) serves, at a fraction of the all-pairs loop's
     // time: a full table is some 700 million pairs.
     std::vector<double> x, g(3 * c->positions.size());
@@ -108,7 +108,7 @@ void examineRecordFile(Row& r)
     r.fileEnergy = LjFastEnergyGradient(static_cast<int>(x.size()), x.data(), g.data(), scratch);
     r.type = structureType(*c);
     r.label = structureLabel(*c);
-    r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= kAgreement
+    r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= records::kAgreement
                   ? RecordFileCheck::Agrees
                   : RecordFileCheck::Differs;
 }
@@ -322,7 +322,7 @@ void markPairRuleBreaks(std::vector<Row>& rows)
         const Row& up = rows[k + 1];
         if (up.n != r.n + 1 || up.check == RecordFileCheck::Differs) continue;
         r.pairRuleJudged = true;
-        r.breaksPairRule = breaksPairRule(r.n, r.energy, up.energy);
+        r.breaksPairRule = records::breaksPairRule(r.n, r.energy, up.energy);
         if (r.breaksPairRule && up.check == RecordFileCheck::Agrees)
             r.fromAbove = energyLessWeakestParticle(up.positions);
     }
@@ -337,12 +337,12 @@ std::vector<Row> overview(const std::vector<double>& table, const std::string& f
         Row r;
         r.n = n;
         r.energy = table[static_cast<std::size_t>(n)];
-        r.recordFile = recordFileIn(folder, n);
+        r.recordFile = records::recordFileIn(folder, n);
         const auto ref = reference.find(n);
         if (ref != reference.end()) {
             r.reference = ref->second;
             const double d = r.energy - r.reference;
-            r.verdict = std::fabs(d) <= kAgreement ? Verdict::At : d > 0 ? Verdict::Above : Verdict::Below;
+            r.verdict = std::fabs(d) <= records::kAgreement ? Verdict::At : d > 0 ? Verdict::Above : Verdict::Below;
         }
         rows.push_back(std::move(r));
     }
@@ -434,7 +434,7 @@ std::string plainText(const std::vector<Row>& rows, bool withReference, bool wit
         if (!r.breaksPairRule) continue;
         out += formatted("N=%d: the average pair energy %.9f lies above that of N=%d, so this record is not the "
                          "minimum of %d",
-                         r.n, averagePairEnergy(r.n, r.energy), r.n + 1, r.n);
+                         r.n, records::averagePairEnergy(r.n, r.energy), r.n + 1, r.n);
         if (r.fromAbove != 0.0)
             out += formatted("; the record of %d less its least bound particle gives %.9f unrelaxed", r.n + 1,
                              r.fromAbove);
@@ -606,7 +606,7 @@ std::vector<ComparedSize> compareRows(const std::vector<Row>& a, const std::vect
     for (auto& [n, c] : sizes) {
         c.lower = !c.inB                             ? Lower::OnlyA
                   : !c.inA                           ? Lower::OnlyB
-                  : std::fabs(c.a - c.b) <= kAgreement ? Lower::Same
+                  : std::fabs(c.a - c.b) <= records::kAgreement ? Lower::Same
                   : c.a < c.b                        ? Lower::A
                                                      : Lower::B;
         out.push_back(c);
@@ -817,9 +817,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // appear by size, the same in every panel), under a thin grey line through all of them
 // in N, broken where a size is missing.
 struct PanelPoints {
-    plots::Panel panel;
+    Panel panel;
     std::vector<std::string>* names;
-    plots::PointSet line;
+    PointSet line;
     int lastN = 0;
 
     void add(int n, int type, const std::string& label, double y)
@@ -841,9 +841,9 @@ struct PanelPoints {
 // The marks of the reference energies, in the panel's own measure of energy: a ring at
 // each reference (a record at its reference sits inside it), a thin line from a record
 // to a reference it differs from, and a square around a record below its reference.
-void addReferenceMarks(plots::Panel& p, const std::vector<Row>& rows, const std::function<double(int, double)>& y)
+void addReferenceMarks(Panel& p, const std::vector<Row>& rows, const std::function<double(int, double)>& y)
 {
-    plots::PointSet ring, apart, below;
+    PointSet ring, apart, below;
     int at = 0, above = 0, under = 0;
     for (const Row& r : rows) {
         if (r.verdict == Verdict::None) continue;
@@ -867,13 +867,13 @@ void addReferenceMarks(plots::Panel& p, const std::vector<Row>& rows, const std:
     ring.style = 0;   // a circle
     ring.hollow = true;
     ring.markerScale = 1.8;
-    ring.ink = plots::PointSet::Ink::Black;
+    ring.ink = PointSet::Ink::Black;
     p.sets.push_back(ring);
     if (above + under > 0) {
         apart.legend = "above it: " + std::to_string(above);
         apart.markers = false;
         apart.line = true;
-        apart.ink = plots::PointSet::Ink::Black;
+        apart.ink = PointSet::Ink::Black;
         p.sets.push_back(apart);
     }
     if (!below.x.empty()) {
@@ -885,9 +885,9 @@ void addReferenceMarks(plots::Panel& p, const std::vector<Row>& rows, const std:
     }
 }
 
-void addMagicLabels(plots::Panel& p, const std::vector<int>& magic, bool below)
+void addMagicLabels(Panel& p, const std::vector<int>& magic, bool below)
 {
-    for (const plots::PointSet& s : p.sets) {
+    for (const PointSet& s : p.sets) {
         if (!s.markers || s.hollow) continue;
         for (std::size_t k = 0; k < s.x.size(); ++k)
             if (std::binary_search(magic.begin(), magic.end(), static_cast<int>(s.x[k])))
@@ -897,7 +897,7 @@ void addMagicLabels(plots::Panel& p, const std::vector<int>& magic, bool below)
 
 }  // namespace
 
-bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::vector<plots::Panel>* panels,
+bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::vector<Panel>* panels,
                 std::string* why)
 {
     const PlotWhat what = options.what;
@@ -962,7 +962,7 @@ bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::v
         }
     }
     const std::vector<int> magic = options.labelMagic ? magicSizes(rows) : std::vector<int>();
-    std::vector<plots::Panel> out;
+    std::vector<Panel> out;
     for (PanelPoints* p : {&main, &second}) {
         if (p == &main && !measure) continue;
         if (p == &second && !secondWanted) continue;
@@ -974,7 +974,7 @@ bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::v
         }
         p->line.markers = false;
         p->line.line = true;
-        p->line.ink = plots::PointSet::Ink::Grey;
+        p->line.ink = PointSet::Ink::Grey;
         p->panel.sets.insert(p->panel.sets.begin(), p->line);
         if (p == &main && options.reference) addReferenceMarks(p->panel, rows, measure);
         // Magic sizes lie low in the energy and high in its second difference.
@@ -997,19 +997,19 @@ bool writePlots(const std::vector<Row>& rows, const std::string& path, int width
 bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height,
                 const PlotOptions& options, std::string* why)
 {
-    plots::FigureFormat figure;
-    if (!plots::figureFormatOf(path, &figure)) {
+    FigureFormat figure;
+    if (!figureFormatOf(path, &figure)) {
         if (why) *why = path + ": a plot is written as .png, .svg or .pdf";
         return false;
     }
-    std::vector<plots::Panel> panels;
+    std::vector<Panel> panels;
     if (!plotPanels(rows, options, &panels, why)) return false;
     // The figure is made whole in memory, then written through the one atomic writer: a
     // write that fails (a full disk) is said and keeps the old figure; a link is written
     // through; a folder, a device, a FIFO or a socket is refused.
     std::string bytes;
-    if (!plots::figureBytes(figure, panels, width, height, &bytes, why)) return false;
+    if (!figureBytes(figure, panels, width, height, &bytes, why)) return false;
     return platform::writeFileAtomically(path, bytes, why);
 }
 
-}  // namespace records
+}  // namespace report

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace plots {
+namespace report {
 
 enum class FigureFormat { Png, Svg, Pdf };
 
@@ -60,4 +60,4 @@ constexpr int kSmallestSide = 100, kLargestSide = 20000;
 bool figureBytes(FigureFormat format, const std::vector<Panel>& panels, int width, int height, std::string* bytes,
                  std::string* why);
 
-}  // namespace plots
+}  // namespace report

@@ -11,11 +11,11 @@
 
 #include "cluster/BestEnergyTable.h"
 #include "cluster/Point3.h"
-#include "plots/Figure.h"
+#include "report/Figure.h"
 #include "records/PairRule.h"
 #include "records/RecordService.h"
 
-namespace records {
+namespace report {
 
 // The best-energy table as the overview reads it: the entries through the table's own
 // quiet reader, then what the file holds that a table our programs write never does.
@@ -215,9 +215,9 @@ std::vector<int> magicSizes(const std::vector<Row>& rows);
 
 // The panels of the plot the options ask for. False with *why when the rows are too few
 // for it (four sizes for the fit, three consecutive ones for the second difference).
-bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::vector<plots::Panel>* panels,
+bool plotPanels(const std::vector<Row>& rows, const PlotOptions& options, std::vector<Panel>* panels,
                 std::string* why);
 bool writePlots(const std::vector<Row>& rows, const std::string& path, int width, int height,
                 const PlotOptions& options, std::string* why);
 
-}  // namespace records
+}  // namespace report

@@ -1,4 +1,4 @@
-#include "plots/Figure.h"
+#include "report/Figure.h"
 
 #include <plplot.h>
 #include <strings.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-namespace plots {
+namespace report {
 
 namespace {
 
@@ -395,4 +395,4 @@ bool figureBytes(FigureFormat format, const std::vector<Panel>& panels, int widt
     return true;
 }
 
-}  // namespace plots
+}  // namespace report

@@ -1,5 +1,6 @@
 #pragma once
-// The neighbour check of clustertool records --check-neighbours: whether the record of a
+// The neighbour check of clustertool records --check-neighbours (the face's
+// Overview::checkNeighbours, include/clusterlab/Report.h): whether the record of a
 // size is beaten by what its neighbours' records give, the short form of the search's
 // table pass. For each size, the record of N+1 less each of its three least bound
 // particles and the record of N-1 plus a particle at each of its three best growth sites
@@ -8,21 +9,18 @@
 
 #include <vector>
 
-#include "records/Overview.h"
+#include "clusterlab/Report.h"
+#include "report/Overview.h"
 
-namespace tool {
-
-struct NeighbourCheckRun {
-    long quenches = 0;    // candidates relaxed
-    double seconds = 0.0;
-    int threads = 1;
-};
+namespace clusterlab {
+namespace detail {
 
 // Fills the neighbour fields of the rows of sizes first..last (rows from
-// records::overview, in rising size). The candidates come from the record files' positions
+// report::overview, in rising size). The candidates come from the record files' positions
 // of the rows beside them (a neighbour outside first..last serves as well); a neighbour
 // whose file was not read gives none. The sizes are checked on up to `threads` threads,
 // the largest first.
-NeighbourCheckRun checkNeighbours(std::vector<records::Row>& rows, int first, int last, int threads);
+NeighbourCheckRun checkNeighbours(std::vector<report::Row>& rows, int first, int last, int threads);
 
-}  // namespace tool
+}  // namespace detail
+}  // namespace clusterlab

@@ -1,7 +1,7 @@
 // The neighbour check (see NeighbourCheck.h), run through the table pass itself: one
 // round over a single size on a copy of its neighbours' records, with a record function
 // that keeps nothing, so the candidates, the quench and the margin are the pass's own.
-#include "tool/NeighbourCheck.h"
+#include "library/NeighbourCheck.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,8 @@
 #include "search/Engine.h"
 #include "search/TablePass.h"
 
-namespace tool {
+namespace clusterlab {
+namespace detail {
 
 namespace {
 
@@ -57,7 +58,7 @@ SizeCheck checkSize(int n, std::map<int, search::TableRecord> records)
 
 }  // namespace
 
-NeighbourCheckRun checkNeighbours(std::vector<records::Row>& rows, int first, int last, int threads)
+NeighbourCheckRun checkNeighbours(std::vector<report::Row>& rows, int first, int last, int threads)
 {
     NeighbourCheckRun run;
     const double began = search::steadySeconds();
@@ -65,7 +66,7 @@ NeighbourCheckRun checkNeighbours(std::vector<records::Row>& rows, int first, in
     std::map<int, search::Coordinates> positions;
     std::vector<std::size_t> checked;   // indices into rows, largest size first
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        const records::Row& r = rows[k];
+        const report::Row& r = rows[k];
         if (r.n >= first - 1 && r.n <= last + 1 && !r.positions.empty() &&
             static_cast<int>(r.positions.size()) == r.n)
             positions[r.n] = coordinatesOf(r.positions);
@@ -78,7 +79,7 @@ NeighbourCheckRun checkNeighbours(std::vector<records::Row>& rows, int first, in
     std::atomic<long> quenches{0};
     const auto work = [&] {
         for (std::size_t k; (k = next++) < checked.size();) {
-            records::Row& r = rows[checked[k]];
+            report::Row& r = rows[checked[k]];
             std::map<int, search::TableRecord> records;
             records[r.n].energy = r.energy;
             for (const int m : {r.n - 1, r.n + 1}) {
@@ -103,4 +104,5 @@ NeighbourCheckRun checkNeighbours(std::vector<records::Row>& rows, int first, in
     return run;
 }
 
-}  // namespace tool
+}  // namespace detail
+}  // namespace clusterlab

@@ -20,7 +20,7 @@
 #include "cluster/Energy.h"
 #include "formats/Formats.h"
 #include "cluster/Limits.h"
-#include "records/Overview.h"
+#include "report/Overview.h"
 #include "tests/support/FormatsTestSupport.h"
 
 namespace {
@@ -42,11 +42,11 @@ double writeRecord(int n, const std::vector<Point3>& p)
     return clusterEnergy(p);
 }
 
-const records::Row& rowOf(const std::vector<records::Row>& rows, int n)
+const report::Row& rowOf(const std::vector<report::Row>& rows, int n)
 {
-    for (const records::Row& r : rows)
+    for (const report::Row& r : rows)
         if (r.n == n) return r;
-    static const records::Row none;
+    static const report::Row none;
     ADD_FAILURE() << "no row for " << n;
     return none;
 }
@@ -65,31 +65,31 @@ TEST(RecordOverview, RowsAgainstReferenceAndRecordFiles)
     table[40] = -180.0;
     const std::map<int, double> reference = {{13, table[13] + 4e-7}, {20, table[20] - 1.0}, {21, table[21] + 0.25}};
 
-    const std::vector<records::Row> rows = records::overview(table, ".", reference, 3);
+    const std::vector<report::Row> rows = report::overview(table, ".", reference, 3);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rowOf(rows, 13).verdict, records::Verdict::At);
-    EXPECT_EQ(rowOf(rows, 13).check, records::RecordFileCheck::Agrees);
+    EXPECT_EQ(rowOf(rows, 13).verdict, report::Verdict::At);
+    EXPECT_EQ(rowOf(rows, 13).check, report::RecordFileCheck::Agrees);
     EXPECT_EQ(rowOf(rows, 13).label, "IC");
-    EXPECT_EQ(rowOf(rows, 20).verdict, records::Verdict::Above);
-    EXPECT_EQ(rowOf(rows, 21).verdict, records::Verdict::Below);
-    EXPECT_EQ(rowOf(rows, 30).check, records::RecordFileCheck::Missing);
-    EXPECT_EQ(rowOf(rows, 30).verdict, records::Verdict::None);
-    EXPECT_EQ(rowOf(rows, 38).check, records::RecordFileCheck::Differs);
-    EXPECT_EQ(rowOf(rows, 40).check, records::RecordFileCheck::WrongSize);
+    EXPECT_EQ(rowOf(rows, 20).verdict, report::Verdict::Above);
+    EXPECT_EQ(rowOf(rows, 21).verdict, report::Verdict::Below);
+    EXPECT_EQ(rowOf(rows, 30).check, report::RecordFileCheck::Missing);
+    EXPECT_EQ(rowOf(rows, 30).verdict, report::Verdict::None);
+    EXPECT_EQ(rowOf(rows, 38).check, report::RecordFileCheck::Differs);
+    EXPECT_EQ(rowOf(rows, 40).check, report::RecordFileCheck::WrongSize);
 
-    const records::Summary s = records::summarize(rows);
+    const report::Summary s = report::summarize(rows);
     EXPECT_EQ(s.agree, 3);
     EXPECT_EQ(s.missing, 1);
     EXPECT_EQ(s.differ, 1);
     EXPECT_EQ(s.wrongSize, 1);
     EXPECT_EQ(s.belowSizes, std::vector<int>{21});
-    const std::string summary = records::summaryLine(s, true);
+    const std::string summary = report::summaryLine(s, true);
     EXPECT_NE(summary.find("1 BELOW IT: NEW RECORD FOR N = 21"), std::string::npos) << summary;
 
-    const std::string text = records::plainText(rows, true);
+    const std::string text = report::plainText(rows, true);
     EXPECT_EQ(text.substr(0, text.find('\n')).find("N"), 4u);
     EXPECT_NE(text.find("BELOW: NEW RECORD"), std::string::npos);
-    const std::string csv = records::csvText(rows);
+    const std::string csv = report::csvText(rows);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
     EXPECT_EQ(csv.rfind("n,energy,", 0), 0u);
 }
@@ -98,39 +98,39 @@ TEST(RecordOverview, RowsAgainstReferenceAndRecordFiles)
 // is flagged, with what the record of 14 less its least bound particle gives.
 TEST(RecordOverview, PairEnergyRule)
 {
-    std::vector<records::Row> rows(3);
+    std::vector<report::Row> rows(3);
     const double known[3] = {-37.967600, -44.326801, -47.845157};
     for (int k = 0; k < 3; ++k) {
         rows[static_cast<std::size_t>(k)].n = 12 + k;
         rows[static_cast<std::size_t>(k)].energy = known[k];
     }
-    records::markPairRuleBreaks(rows);
-    for (const records::Row& r : rows) EXPECT_FALSE(r.breaksPairRule) << r.n;
+    report::markPairRuleBreaks(rows);
+    for (const report::Row& r : rows) EXPECT_FALSE(r.breaksPairRule) << r.n;
 
     rows[1].energy = -40.0;
-    rows[2].check = records::RecordFileCheck::Agrees;
+    rows[2].check = report::RecordFileCheck::Agrees;
     rows[2].positions = icosahedron13(1.0);
     rows[2].positions.push_back({0.0, 0.0, 50.0});   // a particle far away: least bound
-    records::markPairRuleBreaks(rows);
+    report::markPairRuleBreaks(rows);
     EXPECT_FALSE(rows[0].breaksPairRule);
     EXPECT_TRUE(rows[1].breaksPairRule);
     std::vector<Point3> thirteen = icosahedron13(1.0);
     EXPECT_NEAR(rows[1].fromAbove, clusterEnergy(thirteen), 1e-9);
-    EXPECT_NE(records::plainText(rows, false).find("N=13: the average pair energy"), std::string::npos);
+    EXPECT_NE(report::plainText(rows, false).find("N=13: the average pair energy"), std::string::npos);
 
     // The entry of 14 counts against 13 unless its record file holds another energy.
-    const struct { records::RecordFileCheck check; bool counts; } neighbours[] = {
-        {records::RecordFileCheck::Agrees, true},      {records::RecordFileCheck::Missing, true},
-        {records::RecordFileCheck::Unreadable, true},  {records::RecordFileCheck::WrongSize, true},
-        {records::RecordFileCheck::Differs, false},
+    const struct { report::RecordFileCheck check; bool counts; } neighbours[] = {
+        {report::RecordFileCheck::Agrees, true},      {report::RecordFileCheck::Missing, true},
+        {report::RecordFileCheck::Unreadable, true},  {report::RecordFileCheck::WrongSize, true},
+        {report::RecordFileCheck::Differs, false},
     };
     for (const auto& c : neighbours) {
         rows[1].breaksPairRule = false;
         rows[1].fromAbove = 0.0;
         rows[2].check = c.check;
-        records::markPairRuleBreaks(rows);
-        EXPECT_EQ(rows[1].breaksPairRule, c.counts) << records::checkName(c.check);
-        EXPECT_EQ(rows[1].fromAbove != 0.0, c.check == records::RecordFileCheck::Agrees) << records::checkName(c.check);
+        report::markPairRuleBreaks(rows);
+        EXPECT_EQ(rows[1].breaksPairRule, c.counts) << report::checkName(c.check);
+        EXPECT_EQ(rows[1].fromAbove != 0.0, c.check == report::RecordFileCheck::Agrees) << report::checkName(c.check);
     }
 }
 
@@ -191,7 +191,7 @@ TEST(RecordOverview, TableReadJudged)
         writeText("t.dat", c.text);
         std::vector<double> entries;
         std::string damage = "stale", why;
-        ASSERT_EQ(records::readTable("t.dat", &entries, &damage, &why), c.table) << c.name << ": " << why;
+        ASSERT_EQ(report::readTable("t.dat", &entries, &damage, &why), c.table) << c.name << ": " << why;
         EXPECT_EQ(c.table ? damage : why, c.message) << c.name;
         if (c.table) {
             ASSERT_EQ(entries.size(), static_cast<std::size_t>(kBestEnergyCount)) << c.name;
@@ -217,7 +217,7 @@ TEST(RecordOverview, CsvEnergiesReadBackAsTheSameNumber)
         {-0.00123456789012345678, nullptr},
     };
     for (const auto& c : cases) {
-        const std::string text = records::csvEnergy(c.energy);
+        const std::string text = report::csvEnergy(c.energy);
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.energy) << text;
         EXPECT_LE(text.size(), 40u) << text;
         if (c.text) {
@@ -225,14 +225,14 @@ TEST(RecordOverview, CsvEnergiesReadBackAsTheSameNumber)
         }
     }
     // A row of -1e300 keeps its energy in the CSV and its record file in the table.
-    records::Row r;
+    report::Row r;
     r.n = 13;
     r.energy = -1e300;
     r.recordFile = "da013.000";
-    const std::string csv = records::csvText({r});
+    const std::string csv = report::csvText({r});
     const std::string row = csv.substr(csv.find('\n') + 1);
     EXPECT_EQ(std::strtod(row.c_str() + 3, nullptr), -1e300) << row;
-    EXPECT_NE(records::plainText({r}, false).find("da013.000    missing"), std::string::npos);
+    EXPECT_NE(report::plainText({r}, false).find("da013.000    missing"), std::string::npos);
 }
 
 // The fit recovers the coefficients of energies made from it; the second difference is
@@ -240,30 +240,30 @@ TEST(RecordOverview, CsvEnergiesReadBackAsTheSameNumber)
 TEST(RecordOverview, SmoothFitAndSecondDifference)
 {
     const double c[4] = {-8.5, 14.0, -3.0, 1.5};
-    std::vector<records::Row> rows;
+    std::vector<report::Row> rows;
     for (int n = 13; n <= 150; ++n)
         if (n != 60) {
-            records::Row r;
+            report::Row r;
             r.n = n;
-            r.energy = records::smoothFitAt(c, n);
+            r.energy = report::smoothFitAt(c, n);
             rows.push_back(r);
         }
     double fit[4];
-    ASSERT_TRUE(records::smoothFit(rows, fit));
+    ASSERT_TRUE(report::smoothFit(rows, fit));
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(fit[k], c[k], 1e-7 * (1 + std::fabs(c[k])));
-    const std::vector<records::SecondDifference> d = records::secondDifferences(rows);
+    const std::vector<report::SecondDifference> d = report::secondDifferences(rows);
     EXPECT_EQ(d.size(), rows.size() - 2 - 2);   // the two ends, and 59 and 61 beside the gap
     EXPECT_EQ(d.front().n, 14);
     for (const auto& x : d) EXPECT_NE(x.n, 59);
     rows.resize(3);
-    EXPECT_FALSE(records::smoothFit(rows, fit));
+    EXPECT_FALSE(report::smoothFit(rows, fit));
 }
 
 // A row of a known size, energy, record file check and structure.
-records::Row row(int n, double energy, records::RecordFileCheck check = records::RecordFileCheck::Agrees, int type = 1,
+report::Row row(int n, double energy, report::RecordFileCheck check = report::RecordFileCheck::Agrees, int type = 1,
                  const char* label = "IC")
 {
-    records::Row r;
+    report::Row r;
     r.n = n;
     r.energy = energy;
     r.check = check;
@@ -276,23 +276,23 @@ records::Row row(int n, double energy, records::RecordFileCheck check = records:
 // lower in B, in one only; the record files of each; the summary naming both.
 TEST(RecordCompare, TwoKnownTablesSizeBySize)
 {
-    using records::RecordFileCheck;
+    using report::RecordFileCheck;
     // 15: the same energy but for the last bits (a record relaxed again): 0, not -0.
-    const std::vector<records::Row> a = {row(13, -44.326801), row(14, -47.845157, RecordFileCheck::Missing),
+    const std::vector<report::Row> a = {row(13, -44.326801), row(14, -47.845157, RecordFileCheck::Missing),
                                          row(15, -52.322627 - 1e-12), row(19, -72.659782), row(26, -108.315616)};
-    const std::vector<records::Row> b = {row(13, -44.3268014), row(14, -47.8), row(15, -52.322627),
+    const std::vector<report::Row> b = {row(13, -44.3268014), row(14, -47.8), row(15, -52.322627),
                                          row(19, -72.7, RecordFileCheck::Differs), row(20, -77.177043)};
-    const std::vector<records::ComparedSize> sizes = records::compareRows(a, b);
-    const struct { int n; records::Lower lower; } expected[] = {
-        {13, records::Lower::Same}, {14, records::Lower::A},     {15, records::Lower::Same}, {19, records::Lower::B},
-        {20, records::Lower::OnlyB}, {26, records::Lower::OnlyA},
+    const std::vector<report::ComparedSize> sizes = report::compareRows(a, b);
+    const struct { int n; report::Lower lower; } expected[] = {
+        {13, report::Lower::Same}, {14, report::Lower::A},     {15, report::Lower::Same}, {19, report::Lower::B},
+        {20, report::Lower::OnlyB}, {26, report::Lower::OnlyA},
     };
     ASSERT_EQ(sizes.size(), std::size(expected));
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         EXPECT_EQ(sizes[k].n, expected[k].n);
         EXPECT_EQ(sizes[k].lower, expected[k].lower) << sizes[k].n;
     }
-    EXPECT_EQ(records::compareText(sizes),
+    EXPECT_EQ(report::compareText(sizes),
               "    N           energy A           energy B          A - B  lower   record A    record B\n"
               "   13      -44.326801000      -44.326801400    0.000000400  same    ok          ok\n"
               "   14      -47.845157000      -47.800000000   -0.045157000  A       missing     ok\n"
@@ -300,12 +300,12 @@ TEST(RecordCompare, TwoKnownTablesSizeBySize)
               "   19      -72.659782000      -72.700000000    0.040218000  B       ok          differs\n"
               "   20                  -      -77.177043000              -  B only  -           ok\n"
               "   26     -108.315616000                  -              -  A only  ok          -\n");
-    EXPECT_EQ(records::compareSummaryLine("a/TabPot.dat", records::summarize(a), "b/TabPot.dat", records::summarize(b),
-                                          records::summarizeCompare(sizes)),
+    EXPECT_EQ(report::compareSummaryLine("a/TabPot.dat", report::summarize(a), "b/TabPot.dat", report::summarize(b),
+                                          report::summarizeCompare(sizes)),
               "6 sizes of A = a/TabPot.dat and B = b/TabPot.dat: 2 the same, 1 lower in A (N = 14), 1 lower in B "
               "(N = 19), 1 only in A, 1 only in B; record files of A: 4 agree, 1 missing; of B: 4 agree, 1 differ "
               "from the table");
-    const std::string csv = records::compareCsv(sizes);
+    const std::string csv = report::compareCsv(sizes);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "n,energy_a,energy_b,difference,lower,check_a,check_b");
     EXPECT_NE(csv.find("\n20,,-77.17704300000000,,B only,,ok\n"), std::string::npos) << csv;
 }
@@ -336,7 +336,7 @@ TEST(RecordOverview, ATableServesAsReference)
         std::map<int, double> reference;
         bool table = !c.table;
         std::string damage = "?", why;
-        EXPECT_EQ(records::readReference(c.file, &reference, &table, &damage, &why), c.read) << c.file << ": " << why;
+        EXPECT_EQ(report::readReference(c.file, &reference, &table, &damage, &why), c.read) << c.file << ": " << why;
         EXPECT_EQ(why, c.why);
         if (!c.read) continue;
         EXPECT_EQ(table, c.table) << c.file;
@@ -349,7 +349,7 @@ TEST(RecordOverview, ATableServesAsReference)
     std::map<int, double> reference;
     bool table = false;
     std::string damage, why;
-    ASSERT_TRUE(records::readReference("ref/TabPot.dat", &reference, &table, &damage, &why)) << why;
+    ASSERT_TRUE(report::readReference("ref/TabPot.dat", &reference, &table, &damage, &why)) << why;
     EXPECT_TRUE(table);
     EXPECT_EQ(damage, "ref/TabPot.dat: a damaged table, read as far as it goes: cut short after N = 99");
 }
@@ -360,33 +360,33 @@ TEST(RecordOverview, ATableServesAsReference)
 TEST(RecordPlots, PanelsOfWhatIsAsked)
 {
     const double c[4] = {-7.0, 14.0, -3.0, 1.5};
-    std::vector<records::Row> rows;
+    std::vector<report::Row> rows;
     for (int n = 13; n <= 40; ++n) {
         const double dip = n == 19 ? 1.0 : n == 23 ? 0.8 : n == 26 ? 0.9 : 0.0;
-        rows.push_back(row(n, records::smoothFitAt(c, n) - dip, records::RecordFileCheck::Agrees, n == 38 ? 3 : 1,
+        rows.push_back(row(n, report::smoothFitAt(c, n) - dip, report::RecordFileCheck::Agrees, n == 38 ? 3 : 1,
                            n == 38 ? "FU" : "IC"));
     }
-    EXPECT_EQ(records::magicSizes(rows), (std::vector<int>{19, 23, 26}));
+    EXPECT_EQ(report::magicSizes(rows), (std::vector<int>{19, 23, 26}));
     rows[0].type = -1, rows[0].label = "";   // a record file that could not be read
 
-    const auto legends = [](const plots::Panel& p) {
+    const auto legends = [](const report::Panel& p) {
         std::vector<std::string> out;
-        for (const plots::PointSet& s : p.sets)
+        for (const report::PointSet& s : p.sets)
             if (!s.legend.empty()) out.push_back(s.legend);
         return out;
     };
-    const auto labels = [](const plots::Panel& p, bool below) {
+    const auto labels = [](const report::Panel& p, bool below) {
         std::vector<std::string> out;
-        for (const plots::Label& l : p.labels) {
+        for (const report::Label& l : p.labels) {
             EXPECT_EQ(l.below, below) << l.text;
             out.push_back(l.text);
         }
         return out;
     };
-    std::vector<plots::Panel> panels;
+    std::vector<report::Panel> panels;
     std::string why;
-    records::PlotOptions options;
-    ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why)) << why;
+    report::PlotOptions options;
+    ASSERT_TRUE(report::plotPanels(rows, options, &panels, &why)) << why;
     ASSERT_EQ(panels.size(), 2u);
     EXPECT_TRUE(panels[0].sharesXWithNext);
     EXPECT_FALSE(panels[1].sharesXWithNext);
@@ -394,66 +394,66 @@ TEST(RecordPlots, PanelsOfWhatIsAsked)
     EXPECT_FALSE(panels[1].legend);
     EXPECT_EQ(legends(panels[0]), (std::vector<std::string>{"no record file", "icosahedral (IC)", "fcc (FU)"}));
     EXPECT_NE(panels[0].yLabel.find("#ge"), std::string::npos) << "epsilon as a letter";
-    for (const plots::Panel& p : panels) {
+    for (const report::Panel& p : panels) {
         EXPECT_TRUE(p.labels.empty());
         // One grey line through every point, in rising N.
-        const auto line = std::find_if(p.sets.begin(), p.sets.end(), [](const plots::PointSet& s) { return s.line; });
+        const auto line = std::find_if(p.sets.begin(), p.sets.end(), [](const report::PointSet& s) { return s.line; });
         ASSERT_NE(line, p.sets.end());
         EXPECT_FALSE(line->markers);
         EXPECT_TRUE(std::is_sorted(line->x.begin(), line->x.end()));
         std::size_t points = 0;
-        for (const plots::PointSet& s : p.sets)
+        for (const report::PointSet& s : p.sets)
             if (s.markers) points += s.x.size();
         EXPECT_EQ(line->x.size(), points);
     }
 
     options.labelMagic = true;
-    ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+    ASSERT_TRUE(report::plotPanels(rows, options, &panels, &why));
     EXPECT_EQ(labels(panels[0], true), (std::vector<std::string>{"19", "23", "26"}));
     EXPECT_EQ(labels(panels[1], false), (std::vector<std::string>{"19", "23", "26"}));
 
-    rows[5].verdict = records::Verdict::At, rows[5].reference = rows[5].energy;
-    rows[6].verdict = records::Verdict::Above, rows[6].reference = rows[6].energy - 0.5;
-    rows[7].verdict = records::Verdict::Below, rows[7].reference = rows[7].energy + 0.5;
+    rows[5].verdict = report::Verdict::At, rows[5].reference = rows[5].energy;
+    rows[6].verdict = report::Verdict::Above, rows[6].reference = rows[6].energy - 0.5;
+    rows[7].verdict = report::Verdict::Below, rows[7].reference = rows[7].energy + 0.5;
     options.reference = true;
-    ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+    ASSERT_TRUE(report::plotPanels(rows, options, &panels, &why));
     EXPECT_EQ(legends(panels[0]), (std::vector<std::string>{"no record file", "icosahedral (IC)", "fcc (FU)",
                                                             "reference: 1 at", "above it: 1", "below: 1 new record"}));
     EXPECT_EQ(legends(panels[1]).size(), 3u) << "the second difference has no reference";
 
     const struct {
-        records::PlotWhat what;
-        double (*y)(const records::Row&);
+        report::PlotWhat what;
+        double (*y)(const report::Row&);
     } single[] = {
-        {records::PlotWhat::Energy, [](const records::Row& r) { return r.energy; }},
-        {records::PlotWhat::PerParticle, [](const records::Row& r) { return r.energy / r.n; }},
+        {report::PlotWhat::Energy, [](const report::Row& r) { return r.energy; }},
+        {report::PlotWhat::PerParticle, [](const report::Row& r) { return r.energy / r.n; }},
     };
     for (const auto& w : single) {
-        options = records::PlotOptions();
+        options = report::PlotOptions();
         options.what = w.what;
-        ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+        ASSERT_TRUE(report::plotPanels(rows, options, &panels, &why));
         ASSERT_EQ(panels.size(), 1u);
-        const plots::PointSet& ico = panels[0].sets[2];
+        const report::PointSet& ico = panels[0].sets[2];
         ASSERT_EQ(ico.legend, "icosahedral (IC)");
         EXPECT_EQ(ico.x.front(), 14);
         EXPECT_EQ(ico.y.front(), w.y(rows[1]));
     }
-    for (const records::PlotWhat what : {records::PlotWhat::Fit, records::PlotWhat::SecondDifference}) {
+    for (const report::PlotWhat what : {report::PlotWhat::Fit, report::PlotWhat::SecondDifference}) {
         options.what = what;
-        ASSERT_TRUE(records::plotPanels(rows, options, &panels, &why));
+        ASSERT_TRUE(report::plotPanels(rows, options, &panels, &why));
         ASSERT_EQ(panels.size(), 1u);
         EXPECT_TRUE(panels[0].legend);
         EXPECT_TRUE(panels[0].zeroLine);
     }
     // Three sizes: no fit, but their energies and their one second difference.
     rows.resize(3);
-    const struct { records::PlotWhat what; bool drawn; } few[] = {
-        {records::PlotWhat::FitAndSecondDifference, false}, {records::PlotWhat::Fit, false},
-        {records::PlotWhat::SecondDifference, true},      {records::PlotWhat::Energy, true},
+    const struct { report::PlotWhat what; bool drawn; } few[] = {
+        {report::PlotWhat::FitAndSecondDifference, false}, {report::PlotWhat::Fit, false},
+        {report::PlotWhat::SecondDifference, true},      {report::PlotWhat::Energy, true},
     };
     for (const auto& f : few) {
         options.what = f.what;
-        EXPECT_EQ(records::plotPanels(rows, options, &panels, &why), f.drawn);
+        EXPECT_EQ(report::plotPanels(rows, options, &panels, &why), f.drawn);
     }
     EXPECT_EQ(why, "a plot needs records of at least four sizes (the table has 3)");
 }
@@ -465,7 +465,7 @@ TEST(RecordPlots, StructureTypesInWords)
         {4, "FR", "hcp (FR)"}, {5, "CB", "other 12-neighbour (CB)"}, {0, "", "no 12-neighbour site"},
         {6, "", "loose particles"}, {-1, "", "no record file"},
     };
-    for (const auto& c : names) EXPECT_EQ(records::structureTypeName(c.type, c.label), c.name);
+    for (const auto& c : names) EXPECT_EQ(report::structureTypeName(c.type, c.label), c.name);
 }
 
 // ---- the command ---------------------------------------------------------------------
@@ -702,7 +702,7 @@ TEST(RecordsCommand, ATableAsTheReference)
     smallTable();
     std::vector<double> table;
     std::string damage, why;
-    ASSERT_TRUE(records::readTable("TabPot.dat", &table, &damage, &why)) << why;
+    ASSERT_TRUE(report::readTable("TabPot.dat", &table, &damage, &why)) << why;
     fs::create_directory("old");
     testsupport::writeBestEnergyTable("old/TabPot.dat", {{13, table[13]}, {14, table[14] + 1.0}, {16, table[16] - 1.0}});
     const ToolRun r = clustertool({"records", "--reference", "old/TabPot.dat"});
@@ -924,7 +924,7 @@ TEST(RecordsCommand, TheNeighbourCheckFlagsAPoorRecord)
     ASSERT_EQ(search.status, 0) << search.err;
     std::vector<double> minima;
     std::string damage, why;
-    ASSERT_TRUE(records::readTable("TabPot.dat", &minima, &damage, &why)) << why;
+    ASSERT_TRUE(report::readTable("TabPot.dat", &minima, &damage, &why)) << why;
     std::map<std::string, std::string> searched;
     searched["TabPot.dat"] = readText("TabPot.dat");
     for (int n = 12; n <= 16; ++n) searched[recordName(n)] = readText(recordName(n));
