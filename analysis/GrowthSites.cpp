@@ -12,6 +12,8 @@
 #include "analysis/SitePattern.h"
 #include "cluster/Cluster.h"
 
+using common::Array;
+
 namespace {
 
 Point3 meanOf(const std::vector<Point3>& points, int count)

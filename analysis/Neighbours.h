@@ -10,9 +10,9 @@ class Cluster;
 
 // Shells and neighbour lists taken from another cluster (key 7 of edit mode 0).
 struct ShellData {
-    Array<int> capa;
-    Array<int> neighbourCount;
-    Array<Array<int>> neighbours;
+    common::Array<int> capa;
+    common::Array<int> neighbourCount;
+    common::Array<common::Array<int>> neighbours;
     int finalShell = 0;
 };
 

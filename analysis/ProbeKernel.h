@@ -26,7 +26,7 @@ namespace probe {
 // highest energy and never as a binding site.
 inline double pairTerm(double r2)
 {
-    const double t = ljPairEnergy(r2);
+    const double t = common::ljPairEnergy(r2);
     return t == t ? t : HUGE_VAL;
 }
 

@@ -15,6 +15,8 @@
 #include "analysis/ShellLayering.h"
 #include "cluster/Cluster.h"
 
+using common::Array;
+
 namespace {
 
 constexpr int kNoShell = 99;

@@ -8,6 +8,9 @@
 #include "common/PairTerm.h"
 #include "numerics/LjSweeps.h"
 
+using common::ljEnergyOfInverseSixth;
+using common::ljInverseSixth;
+
 void LjCutoffObjective::build(int count, const double* x)
 {
     ++builds_;

@@ -8,6 +8,10 @@
 #include "common/PairTerm.h"
 #include "numerics/LjSweeps.h"
 
+using common::ljEnergyOfInverseSixth;
+using common::ljInverseSixth;
+using common::ljPairSlopeFast;
+
 namespace {
 
 std::atomic<int> forcedWidth{0};

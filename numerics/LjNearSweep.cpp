@@ -10,6 +10,10 @@
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
 
+using common::ljEnergyOfInverseSixth;
+using common::ljInverseSixth;
+using common::ljPairSlopeFast;
+
 namespace {
 
 constexpr int kBlock = 8;

@@ -24,6 +24,8 @@
 #include "plots/Figure.h"
 #include "records/RecordService.h"
 
+using common::ljPairEnergy;
+
 namespace records {
 
 namespace {

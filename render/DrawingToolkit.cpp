@@ -2,6 +2,8 @@
 
 #include "common/Fatal.h"
 
+using common::FatalIf;
+
 namespace {
 
 const DrawingToolkit*& installed()

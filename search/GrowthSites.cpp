@@ -9,6 +9,8 @@
 #include "cluster/Point3.h"
 #include "common/PairTerm.h"
 
+using common::ljPairEnergy;
+
 namespace search {
 
 namespace {

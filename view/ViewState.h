@@ -59,7 +59,7 @@ struct ViewState {
 
     // ---- picking -------------------------------------------------------------------------
     int selected = -1;          // slot of the last pick in selPoints, -1 none
-    Array<int> selPoints;       // [0..3]
+    common::Array<int> selPoints;       // [0..3]
     int centreCount = 0;
     int centreParticle = 0;
     int overlayCentreParticle = 0;

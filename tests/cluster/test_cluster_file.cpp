@@ -12,6 +12,8 @@
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
+using common::Array;
+
 using namespace testfiles;
 using ::testing::ExitedWithCode;
 
