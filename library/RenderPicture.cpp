@@ -25,6 +25,10 @@
 #include "render/SceneDraw.h"
 #include "render/VectorFigure.h"
 #include "view/ViewState.h"
+
+using view::applyOpeningSettings;
+using view::ParticleColours;
+using view::ViewState;
 #endif
 
 namespace clusterlab::detail {

@@ -4,6 +4,8 @@
 
 #include "render/Matrix4.h"
 
+using view::ViewState;
+
 void cameraProjectionMatrix(double aspect, double out[16])
 {
     perspectiveMatrix(kCameraFovY, aspect, kCameraNear, kCameraFar, out);

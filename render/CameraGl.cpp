@@ -2,6 +2,8 @@
 
 #include "render/Camera.h"
 
+using view::ViewState;
+
 void applyCameraProjection(double aspect) { gluPerspective(kCameraFovY, aspect, kCameraNear, kCameraFar); }
 
 void applyViewProjection(const ViewState& v, double aspect)

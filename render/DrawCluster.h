@@ -10,7 +10,7 @@ class Cluster;
 // radius > 0: every particle's shape of that size (see particleShapeSize), whatever the zoom.
 // colours: by shell unless a figure asks otherwise (see particleColour).
 void drawParticles(Cluster& c, float scale, int showGradient, int mode, int uniformColour,
-                   int shaded = 0, double radius = 0.0, const ParticleColours& colours = ParticleColours{});
+                   int shaded = 0, double radius = 0.0, const view::ParticleColours& colours = view::ParticleColours{});
 // A dark line of width pixels along the outline each solid sphere of modes 1 and 2 shows
 // (the exact silhouette, through the perspective or the parallel projection), drawn just
 // in front of the sphere's rim so that the sphere itself never hides it and nearer

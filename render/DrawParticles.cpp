@@ -17,6 +17,8 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using view::ParticleColours;
+
 namespace {
 
 

@@ -10,6 +10,8 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+using view::ViewState;
+
 namespace {
 
 // The largest particle shape (the wire sphere of display mode 0), in eye units.

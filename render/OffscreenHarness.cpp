@@ -6,6 +6,8 @@
 #include "render/SceneDraw.h"
 #include "render/WindowToolkit.h"
 
+using view::ViewState;
+
 void setUpViewerGraphicsState(int width, int height)
 {
     useDrawingToolkit(windowToolkit());

@@ -19,4 +19,4 @@ void setUpViewerGraphicsState(int width, int height);
 void runInViewerWindow(int size, void (*body)());
 
 // The scene drawn into the back buffer and read back as RGBA bytes (after glFinish).
-std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height);
+std::vector<unsigned char> drawAndReadFrame(view::ViewState& v, int width, int height);

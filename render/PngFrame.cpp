@@ -7,6 +7,8 @@
 #include "render/PngFile.h"
 #include "render/SceneDraw.h"
 
+using view::ViewState;
+
 bool saveFrameAsPng(ViewState& v, const std::string& path, std::string* why)
 {
     GLint viewport[4] = {0, 0, 0, 0};

@@ -8,6 +8,8 @@
 #include "render/SceneDraw.h"
 #include "render/Shapes.h"
 
+using view::ViewState;
+
 void drawReferenceFrame(float scale)
 {
     const double s = scale;

@@ -5,7 +5,7 @@
 #include "view/ViewState.h"
 
 // Everything displayScene draws, without the buffer swap.
-void drawScene(ViewState& v);
+void drawScene(view::ViewState& v);
 
 // The axes at the current origin, 0.25 * scale long, with stepped arrowheads.
 void drawReferenceFrame(float scale);

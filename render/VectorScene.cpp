@@ -11,6 +11,9 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+using view::ParticleColours;
+using view::ViewState;
+
 namespace {
 
 struct Projector {

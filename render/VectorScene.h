@@ -36,4 +36,4 @@ struct VectorScene {
 // The current cluster is drawn in its display mode, the
 // overlay one mode lower, as the frame draws them; probe maps, the probe sphere, force
 // arrows, the lattice box and the reference frame are not part of a figure.
-VectorScene vectorSceneOf(ViewState& v, int width, int height);
+VectorScene vectorSceneOf(view::ViewState& v, int width, int height);

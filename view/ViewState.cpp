@@ -2,6 +2,8 @@
 #include "analysis/Shells.h"
 #include "view/ViewState.h"
 
+namespace view {
+
 ViewState view;
 
 void resetView(ViewState& v)
@@ -31,3 +33,5 @@ void applyOpeningSettings(ViewState& v, const Cluster& opened)
     v.showGradient = 0;
     v.centreCount = 0;
 }
+
+}  // namespace view

@@ -8,6 +8,8 @@
 #include "platform/Platform.h"
 #include "viewer/Commands.h"
 
+using view::ViewState;
+
 std::string exportXyz(ViewState& v)
 {
     Cluster* c = v.currentCluster.get();

@@ -18,6 +18,10 @@
 #include "viewer/Commands.h"
 #include "viewer/PointerCommands.h"
 
+using view::hooks;
+using view::ViewerHooks;
+using view::ViewState;
+
 // ---- command line ------------------------------------------------------------------------
 
 namespace {
@@ -88,8 +92,8 @@ void toolkitFatalError(const char* fmt, va_list ap) {
 
 void keyboardCallback(unsigned char key, int x, int y) { onKey(key, x, y); }
 void specialCallback(int key, int, int) { onSpecialKey(key, (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0); }
-void displayCallback() { displayScene(view); }
-void motionCallback(int x, int y) { pointerMotion(view, x, y); }
+void displayCallback() { displayScene(view::view); }
+void motionCallback(int x, int y) { pointerMotion(view::view, x, y); }
 
 // The toolkit reports the wheel as buttons 3 (up) and 4 (down), each step as a press
 // and a release.
@@ -230,12 +234,12 @@ void runEventLoop() {
 
 void onReshape(int width, int height) {
     applyWindowProjection(width, height);
-    windowResized(view, width, height);
+    windowResized(view::view, width, height);
 }
 
 // Drags and the wheel (the right button opens the menu, which the toolkit handles
 // itself). Picking stays with the keys at the pointer.
 void onMouse(int button, int state, int x, int y) {
-    pointerButton(view, pointerButtonOf(button), state == GLUT_DOWN,
+    pointerButton(view::view, pointerButtonOf(button), state == GLUT_DOWN,
                   (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0, x, y);
 }

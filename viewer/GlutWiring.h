@@ -23,8 +23,8 @@ CommandLine splitCommandLine(int argc, const char* const* argv);
 const char* usageLine();
 
 // Window set-up in start-up order. Each step relies on the previous one.
-void initToolkitAndWindow(const CommandLine& cl, ViewState& v);   // glutInit ... window
-void installToolkitHooks(ViewState& v);   // redraw, quit, idle switch, pick matrices
+void initToolkitAndWindow(const CommandLine& cl, view::ViewState& v);   // glutInit ... window
+void installToolkitHooks(view::ViewState& v);   // redraw, quit, idle switch, pick matrices
 void buildMenus();
 void installCallbacks();
 void setUpGraphicsState();   // the drawing toolkit (the window one) and the start-up state

@@ -6,6 +6,10 @@
 #include "viewer/PointerCommands.h"
 #include "workflows/Workflows.h"
 
+using view::callQuit;
+using view::callRedisplay;
+using view::ViewState;
+
 namespace {
 
 // The keys that the main menu entries 0..9 send; each entry behaves exactly like its key.
@@ -63,9 +67,9 @@ void onKey(int key, int x, int y)
         callQuit(0);
         return;
     }
-    if (!globalKey(view, k)) editModeKey(view, k, x, y);
+    if (!globalKey(view::view, k)) editModeKey(view::view, k, x, y);
     callRedisplay();
-    printStatus(view);
+    printStatus(view::view);
 }
 
 void onSpecialKey(int key, bool shift)
@@ -73,16 +77,16 @@ void onSpecialKey(int key, bool shift)
     // The toolkit reports Shift, Ctrl, Alt and Super pressed alone as special keys, and
     // Num Lock too: they are not commands, so they neither redraw nor print a report.
     if ((key >= 112 && key <= 119) || key == 109) return;
-    const float step = shift ? kShiftArrowDegrees : view.rotStep;
+    const float step = shift ? kShiftArrowDegrees : view::view.rotStep;
     switch (key) {
-    case 100: turnDown(view.rotY, step); break;   // left arrow
-    case 101: turnDown(view.rotX, step); break;   // up arrow
-    case 102: turnUp(view.rotY, step); break;     // right arrow
-    case 103: turnUp(view.rotX, step); break;     // down arrow
+    case 100: turnDown(view::view.rotY, step); break;   // left arrow
+    case 101: turnDown(view::view.rotX, step); break;   // up arrow
+    case 102: turnUp(view::view.rotY, step); break;     // right arrow
+    case 103: turnUp(view::view.rotX, step); break;     // down arrow
     default: break;
     }
     callRedisplay();
-    printStatus(view);
+    printStatus(view::view);
 }
 
 void onMenu(int value)
@@ -93,25 +97,25 @@ void onMenu(int value)
     }
     switch (value) {
     case kMenuFitToWindow:
-        fitToWindow(view, view.windowWidth, view.windowHeight);
+        fitToWindow(view::view, view::view.windowWidth, view::view.windowHeight);
         break;
     case kMenuShadedSpheres:
-        toggleShadedSpheres(view);
+        toggleShadedSpheres(view::view);
         break;
     case kSavePictureEntry:
         savePicture();     // prints the name it wrote
         return;
     case kMenuExportXyz:
-        exportXyz(view);   // prints the name it wrote
+        exportXyz(view::view);   // prints the name it wrote
         return;
     case kMenuPreviousFrame:
     case kMenuNextFrame:
-        if (!stepFrame(view, value == kMenuNextFrame ? 1 : -1)) return;
+        if (!stepFrame(view::view, value == kMenuNextFrame ? 1 : -1)) return;
         break;
     default:
-        view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
+        view::view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
         return;
     }
     callRedisplay();
-    printStatus(view);
+    printStatus(view::view);
 }

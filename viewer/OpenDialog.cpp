@@ -9,6 +9,11 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
+using view::applyOpeningSettings;
+using view::callChooseFile;
+using view::ViewState;
+using view::XyzFrames;
+
 namespace {
 
 // An XYZ file or a coordinate list, read once: the cluster of its last frame (of its

@@ -19,6 +19,9 @@
 #include "view/HookCalls.h"
 #include "viewer/ProbeSphere.h"
 
+using view::callQuit;
+using view::ViewState;
+
 static int pick(const Cluster& c, int x, int y)
 {
     return hitTest(c, x, y, pickMatricesSource()());

@@ -12,6 +12,9 @@
 #include "viewer/EditCommands.h"
 #include "view/HookCalls.h"
 
+using view::callRedisplay;
+using view::ViewState;
+
 namespace {
 
 enum Drag { none = 0, turning = 1, movingByLeft = 2, movingByMiddle = 3 };

@@ -7,6 +7,9 @@
 #include "analysis/Switches.h"
 #include "view/HookCalls.h"
 
+using view::callChooseFile;
+using view::ViewState;
+
 // Every particle is switched on first, so the result depends only on the sphere and on
 // keepOutsideSphere. A particle exactly on the sphere counts as inside.
 void applyProbeSphere(ViewState& v)

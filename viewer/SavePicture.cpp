@@ -5,6 +5,8 @@
 #include "viewer/Commands.h"
 #include "view/HookCalls.h"
 
+using view::callWriteFramePng;
+
 namespace {
 
 // "clusterlab-001.png", "clusterlab-002.png", ...: the first name no file in the current

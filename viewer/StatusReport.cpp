@@ -5,6 +5,8 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+using view::ViewState;
+
 namespace {
 
 // Appends the whole formatted text: %f of a far-out value can be hundreds of digits

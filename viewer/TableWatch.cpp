@@ -8,6 +8,9 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+using view::callStartTimer;
+using view::ViewState;
+
 namespace {
 
 // The shown size and its entry, or false when nothing with an entry is shown.
@@ -22,7 +25,7 @@ bool shownEntry(const ViewState& v, int* n, double* best)
 
 void watchTick()
 {
-    noticeNewRecord(view);
+    noticeNewRecord(view::view);
     callStartTimer(kTableWatchMilliseconds, watchTick);
 }
 

@@ -18,6 +18,10 @@
 #include "view/HookCalls.h"
 #include "viewer/Playback.h"
 
+using view::callSetIdleActive;
+using view::resetView;
+using view::ViewState;
+
 void switchShellOff(ViewState& v)
 {
     Cluster* c = v.currentCluster.get();

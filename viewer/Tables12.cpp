@@ -17,6 +17,8 @@
 #include "viewer/EditCommands.h"
 #include "workflows/Workflows.h"
 
+using view::ViewState;
+
 namespace {
 
 void switchRange(Cluster& c, const ShellRange& r, int on)

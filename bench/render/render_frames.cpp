@@ -29,6 +29,8 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using view::ViewState;
+
 namespace {
 
 constexpr int kSize = 600;

@@ -23,6 +23,8 @@
 #include "render/OffscreenHarness.h"
 #include "render/Scene.h"
 
+using view::ViewState;
+
 namespace {
 
 constexpr int kSize = 600;

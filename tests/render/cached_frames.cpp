@@ -26,6 +26,8 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using view::ViewState;
+
 namespace {
 
 constexpr int kSize = 600;

@@ -11,6 +11,8 @@
 #include "render/Camera.h"
 #include "render/OffscreenContext.h"
 
+using view::ViewState;
+
 namespace {
 
 class CameraTest : public ::testing::Test {

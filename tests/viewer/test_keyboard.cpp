@@ -2,7 +2,13 @@
 
 #include "ViewerFixture.h"
 
+using view::hooks;
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using Keyboard = ViewerTest;

@@ -19,6 +19,8 @@
 #include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
 
+using view::ViewState;
+
 namespace {
 
 struct PickTest : ::testing::Test {

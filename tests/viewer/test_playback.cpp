@@ -6,7 +6,12 @@
 #include "ViewerFixture.h"
 #include "viewer/Playback.h"
 
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using Playback = ViewerTest;

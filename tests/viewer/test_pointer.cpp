@@ -9,7 +9,12 @@
 #include "render/Scene.h"
 #include "viewer/PointerCommands.h"
 
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using Pointer = ViewerTest;

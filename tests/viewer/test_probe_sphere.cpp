@@ -11,6 +11,10 @@
 #include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
 
+using view::hooks;
+using view::ViewerHooks;
+using view::ViewState;
+
 namespace {
 
 struct ProbeSphereTest : ::testing::Test {

@@ -10,7 +10,12 @@
 #include "analysis/Switches.h"
 #include "workflows/FolderRecords.h"
 
+using view::hooks;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using StatusReport = ViewerTest;

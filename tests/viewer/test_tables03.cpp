@@ -13,7 +13,12 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using GeneralTables = ViewerTest;

@@ -7,6 +7,9 @@
 #include "viewer/EditCommands.h"
 
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 TEST(ShellRanges, FollowTheShellByShellLayout)

@@ -8,7 +8,12 @@
 #include "ViewerFixture.h"
 #include "tests/support/TestFiles.h"
 
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using testsupport::writeText;

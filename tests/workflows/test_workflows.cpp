@@ -30,6 +30,8 @@
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
+using view::ViewState;
+
 using fixtures::readLines;
 using fixtures::readText;
 
