@@ -12,6 +12,8 @@
 #include "analysis/SitePattern.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 using common::Array;
 
 namespace {
@@ -135,3 +137,5 @@ void probePassesDirect(Cluster& cluster)
 }
 
 }  // namespace growth
+
+}  // namespace analysis

@@ -8,6 +8,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 // Shells and neighbour lists taken from another cluster (key 7 of edit mode 0).
 struct ShellData {
     common::Array<int> capa;
@@ -25,3 +27,9 @@ int structureType(Cluster& c);
 std::string structureLabel(Cluster& c);
 void adoptShellData(Cluster& c, ShellData d);
 ShellData shellData(const Cluster& c);     // copies for another cluster's adoptShellData
+
+}  // namespace analysis
+
+// workflows/ still names these without the namespace, until it takes a namespace of
+// its own.
+using analysis::structureLabel;

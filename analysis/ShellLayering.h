@@ -8,7 +8,11 @@
 
 class Cluster;
 
+namespace analysis {
+
 int growShellsFromCore(Cluster& c, common::Array<int>& visited);
 
 // A scratch array over [0..N], all 0.
 common::Array<int> freshVisited(int particleCount);
+
+}  // namespace analysis

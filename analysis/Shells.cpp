@@ -15,6 +15,8 @@
 #include "analysis/ShellLayering.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 using common::Array;
 
 namespace {
@@ -326,3 +328,5 @@ void toggleCentre(Cluster& c, int a)
     }
     c.shellMax = growShellsFromCore(c, visited);
 }
+
+}  // namespace analysis

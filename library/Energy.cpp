@@ -11,6 +11,8 @@
 #include "numerics/LjSweeps.h"
 #include "search/ParticleEnergies.h"
 
+namespace probe = analysis::probe;
+
 namespace clusterlab {
 
 namespace {

@@ -24,6 +24,9 @@
 #include "plots/Figure.h"
 #include "records/RecordService.h"
 
+using analysis::structureLabel;
+using analysis::structureType;
+
 using common::ljPairEnergy;
 
 namespace records {

@@ -12,6 +12,9 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using analysis::inShellRange;
+using analysis::passesClip;
+
 namespace {
 
 

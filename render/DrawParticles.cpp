@@ -17,6 +17,9 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using analysis::inShellRange;
+using analysis::passesClip;
+
 using view::ParticleColours;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "analysis/Visibility.h"
 #include "render/Camera.h"
 
+using analysis::inShellRange;
+
 // ---- hit test -------------------------------------------------------------------------------
 
 static PickMatrices defaultPickMatrices()

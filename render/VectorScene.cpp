@@ -11,6 +11,9 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+using analysis::inShellRange;
+using analysis::passesClip;
+
 using view::ParticleColours;
 using view::ViewState;
 

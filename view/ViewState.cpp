@@ -2,6 +2,9 @@
 #include "analysis/Shells.h"
 #include "view/ViewState.h"
 
+using analysis::centre;
+using analysis::shellsFromStructuralCentre;
+
 namespace view {
 
 ViewState view;

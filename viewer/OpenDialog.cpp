@@ -9,6 +9,9 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
+using analysis::analyseOnLoad;
+using analysis::loadCluster;
+
 using view::applyOpeningSettings;
 using view::callChooseFile;
 using view::ViewState;

@@ -19,6 +19,14 @@
 #include "view/HookCalls.h"
 #include "viewer/ProbeSphere.h"
 
+using analysis::alignDirection;
+using analysis::position;
+using analysis::setOn;
+using analysis::shellsFromCentre;
+using analysis::toggleCentre;
+using analysis::translate;
+using analysis::tryLoadCluster;
+
 using view::callQuit;
 using view::ViewState;
 

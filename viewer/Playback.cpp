@@ -20,6 +20,8 @@
 #include "view/HookCalls.h"
 #include "viewer/Commands.h"
 
+using analysis::tryReadOffList;
+
 using view::callPause;
 using view::callRedisplay;
 using view::callSetIdleActive;

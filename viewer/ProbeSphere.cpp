@@ -7,6 +7,11 @@
 #include "analysis/Switches.h"
 #include "view/HookCalls.h"
 
+using analysis::setAllOn;
+using analysis::setOn;
+using analysis::shellsFromOnCentroid;
+using analysis::tryReadOffList;
+
 using view::callChooseFile;
 using view::ViewState;
 

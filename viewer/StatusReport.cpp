@@ -5,6 +5,8 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+using analysis::structureType;
+
 using view::ViewState;
 
 namespace {

@@ -18,6 +18,21 @@
 #include "view/HookCalls.h"
 #include "viewer/Playback.h"
 
+using analysis::adoptShellData;
+using analysis::centre;
+using analysis::computeBoundingRadius;
+using analysis::moveOriginToParticle;
+using analysis::orientParticleUp;
+using analysis::radialShells;
+using analysis::sampleShellEnergyRange;
+using analysis::scale;
+using analysis::setOn;
+using analysis::shellData;
+using analysis::shellsBySphere;
+using analysis::shellsFromOnCentroid;
+using analysis::shellsFromStructuralCentre;
+using analysis::standardOrientation;
+
 using view::callSetIdleActive;
 using view::resetView;
 using view::ViewState;

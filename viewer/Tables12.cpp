@@ -17,6 +17,20 @@
 #include "viewer/EditCommands.h"
 #include "workflows/Workflows.h"
 
+using analysis::buildNeighbours;
+using analysis::buildNeighboursPairwise;
+using analysis::centre;
+using analysis::orientParticleUp;
+using analysis::rotateAboutCentre;
+using analysis::rotateAll;
+using analysis::searchGrowthSites;
+using analysis::setOn;
+using analysis::shellsBySphere;
+using analysis::shellsBySphereQuiet;
+using analysis::shellsFromLatticeCore;
+using analysis::shellsFromStructuralCentre;
+using analysis::translate;
+
 using view::ViewState;
 
 namespace {

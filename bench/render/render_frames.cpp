@@ -29,6 +29,12 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using analysis::centre;
+using analysis::computeBoundingRadius;
+using analysis::loadCluster;
+using analysis::probeMapCaching;
+using analysis::sampleShellEnergyRange;
+
 using view::ViewState;
 
 namespace {

@@ -23,6 +23,8 @@
 #include "render/OffscreenHarness.h"
 #include "render/Scene.h"
 
+using analysis::loadCluster;
+
 using view::ViewState;
 
 namespace {

@@ -12,6 +12,9 @@
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
+using analysis::loadCluster;
+using analysis::tryLoadCluster;
+
 using common::Array;
 
 using namespace testfiles;

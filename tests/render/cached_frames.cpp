@@ -26,6 +26,14 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using analysis::centre;
+using analysis::computeBoundingRadius;
+using analysis::loadCluster;
+using analysis::probeMapCaching;
+using analysis::sampleShellEnergyRange;
+using analysis::searchGrowthSites;
+using analysis::setOn;
+
 using view::ViewState;
 
 namespace {

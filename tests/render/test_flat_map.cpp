@@ -10,6 +10,9 @@
 #include "render/Scene.h"
 #include "tests/render/RenderTestSupport.h"
 
+using analysis::inShellRange;
+using analysis::passesClip;
+
 namespace {
 
 TEST(FlatProject, PolesAndSmallRadius)

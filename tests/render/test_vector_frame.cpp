@@ -17,6 +17,8 @@
 #include "tests/support/ClusterFiles.h"
 #include "tests/support/LatticeCuts.h"
 
+using analysis::loadCluster;
+
 using view::ViewState;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "tests/support/LatticeCuts.h"
 #include "tests/support/TestFiles.h"
 
+using analysis::loadCluster;
+
 using view::ViewState;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "search/Starts.h"
 #include "tests/support/TestFiles.h"
 
+using analysis::loadCluster;
+
 using namespace search;
 
 namespace {

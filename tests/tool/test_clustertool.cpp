@@ -21,6 +21,9 @@
 #include "viewer/Commands.h"
 #include "tests/support/FormatsTestSupport.h"
 
+using analysis::loadCluster;
+using analysis::setOn;
+
 using view::hooks;
 using view::ViewState;
 

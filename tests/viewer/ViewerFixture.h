@@ -78,14 +78,14 @@ protected:
     void loadCurrent(const std::string& name, const std::vector<Point3>& points)
     {
         writeClusterFile(name, points);
-        view::view.currentCluster = loadCluster(name);
+        view::view.currentCluster = analysis::loadCluster(name);
         view::view.currentCount = view::view.currentCluster->particleCount;
     }
 
     void loadOverlay(const std::string& name, const std::vector<Point3>& points)
     {
         writeClusterFile(name, points);
-        view::view.overlayCluster = loadCluster(name);
+        view::view.overlayCluster = analysis::loadCluster(name);
     }
 
     // Output of one call.

@@ -19,6 +19,11 @@
 #include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
 
+using analysis::alignDirection;
+using analysis::position;
+using analysis::setOn;
+using analysis::shellsFromCentre;
+
 using view::ViewState;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
 
+using analysis::setOn;
+
 using view::hooks;
 using view::ViewerHooks;
 using view::ViewState;

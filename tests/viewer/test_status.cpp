@@ -10,6 +10,8 @@
 #include "analysis/Switches.h"
 #include "workflows/FolderRecords.h"
 
+using analysis::setOn;
+
 using view::hooks;
 
 namespace viewertest {

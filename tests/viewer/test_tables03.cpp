@@ -13,6 +13,12 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using analysis::energyGridPoints;
+using analysis::energyShade;
+using analysis::loadCluster;
+using analysis::probeEnergies;
+using analysis::setOn;
+
 using view::ViewState;
 
 namespace viewertest {

@@ -6,6 +6,8 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using analysis::setOn;
+
 namespace viewertest {
 
 using view::view;

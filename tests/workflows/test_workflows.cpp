@@ -30,6 +30,9 @@
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
+using analysis::loadCluster;
+using analysis::setOn;
+
 using view::ViewState;
 
 using fixtures::readLines;
