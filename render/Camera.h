@@ -13,6 +13,8 @@
 #include "cluster/Point3.h"
 #include "view/ViewState.h"
 
+namespace render {
+
 // Vertical field of view in degrees, and the near and far planes.
 constexpr double kCameraFovY = 45.0;
 constexpr double kCameraNear = 1.0;
@@ -60,3 +62,5 @@ void applyViewProjection(const view::ViewState& v, double aspect);
 // translation, then the turns about x, y and z (the scale is applied by the drawing of
 // each position).
 void applySceneTransform(const view::ViewState& v);
+
+}  // namespace render

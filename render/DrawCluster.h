@@ -6,6 +6,8 @@
 
 class Cluster;
 
+namespace render {
+
 // shaded 1: the solid shapes (modes 1 and 2) are lit; the display pass sets up the light.
 // radius > 0: every particle's shape of that size (see particleShapeSize), whatever the zoom.
 // colours: by shell unless a figure asks otherwise (see particleColour).
@@ -22,3 +24,5 @@ void drawShellEnergySpheres(Cluster& c, float scale, float rLow, float rHigh, in
                             int nLayers, int nRing);
 void drawEnergyGrid(Cluster& c, float scale, float half, int nx, int ny, int nz);
 void drawProbeMap(Cluster& c, float scale);
+
+}  // namespace render

@@ -12,6 +12,8 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+namespace render {
+
 using analysis::energyGridPoints;
 using analysis::EnergyRange;
 using analysis::energyShade;
@@ -220,3 +222,5 @@ void drawProbeMap(Cluster& c, float scale)
         glPopMatrix();
     }
 }
+
+}  // namespace render

@@ -17,6 +17,8 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+namespace render {
+
 using analysis::inShellRange;
 using analysis::passesClip;
 
@@ -292,3 +294,5 @@ void drawOutlines(const Cluster& c, float scale, int mode, double radius, bool o
     glPopMatrix();
     glPopAttrib();
 }
+
+}  // namespace render

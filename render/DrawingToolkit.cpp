@@ -2,6 +2,8 @@
 
 #include "common/Fatal.h"
 
+namespace render {
+
 using common::FatalIf;
 
 namespace {
@@ -21,3 +23,5 @@ const DrawingToolkit& drawingToolkit()
 }
 
 void useDrawingToolkit(const DrawingToolkit& toolkit) { installed() = &toolkit; }
+
+}  // namespace render

@@ -10,6 +10,8 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+namespace render {
+
 using view::ViewState;
 
 namespace {
@@ -145,3 +147,4 @@ bool fitToWindow(ViewState& v, int width, int height)
     return true;
 }
 
+}  // namespace render

@@ -6,6 +6,8 @@
 #include "render/SceneDraw.h"
 #include "render/WindowToolkit.h"
 
+namespace render {
+
 using view::ViewState;
 
 void setUpViewerGraphicsState(int width, int height)
@@ -35,3 +37,5 @@ std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
+
+}  // namespace render

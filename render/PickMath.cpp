@@ -5,6 +5,8 @@
 #include "analysis/Visibility.h"
 #include "render/Camera.h"
 
+namespace render {
+
 using analysis::inShellRange;
 
 // ---- hit test -------------------------------------------------------------------------------
@@ -41,3 +43,5 @@ int hitTest(const Cluster& c, int x, int y, const PickMatrices& m)
     }
     return -1;
 }
+
+}  // namespace render

@@ -7,6 +7,8 @@
 #include "render/PngFile.h"
 #include "render/SceneDraw.h"
 
+namespace render {
+
 using view::ViewState;
 
 bool saveFrameAsPng(ViewState& v, const std::string& path, std::string* why)
@@ -22,3 +24,5 @@ bool saveFrameAsPng(ViewState& v, const std::string& path, std::string* why)
     glReadPixels(viewport[0], viewport[1], width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return writePngBottomUp(path, width, height, rgb, why);
 }
+
+}  // namespace render

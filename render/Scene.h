@@ -3,6 +3,8 @@
 
 #include "view/ViewState.h"
 
+namespace render {
+
 struct FlatPoint {
     float u = 0, v = 0;
     int poleFlag = 0;
@@ -42,3 +44,5 @@ void applyStartUpGraphicsState();
 void applyWindowProjection(int width, int height);
 // The same through the projection of a view state (orthographic for a figure that asks).
 void applyWindowProjection(int width, int height, const view::ViewState& v);
+
+}  // namespace render

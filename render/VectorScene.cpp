@@ -11,6 +11,8 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+namespace render {
+
 using analysis::inShellRange;
 using analysis::passesClip;
 
@@ -159,3 +161,5 @@ VectorScene vectorSceneOf(ViewState& v, int width, int height)
     }
     return out;
 }
+
+}  // namespace render

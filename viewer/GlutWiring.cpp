@@ -18,6 +18,15 @@
 #include "viewer/Commands.h"
 #include "viewer/PointerCommands.h"
 
+using render::applyStartUpGraphicsState;
+using render::applyWindowProjection;
+using render::displayScene;
+using render::PickMatrices;
+using render::pickMatricesSource;
+using render::saveFrameAsPng;
+using render::useDrawingToolkit;
+using render::windowToolkit;
+
 using view::hooks;
 using view::ViewerHooks;
 using view::ViewState;

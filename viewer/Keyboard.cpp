@@ -6,6 +6,8 @@
 #include "viewer/PointerCommands.h"
 #include "workflows/Workflows.h"
 
+using render::fitToWindow;
+
 using view::callQuit;
 using view::callRedisplay;
 using view::ViewState;

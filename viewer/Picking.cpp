@@ -19,6 +19,9 @@
 #include "view/HookCalls.h"
 #include "viewer/ProbeSphere.h"
 
+using render::hitTest;
+using render::pickMatricesSource;
+
 using analysis::alignDirection;
 using analysis::position;
 using analysis::setOn;

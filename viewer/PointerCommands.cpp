@@ -12,6 +12,12 @@
 #include "viewer/EditCommands.h"
 #include "view/HookCalls.h"
 
+using render::fitToWindow;
+using render::kCameraNear;
+using render::kCameraTanHalfFov;
+using render::kFitDistance;
+using render::SceneTurn;
+
 using view::callRedisplay;
 using view::ViewState;
 

@@ -29,6 +29,10 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using render::displayScene;
+using render::runInViewerWindow;
+using render::shapeCaching;
+
 using analysis::centre;
 using analysis::computeBoundingRadius;
 using analysis::loadCluster;

@@ -23,6 +23,9 @@
 #include "render/OffscreenHarness.h"
 #include "render/Scene.h"
 
+using render::displayScene;
+using render::runInViewerWindow;
+
 using analysis::loadCluster;
 
 using view::ViewState;

@@ -26,6 +26,11 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using render::drawAndReadFrame;
+using render::runInViewerWindow;
+using render::shapeCaching;
+using render::SphereTriangles;
+
 using analysis::centre;
 using analysis::computeBoundingRadius;
 using analysis::loadCluster;

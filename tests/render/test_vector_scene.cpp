@@ -16,6 +16,12 @@
 #include "tests/support/LatticeCuts.h"
 #include "tests/support/TestFiles.h"
 
+using render::VectorFormat;
+using render::VectorScene;
+using render::vectorSceneOf;
+using render::VectorStyle;
+using render::writeVectorFigure;
+
 using analysis::loadCluster;
 
 using view::ViewState;

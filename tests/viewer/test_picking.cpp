@@ -19,6 +19,12 @@
 #include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
 
+using render::hitTest;
+using render::perspectiveMatrix;
+using render::PickMatrices;
+using render::pickMatricesSource;
+using render::unProject;
+
 using analysis::alignDirection;
 using analysis::position;
 using analysis::setOn;

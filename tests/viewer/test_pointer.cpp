@@ -9,6 +9,10 @@
 #include "render/Scene.h"
 #include "viewer/PointerCommands.h"
 
+using render::fitToWindow;
+using render::FlatPoint;
+using render::flatProject;
+
 using view::ViewState;
 
 namespace viewertest {
