@@ -7,6 +7,8 @@
 
 #include "view/ViewState.h"
 
+namespace viewer {
+
 // ---- toolkit callbacks ------------------------------------------------------------------
 void onKey(int key, int x, int y);
 // shift: the key came with Shift held (the arrows then turn by kShiftArrowDegrees).
@@ -85,3 +87,5 @@ void table0(view::ViewState& v, int key, int x, int y);
 void table1(view::ViewState& v, int key, int x, int y);
 void table2(view::ViewState& v, int key, int x, int y);
 void table3(view::ViewState& v, int key, int x, int y);
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "view/ViewState.h"
 
+namespace viewer {
+
 // ---- rotation key rule --------------------------------------------------------------
 // Decreasing wraps only when the angle becomes negative (0 stays 0), increasing only
 // when it exceeds 360 (360 stays 360), so angles stay in [0, 360].
@@ -73,3 +75,5 @@ void switchFCRangesBelow(view::ViewState& v);   // FC ranges of shells 2 .. shel
 // ---- probe sphere ------------------------------------------------------------------------
 // Moves the sphere centre by k (+1 or -1) times the drift step, then applies the sphere.
 void driftProbeSphere(view::ViewState& v, int k);
+
+}  // namespace viewer

@@ -8,6 +8,8 @@
 #include "platform/Platform.h"
 #include "viewer/Commands.h"
 
+namespace viewer {
+
 using view::ViewState;
 
 std::string exportXyz(ViewState& v)
@@ -40,3 +42,5 @@ std::string exportXyz(ViewState& v)
     std::fflush(stdout);
     return name;
 }
+
+}  // namespace viewer

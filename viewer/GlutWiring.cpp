@@ -18,6 +18,8 @@
 #include "viewer/Commands.h"
 #include "viewer/PointerCommands.h"
 
+namespace viewer {
+
 using render::applyStartUpGraphicsState;
 using render::applyWindowProjection;
 using render::displayScene;
@@ -252,3 +254,5 @@ void onMouse(int button, int state, int x, int y) {
     pointerButton(view::view, pointerButtonOf(button), state == GLUT_DOWN,
                   (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0, x, y);
 }
+
+}  // namespace viewer

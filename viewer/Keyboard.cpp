@@ -6,6 +6,8 @@
 #include "viewer/PointerCommands.h"
 #include "workflows/Workflows.h"
 
+namespace viewer {
+
 using render::fitToWindow;
 
 using view::callQuit;
@@ -121,3 +123,5 @@ void onMenu(int value)
     callRedisplay();
     printStatus(view::view);
 }
+
+}  // namespace viewer

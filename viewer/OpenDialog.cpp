@@ -9,6 +9,8 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
+namespace viewer {
+
 using analysis::analyseOnLoad;
 using analysis::loadCluster;
 
@@ -105,3 +107,5 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrame
     applyOpeningSettings(v, *cluster);
     return cluster;
 }
+
+}  // namespace viewer

@@ -19,6 +19,8 @@
 #include "view/HookCalls.h"
 #include "viewer/ProbeSphere.h"
 
+namespace viewer {
+
 using render::hitTest;
 using render::pickMatricesSource;
 
@@ -265,3 +267,5 @@ void addParticleAtSelection(ViewState& v)
     v.pt = v.currentCluster->PotLj();
     v.selected = -1;
 }
+
+}  // namespace viewer

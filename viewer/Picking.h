@@ -6,6 +6,8 @@
 #include "render/PickMath.h"
 #include "view/ViewState.h"
 
+namespace viewer {
+
 void pickToggle(view::ViewState& v, int x, int y);
 void pickCentre(view::ViewState& v, int x, int y);
 void pickCentreByNumber(view::ViewState& v);
@@ -15,3 +17,5 @@ void applySelectionWindow(view::ViewState& v);
 void moveOverlayToCentroid(view::ViewState& v);
 void alignOverlayOnSelection(view::ViewState& v);
 void addParticleAtSelection(view::ViewState& v);
+
+}  // namespace viewer

@@ -20,6 +20,8 @@
 #include "view/HookCalls.h"
 #include "viewer/Commands.h"
 
+namespace viewer {
+
 using analysis::tryReadOffList;
 
 using view::callPause;
@@ -235,3 +237,5 @@ void onIdle()
     else trajectoryStep(v);
     callRedisplay();
 }
+
+}  // namespace viewer

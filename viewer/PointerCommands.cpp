@@ -12,6 +12,8 @@
 #include "viewer/EditCommands.h"
 #include "view/HookCalls.h"
 
+namespace viewer {
+
 using render::fitToWindow;
 using render::kCameraNear;
 using render::kCameraTanHalfFov;
@@ -153,3 +155,5 @@ void windowResized(ViewState& v, int width, int height)
 }
 
 void toggleShadedSpheres(ViewState& v) { v.shadedSpheres = (v.shadedSpheres + 1) % 2; }
+
+}  // namespace viewer

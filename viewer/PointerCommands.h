@@ -18,6 +18,8 @@
 #include "render/Fit.h"
 #include "view/ViewState.h"
 
+namespace viewer {
+
 enum class PointerButton { left, middle, right, wheelUp, wheelDown, other };
 
 // Degrees of turn per pixel of a left drag.
@@ -39,3 +41,5 @@ void toggleShadedSpheres(view::ViewState& v);
 // The menu entries after the colour submenus, and their values.
 constexpr int kMenuFitToWindow = 100;
 constexpr int kMenuShadedSpheres = 101;
+
+}  // namespace viewer

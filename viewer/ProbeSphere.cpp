@@ -7,6 +7,8 @@
 #include "analysis/Switches.h"
 #include "view/HookCalls.h"
 
+namespace viewer {
+
 using analysis::setAllOn;
 using analysis::setOn;
 using analysis::shellsFromOnCentroid;
@@ -98,3 +100,5 @@ void loadSwitchOffList(ViewState& v)
     std::printf("pt=%f \n", v.pt);
     std::fflush(stdout);
 }
+
+}  // namespace viewer

@@ -5,6 +5,8 @@
 #include "viewer/Commands.h"
 #include "view/HookCalls.h"
 
+namespace viewer {
+
 using view::callWriteFramePng;
 
 namespace {
@@ -39,3 +41,5 @@ void savePicture()
     std::fprintf(stderr, "Save picture (PNG): %s\n", why.c_str());
     std::fflush(stderr);
 }
+
+}  // namespace viewer

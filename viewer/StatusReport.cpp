@@ -5,6 +5,8 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+namespace viewer {
+
 using analysis::structureType;
 
 using view::ViewState;
@@ -68,3 +70,5 @@ void printStatus(ViewState& v)
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
 }
+
+}  // namespace viewer

@@ -8,6 +8,8 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+namespace viewer {
+
 using view::callStartTimer;
 using view::ViewState;
 
@@ -67,3 +69,5 @@ void startTableWatch(ViewState& v)
     if (shownEntry(v, &n, &best)) v.watchedCount = n, v.watchedBest = best;
     callStartTimer(kTableWatchMilliseconds, watchTick);
 }
+
+}  // namespace viewer

@@ -18,6 +18,8 @@
 #include "view/HookCalls.h"
 #include "viewer/Playback.h"
 
+namespace viewer {
+
 using analysis::adoptShellData;
 using analysis::centre;
 using analysis::computeBoundingRadius;
@@ -346,3 +348,5 @@ void runTable(ViewState& v, Table t, int key, int x, int y)
 
 void table0(ViewState& v, int key, int x, int y) { runTable(v, Table::zero, key, x, y); }
 void table3(ViewState& v, int key, int x, int y) { runTable(v, Table::three, key, x, y); }
+
+}  // namespace viewer

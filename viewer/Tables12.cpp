@@ -17,6 +17,8 @@
 #include "viewer/EditCommands.h"
 #include "workflows/Workflows.h"
 
+namespace viewer {
+
 using analysis::buildNeighbours;
 using analysis::buildNeighboursPairwise;
 using analysis::centre;
@@ -366,3 +368,5 @@ void table2Key(ViewState& v, int key, int x, int y)
 }  // namespace
 
 void table2(ViewState& v, int key, int x, int y) { table2Key(v, key & 0xFF, x, y); }
+
+}  // namespace viewer

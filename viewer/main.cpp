@@ -21,6 +21,21 @@
 #include "viewer/GlutWiring.h"
 #include "view/ViewState.h"
 
+using viewer::BadFile;
+using viewer::buildMenus;
+using viewer::CommandLine;
+using viewer::initToolkitAndWindow;
+using viewer::installCallbacks;
+using viewer::installToolkitHooks;
+using viewer::keysHelpText;
+using viewer::openClusterDialog;
+using viewer::printStatus;
+using viewer::runEventLoop;
+using viewer::setUpGraphicsState;
+using viewer::splitCommandLine;
+using viewer::startTableWatch;
+using viewer::usageLine;
+
 using view::hooks;
 using view::ViewerHooks;
 using view::ViewState;

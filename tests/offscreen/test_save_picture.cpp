@@ -14,6 +14,9 @@
 #include "viewer/Commands.h"
 #include "view/ViewState.h"
 
+using viewer::kSavePictureEntry;
+using viewer::onMenu;
+
 using view::hooks;
 
 namespace {

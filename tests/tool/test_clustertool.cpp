@@ -21,6 +21,11 @@
 #include "viewer/Commands.h"
 #include "tests/support/FormatsTestSupport.h"
 
+using viewer::kMenuExportXyz;
+using viewer::onMenu;
+using viewer::openClusterDialog;
+using viewer::statusReport;
+
 using analysis::loadCluster;
 using analysis::setOn;
 

@@ -2,6 +2,10 @@
 
 #include "ViewerFixture.h"
 
+using viewer::onKey;
+using viewer::onMenu;
+using viewer::onSpecialKey;
+
 using view::hooks;
 using view::ViewState;
 

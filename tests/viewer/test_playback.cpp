@@ -6,6 +6,14 @@
 #include "ViewerFixture.h"
 #include "viewer/Playback.h"
 
+using viewer::loadClusterFile;
+using viewer::onIdle;
+using viewer::onKey;
+using viewer::promptSequence;
+using viewer::promptTrajectory;
+using viewer::table0;
+using viewer::table3;
+
 using view::ViewState;
 
 namespace viewertest {

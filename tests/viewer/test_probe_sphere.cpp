@@ -11,6 +11,12 @@
 #include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
 
+using viewer::applyProbeSphere;
+using viewer::fitProbeSphere;
+using viewer::loadSwitchOffList;
+using viewer::probeSphereToCentroid;
+using viewer::switchAllOn;
+
 using analysis::setOn;
 
 using view::hooks;

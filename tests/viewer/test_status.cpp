@@ -10,6 +10,12 @@
 #include "analysis/Switches.h"
 #include "workflows/FolderRecords.h"
 
+using viewer::kTableWatchMilliseconds;
+using viewer::noticeNewRecord;
+using viewer::printStatus;
+using viewer::startTableWatch;
+using viewer::statusReport;
+
 using analysis::setOn;
 
 using view::hooks;

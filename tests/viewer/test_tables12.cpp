@@ -6,6 +6,15 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using viewer::fcRange;
+using viewer::icRange;
+using viewer::rangeFits;
+using viewer::ShellRange;
+using viewer::shellSumQ;
+using viewer::shellSumS;
+using viewer::table1;
+using viewer::table2;
+
 using analysis::setOn;
 
 namespace viewertest {
