@@ -11,6 +11,11 @@
 #include "minimizer/KelvixProgram.h"
 #include "numerics/RelaxSchedule.h"
 
+using numerics::lennardJonesRelaxModel;
+using numerics::RelaxModel;
+using numerics::RelaxScheduleResult;
+using numerics::relaxToConvergence;
+
 namespace {
 
 // The read's failure in one line naming the file; empty when it was read.

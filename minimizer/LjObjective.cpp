@@ -1,6 +1,11 @@
 // kelvix's counted objective (see LjObjective.h) on the sweeps of numerics/.
 #include "minimizer/LjObjective.h"
 
+using numerics::LjEnergyGradientScratch;
+using numerics::LjSweepEnergy;
+using numerics::LjSweepGradient;
+using numerics::LjSweepScratch;
+
 int totEvalF = 0;
 int totEvalGradF = 0;
 

@@ -8,6 +8,8 @@
 #include "common/PairTerm.h"
 #include "numerics/LjSweeps.h"
 
+namespace numerics {
+
 using common::ljEnergyOfInverseSixth;
 using common::ljInverseSixth;
 
@@ -102,3 +104,5 @@ double LjCutoffObjective::evaluate(int n, const double* x, double* g)
     }
     return e;
 }
+
+}  // namespace numerics

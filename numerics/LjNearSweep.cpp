@@ -10,6 +10,8 @@
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
 
+namespace numerics {
+
 using common::ljEnergyOfInverseSixth;
 using common::ljInverseSixth;
 using common::ljPairSlopeFast;
@@ -387,3 +389,5 @@ double LjNearSweep::evaluate(const double* p, double* g, int count, std::size_t 
     }
     return e;
 }
+
+}  // namespace numerics

@@ -6,6 +6,8 @@
 
 #include "common/PairTerm.h"
 
+namespace numerics {
+
 using common::ljInverseSixth;
 using common::ljPairSlope;
 
@@ -255,3 +257,5 @@ void LjEnergyGradientScratch(int n, const double* x, double& f, double* g, LjSwe
 }
 
 void LjFusedSweepBaseOnly(bool baseOnly) { baseOnlySweep = baseOnly; }
+
+}  // namespace numerics

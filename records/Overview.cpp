@@ -24,6 +24,9 @@
 #include "plots/Figure.h"
 #include "records/RecordService.h"
 
+using numerics::LjFastEnergyGradient;
+using numerics::LjFastScratch;
+
 using analysis::structureLabel;
 using analysis::structureType;
 

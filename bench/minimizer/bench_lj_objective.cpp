@@ -10,6 +10,8 @@
 
 #include "minimizer/LjObjective.h"
 
+using numerics::LjFusedSweepBaseOnly;
+
 namespace {
 
 // A random cluster at about liquid density, the same on every run.

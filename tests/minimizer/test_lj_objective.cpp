@@ -10,6 +10,10 @@
 #include "minimizer/LjObjective.h"
 #include "tests/support/TestClusters.h"
 
+using numerics::LjEnergyGradientScratch;
+using numerics::LjFusedSweepBaseOnly;
+using numerics::LjSweepScratch;
+
 namespace {
 
 class LjObjectiveTest : public ::testing::Test {
