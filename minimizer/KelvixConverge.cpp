@@ -11,6 +11,8 @@
 #include "minimizer/KelvixProgram.h"
 #include "numerics/RelaxSchedule.h"
 
+namespace minimizer {
+
 using numerics::lennardJonesRelaxModel;
 using numerics::RelaxModel;
 using numerics::RelaxScheduleResult;
@@ -77,3 +79,5 @@ ConvergeOutcome convergeKelvixText(const std::string& name, const std::string& t
     r.ok = true;
     return r;
 }
+
+}  // namespace minimizer

@@ -5,6 +5,9 @@
 #include "numerics/Lbfgs.h"
 #include "numerics/LjSweeps.h"
 
+using minimizer::formatGeneral;
+using minimizer::formatInteger;
+
 using numerics::Lbfgs;
 using numerics::LbfgsObjective;
 using numerics::LbfgsResult;

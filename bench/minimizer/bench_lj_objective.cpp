@@ -10,6 +10,9 @@
 
 #include "minimizer/LjObjective.h"
 
+using minimizer::LjEnergyGradient;
+using minimizer::LjEnergyGradientTwoSweep;
+
 using numerics::LjFusedSweepBaseOnly;
 
 namespace {

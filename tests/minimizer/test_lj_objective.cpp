@@ -10,6 +10,13 @@
 #include "minimizer/LjObjective.h"
 #include "tests/support/TestClusters.h"
 
+using minimizer::LjEnergy;
+using minimizer::LjEnergyGradient;
+using minimizer::LjEnergyGradientTwoSweep;
+using minimizer::LjGradient;
+using minimizer::totEvalF;
+using minimizer::totEvalGradF;
+
 using numerics::LjEnergyGradientScratch;
 using numerics::LjFusedSweepBaseOnly;
 using numerics::LjSweepScratch;

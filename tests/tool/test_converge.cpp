@@ -18,6 +18,9 @@
 #include "library/Converge.h"
 #include "search/Coordinates.h"
 
+using minimizer::ConvergeOutcome;
+using minimizer::FreeFormatReader;
+
 using numerics::LjEnergyGradientScratch;
 using numerics::LjSweepScratch;
 
