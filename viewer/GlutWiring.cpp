@@ -20,6 +20,8 @@
 
 namespace viewer {
 
+using view::view;
+
 using render::applyStartUpGraphicsState;
 using render::applyWindowProjection;
 using render::displayScene;
@@ -103,8 +105,8 @@ void toolkitFatalError(const char* fmt, va_list ap) {
 
 void keyboardCallback(unsigned char key, int x, int y) { onKey(key, x, y); }
 void specialCallback(int key, int, int) { onSpecialKey(key, (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0); }
-void displayCallback() { displayScene(view::view); }
-void motionCallback(int x, int y) { pointerMotion(view::view, x, y); }
+void displayCallback() { displayScene(view); }
+void motionCallback(int x, int y) { pointerMotion(view, x, y); }
 
 // The toolkit reports the wheel as buttons 3 (up) and 4 (down), each step as a press
 // and a release.
@@ -245,13 +247,13 @@ void runEventLoop() {
 
 void onReshape(int width, int height) {
     applyWindowProjection(width, height);
-    windowResized(view::view, width, height);
+    windowResized(view, width, height);
 }
 
 // Drags and the wheel (the right button opens the menu, which the toolkit handles
 // itself). Picking stays with the keys at the pointer.
 void onMouse(int button, int state, int x, int y) {
-    pointerButton(view::view, pointerButtonOf(button), state == GLUT_DOWN,
+    pointerButton(view, pointerButtonOf(button), state == GLUT_DOWN,
                   (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0, x, y);
 }
 

@@ -8,6 +8,8 @@
 
 namespace viewer {
 
+using view::view;
+
 using render::fitToWindow;
 
 using view::callQuit;
@@ -71,9 +73,9 @@ void onKey(int key, int x, int y)
         callQuit(0);
         return;
     }
-    if (!globalKey(view::view, k)) editModeKey(view::view, k, x, y);
+    if (!globalKey(view, k)) editModeKey(view, k, x, y);
     callRedisplay();
-    printStatus(view::view);
+    printStatus(view);
 }
 
 void onSpecialKey(int key, bool shift)
@@ -81,16 +83,16 @@ void onSpecialKey(int key, bool shift)
     // The toolkit reports Shift, Ctrl, Alt and Super pressed alone as special keys, and
     // Num Lock too: they are not commands, so they neither redraw nor print a report.
     if ((key >= 112 && key <= 119) || key == 109) return;
-    const float step = shift ? kShiftArrowDegrees : view::view.rotStep;
+    const float step = shift ? kShiftArrowDegrees : view.rotStep;
     switch (key) {
-    case 100: turnDown(view::view.rotY, step); break;   // left arrow
-    case 101: turnDown(view::view.rotX, step); break;   // up arrow
-    case 102: turnUp(view::view.rotY, step); break;     // right arrow
-    case 103: turnUp(view::view.rotX, step); break;     // down arrow
+    case 100: turnDown(view.rotY, step); break;   // left arrow
+    case 101: turnDown(view.rotX, step); break;   // up arrow
+    case 102: turnUp(view.rotY, step); break;     // right arrow
+    case 103: turnUp(view.rotX, step); break;     // down arrow
     default: break;
     }
     callRedisplay();
-    printStatus(view::view);
+    printStatus(view);
 }
 
 void onMenu(int value)
@@ -101,27 +103,27 @@ void onMenu(int value)
     }
     switch (value) {
     case kMenuFitToWindow:
-        fitToWindow(view::view, view::view.windowWidth, view::view.windowHeight);
+        fitToWindow(view, view.windowWidth, view.windowHeight);
         break;
     case kMenuShadedSpheres:
-        toggleShadedSpheres(view::view);
+        toggleShadedSpheres(view);
         break;
     case kSavePictureEntry:
         savePicture();     // prints the name it wrote
         return;
     case kMenuExportXyz:
-        exportXyz(view::view);   // prints the name it wrote
+        exportXyz(view);   // prints the name it wrote
         return;
     case kMenuPreviousFrame:
     case kMenuNextFrame:
-        if (!stepFrame(view::view, value == kMenuNextFrame ? 1 : -1)) return;
+        if (!stepFrame(view, value == kMenuNextFrame ? 1 : -1)) return;
         break;
     default:
-        view::view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
+        view.chosenColour = value;   // colour submenus: remembered, nothing else uses it
         return;
     }
     callRedisplay();
-    printStatus(view::view);
+    printStatus(view);
 }
 
 }  // namespace viewer

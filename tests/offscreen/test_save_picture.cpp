@@ -21,6 +21,8 @@ using view::hooks;
 
 namespace {
 
+using view::view;
+
 struct NameCase {
     std::vector<std::string> present;
     std::string expected;
@@ -49,19 +51,19 @@ TEST_F(SavePictureEntry, WritesTheNextFreeNameAndPrintsIt)
             asked.push_back(path);
             return true;
         };
-        const int colour = view::view.chosenColour;
+        const int colour = view.chosenColour;
         ::testing::internal::CaptureStdout();
         onMenu(kSavePictureEntry);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected + "\n");
         EXPECT_EQ(asked, std::vector<std::string>{c.expected});
-        EXPECT_EQ(view::view.chosenColour, colour);
+        EXPECT_EQ(view.chosenColour, colour);
         for (const std::string& name : c.present) EXPECT_EQ(testsupport::readText(name), "taken");
         for (const std::string& name : c.present) std::remove(name.c_str());
     }
     // The colour entries are still remembered and nothing else.
     hooks().writeFramePng = [](const std::string&, std::string*) -> bool { ADD_FAILURE() << "no picture asked"; return false; };
     onMenu(43);
-    EXPECT_EQ(view::view.chosenColour, 43);
+    EXPECT_EQ(view.chosenColour, 43);
 }
 
 TEST_F(SavePictureEntry, PictureThatCannotBeWrittenIsOneLineOnStandardError)

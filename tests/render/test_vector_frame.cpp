@@ -33,6 +33,8 @@ using view::ViewState;
 
 namespace {
 
+using view::view;
+
 constexpr int kSize = 300;
 
 // The colour the discs give each pixel, painted farthest first: -1 for background.
@@ -64,7 +66,7 @@ protected:
         applyStartUpGraphicsState();
         applyWindowProjection(kSize, kSize);
     }
-    void TearDown() override { view::view = ViewState(); }
+    void TearDown() override { view = ViewState(); }
 
     OffscreenContext context;
     std::string why;
@@ -77,19 +79,19 @@ protected:
 TEST_F(VectorFrameTest, DiscsCoverTheFramesSpheres)
 {
     testsupport::writeClusterFile("c.txt", testsupport::fccCut(79));
-    view::view.currentCluster = loadCluster("c.txt");
-    ASSERT_TRUE(view::view.currentCluster);
-    view::view.dsp_wire_flag = 0;
-    view::view.sceneScale = 30.0f;
-    view::view.particleRadius = 0.45f;   // spheres that overlap in the picture, as a figure draws them
-    view::view.rotX = 25.0f;
-    view::view.rotY = -40.0f;
-    view::view.rotZ = 10.0f;
-    view::view.transX = 4.0f;
-    view::view.transY = -3.0f;
-    drawScene(view::view);
+    view.currentCluster = loadCluster("c.txt");
+    ASSERT_TRUE(view.currentCluster);
+    view.dsp_wire_flag = 0;
+    view.sceneScale = 30.0f;
+    view.particleRadius = 0.45f;   // spheres that overlap in the picture, as a figure draws them
+    view.rotX = 25.0f;
+    view.rotY = -40.0f;
+    view.rotZ = 10.0f;
+    view.transX = 4.0f;
+    view.transY = -3.0f;
+    drawScene(view);
     const std::vector<unsigned char> frame = context.readRgb();   // bottom row first, as the scene
-    const VectorScene s = vectorSceneOf(view::view, kSize, kSize);
+    const VectorScene s = vectorSceneOf(view, kSize, kSize);
     ASSERT_EQ(s.discs.size(), 79u);
     const std::vector<int> owner = paintedDiscs(s);
     int covered = 0, differ = 0;

@@ -28,20 +28,22 @@ using view::ViewState;
 
 namespace {
 
+using view::view;
+
 constexpr int kSize = 300;
 
 class VectorSceneTest : public ::testing::Test {
 protected:
-    void TearDown() override { view::view = ViewState(); }
+    void TearDown() override { view = ViewState(); }
     std::string why;
 };
 
 TEST_F(VectorSceneTest, FiguresAreSvgAndPdf)
 {
     testsupport::writeClusterFile("c.txt", testsupport::fccCut(13));
-    view::view.currentCluster = loadCluster("c.txt");
-    view::view.currentCluster->showLabels = 1;
-    const VectorScene s = vectorSceneOf(view::view, 400, 300);
+    view.currentCluster = loadCluster("c.txt");
+    view.currentCluster->showLabels = 1;
+    const VectorScene s = vectorSceneOf(view, 400, 300);
     EXPECT_FALSE(s.bonds.empty());
     VectorStyle style;
     style.shaded = true;

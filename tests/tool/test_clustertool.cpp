@@ -34,6 +34,8 @@ using view::ViewState;
 
 namespace {
 
+using view::view;
+
 namespace fs = std::filesystem;
 using namespace formatstest;
 
@@ -382,12 +384,12 @@ std::string after(const std::string& text, const std::string& key)
 
 ReportNumbers viewerReport(std::unique_ptr<Cluster> c)
 {
-    view::view = ViewState();
-    view::view.bestEnergy.assign(kBestEnergyCount, 0.0);
-    view::view.currentCluster = std::move(c);
-    const std::string report = statusReport(view::view);
+    view = ViewState();
+    view.bestEnergy.assign(kBestEnergyCount, 0.0);
+    view.currentCluster = std::move(c);
+    const std::string report = statusReport(view);
     const std::string last = report.substr(report.rfind("V="));
-    view::view = ViewState();
+    view = ViewState();
     return {after(last, "pot ="), after(last, "|g|="), after(last, "T=")};
 }
 
@@ -522,9 +524,9 @@ TEST(ClusterTool, ViewerRefusesABadXyzFileInOneLine)
 TEST(ClusterTool, MenuEntryExportsTheSwitchedOnParticlesInSigma)
 {
     writeText("ico.txt", formats::clusterFileText(icosahedron13(1.0)));
-    view::view = ViewState();
-    view::view.currentCluster = loadCluster("ico.txt");
-    for (int i : {2, 5, 7}) setOn(*view::view.currentCluster, i, 0);
+    view = ViewState();
+    view.currentCluster = loadCluster("ico.txt");
+    for (int i : {2, 5, 7}) setOn(*view.currentCluster, i, 0);
     testing::internal::CaptureStdout();
     onMenu(kMenuExportXyz);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "da010.xyz\n");
@@ -532,12 +534,12 @@ TEST(ClusterTool, MenuEntryExportsTheSwitchedOnParticlesInSigma)
     std::string why;
     ASSERT_TRUE(formats::readStructureFile("da010.xyz", {}, &s, &why)) << why;
     ASSERT_EQ(s.last().positions.size(), 10u);
-    EXPECT_NEAR(s.last().positions[2].x, view::view.currentCluster->positions[3].x, 1e-15);
-    const double e = view::view.currentCluster->PotLj();
+    EXPECT_NEAR(s.last().positions[2].x, view.currentCluster->positions[3].x, 1e-15);
+    const double e = view.currentCluster->PotLj();
     char energy[64];
     std::snprintf(energy, sizeof energy, "energy=%.10f units=sigma", e);
     EXPECT_NE(s.last().comment.find(energy), std::string::npos) << s.last().comment;
-    view::view = ViewState();
+    view = ViewState();
 }
 
 // ASE reads the XYZ files we write and computes the same energy with its own
