@@ -47,6 +47,7 @@ using render::writeVectorFigure;
 using view::applyOpeningSettings;
 using view::ParticleColours;
 using view::ViewState;
+
 #endif
 
 namespace clusterlab::detail {
