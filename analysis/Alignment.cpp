@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+namespace analysis {
+
 namespace {
 
 // Eigenvector of the largest eigenvalue of a symmetric 4 x 4 matrix, by Jacobi sweeps
@@ -110,3 +112,5 @@ double rootMeanSquareDistance(const std::vector<Point3>& a, const std::vector<Po
     }
     return std::sqrt(sum / static_cast<double>(a.size()));
 }
+
+}  // namespace analysis

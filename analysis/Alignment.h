@@ -9,6 +9,8 @@
 
 #include "cluster/Point3.h"
 
+namespace analysis {
+
 // The mean of the positions; the origin for none.
 Point3 centroid(const std::vector<Point3>& p);
 
@@ -23,3 +25,5 @@ void turnOnto(std::vector<Point3>& moving, const std::vector<Point3>& reference)
 
 // The root-mean-square distance between a[i] and b[i]; 0 for empty or unequal sets.
 double rootMeanSquareDistance(const std::vector<Point3>& a, const std::vector<Point3>& b);
+
+}  // namespace analysis

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace analysis {
+
 namespace {
 
 // Cells along one axis for an extent and a cell width; at least one.
@@ -99,3 +101,5 @@ bool CellGrid::buildInBox(const std::vector<Point3>& positions, const Point3& lo
     for (int i = 0; i < n; ++i) members_[fill[cellOf[i]]++] = i;
     return true;
 }
+
+}  // namespace analysis

@@ -12,6 +12,8 @@
 
 #include "cluster/Point3.h"
 
+namespace analysis {
+
 class CellGrid {
 public:
     // False (and the grid unusable) when the cutoff is not a positive finite number or
@@ -68,3 +70,5 @@ private:
     std::vector<int> start_;                   // members of cell c: members_[start_[c]..start_[c+1])
     std::vector<int> members_;                 // particle indices, ascending within a cell
 };
+
+}  // namespace analysis

@@ -5,6 +5,8 @@
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 
+namespace analysis {
+
 // The energy and gradient norm in the viewer's pair orders (also above the viewer's size
 // limit, where its report shows none) and the analysis.
 ClusterInfo describeCluster(Cluster& cluster)
@@ -33,3 +35,5 @@ ClusterInfo describeCluster(Cluster& cluster)
     }
     return r;
 }
+
+}  // namespace analysis

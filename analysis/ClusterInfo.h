@@ -8,6 +8,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 struct ClusterInfo {
     int n = 0;
     double energy = 0.0;
@@ -22,3 +24,5 @@ struct ClusterInfo {
 
 // The figures of c, loaded and analysed as the viewer loads a file.
 ClusterInfo describeCluster(Cluster& c);
+
+}  // namespace analysis

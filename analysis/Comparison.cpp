@@ -10,6 +10,8 @@
 #include "analysis/Switches.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 // Greedy in index order: each particle of `other` takes the first free particle of this
 // cluster closer than `tolerance` (not the nearest one). Both members of a pair are
 // switched off, so afterwards exactly the unpaired particles of both clusters are on.
@@ -53,3 +55,5 @@ void ComparaApaga(Cluster& c, Cluster& other, int& unpairedTotal, double& larges
     std::fflush(stdout);
     unpairedTotal = u1 + u2;
 }
+
+}  // namespace analysis

@@ -4,5 +4,13 @@
 
 class Cluster;
 
+namespace analysis {
+
 void ComparaApaga(Cluster& c, Cluster& other, int& unpairedTotal, double& largestNearest,
                   double tolerance);
+
+}  // namespace analysis
+
+// workflows/ still names these without the namespace, until it takes a namespace of
+// its own.
+using analysis::ComparaApaga;

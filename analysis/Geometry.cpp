@@ -9,6 +9,8 @@
 #include "analysis/PairDistance.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 namespace {
 
 constexpr double kHalfTurn = 3.141592653589793;
@@ -214,3 +216,5 @@ void alignDirection(Cluster& c, int a, int b)
     d = direction();
     if (d.z != 0.0) rotateAll(c, std::atan2(-d.z, d.x), 2);
 }
+
+}  // namespace analysis

@@ -7,6 +7,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 // The point p turned about coordinate axis 1 (x), 2 (y) or any other value (z).
 Point3 rotatePoint(int axis, double angle, const Point3& p);
 
@@ -23,3 +25,5 @@ void orientParticleUp(Cluster& c, int n);
 void standardOrientation(Cluster& c);
 double computeBoundingRadius(Cluster& c);
 void alignDirection(Cluster& c, int a, int b);
+
+}  // namespace analysis

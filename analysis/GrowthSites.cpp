@@ -12,6 +12,10 @@
 #include "analysis/SitePattern.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
+using common::Array;
+
 namespace {
 
 Point3 meanOf(const std::vector<Point3>& points, int count)
@@ -133,3 +137,5 @@ void probePassesDirect(Cluster& cluster)
 }
 
 }  // namespace growth
+
+}  // namespace analysis

@@ -5,6 +5,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 // The growth-site search (analysis/GrowthSites.cpp), and the record of one site's probe
 // energy in bestSiteEnergy.
 void searchGrowthSites(Cluster& c);
@@ -21,3 +23,5 @@ void probePasses(Cluster& cluster);
 void probePassesDirect(Cluster& cluster);
 
 }  // namespace growth
+
+}  // namespace analysis

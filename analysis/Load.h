@@ -9,6 +9,8 @@
 
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 // Reads and analyses the cluster file `name`. Ends the process with the cluster file's
 // diagnostics when the file cannot be opened or read; returns nothing only when the
 // memory for the cluster itself cannot be had.
@@ -26,3 +28,9 @@ std::unique_ptr<Cluster> tryLoadCluster(std::istream& in, const std::string& dis
 
 // The load-time analysis of a cluster just read (analysis/LoadAnalysis.cpp).
 void analyseOnLoad(Cluster& c);
+
+}  // namespace analysis
+
+// workflows/ still names these without the namespace, until it takes a namespace of
+// its own.
+using analysis::tryLoadCluster;

@@ -9,6 +9,8 @@
 #include "analysis/Shells.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 void analyseOnLoad(Cluster& c)
 {
     c.boundingRadius = computeBoundingRadius(c);
@@ -58,3 +60,5 @@ std::unique_ptr<Cluster> tryLoadCluster(std::istream& in, const std::string& dis
     if (c) analyseOnLoad(*c);
     return c;
 }
+
+}  // namespace analysis

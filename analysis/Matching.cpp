@@ -10,6 +10,8 @@
 #include "analysis/CellGrid.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 namespace {
 
 // A site closer than this is taken at once: the scan for a point stops there, so nearer
@@ -376,3 +378,5 @@ void MatchGeoPoliedro(Cluster& c, Point3* points, int M, int* matchedIndex, int&
     matching::matchGeoPoliedro(c, points, M, matchedIndex, success,
                                large ? matching::SiteSearch::Grid : matching::SiteSearch::Direct);
 }
+
+}  // namespace analysis

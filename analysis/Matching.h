@@ -13,6 +13,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 // Matches the M points onto the sites of this lattice cluster, with the site search
 // chosen by its size.
 void MatchGeoPoliedro(Cluster& c, Point3* points, int M, int* matchedIndex, int& success);
@@ -27,3 +29,9 @@ void matchGeoPoliedro(Cluster& lattice, Point3* points, int M, int* matchedIndex
                       int& success, SiteSearch search);
 
 }  // namespace matching
+
+}  // namespace analysis
+
+// workflows/ still names these without the namespace, until it takes a namespace of
+// its own.
+using analysis::MatchGeoPoliedro;

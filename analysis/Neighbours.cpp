@@ -17,6 +17,8 @@
 #include "analysis/PairDistance.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 namespace {
 
 // A grid whose candidates include every pair closer than `high`. With `high` not
@@ -285,3 +287,5 @@ ShellData shellData(const Cluster& c)
     d.finalShell = c.shellMax;
     return d;
 }
+
+}  // namespace analysis

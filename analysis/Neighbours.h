@@ -8,11 +8,13 @@
 
 class Cluster;
 
+namespace analysis {
+
 // Shells and neighbour lists taken from another cluster (key 7 of edit mode 0).
 struct ShellData {
-    Array<int> capa;
-    Array<int> neighbourCount;
-    Array<Array<int>> neighbours;
+    common::Array<int> capa;
+    common::Array<int> neighbourCount;
+    common::Array<common::Array<int>> neighbours;
     int finalShell = 0;
 };
 
@@ -25,3 +27,9 @@ int structureType(Cluster& c);
 std::string structureLabel(Cluster& c);
 void adoptShellData(Cluster& c, ShellData d);
 ShellData shellData(const Cluster& c);     // copies for another cluster's adoptShellData
+
+}  // namespace analysis
+
+// workflows/ still names these without the namespace, until it takes a namespace of
+// its own.
+using analysis::structureLabel;

@@ -7,6 +7,8 @@
 #include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 void prepareNeighbourArrays(Cluster& c)
 {
     const int n = c.particleCount;
@@ -119,3 +121,5 @@ void buildNeighboursInWindowReference(Cluster& c, double low, double high)
         }
     }
 }
+
+}  // namespace analysis

@@ -9,6 +9,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 // Common preparation of buildNeighbours and buildNeighboursPairwise: marks the lists
 // as built, re-dimensions the per-particle arrays to the particle numbers 1..N (and
 // the scratch arrays), and clears classCountValid.
@@ -29,3 +31,5 @@ std::vector<std::pair<int, double>> bondWindowListing(const Cluster& c, int u);
 void buildNeighboursReference(Cluster& c);
 void buildNeighboursPairwiseReference(Cluster& c);
 void buildNeighboursInWindowReference(Cluster& c, double low, double high);
+
+}  // namespace analysis

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace analysis {
+
 namespace {
 
 bool isBlank(char ch)
@@ -45,3 +47,5 @@ std::vector<long long> parseOffList(const std::string& text)
     }
     return numbers;
 }
+
+}  // namespace analysis

@@ -11,4 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace analysis {
+
 std::vector<long long> parseOffList(const std::string& text);
+
+}  // namespace analysis

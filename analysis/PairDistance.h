@@ -7,7 +7,11 @@
 
 #include "cluster/Point3.h"
 
+namespace analysis {
+
 inline double pairDistance(const Point3& p, const Point3& q)
 {
     return std::sqrt(squaredDistance(p, q));
 }
+
+}  // namespace analysis

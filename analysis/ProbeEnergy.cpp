@@ -4,6 +4,8 @@
 
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 // Sum over the switched-on particles (onFlag 1) in index order; 0 for a cluster with
 // none on. A point on a particle gives +infinity (see probe::pairTerm).
 double probeEnergy(const Cluster& c, double x, double y, double z)
@@ -83,3 +85,5 @@ double energyAt(const OnParticles& on, double x, double y, double z)
 }
 
 }  // namespace probe
+
+}  // namespace analysis

@@ -15,6 +15,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 // Probe energy at (x, y, z): the direct sum (analysis/ProbeEnergy.cpp).
 double probeEnergy(const Cluster& c, double x, double y, double z);
 
@@ -26,7 +28,7 @@ namespace probe {
 // highest energy and never as a binding site.
 inline double pairTerm(double r2)
 {
-    const double t = ljPairEnergy(r2);
+    const double t = common::ljPairEnergy(r2);
     return t == t ? t : HUGE_VAL;
 }
 
@@ -49,3 +51,5 @@ void energiesOf(const OnParticles& on, const double* px, const double* py, const
 double energyAt(const OnParticles& on, double x, double y, double z);
 
 }  // namespace probe
+
+}  // namespace analysis

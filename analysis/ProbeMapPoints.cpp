@@ -9,6 +9,8 @@
 #include "analysis/SitePattern.h"
 #include "analysis/Visibility.h"
 
+namespace analysis {
+
 std::vector<ShellSample> shellSampleSet(const Cluster& c, float rLow, float rHigh, int nR,
                                         int nLayers, int nRing)
 {
@@ -184,3 +186,5 @@ void sampleShellEnergyRange(Cluster& c, float rLow, float rHigh, int nR, int nLa
     c.pot_MIN_energy = range.low;
     c.potMaxEnergy = range.high;
 }
+
+}  // namespace analysis

@@ -8,6 +8,8 @@
 
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 // A point of the shell sample set and the radius of the sphere it lies on (the radius
 // the flat map projects it with).
 struct ShellSample {
@@ -100,3 +102,5 @@ const ProbeMapMemo<std::vector<ShellSample>>& shellSamplesWithEnergies(
 // The probe-energy range of the shell maps: the lowest and highest finite energy of the
 // shell sample set into pot_MIN_energy and potMaxEnergy, nothing drawn.
 void sampleShellEnergyRange(Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing);
+
+}  // namespace analysis

@@ -8,7 +8,11 @@
 
 class Cluster;
 
-int growShellsFromCore(Cluster& c, Array<int>& visited);
+namespace analysis {
+
+int growShellsFromCore(Cluster& c, common::Array<int>& visited);
 
 // A scratch array over [0..N], all 0.
-Array<int> freshVisited(int particleCount);
+common::Array<int> freshVisited(int particleCount);
+
+}  // namespace analysis

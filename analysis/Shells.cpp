@@ -15,6 +15,10 @@
 #include "analysis/ShellLayering.h"
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
+using common::Array;
+
 namespace {
 
 constexpr int kNoShell = 99;
@@ -324,3 +328,5 @@ void toggleCentre(Cluster& c, int a)
     }
     c.shellMax = growShellsFromCore(c, visited);
 }
+
+}  // namespace analysis

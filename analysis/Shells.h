@@ -4,6 +4,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 void shellsBySphere(Cluster& c);
 void shellsBySphereQuiet(Cluster& c);
 void shellsFromStructuralCentre(Cluster& c);
@@ -12,3 +14,5 @@ void shellsFromOnCentroid(Cluster& c);
 void radialShells(Cluster& c);
 void shellsFromCentre(Cluster& c, int i);
 void toggleCentre(Cluster& c, int i);
+
+}  // namespace analysis

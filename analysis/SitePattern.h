@@ -4,8 +4,12 @@
 
 #include "cluster/Point3.h"
 
+namespace analysis {
+
 // Calls visit(point) for every point of S(r, m, q) in the pattern's order.
 template <class Visit>
 void forEachSitePoint(double r, int m, int q, Visit&& visit);
+
+}  // namespace analysis
 
 #include "analysis/SitePattern.inl"

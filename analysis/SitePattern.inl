@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace analysis {
+
 template <class Visit>
 void forEachSitePoint(double r, int m, int q, Visit&& visit)
 {
@@ -73,3 +75,5 @@ void forEachSiteMapPoint(double R0, Visit&& visit)
         r += 0.3;
     }
 }
+
+}  // namespace analysis

@@ -13,6 +13,8 @@
 #include "cluster/Cluster.h"
 #include "platform/Platform.h"
 
+namespace analysis {
+
 namespace {
 
 [[noreturn]] void endWithError(const std::string& line)
@@ -124,3 +126,5 @@ int writeSwitchLists(Cluster& c, int count)
     if (!writeNumberList(c, onName, 1)) endWithError("Error open => " + onName);
     return c.particleCount;
 }
+
+}  // namespace analysis

@@ -5,6 +5,8 @@
 
 class Cluster;
 
+namespace analysis {
+
 void setOn(Cluster& c, int i, int v);
 void setAllOn(Cluster& c);
 void readOffList(Cluster& c, const std::string& name);
@@ -12,3 +14,9 @@ void readOffList(Cluster& c, const std::string& name);
 // be read gives false and leaves the switch state as it was.
 bool tryReadOffList(Cluster& c, const std::string& name);
 int writeSwitchLists(Cluster& c, int count);
+
+}  // namespace analysis
+
+// workflows/ still names these without the namespace, until it takes a namespace of
+// its own.
+using analysis::writeSwitchLists;

@@ -4,6 +4,8 @@
 
 #include "cluster/Cluster.h"
 
+namespace analysis {
+
 // Shell number 99 marks a particle without a shell; it is always visible.
 int inShellRange(const Cluster& cluster, int i)
 {
@@ -26,3 +28,5 @@ int passesClip(const Cluster& c, const Point3& p)
     if (failsAxis(c.clipX, p.x) || failsAxis(c.clipY, p.y) || failsAxis(c.clipZ, p.z)) return 0;
     return 1;
 }
+
+}  // namespace analysis

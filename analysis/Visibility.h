@@ -6,5 +6,9 @@
 
 class Cluster;
 
+namespace analysis {
+
 int inShellRange(const Cluster& c, int i);
 int passesClip(const Cluster& c, const Point3& p);
+
+}  // namespace analysis

@@ -15,6 +15,8 @@
 
 #include "common/Fatal.h"
 
+namespace common {
+
 template <class T>
 class Array {
 public:
@@ -124,3 +126,9 @@ private:
     int up_ = 0;
     T* data_ = nullptr;
 };
+
+}  // namespace common
+
+// cluster/ still names these without the namespace, until it takes a namespace of its
+// own.
+using common::Array;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace common {
+
 void FatalIf(bool condition, const std::string& text, const std::string& detail)
 {
     if (!condition) return;
@@ -20,3 +22,5 @@ void FatalIfIndex(bool condition, const char* text, int index, const char* text2
     std::fflush(stderr);
     std::exit(1);
 }
+
+}  // namespace common

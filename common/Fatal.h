@@ -4,9 +4,18 @@
 
 #include <string>
 
+namespace common {
+
 // Does nothing when condition is false; otherwise prints "***Error: " + text + detail.
 void FatalIf(bool condition, const std::string& text, const std::string& detail);
 
 // Does nothing when condition is false; otherwise prints
 // "***Error: " text index text2 up " ," low.
 void FatalIfIndex(bool condition, const char* text, int index, const char* text2, int up, int low);
+
+}  // namespace common
+
+// cluster/ still names these without the namespace, until it takes a namespace of its
+// own.
+using common::FatalIf;
+using common::FatalIfIndex;

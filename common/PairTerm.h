@@ -18,6 +18,8 @@
 
 #include <type_traits>
 
+namespace common {
+
 // Always inlined where the compiler allows it, so the lanes of a sweep never cross a
 // call (a vector argument would go through memory, and a sweep built for AVX would call
 // a copy built without it).
@@ -79,6 +81,13 @@ PAIR_TERM_INLINE double ljViewerPairSlope(double r2)
     const double s = r2 * r2 * r2;
     return (s - 1.0) / (r2 * r2 * r2 * r2 * s);
 }
+
+}  // namespace common
+
+// cluster/ still names these without the namespace, until it takes a namespace of its
+// own.
+using common::ljPairEnergy;
+using common::ljViewerPairSlope;
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop

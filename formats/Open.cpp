@@ -11,6 +11,8 @@
 #include "formats/TextFiles.h"
 #include "platform/Platform.h"
 
+using analysis::tryLoadCluster;
+
 namespace formats {
 
 // The one parser's findings in the words of a check: a particle whose line the file ends

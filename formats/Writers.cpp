@@ -15,6 +15,8 @@
 #include "cluster/Cluster.h"
 #include "platform/Platform.h"
 
+using analysis::loadCluster;
+
 namespace formats {
 
 namespace {

@@ -13,6 +13,11 @@
 #include "library/Internal.h"
 #include "search/GrowthSites.h"
 
+using analysis::ClusterInfo;
+using analysis::ComparaApaga;
+using analysis::describeCluster;
+using analysis::searchGrowthSites;
+
 namespace clusterlab {
 
 namespace {

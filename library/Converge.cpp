@@ -9,6 +9,10 @@
 #include "minimizer/KelvixLayout.h"
 #include "platform/Platform.h"
 
+using minimizer::convergeKelvixText;
+using minimizer::ConvergeOutcome;
+using minimizer::passOutputFileName;
+
 ConvergeOutcome convergeClusterFile(const std::string& path, const platform::StopToken& stop)
 {
     std::string text;

@@ -14,5 +14,5 @@
 // call from several threads at once on different files. Once the stop token asks to
 // stop (by default the program's, which the stop signals set) the relaxation ends at its
 // next evaluation and the file is left as it was.
-ConvergeOutcome convergeClusterFile(const std::string& path,
+minimizer::ConvergeOutcome convergeClusterFile(const std::string& path,
                                     const platform::StopToken& stop = platform::programStopToken());

@@ -11,6 +11,15 @@
 #include "numerics/LjSweeps.h"
 #include "search/ParticleEnergies.h"
 
+using numerics::LjCutoffObjective;
+using numerics::LjEnergyGradientScratch;
+using numerics::LjFastEnergyGradient;
+using numerics::LjFastScratch;
+using numerics::LjSweepEnergy;
+using numerics::LjSweepScratch;
+
+namespace probe = analysis::probe;
+
 namespace clusterlab {
 
 namespace {

@@ -15,6 +15,12 @@
 #include "platform/Platform.h"
 #include "platform/WorkFolder.h"
 
+using minimizer::convergeKelvixText;
+using minimizer::ConvergeOutcome;
+using minimizer::KelvixRun;
+using minimizer::kKelvixCapacity;
+using minimizer::runKelvixOn;
+
 #ifndef CLUSTERLAB_INSTALLED_KELVIX
 #define CLUSTERLAB_INSTALLED_KELVIX ""
 #endif

@@ -38,6 +38,13 @@
 #include "platform/WorkFolder.h"
 #include "records/RecordService.h"
 
+using minimizer::ConvergeOutcome;
+using minimizer::KelvixRun;
+using minimizer::kKelvixCapacity;
+using minimizer::kKelvixPassFilesFrom;
+using minimizer::kKelvixWorkName;
+using minimizer::runKelvixOn;
+
 namespace clusterlab {
 
 namespace {

@@ -25,6 +25,29 @@
 #include "render/SceneDraw.h"
 #include "render/VectorFigure.h"
 #include "view/ViewState.h"
+
+using render::applyStartUpGraphicsState;
+using render::applyWindowProjection;
+using render::drawScene;
+using render::fitToWindow;
+using render::OffscreenContext;
+using render::offscreenLabelScale;
+using render::offscreenToolkit;
+using render::pngBytesBottomUp;
+using render::useDrawingToolkit;
+using render::vectorFigureBytes;
+using render::VectorFormat;
+using render::VectorScene;
+using render::vectorSceneOf;
+using render::VectorStyle;
+using render::writePngBottomUp;
+using render::writeRgbaPngBottomUp;
+using render::writeVectorFigure;
+
+using view::applyOpeningSettings;
+using view::ParticleColours;
+using view::ViewState;
+
 #endif
 
 namespace clusterlab::detail {

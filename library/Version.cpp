@@ -3,6 +3,8 @@
 
 #include "common/Version.h"
 
+using common::kClusterlabVersion;
+
 namespace clusterlab {
 
 const char* version() { return kClusterlabVersion; }

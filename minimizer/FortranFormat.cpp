@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace minimizer {
+
 namespace {
 
 std::string asterisks(int width) { return std::string(width > 0 ? width : 0, '*'); }
@@ -128,3 +130,5 @@ std::string formatGeneral(double value, int width, int digits)
     if (!fitWithoutLeadingZero(text, width)) return asterisks(width);
     return rightAligned(text, width);
 }
+
+}  // namespace minimizer

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace minimizer {
+
 // Integer right-aligned in width columns ("%*d"); asterisks when it needs more.
 std::string formatInteger(long long value, int width);
 
@@ -31,3 +33,5 @@ std::string formatFixedWidened(double value, int width, int decimals);
 //    a three-digit exponent drops the "E" ("0.dddd+eee").
 // Decimal rounding is the C library's: to nearest on the exact binary value.
 std::string formatGeneral(double value, int width, int digits);
+
+}  // namespace minimizer

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace minimizer {
+
 namespace {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -137,3 +139,5 @@ ReadStatus FreeFormatReader::readText(std::string& text, int width)
     text.resize(width, ' ');
     return ReadStatus::kOk;
 }
+
+}  // namespace minimizer

@@ -7,6 +7,8 @@
 #include <istream>
 #include <string>
 
+namespace minimizer {
+
 enum class ReadStatus { kOk, kEndOfFile, kUnreadable };
 
 class FreeFormatReader {
@@ -50,3 +52,5 @@ bool parseFreeInteger(const std::string& token, long long& value);
 // point, an optional exponent written with E or D (either case) or with a bare sign
 // ("1.5-3" is 1.5e-3).
 bool parseFreeReal(const std::string& token, double& value);
+
+}  // namespace minimizer

@@ -11,6 +11,13 @@
 #include "minimizer/KelvixProgram.h"
 #include "numerics/RelaxSchedule.h"
 
+namespace minimizer {
+
+using numerics::lennardJonesRelaxModel;
+using numerics::RelaxModel;
+using numerics::RelaxScheduleResult;
+using numerics::relaxToConvergence;
+
 namespace {
 
 // The read's failure in one line naming the file; empty when it was read.
@@ -72,3 +79,5 @@ ConvergeOutcome convergeKelvixText(const std::string& name, const std::string& t
     r.ok = true;
     return r;
 }
+
+}  // namespace minimizer

@@ -8,6 +8,8 @@
 
 #include "platform/StopToken.h"
 
+namespace minimizer {
+
 struct ConvergeOutcome {
     bool ok = false;
     bool stopped = false;       // the stop token asked to stop (platform/StopToken.h): nothing written
@@ -26,3 +28,5 @@ struct ConvergeOutcome {
 // call from several threads at once. Once stop asks to stop, the relaxation ends at its
 // next evaluation.
 ConvergeOutcome convergeKelvixText(const std::string& name, const std::string& text, const platform::StopToken& stop);
+
+}  // namespace minimizer

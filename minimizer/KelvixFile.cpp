@@ -5,6 +5,8 @@
 #include "minimizer/FreeFormatReader.h"
 #include "minimizer/KelvixLimits.h"
 
+namespace minimizer {
+
 namespace {
 
 constexpr int kTailLines = 8;
@@ -78,3 +80,5 @@ std::string kelvixFileText(const KelvixFile& file, const KelvixSummary& summary)
     }
     return text;
 }
+
+}  // namespace minimizer

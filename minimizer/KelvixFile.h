@@ -9,6 +9,8 @@
 
 #include "minimizer/KelvixLayout.h"
 
+namespace minimizer {
+
 // A cluster as kelvix holds it.
 struct KelvixFile {
     long long coordinateCount = 0;   // n, from the header (N = n / 3 particles)
@@ -54,3 +56,5 @@ struct KelvixSummary {
 // line of x y z per particle, the summary line, the counter lines and the five tail
 // slots A to E (each padded or cut to 70 characters).
 std::string kelvixFileText(const KelvixFile& file, const KelvixSummary& summary);
+
+}  // namespace minimizer

@@ -4,6 +4,8 @@
 #include "minimizer/FortranFormat.h"
 #include "minimizer/KelvixLimits.h"
 
+namespace minimizer {
+
 std::string traceLine(int pass, int particleCount, double energy, int info, double energyChange)
 {
     return " V->" + formatInteger(pass, 2) + " PTS->" + formatInteger(particleCount, 4) +
@@ -22,3 +24,5 @@ std::string passOutputFileName(const std::string& inputName, int particleCount, 
     if (particleCount < kKelvixPassFilesFrom) return inputName;
     return "da" + formatIntegerZeroPadded(particleCount, 4) + "." + formatIntegerZeroPadded(pass + 11, 3);
 }
+
+}  // namespace minimizer

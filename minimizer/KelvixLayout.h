@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace minimizer {
+
 // Each tail slot is written as exactly this many characters.
 constexpr int kTailSlotWidth = 70;
 
@@ -18,3 +20,5 @@ std::string counterLines(int evalF, int evalGradF);
 // particles, otherwise "da" + four-digit count + "." + three-digit tag (pass + 11), e.g.
 // da5000.012.
 std::string passOutputFileName(const std::string& inputName, int particleCount, int pass);
+
+}  // namespace minimizer

@@ -18,6 +18,8 @@
 #include "minimizer/MinimiseCg.h"
 #include "minimizer/ReplaceFile.h"
 
+namespace minimizer {
+
 namespace {
 
 constexpr int kNameLength = 15;
@@ -289,3 +291,5 @@ int runKelvix(std::istream& in, std::ostream& out, std::ostream& err)
     out.flush();
     return 0;
 }
+
+}  // namespace minimizer

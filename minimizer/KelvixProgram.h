@@ -10,6 +10,8 @@
 
 #include "minimizer/KelvixLimits.h"
 
+namespace minimizer {
+
 // Work storage of the minimiser at the capacity (KelvixLimits.h).
 constexpr int kWorkSize = 5 * kMaxCoordinates + 2;
 
@@ -31,3 +33,5 @@ bool passShouldRepeat(int info, double energyChange);
 // the energy). A cluster already at its minimum ends within these of its start, and is
 // not above it; a cluster collapsed by an overshooting line search ends far above.
 bool endsAboveStart(double startEnergy, double endEnergy, int particleCount);
+
+}  // namespace minimizer

@@ -12,6 +12,8 @@
 #include "minimizer/ReplaceFile.h"
 #include "platform/Platform.h"
 
+namespace minimizer {
+
 namespace {
 
 // The number after `key` in a kelvix trace line; NaN when it is missing or unreadable.
@@ -110,3 +112,5 @@ bool runKelvixOn(const std::string& kelvix, const std::string& folder, const std
     }
     return readWhole(work.file(passFiles->back()), relaxed);
 }
+
+}  // namespace minimizer

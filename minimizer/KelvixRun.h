@@ -12,6 +12,8 @@
 #include "minimizer/KelvixLimits.h"
 #include "platform/WorkFolder.h"
 
+namespace minimizer {
+
 // The name of the cluster's copy in the work folder.
 constexpr const char* kKelvixWorkName = "in.txt";
 
@@ -36,3 +38,5 @@ bool readKelvixTrace(const std::string& trace, KelvixRun* job);
 bool runKelvixOn(const std::string& kelvix, const std::string& folder, const std::string& clusterText, int n,
                  KelvixRun* job, std::string* relaxed, std::vector<std::string>* passFiles,
                  platform::WorkFolder& work);
+
+}  // namespace minimizer

@@ -1,6 +1,13 @@
 // kelvix's counted objective (see LjObjective.h) on the sweeps of numerics/.
 #include "minimizer/LjObjective.h"
 
+namespace minimizer {
+
+using numerics::LjEnergyGradientScratch;
+using numerics::LjSweepEnergy;
+using numerics::LjSweepGradient;
+using numerics::LjSweepScratch;
+
 int totEvalF = 0;
 int totEvalGradF = 0;
 
@@ -31,3 +38,5 @@ void LjEnergyGradient(int n, const double* x, double& f, double* g)
     ++totEvalGradF;
     LjEnergyGradientScratch(n, x, f, g, scratch);
 }
+
+}  // namespace minimizer

@@ -11,6 +11,8 @@
 
 #include "numerics/LjSweeps.h"
 
+namespace minimizer {
+
 // Evaluation counters; the program zeroes them once and they accumulate over the run.
 extern int totEvalF;
 extern int totEvalGradF;
@@ -28,3 +30,5 @@ void LjEnergyGradient(int n, const double* x, double& f, double* g);
 
 // Reference form of LjEnergyGradient: LjEnergy, then LjGradient.
 void LjEnergyGradientTwoSweep(int n, const double* x, double& f, double* g);
+
+}  // namespace minimizer

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace minimizer {
+
 namespace {
 
 // Line-search and restart constants, held in single precision.
@@ -237,3 +239,5 @@ void MinimiseCg(CgObjective objective, int n, double* x, double& f, double* g,
         ++restartCount;
     }
 }
+
+}  // namespace minimizer

@@ -8,6 +8,9 @@
 // test and the vector v of the second update are rounded to single precision.
 
 // Objective: f and g (n values) at x.
+
+namespace minimizer {
+
 using CgObjective = void (*)(int n, const double* x, double& f, double* g);
 
 // Exit codes of MinimiseCg.
@@ -27,3 +30,5 @@ enum CgExit {
 void MinimiseCg(CgObjective objective, int n, double* x, double& f, double* g,
                 int& evalCount, int& iterCount, double eps, int& info, int maxEval,
                 double* work, double acc);
+
+}  // namespace minimizer

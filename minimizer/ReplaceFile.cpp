@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+namespace minimizer {
+
 namespace {
 
 std::string folderOf(const std::string& name)
@@ -101,3 +103,5 @@ bool replaceFileWhole(const std::string& name, const std::string& text)
 }
 
 #endif
+
+}  // namespace minimizer

@@ -6,6 +6,8 @@
 
 #include "minimizer/KelvixProgram.h"
 
+using minimizer::runKelvix;
+
 namespace {
 
 const char* const kUsage =

@@ -7,6 +7,8 @@
 
 #include "numerics/LbfgsSteps.h"
 
+namespace numerics {
+
 namespace {
 
 // n values one after the other, every sum serial.
@@ -60,3 +62,5 @@ LbfgsResult Lbfgs::minimise(int n, double* x, std::vector<double>& g, const Lbfg
     if (v.g != g.data()) g.swap(gNew_);   // the final gradient is in g
     return r;
 }
+
+}  // namespace numerics

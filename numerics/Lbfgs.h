@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+namespace numerics {
+
 // Energy at x, gradient into g (both n values).
 using LbfgsObjective = std::function<double(const double* x, double* g)>;
 
@@ -45,3 +47,5 @@ private:
 
 // Largest absolute value of v[0..n-1].
 double largestComponent(int n, const double* v);
+
+}  // namespace numerics

@@ -31,6 +31,8 @@
 
 #include "numerics/Lbfgs.h"
 
+namespace numerics {
+
 // The steps are inlined whole into each caller, with their passes: a caller compiled for
 // a wider instruction set (LjQuench.cpp) then runs all of them on that set.
 #if defined(__GNUC__)
@@ -299,3 +301,5 @@ LBFGS_STEPS_INLINE LbfgsResult minimise(const Layout& layout, double* x, Vectors
 }
 
 }  // namespace lbfgs_steps
+
+}  // namespace numerics

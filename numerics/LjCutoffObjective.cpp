@@ -8,6 +8,11 @@
 #include "common/PairTerm.h"
 #include "numerics/LjSweeps.h"
 
+namespace numerics {
+
+using common::ljEnergyOfInverseSixth;
+using common::ljInverseSixth;
+
 void LjCutoffObjective::build(int count, const double* x)
 {
     ++builds_;
@@ -99,3 +104,5 @@ double LjCutoffObjective::evaluate(int n, const double* x, double* g)
     }
     return e;
 }
+
+}  // namespace numerics

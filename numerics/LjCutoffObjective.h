@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace numerics {
+
 class LjCutoffObjective {
 public:
     LjCutoffObjective(double cutoff, double skin) : cutoff_(cutoff), skin_(skin) {}
@@ -22,3 +24,5 @@ private:
     std::vector<int> start_, pairs_; // pairs_[start_[i] .. start_[i+1]) = partners j > i
     long builds_ = 0;
 };
+
+}  // namespace numerics

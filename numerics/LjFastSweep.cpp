@@ -8,6 +8,12 @@
 #include "common/PairTerm.h"
 #include "numerics/LjSweeps.h"
 
+namespace numerics {
+
+using common::ljEnergyOfInverseSixth;
+using common::ljInverseSixth;
+using common::ljPairSlopeFast;
+
 namespace {
 
 std::atomic<int> forcedWidth{0};
@@ -310,3 +316,5 @@ double LjFastEnergyGradient(int n, const double* x, double* g, LjFastScratch& sc
     }
     return f;
 }
+
+}  // namespace numerics

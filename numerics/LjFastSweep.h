@@ -21,6 +21,8 @@
 
 #include <vector>
 
+namespace numerics {
+
 // Per-axis arrays of one cluster for the lane sweep: count particles in padded slots
 // (LjLanePadded) of each array, the padding slots holding the far-away particles of
 // LjLanePaddingX; rows holds 3 padded values of the sweep's own.
@@ -65,3 +67,5 @@ public:
 // Energy and gradient of the n coordinates (x1 y1 z1 x2 ...); safe to call from several
 // threads at once, each with its own scratch.
 double LjFastEnergyGradient(int n, const double* x, double* g, LjFastScratch& scratch);
+
+}  // namespace numerics

@@ -10,6 +10,12 @@
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
 
+namespace numerics {
+
+using common::ljEnergyOfInverseSixth;
+using common::ljInverseSixth;
+using common::ljPairSlopeFast;
+
 namespace {
 
 constexpr int kBlock = 8;
@@ -383,3 +389,5 @@ double LjNearSweep::evaluate(const double* p, double* g, int count, std::size_t 
     }
     return e;
 }
+
+}  // namespace numerics

@@ -32,6 +32,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace numerics {
+
 class LjNearSweep {
 public:
     LjNearSweep(double cutoff, double skin) : cutoff_(cutoff), skin_(skin) {}
@@ -65,3 +67,5 @@ private:
     std::size_t padded_ = 0;
     long builds_ = 0;
 };
+
+}  // namespace numerics

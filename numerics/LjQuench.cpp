@@ -9,6 +9,8 @@
 #include "numerics/LbfgsSteps.h"
 #include "numerics/LjFastSweep.h"
 
+namespace numerics {
+
 namespace {
 
 // The values of count particles in three axis arrays of stride values. The passes that
@@ -526,3 +528,5 @@ LbfgsResult LjQuench::relaxNearFirst(int n, double* x, const LbfgsSettings& sett
     r.evaluations += r1.evaluations;
     return r;
 }
+
+}  // namespace numerics

@@ -21,6 +21,8 @@
 #include "numerics/LbfgsSteps.h"
 #include "numerics/LjNearSweep.h"
 
+namespace numerics {
+
 // The near pairs of relaxNearFirst: pairs closer than 2.0 (the first four shells of
 // neighbours of a close packing, a fourteenth of all pairs at 1000 particles), listed
 // to 2.3 (the list is rebuilt once a particle has moved by 0.15). Measured on kicked
@@ -72,3 +74,5 @@ private:
     std::unique_ptr<LjNearSweep> near_;
 
 };
+
+}  // namespace numerics

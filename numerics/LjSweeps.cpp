@@ -6,6 +6,11 @@
 
 #include "common/PairTerm.h"
 
+namespace numerics {
+
+using common::ljInverseSixth;
+using common::ljPairSlope;
+
 // Every sweep here adds a pair's energy as f = (h h + f) - 2 h: h h joins the running
 // sum before 2 h leaves it. That is not f + V (V rounded first), so the sums are not the
 // viewer's to the last bit; kelvix's outputs and every result written from these sweeps
@@ -252,3 +257,5 @@ void LjEnergyGradientScratch(int n, const double* x, double& f, double* g, LjSwe
 }
 
 void LjFusedSweepBaseOnly(bool baseOnly) { baseOnlySweep = baseOnly; }
+
+}  // namespace numerics

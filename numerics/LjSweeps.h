@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace numerics {
+
 // Smallest squared pair distance the sweeps use.
 constexpr double kMinSquaredDistance = 1e-13;
 
@@ -37,3 +39,5 @@ void LjEnergyGradientScratch(int n, const double* x, double& f, double* g, LjSwe
 // The fused sweep uses AVX lanes where the processor has them. Tests and benchmarks can
 // hold it to the base instruction set to check and time that path too.
 void LjFusedSweepBaseOnly(bool baseOnly);
+
+}  // namespace numerics

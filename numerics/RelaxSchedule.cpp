@@ -17,6 +17,8 @@
 #include "numerics/LjFastSweep.h"
 #include "numerics/LjSweeps.h"
 
+namespace numerics {
+
 namespace {
 
 constexpr double kGradientTolerance = 1e-5;
@@ -185,3 +187,5 @@ RelaxScheduleResult relaxToConvergence(int n, double* x, RelaxModel& model, cons
     r.energy = energy;
     return r;
 }
+
+}  // namespace numerics

@@ -13,6 +13,8 @@
 
 #include "platform/StopToken.h"
 
+namespace numerics {
+
 // A sum of the energy over part of the pairs, kept from one evaluation to the next (its
 // pair lists): the energy of the n coordinates x1 y1 z1 x2 ..., its gradient into
 // g[0..n-1].
@@ -63,3 +65,5 @@ struct RelaxScheduleResult {
 // ends at its next evaluation (a long pass within a fraction of a second) with
 // `stopped` set. Safe to call from several threads at once, each with its own model.
 RelaxScheduleResult relaxToConvergence(int n, double* x, RelaxModel& model, const platform::StopToken& stop);
+
+}  // namespace numerics

@@ -4,6 +4,10 @@
 
 #include "render/Matrix4.h"
 
+namespace render {
+
+using view::ViewState;
+
 void cameraProjectionMatrix(double aspect, double out[16])
 {
     perspectiveMatrix(kCameraFovY, aspect, kCameraNear, kCameraFar, out);
@@ -44,3 +48,5 @@ Point3 SceneTurn::operator()(const Point3& p) const
     const double y3 = cx_ * y1 - sx_ * z2, z3 = sx_ * y1 + cx_ * z2;                // about x
     return {x2, y3, z3};
 }
+
+}  // namespace render

@@ -13,6 +13,8 @@
 #include "cluster/Point3.h"
 #include "view/ViewState.h"
 
+namespace render {
+
 // Vertical field of view in degrees, and the near and far planes.
 constexpr double kCameraFovY = 45.0;
 constexpr double kCameraNear = 1.0;
@@ -35,13 +37,13 @@ void orthographicProjectionMatrix(double aspect, double out[16]);
 
 // The projection of a view state for a window of this aspect: the orthographic one when
 // v.orthographic is 1, the camera's perspective otherwise.
-void viewProjectionMatrix(const ViewState& v, double aspect, double out[16]);
+void viewProjectionMatrix(const view::ViewState& v, double aspect, double out[16]);
 
 // The scene's turns of one view state, worked out once and applied to many points in
 // double precision: rotZ about z first, then rotY about y, then rotX about x.
 class SceneTurn {
 public:
-    explicit SceneTurn(const ViewState& v);
+    explicit SceneTurn(const view::ViewState& v);
     Point3 operator()(const Point3& p) const;
 
 private:
@@ -54,9 +56,11 @@ private:
 void applyCameraProjection(double aspect);
 
 // Multiplies the current matrix by viewProjectionMatrix's projection.
-void applyViewProjection(const ViewState& v, double aspect);
+void applyViewProjection(const view::ViewState& v, double aspect);
 
 // Multiplies the current model-view by the scene transform of the view state: the
 // translation, then the turns about x, y and z (the scale is applied by the drawing of
 // each position).
-void applySceneTransform(const ViewState& v);
+void applySceneTransform(const view::ViewState& v);
+
+}  // namespace render

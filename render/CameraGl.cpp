@@ -2,6 +2,10 @@
 
 #include "render/Camera.h"
 
+namespace render {
+
+using view::ViewState;
+
 void applyCameraProjection(double aspect) { gluPerspective(kCameraFovY, aspect, kCameraNear, kCameraFar); }
 
 void applyViewProjection(const ViewState& v, double aspect)
@@ -21,3 +25,5 @@ void applySceneTransform(const ViewState& v)
     glRotatef(v.rotY, 0.0f, 1.0f, 0.0f);
     glRotatef(v.rotZ, 0.0f, 0.0f, 1.0f);
 }
+
+}  // namespace render

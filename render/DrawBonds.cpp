@@ -12,6 +12,11 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+namespace render {
+
+using analysis::inShellRange;
+using analysis::passesClip;
+
 namespace {
 
 
@@ -144,3 +149,5 @@ void drawLatticeBox(Cluster& c, float scale)
     }
     glPopMatrix();
 }
+
+}  // namespace render

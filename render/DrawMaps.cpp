@@ -12,6 +12,22 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+namespace render {
+
+using analysis::energyGridPoints;
+using analysis::EnergyRange;
+using analysis::energyShade;
+using analysis::finiteEnergyRange;
+using analysis::probeEnergies;
+using analysis::ProbeMapKey;
+using analysis::probeMapKey;
+using analysis::ProbeMapMemo;
+using analysis::ShellSample;
+using analysis::shellSamplesWithEnergies;
+using analysis::siteMapPoints;
+using analysis::SiteShade;
+using analysis::siteShade;
+
 namespace {
 
 // Where a map sphere lands on the screen. Most map spheres are far smaller than a pixel;
@@ -206,3 +222,5 @@ void drawProbeMap(Cluster& c, float scale)
         glPopMatrix();
     }
 }
+
+}  // namespace render

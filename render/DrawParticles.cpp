@@ -17,6 +17,13 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+namespace render {
+
+using analysis::inShellRange;
+using analysis::passesClip;
+
+using view::ParticleColours;
+
 namespace {
 
 
@@ -287,3 +294,5 @@ void drawOutlines(const Cluster& c, float scale, int mode, double radius, bool o
     glPopMatrix();
     glPopAttrib();
 }
+
+}  // namespace render

@@ -2,6 +2,10 @@
 
 #include "common/Fatal.h"
 
+namespace render {
+
+using common::FatalIf;
+
 namespace {
 
 const DrawingToolkit*& installed()
@@ -19,3 +23,5 @@ const DrawingToolkit& drawingToolkit()
 }
 
 void useDrawingToolkit(const DrawingToolkit& toolkit) { installed() = &toolkit; }
+
+}  // namespace render

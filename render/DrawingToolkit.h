@@ -7,6 +7,9 @@
 // first frame.
 
 // The bitmap fonts of the particle labels, in the order of the toolkit's font names.
+
+namespace render {
+
 enum LabelFont : int {
     kFont9By15,
     kFont8By13,
@@ -31,3 +34,5 @@ struct DrawingToolkit {
 // The installed table. Drawing with none installed ends the process with a diagnostic.
 const DrawingToolkit& drawingToolkit();
 void useDrawingToolkit(const DrawingToolkit& toolkit);
+
+}  // namespace render

@@ -10,6 +10,10 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+namespace render {
+
+using view::ViewState;
+
 namespace {
 
 // The largest particle shape (the wire sphere of display mode 0), in eye units.
@@ -143,3 +147,4 @@ bool fitToWindow(ViewState& v, int width, int height)
     return true;
 }
 
+}  // namespace render

@@ -6,6 +6,8 @@
 
 #include "view/ViewState.h"
 
+namespace render {
+
 // Distance of the fitted cluster's centre from the eye: the start-up view's distance.
 constexpr double kFitDistance = 300.0;
 
@@ -19,4 +21,6 @@ constexpr double kFitDistance = 300.0;
 // inside that span, edges and all; a figure drawn through the parallel projection
 // (ViewState::orthographic) is fitted through it. False, with nothing changed, when there is no cluster
 // or all its particles lie on one point.
-bool fitToWindow(ViewState& v, int width, int height);
+bool fitToWindow(view::ViewState& v, int width, int height);
+
+}  // namespace render

@@ -7,6 +7,10 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+namespace render {
+
+using view::ParticleColours;
+
 // Shell colours: rows 0..13 as listed, rows 14..30 repeat rows 4..13 with period 10.
 static const float kColourRows[14][3] = {
     {1.0f, 0.0f, 0.0f},   {0.0f, 1.0f, 0.0f},   {0.0f, 0.0f, 1.0f},   {1.0f, 1.0f, 0.0f},
@@ -109,3 +113,5 @@ FlatPoint flatProject(float x, float y, float z, float R)
     }
     return p;
 }
+
+}  // namespace render

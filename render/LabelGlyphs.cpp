@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+namespace render {
+
 namespace {
 
 // Per font the blank and the ten digits: character, width, height, origin x and y,
@@ -151,3 +153,5 @@ void drawLabelGlyph(const LabelGlyph& g, int scale)
              static_cast<float>(g.advance), 0.0f, g.bits);
     glPopClientAttrib();
 }
+
+}  // namespace render

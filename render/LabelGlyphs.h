@@ -6,6 +6,8 @@
 
 #include "render/DrawingToolkit.h"
 
+namespace render {
+
 // The fonts are numbered as LabelFont (render/DrawingToolkit.h): 9 by 15, 8 by 13, Times
 // Roman 10 and 24, Helvetica 10, 12 and 18.
 
@@ -23,3 +25,5 @@ const LabelGlyph* labelGlyph(int font, int character);
 // Draws it at the current raster position and moves the position on. scale > 1 draws
 // each bit of the glyph as a square of scale x scale pixels (labels of a large figure).
 void drawLabelGlyph(const LabelGlyph& glyph, int scale = 1);
+
+}  // namespace render

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace render {
+
 void perspectiveMatrix(double fovy, double aspect, double zNear, double zFar, double m[16])
 {
     const double radians = fovy / 2.0 * M_PI / 180.0;
@@ -88,3 +90,5 @@ bool unProject(double winX, double winY, double winZ, const double modelView[16]
     out = {o[0] / o[3], o[1] / o[3], o[2] / o[3]};
     return true;
 }
+
+}  // namespace render

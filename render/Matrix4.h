@@ -5,6 +5,8 @@
 
 #include "cluster/Point3.h"
 
+namespace render {
+
 // gluPerspective(fovy degrees, aspect, zNear, zFar) as a column-major matrix.
 void perspectiveMatrix(double fovy, double aspect, double zNear, double zFar, double out[16]);
 
@@ -19,3 +21,5 @@ bool invertMatrix(const double m[16], double out[16]);
 // matrix is singular or the point lies at infinity.
 bool unProject(double winX, double winY, double winZ, const double modelView[16],
                const double projection[16], const int viewport[4], Point3& out);
+
+}  // namespace render

@@ -7,6 +7,8 @@
 
 #include "platform/Platform.h"
 
+namespace render {
+
 namespace {
 
 // Address space a picture takes beyond what the program has mapped before the context is
@@ -121,3 +123,5 @@ std::vector<unsigned char> OffscreenContext::readRgba() const
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
 }
+
+}  // namespace render

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace render {
+
 class OffscreenContext {
 public:
     OffscreenContext() = default;
@@ -32,3 +34,5 @@ private:
     unsigned frameBuffer_ = 0, colour_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
 };
+
+}  // namespace render

@@ -6,6 +6,10 @@
 #include "render/SceneDraw.h"
 #include "render/WindowToolkit.h"
 
+namespace render {
+
+using view::ViewState;
+
 void setUpViewerGraphicsState(int width, int height)
 {
     useDrawingToolkit(windowToolkit());
@@ -33,3 +37,5 @@ std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
+
+}  // namespace render

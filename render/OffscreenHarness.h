@@ -8,6 +8,8 @@
 
 #include "view/ViewState.h"
 
+namespace render {
+
 // The window toolkit's shapes for the drawing; depth test, counter-clockwise front faces,
 // back-face culling, white clear colour, the whole-window viewport and the 45-degree
 // perspective of the viewer.
@@ -19,4 +21,6 @@ void setUpViewerGraphicsState(int width, int height);
 void runInViewerWindow(int size, void (*body)());
 
 // The scene drawn into the back buffer and read back as RGBA bytes (after glFinish).
-std::vector<unsigned char> drawAndReadFrame(ViewState& v, int width, int height);
+std::vector<unsigned char> drawAndReadFrame(view::ViewState& v, int width, int height);
+
+}  // namespace render

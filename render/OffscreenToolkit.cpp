@@ -5,6 +5,8 @@
 #include "render/LabelGlyphs.h"
 #include "render/Tessellation.h"
 
+namespace render {
+
 namespace {
 
 void bitmapCharacter(LabelFont font, int character)
@@ -28,3 +30,5 @@ const DrawingToolkit& offscreenToolkit()
                                         bitmapCharacter, swapBuffers};
     return toolkit;
 }
+
+}  // namespace render

@@ -7,9 +7,13 @@
 
 #include "render/DrawingToolkit.h"
 
+namespace render {
+
 const DrawingToolkit& offscreenToolkit();
 
 // The size of the label characters it draws: each bit of a glyph as a square of this many
 // pixels a side (1, the window's characters, by default; clustertool render
 // --label-scale and --antialias set it for a figure).
 int& offscreenLabelScale();
+
+}  // namespace render

@@ -5,6 +5,10 @@
 #include "analysis/Visibility.h"
 #include "render/Camera.h"
 
+namespace render {
+
+using analysis::inShellRange;
+
 // ---- hit test -------------------------------------------------------------------------------
 
 static PickMatrices defaultPickMatrices()
@@ -39,3 +43,5 @@ int hitTest(const Cluster& c, int x, int y, const PickMatrices& m)
     }
     return -1;
 }
+
+}  // namespace render

@@ -9,6 +9,8 @@
 #include "cluster/Point3.h"
 #include "render/Matrix4.h"
 
+namespace render {
+
 // The viewport and the matrices a pick is made with.
 struct PickMatrices {
     int viewport[4] = {0, 0, 600, 600};
@@ -24,3 +26,5 @@ std::function<PickMatrices()>& pickMatricesSource();
 // Index of the first particle (in index order, within the shell range) whose recorded
 // eye position lies within 2 eye units of the pointer ray at (x, y); -1 for none.
 int hitTest(const Cluster& c, int x, int y, const PickMatrices& m);
+
+}  // namespace render

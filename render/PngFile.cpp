@@ -7,6 +7,8 @@
 
 #include "platform/Platform.h"
 
+namespace render {
+
 namespace {
 
 // libpng reports errors through a long jump out of the call that failed; the message goes
@@ -146,3 +148,5 @@ bool readPng(const std::string& path, int* width, int* height, std::vector<unsig
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
+
+}  // namespace render

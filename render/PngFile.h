@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace render {
+
 // Writes width x height RGB pixels given bottom row first, as the graphics library reads
 // them back; the file holds the top row first. False, with the reason in *why, on any
 // failure (then nothing is left at path that was not there before).
@@ -24,3 +26,5 @@ bool pngBytesBottomUp(int width, int height, bool alpha, const std::vector<unsig
 
 // Reads an 8-bit RGB or RGBA PNG file into RGB bytes, top row first. False on any failure.
 bool readPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb);
+
+}  // namespace render

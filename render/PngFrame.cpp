@@ -7,6 +7,10 @@
 #include "render/PngFile.h"
 #include "render/SceneDraw.h"
 
+namespace render {
+
+using view::ViewState;
+
 bool saveFrameAsPng(ViewState& v, const std::string& path, std::string* why)
 {
     GLint viewport[4] = {0, 0, 0, 0};
@@ -20,3 +24,5 @@ bool saveFrameAsPng(ViewState& v, const std::string& path, std::string* why)
     glReadPixels(viewport[0], viewport[1], width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return writePngBottomUp(path, width, height, rgb, why);
 }
+
+}  // namespace render

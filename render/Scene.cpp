@@ -8,6 +8,10 @@
 #include "render/SceneDraw.h"
 #include "render/Shapes.h"
 
+namespace render {
+
+using view::ViewState;
+
 void drawReferenceFrame(float scale)
 {
     const double s = scale;
@@ -168,3 +172,5 @@ void applyWindowProjection(int width, int height, const ViewState& v)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
+
+}  // namespace render

@@ -3,6 +3,8 @@
 
 #include "view/ViewState.h"
 
+namespace render {
+
 struct FlatPoint {
     float u = 0, v = 0;
     int poleFlag = 0;
@@ -22,7 +24,7 @@ const float* classColour(int particleClass);
 // The colour a frame gives particle i (0-based): by shell as the window draws it (the
 // shell-1 colour for all when uniformColour is 1, one blue for a cluster of
 // kLargeDrawingFrom particles or more), by its class, or the one colour of colours.
-void particleColour(const Cluster& c, int i, int uniformColour, const ParticleColours& colours, float out[3]);
+void particleColour(const Cluster& c, int i, int uniformColour, const view::ParticleColours& colours, float out[3]);
 
 // The size of the shape the frame draws for a particle in display mode 0..2, in eye units:
 // the radius of its sphere, or for the cubes of a large cluster half the cube's edge; 0
@@ -31,7 +33,7 @@ void particleColour(const Cluster& c, int i, int uniformColour, const ParticleCo
 // one 0.4 of it, whatever the zoom.
 double particleShapeSize(int mode, bool on, bool large, double radius = 0.0);
 
-void displayScene(ViewState& v);
+void displayScene(view::ViewState& v);
 
 // The graphics state the viewer sets once at start-up: depth test, counter-clockwise
 // front faces, back-face culling, clear colour white.
@@ -41,4 +43,6 @@ void applyStartUpGraphicsState();
 // taken as 1), a 45-degree perspective from 1 to 425, then an identity model-view matrix.
 void applyWindowProjection(int width, int height);
 // The same through the projection of a view state (orthographic for a figure that asks).
-void applyWindowProjection(int width, int height, const ViewState& v);
+void applyWindowProjection(int width, int height, const view::ViewState& v);
+
+}  // namespace render

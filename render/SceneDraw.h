@@ -4,8 +4,12 @@
 
 #include "view/ViewState.h"
 
+namespace render {
+
 // Everything displayScene draws, without the buffer swap.
-void drawScene(ViewState& v);
+void drawScene(view::ViewState& v);
 
 // The axes at the current origin, 0.25 * scale long, with stepped arrowheads.
 void drawReferenceFrame(float scale);
+
+}  // namespace render

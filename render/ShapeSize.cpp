@@ -1,5 +1,7 @@
 #include "render/Scene.h"
 
+namespace render {
+
 double particleShapeSize(int mode, bool on, bool large, double radius)
 {
     if (mode == 2 && !on) return 0.0;
@@ -9,3 +11,5 @@ double particleShapeSize(int mode, bool on, bool large, double radius)
     if (mode == 1) return on ? 2.0 : 0.8;
     return 1.5;
 }
+
+}  // namespace render

@@ -9,6 +9,8 @@
 #include "render/DrawingToolkit.h"
 #include "render/SphereTriangles.h"
 
+namespace render {
+
 bool& shapeCaching()
 {
     static bool enabled = true;
@@ -124,3 +126,5 @@ void ScreenView::load()
     centresOnly = polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL && sampleBuffers == 0 &&
                   !glIsEnabled(GL_POLYGON_SMOOTH) && !arraysOn;
 }
+
+}  // namespace render

@@ -7,6 +7,8 @@
 // model-view matrix back per particle: the plain form, kept for the benchmark and for
 // the frame comparison that shows both forms give the same picture.
 
+namespace render {
+
 bool& shapeCaching();
 
 void solidSphere(double radius, int slices, int stacks);
@@ -38,3 +40,5 @@ struct ScreenView {
                          // arrays on: a triangle that holds no pixel centre draws nothing
     void load();
 };
+
+}  // namespace render

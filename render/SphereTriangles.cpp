@@ -19,6 +19,8 @@
 #include "render/DrawingToolkit.h"
 #include "render/Shapes.h"
 
+namespace render {
+
 namespace {
 
 // How far, in pixels, a window coordinate the graphics library computes may lie from the
@@ -595,3 +597,5 @@ bool SphereTriangles::draw(const EyeMatrix& eye, const ScreenView& screen, bool 
     glDisableClientState(GL_VERTEX_ARRAY);
     return true;
 }
+
+}  // namespace render

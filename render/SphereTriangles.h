@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace render {
+
 struct EyeMatrix;
 struct ScreenView;
 
@@ -60,3 +62,5 @@ private:
     std::vector<unsigned short> candidates_;
     std::vector<float> kept_;
 };
+
+}  // namespace render

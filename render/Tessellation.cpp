@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace render {
+
 namespace tessellation {
 
 namespace {
@@ -200,3 +202,5 @@ void solidCube(double size) { drawSolid(cubeMesh(size, false)); }
 void wireCube(double size) { drawWire(cubeMesh(size, true), GL_LINE_LOOP); }
 
 }  // namespace tessellation
+
+}  // namespace render

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace render {
+
 namespace tessellation {
 
 // The vertices, normals and primitives of one shape, x y z per vertex and normal.
@@ -29,3 +31,5 @@ void solidCube(double size);
 void wireCube(double size);
 
 }  // namespace tessellation
+
+}  // namespace render

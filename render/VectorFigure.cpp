@@ -10,6 +10,8 @@
 
 #include "platform/Platform.h"
 
+namespace render {
+
 namespace {
 
 // cairo writes through this callback into the temporary file of the figure.
@@ -166,3 +168,5 @@ bool vectorFigureBytes(VectorFormat format, const VectorScene& scene, const Vect
     if (why) *why = std::string("the figure cannot be made: ") + cairo_status_to_string(status);
     return false;
 }
+
+}  // namespace render

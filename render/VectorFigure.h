@@ -8,6 +8,8 @@
 
 #include "render/VectorScene.h"
 
+namespace render {
+
 enum class VectorFormat { Svg, Pdf };
 
 struct VectorStyle {
@@ -28,3 +30,5 @@ bool writeVectorFigure(const std::string& path, VectorFormat format, const Vecto
 // standard output. False with *why.
 bool vectorFigureBytes(VectorFormat format, const VectorScene& scene, const VectorStyle& style, std::string* bytes,
                        std::string* why);
+
+}  // namespace render

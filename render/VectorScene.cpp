@@ -11,6 +11,14 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+namespace render {
+
+using analysis::inShellRange;
+using analysis::passesClip;
+
+using view::ParticleColours;
+using view::ViewState;
+
 namespace {
 
 struct Projector {
@@ -153,3 +161,5 @@ VectorScene vectorSceneOf(ViewState& v, int width, int height)
     }
     return out;
 }
+
+}  // namespace render

@@ -10,6 +10,8 @@
 
 #include "view/ViewState.h"
 
+namespace render {
+
 struct VectorDisc {
     double x = 0, y = 0, radius = 0;   // window pixels
     double depth = 0;                  // distance in front of the eye
@@ -36,4 +38,6 @@ struct VectorScene {
 // The current cluster is drawn in its display mode, the
 // overlay one mode lower, as the frame draws them; probe maps, the probe sphere, force
 // arrows, the lattice box and the reference frame are not part of a figure.
-VectorScene vectorSceneOf(ViewState& v, int width, int height);
+VectorScene vectorSceneOf(view::ViewState& v, int width, int height);
+
+}  // namespace render

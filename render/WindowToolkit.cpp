@@ -2,6 +2,8 @@
 
 #include <GL/freeglut.h>
 
+namespace render {
+
 namespace {
 
 void solidSphere(double radius, int slices, int stacks) { glutSolidSphere(radius, slices, stacks); }
@@ -26,3 +28,5 @@ const DrawingToolkit& windowToolkit()
     static const DrawingToolkit toolkit{solidSphere, wireSphere, solidCube, bitmapCharacter, swapBuffers};
     return toolkit;
 }
+
+}  // namespace render

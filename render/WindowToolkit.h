@@ -5,4 +5,8 @@
 
 #include "render/DrawingToolkit.h"
 
+namespace render {
+
 const DrawingToolkit& windowToolkit();
+
+}  // namespace render

@@ -24,6 +24,14 @@
 #include "report/Figure.h"
 #include "records/RecordService.h"
 
+using numerics::LjFastEnergyGradient;
+using numerics::LjFastScratch;
+
+using analysis::structureLabel;
+using analysis::structureType;
+
+using common::ljPairEnergy;
+
 namespace report {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "search/Population.h"
 #include "search/SurfaceMoves.h"
 
+using numerics::kQuenchNearFirstFrom;
+
 namespace search {
 
 namespace {

@@ -9,6 +9,10 @@
 #include "cluster/Point3.h"
 #include "common/PairTerm.h"
 
+using analysis::CellGrid;
+
+using common::ljPairEnergy;
+
 namespace search {
 
 namespace {

@@ -13,6 +13,8 @@
 #include "common/PairTerm.h"
 #include "search/GrowthSites.h"
 
+using common::ljPairEnergy;
+
 namespace search {
 
 namespace {

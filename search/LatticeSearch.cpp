@@ -6,6 +6,8 @@
 #include "search/ParticleEnergies.h"
 #include "search/SurfaceSites.h"
 
+using common::ljPairEnergy;
+
 namespace search {
 
 namespace {

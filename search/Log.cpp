@@ -12,6 +12,8 @@
 #include "common/Version.h"
 #include "search/RoundPlan.h"
 
+using common::kClusterlabVersion;
+
 namespace search {
 
 // The git describe of the source when the build was configured ("" without git).

@@ -8,6 +8,9 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
+using analysis::centreOnOrigin;
+using analysis::turnOnto;
+
 namespace search {
 
 std::string minimaFileName(const RecordPlace& place, int n)

@@ -3,6 +3,8 @@
 
 #include "common/PairTerm.h"
 
+using common::ljPairEnergy;
+
 namespace search {
 
 std::vector<double> particleEnergies(const Coordinates& x)

@@ -1,6 +1,8 @@
 // The quench of a walk (see Quench.h).
 #include "search/Quench.h"
 
+using numerics::kQuenchNearFirstFrom;
+
 namespace search {
 
 LaneQuench::LaneQuench(double tolerance) { settings_.gradientTolerance = tolerance; }

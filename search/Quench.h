@@ -38,8 +38,8 @@ public:
     double relaxStart(Coordinates& x) override;
 
 private:
-    LjQuench quench_;
-    LbfgsSettings settings_;
+    numerics::LjQuench quench_;
+    numerics::LbfgsSettings settings_;
 };
 
 }  // namespace search

@@ -5,6 +5,16 @@
 #include "numerics/Lbfgs.h"
 #include "numerics/LjSweeps.h"
 
+using minimizer::formatGeneral;
+using minimizer::formatInteger;
+
+using numerics::Lbfgs;
+using numerics::LbfgsObjective;
+using numerics::LbfgsResult;
+using numerics::LbfgsSettings;
+using numerics::LjEnergyGradientScratch;
+using numerics::LjSweepScratch;
+
 namespace search {
 
 RecordPlace recordPlaceOf(const std::string& tablePath)

@@ -8,6 +8,10 @@
 #include "search/BestStore.h"
 #include "search/LatticeCuts.h"
 
+using numerics::kQuenchNearFirstFrom;
+using numerics::LbfgsSettings;
+using numerics::LjQuench;
+
 namespace search {
 
 bool RecordStarts::next(SearchRandom&, Coordinates& x)

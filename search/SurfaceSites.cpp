@@ -9,6 +9,10 @@
 #include "cluster/Point3.h"
 #include "search/GrowthSites.h"
 
+using analysis::CellGrid;
+
+using common::ljPairEnergy;
+
 namespace search {
 
 namespace {

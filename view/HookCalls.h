@@ -11,6 +11,8 @@
 #include "platform/Platform.h"
 #include "view/Hooks.h"
 
+namespace view {
+
 inline void callRedisplay()
 {
     if (hooks().requestRedisplay) hooks().requestRedisplay();
@@ -56,3 +58,5 @@ inline void callSetIdleActive(bool active)
 {
     if (hooks().setIdleActive) hooks().setIdleActive(active);
 }
+
+}  // namespace view

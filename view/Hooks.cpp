@@ -6,6 +6,8 @@
 
 #include "platform/Platform.h"
 
+namespace view {
+
 // The defaults work with no window: a redraw request and the idle switch do nothing,
 // quitting flushes the console and ends the process, the file dialog and the pause are
 // the platform's.
@@ -33,3 +35,5 @@ ViewerHooks& hooks()
     static ViewerHooks h = makeDefaultHooks();
     return h;
 }
+
+}  // namespace view

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace view {
+
 struct ViewerHooks {
     std::function<void()> requestRedisplay;          // default: nothing
     std::function<void(int status)> quitProgram;     // default: flush and exit(status)
@@ -26,3 +28,5 @@ struct ViewerHooks {
 };
 
 ViewerHooks& hooks();
+
+}  // namespace view

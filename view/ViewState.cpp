@@ -2,6 +2,11 @@
 #include "analysis/Shells.h"
 #include "view/ViewState.h"
 
+using analysis::centre;
+using analysis::shellsFromStructuralCentre;
+
+namespace view {
+
 ViewState view;
 
 void resetView(ViewState& v)
@@ -31,3 +36,5 @@ void applyOpeningSettings(ViewState& v, const Cluster& opened)
     v.showGradient = 0;
     v.centreCount = 0;
 }
+
+}  // namespace view

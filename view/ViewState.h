@@ -13,6 +13,8 @@
 #include "common/Array.h"
 #include "platform/Platform.h"
 
+namespace view {
+
 // Every frame of an XYZ file of several frames (a trajectory, or the lowest minima a
 // search keeps), read once, so that playback can show them without reading it again.
 struct XyzFrames {
@@ -59,7 +61,7 @@ struct ViewState {
 
     // ---- picking -------------------------------------------------------------------------
     int selected = -1;          // slot of the last pick in selPoints, -1 none
-    Array<int> selPoints;       // [0..3]
+    common::Array<int> selPoints;       // [0..3]
     int centreCount = 0;
     int centreParticle = 0;
     int overlayCentreParticle = 0;
@@ -151,3 +153,9 @@ void resetView(ViewState& v);
 // at start-up, clustertool render's first frame): its count as the opened one, solid
 // particles, its own wire mode, no energy map, no gradient, no picked centres.
 void applyOpeningSettings(ViewState& v, const Cluster& opened);
+
+}  // namespace view
+
+// workflows/ still names the type without the namespace, until it takes a namespace of
+// its own.
+using view::ViewState;

@@ -7,6 +7,8 @@
 
 #include "view/ViewState.h"
 
+namespace viewer {
+
 // ---- toolkit callbacks ------------------------------------------------------------------
 void onKey(int key, int x, int y);
 // shift: the key came with Shift held (the arrows then turn by kShiftArrowDegrees).
@@ -21,8 +23,8 @@ constexpr int kSavePictureEntry = 110;   // "Save picture (PNG)"
 void savePicture();
 
 // ---- status report ------------------------------------------------------------------------
-std::string statusReport(ViewState& v);   // refreshes pt, |g|, T, V.On; returns the text
-void printStatus(ViewState& v);           // prints statusReport and flushes
+std::string statusReport(view::ViewState& v);   // refreshes pt, |g|, T, V.On; returns the text
+void printStatus(view::ViewState& v);           // prints statusReport and flushes
 
 // ---- records other programs write ----------------------------------------------------------
 // While a search (or another viewer, or clustertool relax) records into TabPot.dat, a
@@ -33,9 +35,9 @@ void printStatus(ViewState& v);           // prints statusReport and flushes
 constexpr int kTableWatchMilliseconds = 1000;
 // Takes the shown size's entry as known and starts the timer (through the startTimer
 // hook); every tick runs noticeNewRecord and starts the timer again.
-void startTableWatch(ViewState& v);
+void startTableWatch(view::ViewState& v);
 // One look: true when it printed the line of a new record.
-bool noticeNewRecord(ViewState& v);
+bool noticeNewRecord(view::ViewState& v);
 
 // ---- file opening -----------------------------------------------------------------------------
 // Every load while the viewer runs goes through formats::loadClusterFile (formats/Formats.h).
@@ -51,8 +53,8 @@ enum class BadFile { report, endProgram };
 // caller that makes the opened cluster the current one passes frames (the view's
 // currentFrames): an opened file then leaves all its frames there when it holds more
 // than one, and nothing otherwise, so the frames of an earlier file are forgotten.
-std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad = BadFile::report,
-                                           XyzFrames* frames = nullptr);
+std::unique_ptr<Cluster> openClusterDialog(view::ViewState& v, BadFile onBad = BadFile::report,
+                                           view::XyzFrames* frames = nullptr);
 
 // Playback's load: a file that does not exist prints "*** File NOT Found *** =>name"
 // (missing, when given, is then set); one that cannot be loaded prints its reason.
@@ -62,7 +64,7 @@ std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing 
 // Menu entry "Export XYZ": the switched-on particles of the current cluster to
 // "da%03d.xyz" (their count) in sigma units; prints the name and returns it (empty when
 // there is nothing to write or the write failed, which prints one line saying why).
-std::string exportXyz(ViewState& v);
+std::string exportXyz(view::ViewState& v);
 constexpr int kMenuExportXyz = 111;       // its value in the right-button menu
 
 // ---- frames -----------------------------------------------------------------------------------------
@@ -71,7 +73,7 @@ constexpr int kMenuExportXyz = 111;       // its value in the right-button menu
 // came from (ViewState::currentFrames) becomes the current cluster, as a playback step
 // shows it, with one line naming it; at the first or the last frame one line says so and
 // nothing changes. False, with nothing printed, when the current cluster has no frames.
-bool stepFrame(ViewState& v, int direction);
+bool stepFrame(view::ViewState& v, int direction);
 constexpr char kPreviousFrameKey = '[', kNextFrameKey = ']';
 constexpr int kMenuPreviousFrame = 112, kMenuNextFrame = 113;
 
@@ -81,7 +83,9 @@ constexpr int kMenuPreviousFrame = 112, kMenuNextFrame = 113;
 const char* keysHelpText();
 
 // ---- edit-mode tables ---------------------------------------------------------------------------
-void table0(ViewState& v, int key, int x, int y);
-void table1(ViewState& v, int key, int x, int y);
-void table2(ViewState& v, int key, int x, int y);
-void table3(ViewState& v, int key, int x, int y);
+void table0(view::ViewState& v, int key, int x, int y);
+void table1(view::ViewState& v, int key, int x, int y);
+void table2(view::ViewState& v, int key, int x, int y);
+void table3(view::ViewState& v, int key, int x, int y);
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "view/ViewState.h"
 
+namespace viewer {
+
 // ---- rotation key rule --------------------------------------------------------------
 // Decreasing wraps only when the angle becomes negative (0 stays 0), increasing only
 // when it exceeds 360 (360 stays 360), so angles stay in [0, 360].
@@ -64,12 +66,14 @@ inline ShellRange fcRange(int shell)
 inline bool rangeFits(const ShellRange& r, int n) { return 0 <= r.in && r.in <= n && r.fi <= n; }
 
 // ---- shell and range switches (current cluster; nothing without one) ---------------------
-void switchShellOff(ViewState& v);   // every particle with capa == shellMax off
-void switchShellOn(ViewState& v);    // ... on
-void switchFCRange(ViewState& v, int c, int on);
-void switchICRange(ViewState& v, int c, int on);
-void switchFCRangesBelow(ViewState& v);   // FC ranges of shells 2 .. shellMax-1 off
+void switchShellOff(view::ViewState& v);   // every particle with capa == shellMax off
+void switchShellOn(view::ViewState& v);    // ... on
+void switchFCRange(view::ViewState& v, int c, int on);
+void switchICRange(view::ViewState& v, int c, int on);
+void switchFCRangesBelow(view::ViewState& v);   // FC ranges of shells 2 .. shellMax-1 off
 
 // ---- probe sphere ------------------------------------------------------------------------
 // Moves the sphere centre by k (+1 or -1) times the drift step, then applies the sphere.
-void driftProbeSphere(ViewState& v, int k);
+void driftProbeSphere(view::ViewState& v, int k);
+
+}  // namespace viewer

@@ -8,6 +8,10 @@
 #include "platform/Platform.h"
 #include "viewer/Commands.h"
 
+namespace viewer {
+
+using view::ViewState;
+
 std::string exportXyz(ViewState& v)
 {
     Cluster* c = v.currentCluster.get();
@@ -38,3 +42,5 @@ std::string exportXyz(ViewState& v)
     std::fflush(stdout);
     return name;
 }
+
+}  // namespace viewer

@@ -18,6 +18,23 @@
 #include "viewer/Commands.h"
 #include "viewer/PointerCommands.h"
 
+namespace viewer {
+
+using view::view;
+
+using render::applyStartUpGraphicsState;
+using render::applyWindowProjection;
+using render::displayScene;
+using render::PickMatrices;
+using render::pickMatricesSource;
+using render::saveFrameAsPng;
+using render::useDrawingToolkit;
+using render::windowToolkit;
+
+using view::hooks;
+using view::ViewerHooks;
+using view::ViewState;
+
 // ---- command line ------------------------------------------------------------------------
 
 namespace {
@@ -239,3 +256,5 @@ void onMouse(int button, int state, int x, int y) {
     pointerButton(view, pointerButtonOf(button), state == GLUT_DOWN,
                   (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0, x, y);
 }
+
+}  // namespace viewer

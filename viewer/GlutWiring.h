@@ -8,6 +8,8 @@
 
 #include "view/ViewState.h"
 
+namespace viewer {
+
 // The command line split into the toolkit's own options and the cluster file to open at
 // start-up. The toolkit's options are those GLUT understands itself ("-display NAME",
 // "-geometry WxH+X+Y", "-direct", "-indirect", "-iconic", "-gldebug", "-sync").
@@ -23,8 +25,8 @@ CommandLine splitCommandLine(int argc, const char* const* argv);
 const char* usageLine();
 
 // Window set-up in start-up order. Each step relies on the previous one.
-void initToolkitAndWindow(const CommandLine& cl, ViewState& v);   // glutInit ... window
-void installToolkitHooks(ViewState& v);   // redraw, quit, idle switch, pick matrices
+void initToolkitAndWindow(const CommandLine& cl, view::ViewState& v);   // glutInit ... window
+void installToolkitHooks(view::ViewState& v);   // redraw, quit, idle switch, pick matrices
 void buildMenus();
 void installCallbacks();
 void setUpGraphicsState();   // the drawing toolkit (the window one) and the start-up state
@@ -33,3 +35,5 @@ void setUpGraphicsState();   // the drawing toolkit (the window one) and the sta
 // Callbacks of this file (the others live with the commands and the renderer).
 void onReshape(int width, int height);
 void onMouse(int button, int state, int x, int y);
+
+}  // namespace viewer

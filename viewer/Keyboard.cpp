@@ -6,6 +6,16 @@
 #include "viewer/PointerCommands.h"
 #include "workflows/Workflows.h"
 
+namespace viewer {
+
+using view::view;
+
+using render::fitToWindow;
+
+using view::callQuit;
+using view::callRedisplay;
+using view::ViewState;
+
 namespace {
 
 // The keys that the main menu entries 0..9 send; each entry behaves exactly like its key.
@@ -115,3 +125,5 @@ void onMenu(int value)
     callRedisplay();
     printStatus(view);
 }
+
+}  // namespace viewer

@@ -3,6 +3,8 @@
 
 #include "viewer/Commands.h"
 
+namespace viewer {
+
 const char* keysHelpText()
 {
     return "  Keys go to the graphics window; the console shows each key and a status report.\n"
@@ -93,3 +95,5 @@ const char* keysHelpText()
            "  button opens the menu: the keys above, four colour submenus, Fit to window,\n"
            "  Shaded spheres, Save picture (PNG), Export XYZ, Previous frame, Next frame.\n";
 }
+
+}  // namespace viewer

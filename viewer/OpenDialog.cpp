@@ -9,6 +9,16 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
+namespace viewer {
+
+using analysis::analyseOnLoad;
+using analysis::loadCluster;
+
+using view::applyOpeningSettings;
+using view::callChooseFile;
+using view::ViewState;
+using view::XyzFrames;
+
 namespace {
 
 // An XYZ file or a coordinate list, read once: the cluster of its last frame (of its
@@ -97,3 +107,5 @@ std::unique_ptr<Cluster> openClusterDialog(ViewState& v, BadFile onBad, XyzFrame
     applyOpeningSettings(v, *cluster);
     return cluster;
 }
+
+}  // namespace viewer

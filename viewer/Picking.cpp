@@ -19,6 +19,22 @@
 #include "view/HookCalls.h"
 #include "viewer/ProbeSphere.h"
 
+namespace viewer {
+
+using render::hitTest;
+using render::pickMatricesSource;
+
+using analysis::alignDirection;
+using analysis::position;
+using analysis::setOn;
+using analysis::shellsFromCentre;
+using analysis::toggleCentre;
+using analysis::translate;
+using analysis::tryLoadCluster;
+
+using view::callQuit;
+using view::ViewState;
+
 static int pick(const Cluster& c, int x, int y)
 {
     return hitTest(c, x, y, pickMatricesSource()());
@@ -251,3 +267,5 @@ void addParticleAtSelection(ViewState& v)
     v.pt = v.currentCluster->PotLj();
     v.selected = -1;
 }
+
+}  // namespace viewer

@@ -6,12 +6,16 @@
 #include "render/PickMath.h"
 #include "view/ViewState.h"
 
-void pickToggle(ViewState& v, int x, int y);
-void pickCentre(ViewState& v, int x, int y);
-void pickCentreByNumber(ViewState& v);
-void pickOverlayCentre(ViewState& v, int x, int y);
-void pickOverlayAlign(ViewState& v, int x, int y);
-void applySelectionWindow(ViewState& v);
-void moveOverlayToCentroid(ViewState& v);
-void alignOverlayOnSelection(ViewState& v);
-void addParticleAtSelection(ViewState& v);
+namespace viewer {
+
+void pickToggle(view::ViewState& v, int x, int y);
+void pickCentre(view::ViewState& v, int x, int y);
+void pickCentreByNumber(view::ViewState& v);
+void pickOverlayCentre(view::ViewState& v, int x, int y);
+void pickOverlayAlign(view::ViewState& v, int x, int y);
+void applySelectionWindow(view::ViewState& v);
+void moveOverlayToCentroid(view::ViewState& v);
+void alignOverlayOnSelection(view::ViewState& v);
+void addParticleAtSelection(view::ViewState& v);
+
+}  // namespace viewer

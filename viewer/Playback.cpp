@@ -20,6 +20,16 @@
 #include "view/HookCalls.h"
 #include "viewer/Commands.h"
 
+namespace viewer {
+
+using analysis::tryReadOffList;
+
+using view::callPause;
+using view::callRedisplay;
+using view::callSetIdleActive;
+using view::ViewState;
+using view::XyzFrames;
+
 namespace {
 
 constexpr int kLatticeCount = 9483;   // the large lattice whose off lists are played
@@ -219,7 +229,7 @@ std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing)
 
 void onIdle()
 {
-    ViewState& v = view;
+    ViewState& v = view::view;
     if (v.playbackMode == 0 || !v.currentCluster) return;
     callPause(1000);
     if (v.playbackMode == 1) sequenceStep(v);
@@ -227,3 +237,5 @@ void onIdle()
     else trajectoryStep(v);
     callRedisplay();
 }
+
+}  // namespace viewer

@@ -4,7 +4,11 @@
 
 #include "view/ViewState.h"
 
+namespace viewer {
+
 // Asks for the first and the last particle count of a sequence of "DA%3.3d.000" files.
-void promptSequence(ViewState& v);
+void promptSequence(view::ViewState& v);
 // Asks for the particle count of a simulation run and its last frame (negative: backward).
-void promptTrajectory(ViewState& v);
+void promptTrajectory(view::ViewState& v);
+
+}  // namespace viewer

@@ -12,6 +12,17 @@
 #include "viewer/EditCommands.h"
 #include "view/HookCalls.h"
 
+namespace viewer {
+
+using render::fitToWindow;
+using render::kCameraNear;
+using render::kCameraTanHalfFov;
+using render::kFitDistance;
+using render::SceneTurn;
+
+using view::callRedisplay;
+using view::ViewState;
+
 namespace {
 
 enum Drag { none = 0, turning = 1, movingByLeft = 2, movingByMiddle = 3 };
@@ -144,3 +155,5 @@ void windowResized(ViewState& v, int width, int height)
 }
 
 void toggleShadedSpheres(ViewState& v) { v.shadedSpheres = (v.shadedSpheres + 1) % 2; }
+
+}  // namespace viewer

@@ -18,6 +18,8 @@
 #include "render/Fit.h"
 #include "view/ViewState.h"
 
+namespace viewer {
+
 enum class PointerButton { left, middle, right, wheelUp, wheelDown, other };
 
 // Degrees of turn per pixel of a left drag.
@@ -25,17 +27,19 @@ constexpr float kDragDegreesPerPixel = 0.5f;
 // Degrees of turn of an arrow key pressed with Shift.
 constexpr float kShiftArrowDegrees = 15.0f;
 
-void pointerButton(ViewState& v, PointerButton b, bool down, bool shift, int x, int y);
-void pointerMotion(ViewState& v, int x, int y);
+void pointerButton(view::ViewState& v, PointerButton b, bool down, bool shift, int x, int y);
+void pointerMotion(view::ViewState& v, int x, int y);
 
 
 // The reshape of the window: remembers its size (a height of 0 taken as 1) and, after the
 // option --fit, fits the cluster to it once.
-void windowResized(ViewState& v, int width, int height);
+void windowResized(view::ViewState& v, int width, int height);
 
 // Menu entry "Shaded spheres": switches the lighting of the solid particle shapes.
-void toggleShadedSpheres(ViewState& v);
+void toggleShadedSpheres(view::ViewState& v);
 
 // The menu entries after the colour submenus, and their values.
 constexpr int kMenuFitToWindow = 100;
 constexpr int kMenuShadedSpheres = 101;
+
+}  // namespace viewer

@@ -7,6 +7,16 @@
 #include "analysis/Switches.h"
 #include "view/HookCalls.h"
 
+namespace viewer {
+
+using analysis::setAllOn;
+using analysis::setOn;
+using analysis::shellsFromOnCentroid;
+using analysis::tryReadOffList;
+
+using view::callChooseFile;
+using view::ViewState;
+
 // Every particle is switched on first, so the result depends only on the sphere and on
 // keepOutsideSphere. A particle exactly on the sphere counts as inside.
 void applyProbeSphere(ViewState& v)
@@ -90,3 +100,5 @@ void loadSwitchOffList(ViewState& v)
     std::printf("pt=%f \n", v.pt);
     std::fflush(stdout);
 }
+
+}  // namespace viewer

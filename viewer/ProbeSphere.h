@@ -4,8 +4,12 @@
 
 #include "view/ViewState.h"
 
-void applyProbeSphere(ViewState& v);
-void probeSphereToCentroid(ViewState& v);
-void fitProbeSphere(ViewState& v);
-void switchAllOn(ViewState& v);
-void loadSwitchOffList(ViewState& v);
+namespace viewer {
+
+void applyProbeSphere(view::ViewState& v);
+void probeSphereToCentroid(view::ViewState& v);
+void fitProbeSphere(view::ViewState& v);
+void switchAllOn(view::ViewState& v);
+void loadSwitchOffList(view::ViewState& v);
+
+}  // namespace viewer

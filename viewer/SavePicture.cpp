@@ -5,6 +5,10 @@
 #include "viewer/Commands.h"
 #include "view/HookCalls.h"
 
+namespace viewer {
+
+using view::callWriteFramePng;
+
 namespace {
 
 // "clusterlab-001.png", "clusterlab-002.png", ...: the first name no file in the current
@@ -37,3 +41,5 @@ void savePicture()
     std::fprintf(stderr, "Save picture (PNG): %s\n", why.c_str());
     std::fflush(stderr);
 }
+
+}  // namespace viewer

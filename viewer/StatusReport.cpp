@@ -5,6 +5,12 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+namespace viewer {
+
+using analysis::structureType;
+
+using view::ViewState;
+
 namespace {
 
 // Appends the whole formatted text: %f of a far-out value can be hundreds of digits
@@ -64,3 +70,5 @@ void printStatus(ViewState& v)
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
 }
+
+}  // namespace viewer

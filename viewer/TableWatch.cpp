@@ -8,6 +8,11 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+namespace viewer {
+
+using view::callStartTimer;
+using view::ViewState;
+
 namespace {
 
 // The shown size and its entry, or false when nothing with an entry is shown.
@@ -22,7 +27,7 @@ bool shownEntry(const ViewState& v, int* n, double* best)
 
 void watchTick()
 {
-    noticeNewRecord(view);
+    noticeNewRecord(view::view);
     callStartTimer(kTableWatchMilliseconds, watchTick);
 }
 
@@ -64,3 +69,5 @@ void startTableWatch(ViewState& v)
     if (shownEntry(v, &n, &best)) v.watchedCount = n, v.watchedBest = best;
     callStartTimer(kTableWatchMilliseconds, watchTick);
 }
+
+}  // namespace viewer

@@ -18,6 +18,27 @@
 #include "view/HookCalls.h"
 #include "viewer/Playback.h"
 
+namespace viewer {
+
+using analysis::adoptShellData;
+using analysis::centre;
+using analysis::computeBoundingRadius;
+using analysis::moveOriginToParticle;
+using analysis::orientParticleUp;
+using analysis::radialShells;
+using analysis::sampleShellEnergyRange;
+using analysis::scale;
+using analysis::setOn;
+using analysis::shellData;
+using analysis::shellsBySphere;
+using analysis::shellsFromOnCentroid;
+using analysis::shellsFromStructuralCentre;
+using analysis::standardOrientation;
+
+using view::callSetIdleActive;
+using view::resetView;
+using view::ViewState;
+
 void switchShellOff(ViewState& v)
 {
     Cluster* c = v.currentCluster.get();
@@ -327,3 +348,5 @@ void runTable(ViewState& v, Table t, int key, int x, int y)
 
 void table0(ViewState& v, int key, int x, int y) { runTable(v, Table::zero, key, x, y); }
 void table3(ViewState& v, int key, int x, int y) { runTable(v, Table::three, key, x, y); }
+
+}  // namespace viewer

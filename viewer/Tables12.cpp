@@ -17,6 +17,24 @@
 #include "viewer/EditCommands.h"
 #include "workflows/Workflows.h"
 
+namespace viewer {
+
+using analysis::buildNeighbours;
+using analysis::buildNeighboursPairwise;
+using analysis::centre;
+using analysis::orientParticleUp;
+using analysis::rotateAboutCentre;
+using analysis::rotateAll;
+using analysis::searchGrowthSites;
+using analysis::setOn;
+using analysis::shellsBySphere;
+using analysis::shellsBySphereQuiet;
+using analysis::shellsFromLatticeCore;
+using analysis::shellsFromStructuralCentre;
+using analysis::translate;
+
+using view::ViewState;
+
 namespace {
 
 void switchRange(Cluster& c, const ShellRange& r, int on)
@@ -350,3 +368,5 @@ void table2Key(ViewState& v, int key, int x, int y)
 }  // namespace
 
 void table2(ViewState& v, int key, int x, int y) { table2Key(v, key & 0xFF, x, y); }
+
+}  // namespace viewer

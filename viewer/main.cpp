@@ -21,6 +21,25 @@
 #include "viewer/GlutWiring.h"
 #include "view/ViewState.h"
 
+using viewer::BadFile;
+using viewer::buildMenus;
+using viewer::CommandLine;
+using viewer::initToolkitAndWindow;
+using viewer::installCallbacks;
+using viewer::installToolkitHooks;
+using viewer::keysHelpText;
+using viewer::openClusterDialog;
+using viewer::printStatus;
+using viewer::runEventLoop;
+using viewer::setUpGraphicsState;
+using viewer::splitCommandLine;
+using viewer::startTableWatch;
+using viewer::usageLine;
+
+using view::hooks;
+using view::ViewerHooks;
+using view::ViewState;
+
 namespace {
 
 // The file-open dialog on this platform (zenity, else a console prompt) needs no
@@ -74,29 +93,29 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    view.selPoints.SetBounds(3, 0);
+    view::view.selPoints.SetBounds(3, 0);
 
-    view.currentCluster = openFirstCluster(view, cl.clusterFile);
-    if (view.currentCluster) view.currentCount = view.currentCluster->particleCount;
+    view::view.currentCluster = openFirstCluster(view::view, cl.clusterFile);
+    if (view::view.currentCluster) view::view.currentCount = view::view.currentCluster->particleCount;
 
     writeMinimizerInput();
 
     // Lines of the table that give no entry are reported once, here; the later re-reads
     // of the workflows say nothing of them.
-    view.bestEnergy.assign(kBestEnergyCount, 0.0);
+    view::view.bestEnergy.assign(kBestEnergyCount, 0.0);
     TableReadReport tableReport;
-    view.bestEnergyStamp = platform::fileStamp("TabPot.dat");
-    LeerTabla("TabPot.dat", view.bestEnergy.data(), kBestEnergyCount, &tableReport);
+    view::view.bestEnergyStamp = platform::fileStamp("TabPot.dat");
+    LeerTabla("TabPot.dat", view::view.bestEnergy.data(), kBestEnergyCount, &tableReport);
     std::fputs(describeTableProblems("TabPot.dat", tableReport).c_str(), stdout);
 
-    printStatus(view);
+    printStatus(view::view);
 
-    view.fitPending = cl.fit ? 1 : 0;   // applied at the first reshape, to the real size
-    initToolkitAndWindow(cl, view);
-    installToolkitHooks(view);
+    view::view.fitPending = cl.fit ? 1 : 0;   // applied at the first reshape, to the real size
+    initToolkitAndWindow(cl, view::view);
+    installToolkitHooks(view::view);
     buildMenus();
     installCallbacks();
     setUpGraphicsState();
-    startTableWatch(view);   // a record another program writes is said at once
+    startTableWatch(view::view);   // a record another program writes is said at once
     runEventLoop();
 }

@@ -25,6 +25,16 @@
 #include "analysis/Shells.h"
 #include "cluster/Cluster.h"
 
+using analysis::buildNeighbours;
+using analysis::buildNeighboursInWindow;
+using analysis::buildNeighboursInWindowReference;
+using analysis::buildNeighboursPairwise;
+using analysis::buildNeighboursPairwiseReference;
+using analysis::buildNeighboursReference;
+using analysis::loadCluster;
+using analysis::radialShells;
+using analysis::shellsFromStructuralCentre;
+
 namespace {
 
 // The n face-centred cubic sites nearest the origin, written as a cluster file.

@@ -10,6 +10,11 @@
 
 #include "minimizer/LjObjective.h"
 
+using minimizer::LjEnergyGradient;
+using minimizer::LjEnergyGradientTwoSweep;
+
+using numerics::LjFusedSweepBaseOnly;
+
 namespace {
 
 // A random cluster at about liquid density, the same on every run.

@@ -11,6 +11,11 @@
 
 #include "numerics/LjFastSweep.h"
 
+using numerics::LjFastEnergyGradient;
+using numerics::LjFastScratch;
+using numerics::LjLaneSweepWidest;
+using numerics::LjLaneSweepWidth;
+
 namespace {
 
 // A random cluster at about liquid density, the same on every run.

@@ -29,6 +29,18 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using render::displayScene;
+using render::runInViewerWindow;
+using render::shapeCaching;
+
+using analysis::centre;
+using analysis::computeBoundingRadius;
+using analysis::loadCluster;
+using analysis::probeMapCaching;
+using analysis::sampleShellEnergyRange;
+
+using view::ViewState;
+
 namespace {
 
 constexpr int kSize = 600;

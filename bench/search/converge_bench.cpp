@@ -12,6 +12,8 @@
 #include "library/Converge.h"
 #include "search/Coordinates.h"
 
+using minimizer::ConvergeOutcome;
+
 int main(int argc, char** argv)
 {
     const bool relaxOnly = argc == 3 && !std::strcmp(argv[1], "--relax");

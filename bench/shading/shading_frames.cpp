@@ -23,6 +23,13 @@
 #include "render/OffscreenHarness.h"
 #include "render/Scene.h"
 
+using render::displayScene;
+using render::runInViewerWindow;
+
+using analysis::loadCluster;
+
+using view::ViewState;
+
 namespace {
 
 constexpr int kSize = 600;

@@ -25,6 +25,11 @@
 #include "analysis/Matching.h"
 #include "cluster/Cluster.h"
 
+using analysis::loadCluster;
+using analysis::searchGrowthSites;
+namespace growth = analysis::growth;
+namespace matching = analysis::matching;
+
 namespace {
 
 // The `count` sites of an fcc lattice (nearest-neighbour distance 1) nearest to `about`.

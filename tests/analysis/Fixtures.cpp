@@ -9,6 +9,8 @@
 #include <sstream>
 #include <tuple>
 
+using analysis::loadCluster;
+
 namespace fixtures {
 
 namespace {

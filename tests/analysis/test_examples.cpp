@@ -10,6 +10,9 @@
 #include "analysis/Neighbours.h"
 #include "platform/Platform.h"
 
+using analysis::loadCluster;
+using analysis::structureLabel;
+
 namespace {
 
 struct ExampleCase {

@@ -9,6 +9,24 @@
 #include "analysis/Geometry.h"
 #include "analysis/Switches.h"
 
+using analysis::centre;
+using analysis::centreOnOrigin;
+using analysis::centroid;
+using analysis::computeBoundingRadius;
+using analysis::distance;
+using analysis::moveOriginToParticle;
+using analysis::orientParticleUp;
+using analysis::position;
+using analysis::rootMeanSquareDistance;
+using analysis::rotateAboutCentre;
+using analysis::rotateAll;
+using analysis::rotatePoint;
+using analysis::scale;
+using analysis::setOn;
+using analysis::standardOrientation;
+using analysis::translate;
+using analysis::turnOnto;
+
 namespace {
 
 constexpr double kTight = 1e-12;

@@ -12,6 +12,15 @@
 #include "analysis/Neighbours.h"
 #include "analysis/Shells.h"
 
+using analysis::adoptShellData;
+using analysis::buildNeighbours;
+using analysis::buildNeighboursInWindow;
+using analysis::buildNeighboursPairwise;
+using analysis::shellData;
+using analysis::shellsFromOnCentroid;
+using analysis::structureLabel;
+using analysis::structureType;
+
 namespace {
 
 std::vector<int> listOf(const Cluster& c, int m)

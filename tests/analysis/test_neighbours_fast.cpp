@@ -12,6 +12,17 @@
 #include "analysis/NeighboursReference.h"
 #include "analysis/Shells.h"
 
+using analysis::buildNeighbours;
+using analysis::buildNeighboursInWindow;
+using analysis::buildNeighboursInWindowReference;
+using analysis::buildNeighboursPairwise;
+using analysis::buildNeighboursPairwiseReference;
+using analysis::buildNeighboursReference;
+using analysis::loadCluster;
+using analysis::shellsBySphereQuiet;
+using analysis::shellsFromStructuralCentre;
+using analysis::structureType;
+
 namespace {
 
 struct Shape {

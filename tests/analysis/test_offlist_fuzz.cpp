@@ -12,6 +12,9 @@
 #include "analysis/OffListParser.h"
 #include "analysis/Switches.h"
 
+using analysis::parseOffList;
+using analysis::readOffList;
+
 namespace {
 
 // Random text from pieces that matter to the reader: numbers of every size and sign,

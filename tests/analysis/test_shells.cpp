@@ -9,6 +9,17 @@
 #include "analysis/Shells.h"
 #include "analysis/Switches.h"
 
+using analysis::position;
+using analysis::radialShells;
+using analysis::setAllOn;
+using analysis::setOn;
+using analysis::shellsBySphere;
+using analysis::shellsBySphereQuiet;
+using analysis::shellsFromLatticeCore;
+using analysis::shellsFromOnCentroid;
+using analysis::shellsFromStructuralCentre;
+using analysis::translate;
+
 namespace {
 
 struct BuilderCase {

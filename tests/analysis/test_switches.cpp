@@ -8,6 +8,11 @@
 #include "Fixtures.h"
 #include "analysis/Switches.h"
 
+using analysis::readOffList;
+using analysis::setAllOn;
+using analysis::setOn;
+using analysis::writeSwitchLists;
+
 namespace {
 
 std::set<int> excludedNumbers(const Cluster& c)

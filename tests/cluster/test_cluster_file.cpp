@@ -12,6 +12,11 @@
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
+using analysis::loadCluster;
+using analysis::tryLoadCluster;
+
+using common::Array;
+
 using namespace testfiles;
 using ::testing::ExitedWithCode;
 

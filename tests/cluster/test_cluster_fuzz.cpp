@@ -14,6 +14,9 @@
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
+using analysis::loadCluster;
+using analysis::tryLoadCluster;
+
 using namespace testfiles;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "TestFiles.h"
 #include "tests/support/ClusterFiles.h"
 
+using analysis::loadCluster;
+
 using namespace testfiles;
 
 namespace {

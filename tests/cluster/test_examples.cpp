@@ -12,6 +12,9 @@
 #include "platform/Platform.h"
 #include "TestFiles.h"
 
+using analysis::loadCluster;
+using analysis::structureLabel;
+
 using namespace testfiles;
 
 namespace {

@@ -8,6 +8,9 @@
 #include "cluster/Cluster.h"
 #include "TestFiles.h"
 
+using analysis::loadCluster;
+using analysis::structureLabel;
+
 using namespace testfiles;
 
 namespace {

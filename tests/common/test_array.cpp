@@ -4,6 +4,9 @@
 #include "common/Array.h"
 #include "common/Fatal.h"
 
+using common::Array;
+using common::FatalIf;
+
 TEST(Array, DefaultBoundsAndNestedDefault)
 {
     Array<int> a;

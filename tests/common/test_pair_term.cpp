@@ -7,6 +7,12 @@
 
 #include "common/PairTerm.h"
 
+using common::ljInverseSixth;
+using common::ljPairEnergy;
+using common::ljPairSlope;
+using common::ljPairSlopeFast;
+using common::ljViewerPairSlope;
+
 namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -21,6 +21,8 @@
 #include "platform/Platform.h"
 #include "tests/support/FormatsTestSupport.h"
 
+using analysis::loadCluster;
+
 namespace {
 
 using namespace formats;

@@ -15,6 +15,11 @@
 #include "viewer/Commands.h"
 #include "viewer/GlutWiring.h"
 
+using viewer::CommandLine;
+using viewer::keysHelpText;
+using viewer::splitCommandLine;
+using viewer::usageLine;
+
 namespace {
 
 CommandLine split(std::vector<const char*> args) {

@@ -32,7 +32,7 @@ inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
                                             const std::vector<Point3>& points)
 {
     writeClusterFile(name, points);
-    return loadCluster(name);
+    return analysis::loadCluster(name);
 }
 
 // The 13-particle icosahedron: the centre particle first, then twelve vertices at

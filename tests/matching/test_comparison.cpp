@@ -9,6 +9,9 @@
 #include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
 
+using analysis::ComparaApaga;
+using analysis::setOn;
+
 using fixtures::icosahedron13;
 using fixtures::makeCluster;
 

@@ -11,14 +11,18 @@
 #include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
 
-namespace matching {
+using analysis::MatchGeoPoliedro;
+using analysis::setOn;
+namespace matching = analysis::matching;
+
+namespace analysis::matching {
 // Readable parameter names in the test list.
 inline void PrintTo(SiteSearch s, std::ostream* os) { *os << (s == SiteSearch::Direct ? "Direct" : "Grid"); }
-}  // namespace matching
+}  // namespace analysis::matching
 
 using fixtures::cubicGrid;
 using fixtures::makeCluster;
-using matching::SiteSearch;
+using analysis::matching::SiteSearch;
 
 namespace {
 

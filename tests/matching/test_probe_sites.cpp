@@ -12,6 +12,15 @@
 #include "analysis/Switches.h"
 #include "tests/matching/ClusterFixtures.h"
 
+using analysis::forEachSiteMapPoint;
+using analysis::forEachSitePoint;
+using analysis::probeEnergy;
+using analysis::recordSite;
+using analysis::searchGrowthSites;
+using analysis::setOn;
+namespace growth = analysis::growth;
+namespace probe = analysis::probe;
+
 using fixtures::icosahedron13;
 using fixtures::makeCluster;
 

@@ -6,6 +6,12 @@
 
 #include "minimizer/FortranFormat.h"
 
+using minimizer::formatFixed;
+using minimizer::formatFixedWidened;
+using minimizer::formatGeneral;
+using minimizer::formatInteger;
+using minimizer::formatIntegerZeroPadded;
+
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();

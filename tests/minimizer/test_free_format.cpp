@@ -6,6 +6,11 @@
 
 #include "minimizer/FreeFormatReader.h"
 
+using minimizer::FreeFormatReader;
+using minimizer::parseFreeInteger;
+using minimizer::parseFreeReal;
+using minimizer::ReadStatus;
+
 namespace {
 
 TEST(FreeFormat, RealTokens)

@@ -24,6 +24,16 @@
 #include "tests/support/TestClusters.h"
 #include "tests/support/CollapsingClusters.h"
 
+using minimizer::kClosingLine;
+using minimizer::KelvixFile;
+using minimizer::KelvixFileRead;
+using minimizer::kelvixFileText;
+using minimizer::KelvixSummary;
+using minimizer::passOutputFileName;
+using minimizer::passShouldRepeat;
+using minimizer::readKelvixFile;
+using minimizer::runKelvix;
+
 namespace {
 
 const std::string kBlankSlot(70, ' ');

@@ -10,6 +10,17 @@
 #include "minimizer/LjObjective.h"
 #include "tests/support/TestClusters.h"
 
+using minimizer::LjEnergy;
+using minimizer::LjEnergyGradient;
+using minimizer::LjEnergyGradientTwoSweep;
+using minimizer::LjGradient;
+using minimizer::totEvalF;
+using minimizer::totEvalGradF;
+
+using numerics::LjEnergyGradientScratch;
+using numerics::LjFusedSweepBaseOnly;
+using numerics::LjSweepScratch;
+
 namespace {
 
 class LjObjectiveTest : public ::testing::Test {

@@ -8,6 +8,17 @@
 #include "minimizer/MinimiseCg.h"
 #include "tests/support/TestClusters.h"
 
+using minimizer::CgObjective;
+using minimizer::kCgBudgetExceeded;
+using minimizer::kCgConverged;
+using minimizer::kCgLineSearchFailed;
+using minimizer::kCgNotDescent;
+using minimizer::kCgStagnation;
+using minimizer::LjEnergyGradient;
+using minimizer::MinimiseCg;
+using minimizer::totEvalF;
+using minimizer::totEvalGradF;
+
 namespace {
 
 // The program's settings.

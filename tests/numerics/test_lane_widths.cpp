@@ -18,6 +18,18 @@
 #include "numerics/LjQuench.h"
 #include "tests/support/TestClusters.h"
 
+using numerics::largestComponent;
+using numerics::Lbfgs;
+using numerics::LbfgsResult;
+using numerics::LbfgsSettings;
+using numerics::LjFastEnergyGradient;
+using numerics::LjFastScratch;
+using numerics::LjLaneSweepWidest;
+using numerics::LjLaneSweepWidth;
+using numerics::LjLaneSweepWidthInUse;
+using numerics::LjNearSweep;
+using numerics::LjQuench;
+
 namespace {
 
 struct Evaluation {

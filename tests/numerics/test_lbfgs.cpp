@@ -14,6 +14,20 @@
 #include "platform/StopToken.h"
 #include "tests/support/TestClusters.h"
 
+using numerics::kRelaxConverged;
+using numerics::largestComponent;
+using numerics::Lbfgs;
+using numerics::LbfgsResult;
+using numerics::LbfgsSettings;
+using numerics::lennardJonesRelaxModel;
+using numerics::LjCutoffObjective;
+using numerics::LjEnergyGradientScratch;
+using numerics::LjNearSweep;
+using numerics::LjSweepScratch;
+using numerics::RelaxModel;
+using numerics::RelaxScheduleResult;
+using numerics::relaxToConvergence;
+
 namespace {
 
 LbfgsResult relax(std::vector<double>& x, double tolerance)

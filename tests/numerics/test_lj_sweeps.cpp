@@ -13,6 +13,14 @@
 #include "numerics/LjSweeps.h"
 #include "tests/support/TestClusters.h"
 
+using numerics::LjEnergyGradientScratch;
+using numerics::LjFastEnergyGradient;
+using numerics::LjFastScratch;
+using numerics::LjFusedSweepBaseOnly;
+using numerics::LjSweepEnergy;
+using numerics::LjSweepGradient;
+using numerics::LjSweepScratch;
+
 namespace {
 
 struct Evaluation {

@@ -9,6 +9,9 @@
 #include "render/PngFile.h"
 #include "support/TestFiles.h"
 
+using render::readPng;
+using render::writePngBottomUp;
+
 namespace {
 
 using testsupport::readText;

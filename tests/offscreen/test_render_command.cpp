@@ -22,6 +22,8 @@
 #include "support/ClusterFiles.h"
 #include "support/TestFiles.h"
 
+using render::readPng;
+
 namespace {
 
 using testsupport::readText;

@@ -13,6 +13,8 @@
 #include "render/PngFile.h"
 #include "support/ClusterFiles.h"
 
+using render::readPng;
+
 namespace gui {
 namespace {
 

@@ -14,7 +14,14 @@
 #include "viewer/Commands.h"
 #include "view/ViewState.h"
 
+using viewer::kSavePictureEntry;
+using viewer::onMenu;
+
+using view::hooks;
+
 namespace {
+
+using view::view;
 
 struct NameCase {
     std::vector<std::string> present;

@@ -19,6 +19,16 @@
 #include "render/Tessellation.h"
 #include "render/WindowToolkit.h"
 
+using render::DrawingToolkit;
+using render::drawLabelGlyph;
+using render::kLabelFontCount;
+using render::LabelFont;
+using render::LabelGlyph;
+using render::labelGlyph;
+using render::offscreenToolkit;
+using render::windowToolkit;
+namespace tessellation = render::tessellation;
+
 namespace {
 
 constexpr int kSize = 200;

@@ -15,7 +15,7 @@ inline std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points,
                                             const std::string& name = "render_test.txt")
 {
     testsupport::writeClusterFile(name, points);
-    auto c = loadCluster(name);
+    auto c = analysis::loadCluster(name);
     const int n = static_cast<int>(points.size());
     for (int i = 0; i < n; ++i) {
         c->capa[i] = 0;

@@ -26,6 +26,21 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using render::drawAndReadFrame;
+using render::runInViewerWindow;
+using render::shapeCaching;
+using render::SphereTriangles;
+
+using analysis::centre;
+using analysis::computeBoundingRadius;
+using analysis::loadCluster;
+using analysis::probeMapCaching;
+using analysis::sampleShellEnergyRange;
+using analysis::searchGrowthSites;
+using analysis::setOn;
+
+using view::ViewState;
+
 namespace {
 
 constexpr int kSize = 600;

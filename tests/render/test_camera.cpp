@@ -11,6 +11,16 @@
 #include "render/Camera.h"
 #include "render/OffscreenContext.h"
 
+using render::applyCameraProjection;
+using render::applySceneTransform;
+using render::cameraProjectionMatrix;
+using render::kCameraFovY;
+using render::kCameraTanHalfFov;
+using render::OffscreenContext;
+using render::SceneTurn;
+
+using view::ViewState;
+
 namespace {
 
 class CameraTest : public ::testing::Test {

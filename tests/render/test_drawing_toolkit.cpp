@@ -5,6 +5,11 @@
 
 #include "render/DrawingToolkit.h"
 
+using render::DrawingToolkit;
+using render::drawingToolkit;
+using render::LabelFont;
+using render::useDrawingToolkit;
+
 namespace {
 
 int cubes = 0;

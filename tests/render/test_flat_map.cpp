@@ -10,6 +10,15 @@
 #include "render/Scene.h"
 #include "tests/render/RenderTestSupport.h"
 
+using render::bondInWindow;
+using render::flatMapRadius;
+using render::FlatPoint;
+using render::flatProject;
+using render::shellColour;
+
+using analysis::inShellRange;
+using analysis::passesClip;
+
 namespace {
 
 TEST(FlatProject, PolesAndSmallRadius)

@@ -10,6 +10,18 @@
 #include "analysis/Switches.h"
 #include "tests/render/RenderTestSupport.h"
 
+using analysis::energyGridPoints;
+using analysis::energyShade;
+using analysis::probeEnergies;
+using analysis::probeEnergy;
+using analysis::probeMapCaching;
+using analysis::sampleShellEnergyRange;
+using analysis::setOn;
+using analysis::shellSampleSet;
+using analysis::shellSamplesWithEnergies;
+using analysis::siteMapPoints;
+using analysis::siteShade;
+
 namespace {
 
 struct ShadeCase {

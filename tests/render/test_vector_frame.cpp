@@ -17,7 +17,23 @@
 #include "tests/support/ClusterFiles.h"
 #include "tests/support/LatticeCuts.h"
 
+using render::applyStartUpGraphicsState;
+using render::applyWindowProjection;
+using render::drawScene;
+using render::OffscreenContext;
+using render::offscreenToolkit;
+using render::useDrawingToolkit;
+using render::VectorDisc;
+using render::VectorScene;
+using render::vectorSceneOf;
+
+using analysis::loadCluster;
+
+using view::ViewState;
+
 namespace {
+
+using view::view;
 
 constexpr int kSize = 300;
 

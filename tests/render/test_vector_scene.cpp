@@ -16,7 +16,19 @@
 #include "tests/support/LatticeCuts.h"
 #include "tests/support/TestFiles.h"
 
+using render::VectorFormat;
+using render::VectorScene;
+using render::vectorSceneOf;
+using render::VectorStyle;
+using render::writeVectorFigure;
+
+using analysis::loadCluster;
+
+using view::ViewState;
+
 namespace {
+
+using view::view;
 
 constexpr int kSize = 300;
 

@@ -19,6 +19,14 @@
 #include "search/Starts.h"
 #include "tests/support/TestFiles.h"
 
+using numerics::Lbfgs;
+using numerics::LbfgsResult;
+using numerics::LbfgsSettings;
+using numerics::LjEnergyGradientScratch;
+using numerics::LjSweepScratch;
+
+using analysis::loadCluster;
+
 using namespace search;
 
 namespace {

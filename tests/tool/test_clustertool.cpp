@@ -21,7 +21,20 @@
 #include "viewer/Commands.h"
 #include "tests/support/FormatsTestSupport.h"
 
+using viewer::kMenuExportXyz;
+using viewer::onMenu;
+using viewer::openClusterDialog;
+using viewer::statusReport;
+
+using analysis::loadCluster;
+using analysis::setOn;
+
+using view::hooks;
+using view::ViewState;
+
 namespace {
+
+using view::view;
 
 namespace fs = std::filesystem;
 using namespace formatstest;

@@ -18,6 +18,12 @@
 #include "library/Converge.h"
 #include "search/Coordinates.h"
 
+using minimizer::ConvergeOutcome;
+using minimizer::FreeFormatReader;
+
+using numerics::LjEnergyGradientScratch;
+using numerics::LjSweepScratch;
+
 namespace {
 
 void writeStart(const std::string& name, int n, unsigned seed, const std::vector<std::string>& tail = {})

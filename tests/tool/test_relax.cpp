@@ -27,6 +27,8 @@
 #include "tests/support/FormatsTestSupport.h"
 #include "tests/support/CollapsingClusters.h"
 
+using analysis::loadCluster;
+
 namespace {
 
 namespace fs = std::filesystem;

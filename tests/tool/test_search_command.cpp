@@ -30,6 +30,8 @@
 #include "tests/support/TestClusters.h"
 #include "tests/support/TestFiles.h"
 
+using analysis::loadCluster;
+
 extern char** environ;
 
 namespace {

@@ -55,37 +55,37 @@ class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view = ViewState();
-        savedHooks_ = hooks();
-        hooks().requestRedisplay = [this] { ++redraws; };
-        hooks().quitProgram = [this](int status) { quitStatus = status; };
-        hooks().chooseFile = [this](const char* filter) {
+        view::view = view::ViewState();
+        savedHooks_ = view::hooks();
+        view::hooks().requestRedisplay = [this] { ++redraws; };
+        view::hooks().quitProgram = [this](int status) { quitStatus = status; };
+        view::hooks().chooseFile = [this](const char* filter) {
             lastFilter = filter ? filter : "";
             ++dialogs;
             return nextPath;
         };
-        hooks().pause = [this](int ms) { pauses.push_back(ms); };
-        hooks().setIdleActive = [this](bool active) { idleChanges.push_back(active); };
+        view::hooks().pause = [this](int ms) { pauses.push_back(ms); };
+        view::hooks().setIdleActive = [this](bool active) { idleChanges.push_back(active); };
     }
 
     void TearDown() override
     {
-        view = ViewState();
-        hooks() = savedHooks_;
+        view::view = view::ViewState();
+        view::hooks() = savedHooks_;
     }
 
     // Makes name the current cluster (N on the report as at start-up).
     void loadCurrent(const std::string& name, const std::vector<Point3>& points)
     {
         writeClusterFile(name, points);
-        view.currentCluster = loadCluster(name);
-        view.currentCount = view.currentCluster->particleCount;
+        view::view.currentCluster = analysis::loadCluster(name);
+        view::view.currentCount = view::view.currentCluster->particleCount;
     }
 
     void loadOverlay(const std::string& name, const std::vector<Point3>& points)
     {
         writeClusterFile(name, points);
-        view.overlayCluster = loadCluster(name);
+        view::view.overlayCluster = analysis::loadCluster(name);
     }
 
     // Output of one call.
@@ -105,7 +105,7 @@ protected:
     std::vector<int> pauses;
     std::vector<bool> idleChanges;
 
-    ViewerHooks savedHooks_;   // the hooks as the program has them
+    view::ViewerHooks savedHooks_;   // the hooks as the program has them
 };
 
 }  // namespace viewertest

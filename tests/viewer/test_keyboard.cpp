@@ -2,7 +2,17 @@
 
 #include "ViewerFixture.h"
 
+using viewer::onKey;
+using viewer::onMenu;
+using viewer::onSpecialKey;
+
+using view::hooks;
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using Keyboard = ViewerTest;

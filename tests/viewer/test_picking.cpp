@@ -19,6 +19,28 @@
 #include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
 
+using viewer::addParticleAtSelection;
+using viewer::alignOverlayOnSelection;
+using viewer::applySelectionWindow;
+using viewer::moveOverlayToCentroid;
+using viewer::pickCentre;
+using viewer::pickCentreByNumber;
+using viewer::pickOverlayAlign;
+using viewer::pickToggle;
+
+using render::hitTest;
+using render::perspectiveMatrix;
+using render::PickMatrices;
+using render::pickMatricesSource;
+using render::unProject;
+
+using analysis::alignDirection;
+using analysis::position;
+using analysis::setOn;
+using analysis::shellsFromCentre;
+
+using view::ViewState;
+
 namespace {
 
 struct PickTest : ::testing::Test {

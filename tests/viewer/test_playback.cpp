@@ -6,7 +6,20 @@
 #include "ViewerFixture.h"
 #include "viewer/Playback.h"
 
+using viewer::loadClusterFile;
+using viewer::onIdle;
+using viewer::onKey;
+using viewer::promptSequence;
+using viewer::promptTrajectory;
+using viewer::table0;
+using viewer::table3;
+
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using Playback = ViewerTest;

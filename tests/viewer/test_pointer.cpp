@@ -9,7 +9,26 @@
 #include "render/Scene.h"
 #include "viewer/PointerCommands.h"
 
+using viewer::kMenuFitToWindow;
+using viewer::kMenuShadedSpheres;
+using viewer::onKey;
+using viewer::onMenu;
+using viewer::onSpecialKey;
+using viewer::PointerButton;
+using viewer::pointerButton;
+using viewer::pointerMotion;
+using viewer::windowResized;
+
+using render::fitToWindow;
+using render::FlatPoint;
+using render::flatProject;
+
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using Pointer = ViewerTest;

@@ -11,6 +11,18 @@
 #include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
 
+using viewer::applyProbeSphere;
+using viewer::fitProbeSphere;
+using viewer::loadSwitchOffList;
+using viewer::probeSphereToCentroid;
+using viewer::switchAllOn;
+
+using analysis::setOn;
+
+using view::hooks;
+using view::ViewerHooks;
+using view::ViewState;
+
 namespace {
 
 struct ProbeSphereTest : ::testing::Test {

@@ -10,8 +10,21 @@
 #include "analysis/Switches.h"
 #include "workflows/FolderRecords.h"
 
+using viewer::kTableWatchMilliseconds;
+using viewer::noticeNewRecord;
+using viewer::printStatus;
+using viewer::startTableWatch;
+using viewer::statusReport;
+
+using analysis::setOn;
+
+using view::hooks;
+
 namespace viewertest {
 using namespace workflows;
+
+using view::view;
+
 namespace {
 
 using StatusReport = ViewerTest;

@@ -13,7 +13,24 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using viewer::BadFile;
+using viewer::openClusterDialog;
+using viewer::table0;
+using viewer::table2;
+using viewer::table3;
+
+using analysis::energyGridPoints;
+using analysis::energyShade;
+using analysis::loadCluster;
+using analysis::probeEnergies;
+using analysis::setOn;
+
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using GeneralTables = ViewerTest;

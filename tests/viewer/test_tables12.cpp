@@ -6,7 +6,21 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using viewer::fcRange;
+using viewer::icRange;
+using viewer::rangeFits;
+using viewer::ShellRange;
+using viewer::shellSumQ;
+using viewer::shellSumS;
+using viewer::table1;
+using viewer::table2;
+
+using analysis::setOn;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 TEST(ShellRanges, FollowTheShellByShellLayout)

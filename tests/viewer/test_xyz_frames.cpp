@@ -8,7 +8,21 @@
 #include "ViewerFixture.h"
 #include "tests/support/TestFiles.h"
 
+using viewer::BadFile;
+using viewer::kMenuNextFrame;
+using viewer::kMenuPreviousFrame;
+using viewer::onIdle;
+using viewer::onKey;
+using viewer::onMenu;
+using viewer::openClusterDialog;
+using viewer::table0;
+
+using view::ViewState;
+
 namespace viewertest {
+
+using view::view;
+
 namespace {
 
 using testsupport::writeText;

@@ -30,6 +30,11 @@
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
+using analysis::loadCluster;
+using analysis::setOn;
+
+using view::ViewState;
+
 using fixtures::readLines;
 using fixtures::readText;
 using namespace workflows;
