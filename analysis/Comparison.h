@@ -10,7 +10,3 @@ void ComparaApaga(Cluster& c, Cluster& other, int& unpairedTotal, double& larges
                   double tolerance);
 
 }  // namespace analysis
-
-// workflows/ still names these without the namespace, until it takes a namespace of
-// its own.
-using analysis::ComparaApaga;

@@ -30,7 +30,3 @@ std::unique_ptr<Cluster> tryLoadCluster(std::istream& in, const std::string& dis
 void analyseOnLoad(Cluster& c);
 
 }  // namespace analysis
-
-// workflows/ still names these without the namespace, until it takes a namespace of
-// its own.
-using analysis::tryLoadCluster;

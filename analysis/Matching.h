@@ -31,7 +31,3 @@ void matchGeoPoliedro(Cluster& lattice, Point3* points, int M, int* matchedIndex
 }  // namespace matching
 
 }  // namespace analysis
-
-// workflows/ still names these without the namespace, until it takes a namespace of
-// its own.
-using analysis::MatchGeoPoliedro;

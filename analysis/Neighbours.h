@@ -29,7 +29,3 @@ void adoptShellData(Cluster& c, ShellData d);
 ShellData shellData(const Cluster& c);     // copies for another cluster's adoptShellData
 
 }  // namespace analysis
-
-// workflows/ still names these without the namespace, until it takes a namespace of
-// its own.
-using analysis::structureLabel;

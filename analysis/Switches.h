@@ -16,7 +16,3 @@ bool tryReadOffList(Cluster& c, const std::string& name);
 int writeSwitchLists(Cluster& c, int count);
 
 }  // namespace analysis
-
-// workflows/ still names these without the namespace, until it takes a namespace of
-// its own.
-using analysis::writeSwitchLists;

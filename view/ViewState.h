@@ -155,7 +155,3 @@ void resetView(ViewState& v);
 void applyOpeningSettings(ViewState& v, const Cluster& opened);
 
 }  // namespace view
-
-// workflows/ still names the type without the namespace, until it takes a namespace of
-// its own.
-using view::ViewState;

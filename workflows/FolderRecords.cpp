@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+using view::ViewState;
+
 namespace workflows {
 
 namespace {

@@ -27,12 +27,12 @@ bool lockFolderForRoundTrip(platform::FolderLock& lock);
 // there, so it is not said again as another program's. A failure and the note about a
 // table kept aside are printed here, one line each; announcing a recorded result is the
 // caller's.
-records::RecordOutcome recordInTable(ViewState& v, const platform::FolderLock& lock, const Cluster& c);
+records::RecordOutcome recordInTable(view::ViewState& v, const platform::FolderLock& lock, const Cluster& c);
 
 // v.bestEnergy from TabPot.dat (all kBestEnergyCount entries). When the table cannot be
 // opened (removed, or a link that points nowhere, while the viewer runs) v.bestEnergy
 // keeps what it held, *why (when given) says why, and the result is false.
-bool reloadBestEnergy(ViewState& v, std::string* why = nullptr);
+bool reloadBestEnergy(view::ViewState& v, std::string* why = nullptr);
 
 // Reads TabPot.dat again when it is another version than the one v.bestEnergy holds
 // (its stamp changed: a search, relax or another viewer recorded a best since), so the
@@ -40,6 +40,6 @@ bool reloadBestEnergy(ViewState& v, std::string* why = nullptr);
 // needed: every writer replaces the table by renaming a whole new file over it. A table
 // that is gone or cannot be read leaves v.bestEnergy as it was, without a word (the next
 // record says why). True when the table was read again.
-bool refreshBestEnergy(ViewState& v);
+bool refreshBestEnergy(view::ViewState& v);
 
 }  // namespace workflows

@@ -19,6 +19,11 @@
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
+using analysis::ComparaApaga;
+using analysis::MatchGeoPoliedro;
+using analysis::writeSwitchLists;
+using view::ViewState;
+
 namespace workflows {
 
 namespace {

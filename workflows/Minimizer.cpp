@@ -10,6 +10,8 @@
 #include "analysis/Load.h"
 #include "platform/Platform.h"
 
+using analysis::tryLoadCluster;
+
 namespace workflows {
 
 namespace {

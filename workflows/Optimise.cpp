@@ -17,6 +17,9 @@
 #include "workflows/Minimizer.h"
 #include "workflows/Workflows.h"
 
+using analysis::structureLabel;
+using view::ViewState;
+
 namespace workflows {
 
 namespace {

@@ -7,12 +7,12 @@ namespace workflows {
 
 // Key u: relax the switched-on particles of the current cluster through kelvix, reload,
 // compare with the best-energy table and record a new best cluster.
-void optimiseCurrentCluster(ViewState& v);
+void optimiseCurrentCluster(view::ViewState& v);
 
 // Edit mode 2 keys M, E, m, 6.
-void matchingDistanceReport(ViewState& v);
-void latticeComparison(ViewState& v);
-void matchingByPotential(ViewState& v);
-void matchingByPotentialOrdered(ViewState& v);
+void matchingDistanceReport(view::ViewState& v);
+void latticeComparison(view::ViewState& v);
+void matchingByPotential(view::ViewState& v);
+void matchingByPotentialOrdered(view::ViewState& v);
 
 }  // namespace workflows
