@@ -19,7 +19,6 @@ struct ShellData {
 };
 
 void buildNeighbours(Cluster& c);
-void classifyEnvironment(Cluster& c, int m);
 void buildNeighboursPairwise(Cluster& c);
 void buildNeighboursInWindow(Cluster& c, double low, double high);
 void countClasses(Cluster& c);

@@ -3,6 +3,7 @@
 #include <ios>
 #include <iostream>
 
+#include "analysis/Environment.h"
 #include "analysis/Geometry.h"
 #include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
