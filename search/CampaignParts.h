@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/StopToken.h"
-#include "search/Campaign.h"
+#include "search/SearchOptions.h"
 #include "search/Coordinates.h"
 #include "search/Engine.h"
 #include "search/Log.h"
