@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 // The mean of the positions; the origin for none.
 Point3 centroid(const std::vector<Point3>& p);

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "common/PairTerm.h"
 
 class Cluster;

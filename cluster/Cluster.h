@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "cluster/Limits.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "common/Array.h"
 
 // One trailer line of a cluster file as the reader keeps it (cluster/ClusterFile.cpp):

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 // Energy of all pairs, i ascending, j ascending.
 double clusterEnergy(const std::vector<Point3>& positions);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "formats/Units.h"
 
 class Cluster;

@@ -7,7 +7,7 @@
 
 #include "clusterlab/Formats.h"
 #include "clusterlab/StopToken.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "formats/Formats.h"
 #include "platform/StopToken.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "plots/Figure.h"
 #include "records/PairRule.h"
 #include "records/RecordService.h"

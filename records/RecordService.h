@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "platform/FolderLock.h"
 
 class Cluster;

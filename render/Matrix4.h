@@ -3,7 +3,7 @@
 // the arithmetic of gluPerspective and gluUnProject on column-major matrices (element
 // [col * 4 + row]), as GL stores them.
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 // gluPerspective(fovy degrees, aspect, zNear, zFar) as a column-major matrix.
 void perspectiveMatrix(double fovy, double aspect, double zNear, double zFar, double out[16]);

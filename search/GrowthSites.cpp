@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/CellGrid.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "common/PairTerm.h"
 
 namespace search {

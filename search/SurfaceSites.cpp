@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "analysis/CellGrid.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "search/GrowthSites.h"
 
 namespace search {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cluster/Cluster.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "common/Array.h"
 #include "platform/Platform.h"
 

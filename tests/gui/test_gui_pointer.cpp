@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace gui {
 namespace {

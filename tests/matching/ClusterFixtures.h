@@ -13,7 +13,7 @@
 
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "tests/support/ClusterFiles.h"
 
 namespace fixtures {

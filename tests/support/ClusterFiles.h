@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "tests/support/TestFiles.h"
 
 namespace testsupport {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace testsupport {
 

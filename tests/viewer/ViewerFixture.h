@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/Load.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "tests/support/ClusterFiles.h"
 #include "view/Hooks.h"
 #include "viewer/Commands.h"
