@@ -14,7 +14,7 @@
 
 namespace {
 
-Point3 meanOf(const std::vector<Point3>& points, int count)
+Point3 meanOf(const Positions& points, int count)
 {
     Point3 s;
     for (int i = 0; i < count; ++i) {

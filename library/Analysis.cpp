@@ -50,10 +50,10 @@ Analysis analyse(const clusterlab::Cluster& c)
 GrowthSite bestGrowthSite(const clusterlab::Cluster& c)
 {
     detail::requireParticles(c);
-    const std::vector<double> x = detail::ourCoordinates(c);
+    const Positions x = detail::ourPoints(c);
     double site[3] = {0.0, 0.0, 0.0};
     GrowthSite g;
-    g.energy = ::search::bestGrowthSite(x, site);
+    g.energy = ::search::bestGrowthSite(x.values(), site);
     const double k = ourUnitPerLength(c.units);
     g.site = Point{site[0] / k, site[1] / k, site[2] / k};
     return g;

@@ -120,7 +120,7 @@ EnergyGradient energyGradient(const Cluster& c)
     return r;
 }
 
-std::vector<double> particleEnergies(const Cluster& c) { return ::search::particleEnergies(detail::ourCoordinates(c)); }
+std::vector<double> particleEnergies(const Cluster& c) { return ::search::particleEnergies(detail::ourPoints(c).values()); }
 std::vector<double> particleEnergies(const Positions& x) { return ::search::particleEnergies(x.values()); }
 
 double maxGradientNorm(const Cluster& c) { return clusterMaxGradientNorm(detail::ourPoints(c)); }

@@ -69,7 +69,7 @@ void forEachSurfaceSite(const Coordinates& x, const std::function<void(const dou
     // the distance (only neighbouring cells are tested), or from all pairs when there is
     // no grid (a position that is not finite).
     std::vector<std::vector<int>> close(static_cast<std::size_t>(n));
-    std::vector<Point3> points(static_cast<std::size_t>(n));
+    Positions points(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) points[static_cast<std::size_t>(i)] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
     CellGrid grid;
     if (n > 0 && grid.build(points, std::sqrt(kClose2))) {

@@ -83,7 +83,7 @@ NearLists allPairLists(const Coordinates& x)
 bool gridLists(const Coordinates& x, NearLists& l)
 {
     const int n = static_cast<int>(x.size() / 3);
-    std::vector<Point3> points(static_cast<std::size_t>(n));
+    Positions points(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) points[static_cast<std::size_t>(i)] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
     CellGrid grid;
     if (!grid.build(points, std::sqrt(kReach2))) return false;

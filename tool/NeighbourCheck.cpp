@@ -15,7 +15,7 @@ namespace tool {
 
 namespace {
 
-search::Coordinates coordinatesOf(const std::vector<Point3>& positions)
+search::Coordinates coordinatesOf(const Positions& positions)
 {
     search::Coordinates x;
     x.reserve(3 * positions.size());

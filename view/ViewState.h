@@ -17,7 +17,7 @@
 // search keeps), read once, so that playback can show them without reading it again.
 struct XyzFrames {
     std::string file;                             // the name the file was read by
-    std::vector<std::vector<Point3>> positions;   // frame by frame in file order, in our unit
+    std::vector<Positions> positions;   // frame by frame in file order, in our unit
     int shown = 0;                                // the frame the current cluster shows (0-based)
 };
 

@@ -114,6 +114,22 @@ public:
         clear();
         resize(count, p);
     }
+    template <class It, class = decltype(Point(*std::declval<It>()))>
+    void assign(It first, It last)
+    {
+        Positions copy(first, last);
+        swap(copy);
+    }
+    // Inserts the points of [first, last) before the particle at it.
+    template <class It, class = decltype(Point(*std::declval<It>()))>
+    iterator insert(const_iterator it, It first, It last)
+    {
+        const std::size_t i = static_cast<std::size_t>(it - points());
+        const Positions more(first, last);
+        xyz_.insert(xyz_.begin() + static_cast<std::ptrdiff_t>(3 * i), more.xyz_.begin(), more.xyz_.end());
+        return points() + i;
+    }
+    void swap(Positions& o) { xyz_.swap(o.xyz_); }
     void reserve(std::size_t count) { xyz_.reserve(3 * count); }
     void clear() { xyz_.clear(); }
     // Removes the particle at it; the next particle's point, as std::vector::erase.

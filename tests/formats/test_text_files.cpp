@@ -73,9 +73,7 @@ TEST(ClusterPositions, EveryFormatAsTheStructureReaderReadsIt)
         if (!ok) continue;
         formats::Structure s;
         ASSERT_TRUE(formats::readStructureText(c.text, c.name, {}, &s, &why)) << why;
-        std::vector<double> expected;
-        for (const Point3& p : s.last().positions) expected.insert(expected.end(), {p.x, p.y, p.z});
-        EXPECT_EQ(x, expected);
+        EXPECT_EQ(x, s.last().positions.values());
     }
     // A list is in sigma: the pair minimum lies at 2^(1/6) sigma, our unit of length.
     std::vector<double> x;

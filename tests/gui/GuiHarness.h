@@ -19,7 +19,7 @@ namespace gui {
 // ---- files ---------------------------------------------------------------------------------
 std::string readFile(const std::string& path);
 // The particles of a cluster file (header of three numbers, then N lines).
-std::vector<Point3> particles(const std::string& file);
+Positions particles(const std::string& file);
 void writeFile(const std::string& path, const std::string& text);
 int countOf(const std::string& text, const std::string& needle);
 std::string testDataDir();          // tests/data/gui

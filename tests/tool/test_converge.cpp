@@ -24,7 +24,7 @@ void writeStart(const std::string& name, int n, unsigned seed, const std::vector
 {
     search::SearchRandom random(seed);
     const search::Coordinates x = search::randomCluster(n, random);
-    std::vector<Point3> p;
+    Positions p;
     for (int i = 0; i < n; ++i) p.push_back({x[3 * i], x[3 * i + 1], x[3 * i + 2]});
     testsupport::writeClusterFile(name, p, tail);
 }
