@@ -37,6 +37,8 @@ struct OnParticles {
 };
 
 OnParticles gatherSwitchedOn(const Cluster& cluster);
+// Every particle of x, in index order.
+OnParticles gatherAll(const Positions& x);
 
 // Points evaluated together by energiesOf.
 constexpr int kBlock = 8;

@@ -53,7 +53,7 @@ GrowthSite bestGrowthSite(const clusterlab::Cluster& c)
     const Positions x = detail::ourPoints(c);
     double site[3] = {0.0, 0.0, 0.0};
     GrowthSite g;
-    g.energy = ::search::bestGrowthSite(x.values(), site);
+    g.energy = ::search::bestGrowthSite(x, site);
     const double k = ourUnitPerLength(c.units);
     g.site = Point{site[0] / k, site[1] / k, site[2] / k};
     return g;

@@ -74,17 +74,11 @@ public:
         return 0.0;
     }
 
-    std::vector<double> particleEnergies(const Positions& x) const override { return ::search::particleEnergies(x.values()); }
+    std::vector<double> particleEnergies(const Positions& x) const override { return ::search::particleEnergies(x); }
 
     double probe(const Positions& x, const Point& p) const override
     {
-        probe::OnParticles on;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            on.x.push_back(x.data()[3 * i]);
-            on.y.push_back(x.data()[3 * i + 1]);
-            on.z.push_back(x.data()[3 * i + 2]);
-        }
-        return probe::energyAt(on, p.x, p.y, p.z);
+        return probe::energyAt(probe::gatherAll(x), p.x, p.y, p.z);
     }
 
 private:
@@ -120,8 +114,8 @@ EnergyGradient energyGradient(const Cluster& c)
     return r;
 }
 
-std::vector<double> particleEnergies(const Cluster& c) { return ::search::particleEnergies(detail::ourPoints(c).values()); }
-std::vector<double> particleEnergies(const Positions& x) { return ::search::particleEnergies(x.values()); }
+std::vector<double> particleEnergies(const Cluster& c) { return ::search::particleEnergies(detail::ourPoints(c)); }
+std::vector<double> particleEnergies(const Positions& x) { return ::search::particleEnergies(x); }
 
 double maxGradientNorm(const Cluster& c) { return clusterMaxGradientNorm(detail::ourPoints(c)); }
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace search {
+#include "common/Positions.h"
 
-using Coordinates = std::vector<double>;
+namespace search {
 
 // Small, fast generator with a fixed sequence for a given seed on every platform.
 class SearchRandom {
@@ -41,12 +41,12 @@ inline double squaredDistance(const double* a, const double* b)
 }
 
 // Moves the centroid to the origin.
-void centreCoordinates(Coordinates& x);
+void centreCoordinates(Positions& x);
 
 // x with particle i removed.
-Coordinates withoutParticle(const Coordinates& x, int i);
+Positions withoutParticle(const Positions& x, int i);
 
 // n particles at random in a sphere of about the liquid density, none closer than 0.8.
-Coordinates randomCluster(int n, SearchRandom& random);
+Positions randomCluster(int n, SearchRandom& random);
 
 }  // namespace search

@@ -14,8 +14,9 @@ namespace search {
 namespace {
 
 // Pair energy a probe at p would have with every particle of x.
-double probe(const Coordinates& x, const double* p)
+double probe(const Positions& positions, const double* p)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     double e = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -61,8 +62,9 @@ bool unitApexes(const double* a, const double* b, const double* c, double apex[2
     return true;
 }
 
-void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site)
+void forEachSurfaceSite(const Positions& positions, const std::function<void(const double* p)>& site)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     constexpr double kClose2 = 1.35 * 1.35;
     // The close particles of each, in ascending order: from a grid of cells as wide as
@@ -105,19 +107,20 @@ void forEachSurfaceSite(const Coordinates& x, const std::function<void(const dou
     }
 }
 
-double bestGrowthSite(const Coordinates& x, double site[3])
+double bestGrowthSite(const Positions& positions, double site[3])
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     if (n < 3) {
         site[0] = (n ? x[3 * n - 3] : 0.0) + 1.0;
         site[1] = n ? x[3 * n - 2] : 0.0;
         site[2] = n ? x[3 * n - 1] : 0.0;
-        return n ? probe(x, site) : 0.0;
+        return n ? probe(positions, site) : 0.0;
     }
     double best = 1e30;
     bool found = false;
-    forEachSurfaceSite(x, [&](const double* p) {
-        const double e = probe(x, p);
+    forEachSurfaceSite(positions, [&](const double* p) {
+        const double e = probe(positions, p);
         if (e < best) {
             best = e;
             found = true;
@@ -137,7 +140,7 @@ double bestGrowthSite(const Coordinates& x, double site[3])
         const double len = std::sqrt(r) > 1e-9 ? std::sqrt(r) : 1.0;
         for (int d = 0; d < 3; ++d) site[d] = x[3 * far + d] * (1.0 + 1.0 / len);
         if (r <= 1e-18) site[0] += 1.0;
-        best = probe(x, site);
+        best = probe(positions, site);
     }
     return best;
 }

@@ -23,8 +23,7 @@ std::string minimaText(const std::vector<KeptMinimum>& minima)
     sigma.unit = formats::LengthUnit::Sigma;
     std::vector<Positions> frames;
     for (const KeptMinimum& m : minima) {
-        Positions positions;
-        for (std::size_t i = 0; i + 2 < m.x.size(); i += 3) positions.push_back({m.x[i], m.x[i + 1], m.x[i + 2]});
+        Positions positions = m.x;
         centreOnOrigin(positions);
         frames.push_back(std::move(positions));
     }

@@ -451,10 +451,10 @@ TEST(FormatsMalformed, OneParserBehindEveryReaderOfOurClusterFile)
         std::string why;
         EXPECT_EQ(readStructureFile("c.txt", cluster, &s, &why), c.structure) << why;
         EXPECT_EQ(checkClusterFile("c.txt", &why), c.check) << why;
-        std::vector<double> x;
+        Positions x;
         EXPECT_EQ(readClusterPositions("c.txt", x, &why), c.positions) << why;
         if (c.structure && c.positions) {
-            EXPECT_EQ(x, s.last().positions.values());
+            EXPECT_EQ(x, s.last().positions);
         }
     }
 }

@@ -454,7 +454,7 @@ TEST(SearchMinima, FramesAreCentredAndTurnedOntoTheLowest)
         for (std::size_t i = 0; i < p.size(); ++i) {
             const double c = std::cos(angle), s = std::sin(angle);
             const double x = c * p[i].x - s * p[i].z, z = s * p[i].x + c * p[i].z;
-            m.x.insert(m.x.end(), {x + by.x + shake * std::sin(7.0 * i), p[i].y + by.y, z + by.z});
+            m.x.push_back({x + by.x + shake * std::sin(7.0 * i), p[i].y + by.y, z + by.z});
         }
         return m;
     };
@@ -481,9 +481,7 @@ TEST(SearchMinima, FramesAreCentredAndTurnedOntoTheLowest)
         EXPECT_NEAR(std::atof(s.frames[k].comment.c_str() + at + 7), minima[k].energy, 1e-9);
         // Centred only, as the frame came: the distance to the lowest frame, particle by
         // particle, is what the turn lowered; the energy of its positions is kept.
-        Positions centred;
-        for (std::size_t i = 0; i < minima[k].x.size(); i += 3)
-            centred.push_back({minima[k].x[i], minima[k].x[i + 1], minima[k].x[i + 2]});
+        Positions centred = minima[k].x;
         EXPECT_NEAR(energyOf(f), energyOf(centred), 1e-9);
         double mx = 0, my = 0, mz = 0;
         for (const Point3& p : centred) mx += p.x, my += p.y, mz += p.z;
@@ -507,7 +505,7 @@ TEST(SearchMinima, FramesAreCentredAndTurnedOntoTheLowest)
 
 // Minima as the keeper sees them: a dimer at distance d (energy given), whose
 // fingerprint tells a bound pair ({1, 1}) from a stretched one ({0, 0}).
-Coordinates dimer(double d) { return {0, 0, 0, d, 0, 0}; }
+Positions dimer(double d) { return {{0, 0, 0}, {d, 0, 0}}; }
 
 TEST(SearchMinima, TheKeeperHoldsTheLowestDistinctMinimaOnceEach)
 {
