@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/Positions.h"
 #include "common/PairTerm.h"
+#include "common/Positions.h"
 
 class Cluster;
 

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "cluster/Limits.h"
-#include "common/Positions.h"
 #include "common/Array.h"
+#include "common/Positions.h"
 
 // One trailer line of a cluster file as the reader keeps it (cluster/ClusterFile.cpp):
 // at most 71 characters, a longer line continuing in the next call, the line end
@@ -79,7 +79,7 @@ public:
     Array<int> capa;                    // [0..N] shell number, 99 = no shell
     Array<int> neighbourCount;          // [1..N] by particle number
     Array<Array<int>> neighbours;       // [1..N] x [1..12], 1-based particle numbers
-    Positions positions;      // N particles, index 0..N-1
+    Positions positions;                // N particles, index 0..N-1
     std::vector<Point3> gradient;       // per-particle gradient; empty = none yet
     int particleCount = 0;              // N
     double potentialEnergy = 0.0;       // last PotLj result

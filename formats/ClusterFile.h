@@ -23,7 +23,7 @@ struct ClusterFileContent {
     long long count3 = 0;               // the header's first value, 3N (3N / 3 particles read)
     double rangeParameter = 0.0;        // its second
     int headerFlag = 0;                 // its third
-    Positions positions;      // every particle the header announces, in file order
+    Positions positions;                // every particle the header announces, in file order
     std::vector<std::string> trailer;   // the first trailer lines (at most five)
 };
 

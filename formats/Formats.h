@@ -42,7 +42,7 @@ FileFormat formatFromContent(const std::string& text);
 Units defaultUnits(FileFormat f);
 
 struct Frame {
-    Positions positions;   // in our unit
+    Positions positions;             // in our unit
     std::string comment;             // XYZ comment line; empty for the other formats
     std::string element;             // XYZ: the first atom's symbol; empty otherwise
     std::vector<std::string> symbols;   // XYZ: every atom's symbol; empty otherwise

@@ -44,7 +44,7 @@ public:
     double energy(const Positions& x) const override
     {
         switch (kind_) {
-        case LennardJones::ViewerOrder: return clusterEnergy(x.values());
+        case LennardJones::ViewerOrder: return clusterEnergy(x);
         case LennardJones::Fused: return LjSweepEnergy(coordinateCount(x), x.data());
         case LennardJones::Lanes:
         case LennardJones::Cutoff: {
@@ -95,7 +95,7 @@ std::unique_ptr<EnergyModel> lennardJones(LennardJones kind, double cutoff)
 }
 
 double energy(const Cluster& c) { return clusterEnergy(detail::ourPoints(c)); }
-double energy(const Positions& x) { return clusterEnergy(x.values()); }
+double energy(const Positions& x) { return clusterEnergy(x); }
 
 EnergyGradient energyGradient(const Positions& x)
 {

@@ -71,7 +71,7 @@ struct Row {
     double fromAbove = 0.0;
     bool breaksPairRule = false;        // its average pair energy lies above that of n+1
     bool pairRuleJudged = false;        // n+1 has an entry the rule compares with
-    Positions positions;      // of the record file, when it was read
+    Positions positions;                // of the record file, when it was read
     // The neighbour check (clustertool records --check-neighbours), made by the command:
     // the records of n+1 less each of its least bound particles and of n-1 plus a particle
     // at each of its best sites, relaxed as the search's table pass relaxes them.

@@ -52,7 +52,7 @@ Positions turnedPositions(const Cluster& c, const ViewState& v)
 }
 
 struct FitFrame {
-    Positions q;     // turned positions less the centre of their bounding box
+    Positions q;               // turned positions less the centre of their bounding box
     double focalX, focalY;     // the projection's x and y factors
     double radius = 0.0;       // > 0: the particles' own radius (ViewState::particleRadius)
     bool orthographic = false; // ViewState::orthographic

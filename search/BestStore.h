@@ -44,7 +44,7 @@ public:
     void setFound(FoundFunction found) { found_ = std::move(found); }
 
     double energy() const;          // 1e300 before the first offer
-    Positions cluster() const;    // empty before the first offer
+    Positions cluster() const;      // empty before the first offer
     // The best cluster into x; false (x untouched) before the first offer.
     bool copyCluster(Positions& x) const;
 

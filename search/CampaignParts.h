@@ -27,7 +27,7 @@ struct SearchStart {
     SearchLog log;                 // open with --log
     double seconds = 0.0;          // steady clock at the run's start
     std::vector<double> entries;   // the table's entry of each size, first..last
-    Positions from;              // empty without --from
+    Positions from;                // empty without --from
     std::map<int, double> reference;   // --reference: the energies a size stops at
 };
 

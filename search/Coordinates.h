@@ -1,7 +1,7 @@
 #pragma once
-// The search's clusters: coordinates as 3N doubles x1 y1 z1 x2 ..., in the viewer's
-// length unit (pair minimum at 1), the random sequence of a walker, and the few
-// operations on coordinates every part of the search uses. The geometry built on them is
+// The search's clusters: Positions (common/Positions.h: 3N doubles x1 y1 z1 x2 ... with a
+// point view) in the viewer's length unit (pair minimum at 1), the random sequence of a
+// walker, and the few operations on positions every part of the search uses. The geometry built on them is
 // in LatticeCuts.h (starting structures cut from lattices), GrowthSites.h (where one more
 // particle goes) and ParticleEnergies.h; the energy exactly as the viewer computes it is
 // clusterEnergy (cluster/Energy.h).

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/CellGrid.h"
-#include "common/Positions.h"
 #include "common/PairTerm.h"
+#include "common/Positions.h"
 
 namespace search {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "cluster/Cluster.h"
-#include "common/Positions.h"
 #include "common/Array.h"
+#include "common/Positions.h"
 #include "platform/Platform.h"
 
 // Every frame of an XYZ file of several frames (a trajectory, or the lowest minima a
 // search keeps), read once, so that playback can show them without reading it again.
 struct XyzFrames {
     std::string file;                             // the name the file was read by
-    std::vector<Positions> positions;   // frame by frame in file order, in our unit
+    std::vector<Positions> positions;             // frame by frame in file order, in our unit
     int shown = 0;                                // the frame the current cluster shows (0-based)
 };
 

@@ -6,8 +6,8 @@
 //   values:    values() as the std::vector<double> of 3N numbers, data() as double*.
 // The storage is contiguous, so a binding hands it out as an (N, 3) array without a
 // copy, and a numerical kernel reads it as 3N doubles with no conversion.
-// This header includes only the standard library: the internals reach it through
-// common/Positions.h, which names Point3 (the internals' name of Point) and Positions.
+// It includes only the standard library; the library's internals hold their positions
+// in this same type (and call Point Point3).
 
 #include <cstddef>
 #include <initializer_list>
