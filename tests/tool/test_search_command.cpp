@@ -736,11 +736,10 @@ TEST(SearchCommand, StartsFromAClusterInEveryFormatInfoReads)
 {
     const std::vector<double> x = icosahedron13(0.96);   // near the minimum, in our unit
     const double sigma = std::pow(2.0, 1.0 / 6.0);       // our unit in sigma
-    Positions ico;
+    const Positions ico = Positions::fromValues(x);
     std::string xyz = "13\nunits=sigma\n", angstrom = "13\nunits=angstrom:3.4\n", list;
     char line[128];
     for (std::size_t k = 0; k < x.size(); k += 3) {
-        ico.push_back({x[k], x[k + 1], x[k + 2]});
         std::snprintf(line, sizeof line, "Ar %.17g %.17g %.17g\n", x[k] / sigma, x[k + 1] / sigma, x[k + 2] / sigma);
         xyz += line;
         list += line + 3;

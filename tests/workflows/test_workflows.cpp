@@ -432,10 +432,7 @@ TEST_F(WorkflowsTest, CollapsedRelaxationKeepsTheClusterAndRecordsNothing)
     const std::string table = readText("TabPot.dat");
     for (double s : testsupport::collapsingSpacings()) {
         SCOPED_TRACE(s);
-        const std::vector<double> x = testsupport::octahedronCoordinates(s);
-        Positions points;
-        for (std::size_t i = 0; i < x.size(); i += 3) points.push_back({x[i], x[i + 1], x[i + 2]});
-        setCurrent(points);
+        setCurrent(Positions::fromValues(testsupport::octahedronCoordinates(s)));
         Cluster* before = v.currentCluster.get();
         const double energy = before->PotLj();
         const std::string out = console([&] { optimiseCurrentCluster(v); });
