@@ -48,7 +48,7 @@ void largestEigenvector(double a[4][4], double out[4])
 
 }  // namespace
 
-Point3 centroid(const std::vector<Point3>& p)
+Point3 centroid(const Positions& p)
 {
     if (p.empty()) return {0.0, 0.0, 0.0};
     double x = 0.0, y = 0.0, z = 0.0;
@@ -57,13 +57,13 @@ Point3 centroid(const std::vector<Point3>& p)
     return {x / n, y / n, z / n};
 }
 
-void centreOnOrigin(std::vector<Point3>& p)
+void centreOnOrigin(Positions& p)
 {
     const Point3 c = centroid(p);
     for (Point3& q : p) q = {q.x - c.x, q.y - c.y, q.z - c.z};
 }
 
-void turnOnto(std::vector<Point3>& moving, const std::vector<Point3>& reference)
+void turnOnto(Positions& moving, const Positions& reference)
 {
     if (moving.size() != reference.size() || moving.size() < 2) return;
     const Point3 cm = centroid(moving), cr = centroid(reference);
@@ -102,7 +102,7 @@ void turnOnto(std::vector<Point3>& moving, const std::vector<Point3>& reference)
     }
 }
 
-double rootMeanSquareDistance(const std::vector<Point3>& a, const std::vector<Point3>& b)
+double rootMeanSquareDistance(const Positions& a, const Positions& b)
 {
     if (a.empty() || a.size() != b.size()) return 0.0;
     double sum = 0.0;

@@ -7,23 +7,23 @@
 
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace analysis {
 
 // The mean of the positions; the origin for none.
-Point3 centroid(const std::vector<Point3>& p);
+Point3 centroid(const Positions& p);
 
 // Moves every position by the same vector so that the centroid is the origin.
-void centreOnOrigin(std::vector<Point3>& p);
+void centreOnOrigin(Positions& p);
 
 // Turns moving about its centroid by the proper rotation (no mirror) that makes the sum
 // of squared distances from moving[i] to reference[i] smallest, both taken about their
 // own centroids, and leaves its centroid where it was. Nothing changes when the two
 // hold different numbers of positions or fewer than two.
-void turnOnto(std::vector<Point3>& moving, const std::vector<Point3>& reference);
+void turnOnto(Positions& moving, const Positions& reference);
 
 // The root-mean-square distance between a[i] and b[i]; 0 for empty or unequal sets.
-double rootMeanSquareDistance(const std::vector<Point3>& a, const std::vector<Point3>& b);
+double rootMeanSquareDistance(const Positions& a, const Positions& b);
 
 }  // namespace analysis

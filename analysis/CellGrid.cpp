@@ -22,7 +22,7 @@ int cellOnAxis(double offset, double side, int cells)
 namespace {
 
 // The box around finite positions; false when a coordinate is not finite.
-bool finiteBox(const std::vector<Point3>& positions, Point3& lo, Point3& hi)
+bool finiteBox(const Positions& positions, Point3& lo, Point3& hi)
 {
     lo = positions[0];
     hi = positions[0];
@@ -36,7 +36,7 @@ bool finiteBox(const std::vector<Point3>& positions, Point3& lo, Point3& hi)
 
 }  // namespace
 
-bool CellGrid::build(const std::vector<Point3>& positions, double cutoff)
+bool CellGrid::build(const Positions& positions, double cutoff)
 {
     const int n = static_cast<int>(positions.size());
     if (!(cutoff > 0.0) || !std::isfinite(cutoff) || n == 0) return false;
@@ -56,7 +56,7 @@ bool CellGrid::build(const std::vector<Point3>& positions, double cutoff)
     return true;
 }
 
-bool CellGrid::buildWithSide(const std::vector<Point3>& positions, double side)
+bool CellGrid::buildWithSide(const Positions& positions, double side)
 {
     if (positions.empty() || !(side > 0.0)) return false;
     Point3 lo, hi;
@@ -64,7 +64,7 @@ bool CellGrid::buildWithSide(const std::vector<Point3>& positions, double side)
     return buildInBox(positions, lo, hi, side);
 }
 
-bool CellGrid::buildInBox(const std::vector<Point3>& positions, const Point3& lo, const Point3& hi,
+bool CellGrid::buildInBox(const Positions& positions, const Point3& lo, const Point3& hi,
                           double side)
 {
     const int n = static_cast<int>(positions.size());

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace analysis {
 
@@ -18,15 +18,15 @@ class CellGrid {
 public:
     // False (and the grid unusable) when the cutoff is not a positive finite number or
     // a position is not finite; the caller then tests all pairs.
-    bool build(const std::vector<Point3>& positions, double cutoff);
+    bool build(const Positions& positions, double cutoff);
 
     // Cells of the given width, widened in steps of 1.25 until there are at most about
     // two cells per particle. False when there is no particle, the width is not positive
     // or the extent of the positions is not finite.
-    bool buildWithSide(const std::vector<Point3>& positions, double side);
+    bool buildWithSide(const Positions& positions, double side);
     // The same for a caller that has checked every coordinate to be finite and found
     // their box already.
-    bool buildInBox(const std::vector<Point3>& positions, const Point3& lo, const Point3& hi,
+    bool buildInBox(const Positions& positions, const Point3& lo, const Point3& hi,
                     double side);
 
     // Calls visit(j) for every particle j (0-based, i itself included) in the cells

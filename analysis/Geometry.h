@@ -3,7 +3,7 @@
 // moving the origin, centring, scaling, translating, the turns (about an axis through the
 // origin or about the stored centre), the two fixed orientations and the bounding radius.
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 class Cluster;
 

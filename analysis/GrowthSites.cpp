@@ -18,7 +18,7 @@ using common::Array;
 
 namespace {
 
-Point3 meanOf(const std::vector<Point3>& points, int count)
+Point3 meanOf(const Positions& points, int count)
 {
     Point3 s;
     for (int i = 0; i < count; ++i) {

@@ -271,7 +271,7 @@ private:
     int dim_[3] = {1, 1, 1};
     double margin_ = 0.0;
     std::vector<int> slotSite_;     // lattice index of each slot
-    std::vector<Point3> slotPos_;   // its position
+    Positions slotPos_;             // its position
     std::vector<long> cellOfSlot_;
     std::vector<char> free_;        // by slot
     std::vector<int> freeCount_;    // free sites per cell

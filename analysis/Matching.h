@@ -9,7 +9,7 @@
 //  - Grid: the sites sorted into cubic cells; only the cells that can hold the answer
 //    are searched, with the same distance values and the same tie rule.
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 class Cluster;
 

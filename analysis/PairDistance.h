@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace analysis {
 

@@ -44,6 +44,20 @@ OnParticles gatherSwitchedOn(const Cluster& cluster)
     return on;
 }
 
+OnParticles gatherAll(const Positions& x)
+{
+    OnParticles on;
+    on.x.reserve(x.size());
+    on.y.reserve(x.size());
+    on.z.reserve(x.size());
+    for (const Point3& p : x) {
+        on.x.push_back(p.x);
+        on.y.push_back(p.y);
+        on.z.push_back(p.z);
+    }
+    return on;
+}
+
 // The block runs over the particles once and keeps one running sum per point; every
 // sum receives its terms in particle order, exactly like the direct form, while the
 // kBlock independent sums let the terms of different points be computed side by side.

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "cluster/Point3.h"
 #include "common/PairTerm.h"
+#include "common/Positions.h"
 
 class Cluster;
 
@@ -39,6 +39,8 @@ struct OnParticles {
 };
 
 OnParticles gatherSwitchedOn(const Cluster& cluster);
+// Every particle of x, in index order.
+OnParticles gatherAll(const Positions& x);
 
 // Points evaluated together by energiesOf.
 constexpr int kBlock = 8;

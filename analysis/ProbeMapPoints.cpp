@@ -41,9 +41,9 @@ std::vector<ShellSample> shellSampleSet(const Cluster& c, float rLow, float rHig
     return out;
 }
 
-std::vector<Point3> energyGridPoints(const Cluster& c, float half, int nx, int ny, int nz)
+Positions energyGridPoints(const Cluster& c, float half, int nx, int ny, int nz)
 {
-    std::vector<Point3> out;
+    Positions out;
     const double h = half;
     const double sx = nx > 0 ? 2.0 * h / nx : 2.0 * h;
     const double sy = ny > 0 ? 2.0 * h / ny : 2.0 * h;
@@ -62,9 +62,9 @@ std::vector<Point3> energyGridPoints(const Cluster& c, float half, int nx, int n
     return out;
 }
 
-std::vector<Point3> siteMapPoints(double R0)
+Positions siteMapPoints(double R0)
 {
-    std::vector<Point3> out;
+    Positions out;
     forEachSiteMapPoint(R0, [&](const Point3& p) { out.push_back(p); });
     return out;
 }
@@ -102,7 +102,7 @@ EnergyRange finiteEnergyRange(const std::vector<double>& energies)
 
 // With the memo on, the points go through the gathered batch form, which adds the same
 // terms in the same order as probeEnergy; with it off, the direct form.
-std::vector<double> probeEnergies(const Cluster& c, const std::vector<Point3>& points)
+std::vector<double> probeEnergies(const Cluster& c, const Positions& points)
 {
     std::vector<double> e(points.size());
     if (!probeMapCaching()) {
@@ -170,7 +170,7 @@ const ProbeMapMemo<std::vector<ShellSample>>& shellSamplesWithEnergies(
                                       static_cast<double>(c.clipZ)});
     if (!memo.holds(std::move(key))) {
         memo.samples = shellSampleSet(c, rLow, rHigh, nR, nLayers, nRing);
-        std::vector<Point3> points;
+        Positions points;
         points.reserve(memo.samples.size());
         for (const ShellSample& s : memo.samples) points.push_back(s.p);
         memo.energies = probeEnergies(c, points);

@@ -24,11 +24,11 @@ std::vector<ShellSample> shellSampleSet(const Cluster& c, float rLow, float rHig
 
 // The grid points of the energy grid in sweep order (z outermost, x innermost), without
 // the points that fail the cluster's half-space filter.
-std::vector<Point3> energyGridPoints(const Cluster& c, float half, int nx, int ny, int nz);
+Positions energyGridPoints(const Cluster& c, float half, int nx, int ny, int nz);
 
 // The site map's points: the site pattern S(R0, 6, 28), S(R0 + 0.3, 8, 36) and
 // S(R0 + 0.6, 10, 44), in this order.
-std::vector<Point3> siteMapPoints(double R0);
+Positions siteMapPoints(double R0);
 
 // Shade of a probe energy against the reference energy: k = |trunc(E - reference)|,
 // w = 1 - exp(-0.75 k^2). A non-finite energy (a point on a particle) is shaded as the
@@ -54,7 +54,7 @@ struct EnergyRange {
 EnergyRange finiteEnergyRange(const std::vector<double>& energies);
 
 // Probe energies of the points, in their order (probeEnergy for each).
-std::vector<double> probeEnergies(const Cluster& c, const std::vector<Point3>& points);
+std::vector<double> probeEnergies(const Cluster& c, const Positions& points);
 
 // ---- memo of probe energies ------------------------------------------------------------
 // The maps are drawn every frame, but their energies change only with the positions or
@@ -66,7 +66,7 @@ std::vector<double> probeEnergies(const Cluster& c, const std::vector<Point3>& p
 bool& probeMapCaching();
 
 struct ProbeMapKey {
-    std::vector<Point3> positions;
+    Positions positions;
     std::vector<int> onFlags;
     std::vector<double> settings;
     bool operator==(const ProbeMapKey& o) const;

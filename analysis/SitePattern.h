@@ -2,7 +2,7 @@
 // The site sample pattern S(r, m, q) shared by the growth-site search and the overlay's
 // site map: six axis points, m latitude rings, three great circles, in that order.
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace analysis {
 

@@ -2,7 +2,7 @@
 // Which particles a frame shows (analysis/Visibility.cpp): the shell range and the
 // half-space filter of clipX/Y/Z.
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 class Cluster;
 

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "cluster/Limits.h"
-#include "cluster/Point3.h"
 #include "common/Array.h"
+#include "common/Positions.h"
 
 // One trailer line of a cluster file as the reader keeps it (cluster/ClusterFile.cpp):
 // at most 71 characters, a longer line continuing in the next call, the line end
@@ -39,7 +39,7 @@ std::string readTrailerLine(std::istream& in);
 // line per particle, then the first four trailer lines, as the viewer writes them back.
 // Every writer of our cluster file makes its text here or through Cluster::fileText,
 // which lays it out the same way.
-std::string layoutClusterFile(const std::vector<Point3>& positions, int rangeParameterInt, int headerFlag,
+std::string layoutClusterFile(const Positions& positions, int rangeParameterInt, int headerFlag,
                             const std::vector<std::string>& trailer);
 
 // What a cluster file written from a Cluster holds: the header (3 x the particles it
@@ -79,7 +79,7 @@ public:
     Array<int> capa;                    // [0..N] shell number, 99 = no shell
     Array<int> neighbourCount;          // [1..N] by particle number
     Array<Array<int>> neighbours;       // [1..N] x [1..12], 1-based particle numbers
-    std::vector<Point3> positions;      // N particles, index 0..N-1
+    Positions positions;                // N particles, index 0..N-1
     std::vector<Point3> gradient;       // per-particle gradient; empty = none yet
     int particleCount = 0;              // N
     double potentialEnergy = 0.0;       // last PotLj result

@@ -70,7 +70,7 @@ int truncateToInt(double v)
 
 
 // Checked access to particle i's position for the writers' index lists.
-const Point3& listedPosition(const std::vector<Point3>& positions, int i)
+const Point3& listedPosition(const Positions& positions, int i)
 {
     const int up = static_cast<int>(positions.size()) - 1;
     if (i < 0 || i > up) FatalIfIndex(true, "indice ilegal  = [", i, "] Rango=", up, 0);
@@ -432,7 +432,7 @@ bool Cluster::writeFileWithParticle(const std::string& name, double x, double y,
         out.abandon();
         return false;
     };
-    std::vector<Point3> all(positions.begin(), positions.begin() + particleCount);
+    Positions all(positions.begin(), positions.begin() + particleCount);
     all.push_back(Point3{x, y, z});
     const std::string text = layoutClusterFile(all, rangeParameterInt, headerFlag, keptTrailerLines());
     if (!out.open(name)) return failed();
@@ -448,7 +448,7 @@ std::vector<std::string> Cluster::keptTrailerLines() const
     return lines;
 }
 
-std::string layoutClusterFile(const std::vector<Point3>& positions, int rangeParameterInt, int headerFlag,
+std::string layoutClusterFile(const Positions& positions, int rangeParameterInt, int headerFlag,
                             const std::vector<std::string>& trailer)
 {
     std::string text;

@@ -86,7 +86,7 @@ double Cluster::PotLj()
     if (n < 2 || n > kEnergyMaxCount) return 0.0;
 
     const std::vector<char> on = onMask(onFlag, n);
-    const Point3* p = positions.data();
+    const Point3* p = positions.points();
     double e = 0.0;
     for (int i = 0; i < n - 1; ++i) {
         if (!on[static_cast<std::size_t>(i)]) continue;
@@ -111,7 +111,7 @@ double Cluster::GradLj()
     if (n == 0) return 0.0;
 
     const std::vector<char> on = onMask(onFlag, n);
-    const Point3* p = positions.data();
+    const Point3* p = positions.points();
     Point3* g = gradient.data();
     for (int j = 0; j < n - 1; ++j) {
         if (!on[static_cast<std::size_t>(j)]) continue;
@@ -124,7 +124,7 @@ double Cluster::GradLj()
     return maxGradientNorm;
 }
 
-double clusterEnergy(const std::vector<Point3>& positions)
+double clusterEnergy(const Positions& positions)
 {
     return energyOfAll(static_cast<int>(positions.size()),
                        [&](int i) { return positions[static_cast<std::size_t>(i)]; });
@@ -138,7 +138,7 @@ double clusterEnergy(const std::vector<double>& coordinates)
     });
 }
 
-double clusterMaxGradientNorm(const std::vector<Point3>& positions)
+double clusterMaxGradientNorm(const Positions& positions)
 {
     const int n = static_cast<int>(positions.size());
     std::vector<Point3> g(positions.size());

@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 // Energy of all pairs, i ascending, j ascending.
-double clusterEnergy(const std::vector<Point3>& positions);
+double clusterEnergy(const Positions& positions);
 
 // The same of 3N coordinates x1 y1 z1 x2 ... (trailing coordinates of a size not
 // divisible by 3 take no part).
@@ -18,4 +18,4 @@ double clusterEnergy(const std::vector<double>& coordinates);
 
 // Largest per-particle gradient norm: outer j ascending, inner k descending, the factor
 // 12 applied at the end.
-double clusterMaxGradientNorm(const std::vector<Point3>& positions);
+double clusterMaxGradientNorm(const Positions& positions);

@@ -41,6 +41,11 @@ foreach(folder common platform cluster analysis formats records report view rend
   foreach(f ${files})
     set(allowed ${allowed_${folder}})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
+    # The positions type is the face's header of the standard library alone, and every
+    # layer names it through common/Positions.h.
+    if(folder STREQUAL "common")
+      list(FILTER lines EXCLUDE REGEX "^[ \t]*#[ \t]*include[ \t]*\"clusterlab/Positions.h\"")
+    endif()
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" used "${line}")
       list(FIND allowed ${used} at)

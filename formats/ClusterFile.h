@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace formats {
 
@@ -23,7 +23,7 @@ struct ClusterFileContent {
     long long count3 = 0;               // the header's first value, 3N (3N / 3 particles read)
     double rangeParameter = 0.0;        // its second
     int headerFlag = 0;                 // its third
-    std::vector<Point3> positions;      // every particle the header announces, in file order
+    Positions positions;                // every particle the header announces, in file order
     std::vector<std::string> trailer;   // the first trailer lines (at most five)
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "formats/Units.h"
 
 class Cluster;
@@ -42,7 +42,7 @@ FileFormat formatFromContent(const std::string& text);
 Units defaultUnits(FileFormat f);
 
 struct Frame {
-    std::vector<Point3> positions;   // in our unit
+    Positions positions;             // in our unit
     std::string comment;             // XYZ comment line; empty for the other formats
     std::string element;             // XYZ: the first atom's symbol; empty otherwise
     std::vector<std::string> symbols;   // XYZ: every atom's symbol; empty otherwise
@@ -86,7 +86,7 @@ bool readStructureFile(const std::string& path, const ReadOptions& options, Stru
 // Our cluster file in the viewer's layout: 3N, range and flag each "%5d" on a line of
 // its own, one "%30.25f %30.25f %30.25f" line per particle, then the first four trailer
 // lines (the cluster file's one writer, cluster/Cluster.h).
-std::string clusterFileText(const std::vector<Point3>& positions, int rangeParameterInt = 0,
+std::string clusterFileText(const Positions& positions, int rangeParameterInt = 0,
                             int headerFlag = 0, const std::vector<std::string>& trailer = {});
 
 // Cluster-file text for a frame of a structure: the text as read for a cluster file
@@ -95,16 +95,16 @@ std::string clusterTextOf(const Structure& s);
 
 // One XYZ frame: the count, a comment line in extended-XYZ form holding the energy and
 // the units, then "Ar x y z" lines in the given units (sigma unless asked otherwise).
-std::string xyzText(const std::vector<Point3>& positions, const Units& units, double energy,
+std::string xyzText(const Positions& positions, const Units& units, double energy,
                     const std::string& element = "Ar");
 
 // The same with each atom's own symbol (a mixture keeps its elements); "Ar" for every
 // atom when symbols does not hold one per position.
-std::string xyzTextWithSymbols(const std::vector<Point3>& positions, const Units& units, double energy,
+std::string xyzTextWithSymbols(const Positions& positions, const Units& units, double energy,
                                const std::vector<std::string>& symbols);
 
 // A bare coordinate list: "x y z" lines in the given units.
-std::string coordinateListText(const std::vector<Point3>& positions, const Units& units);
+std::string coordinateListText(const Positions& positions, const Units& units);
 
 // (Files are written through platform::writeFileAtomically, platform/Platform.h.)
 
@@ -126,7 +126,7 @@ std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::stri
 // file order, read as readXyzOrListCluster reads the file; false, with *why holding one
 // line, for a bad file (a bad frame anywhere makes the whole file bad). minimaLowestFirst,
 // when given, tells whether the frames are minima listed lowest first (see below).
-bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3>>* frames,
+bool readXyzOrListFrames(const std::string& path, std::vector<Positions>* frames,
                          std::string* why, bool* minimaLowestFirst = nullptr);
 
 // Whether a structure's frames are minima listed lowest first, as a search's minima file
@@ -137,7 +137,7 @@ bool holdsMinimaLowestFirst(const Structure& s);
 
 // The Cluster of one frame's positions, read through the viewer's reader from the
 // viewer's layout; for the last frame it is the cluster readXyzOrListCluster gives.
-std::unique_ptr<Cluster> clusterOfFrame(const std::vector<Point3>& positions, const std::string& name);
+std::unique_ptr<Cluster> clusterOfFrame(const Positions& positions, const std::string& name);
 
 // The checks the cluster-file reader leaves out, for a program that must refuse a damaged
 // file instead of reading what it can from it (or ending the process): a header of three

@@ -370,7 +370,7 @@ constexpr std::size_t kHintSamples = 512;           // particles whose nearest n
 
 // The median over up to kHintSamples particles (spread over the frame) of the distance
 // to their nearest neighbour; 0 for fewer than two particles.
-double medianNearestDistance(const std::vector<Point3>& p)
+double medianNearestDistance(const Positions& p)
 {
     if (p.size() < 2) return 0.0;
     std::vector<std::size_t> order(p.size());

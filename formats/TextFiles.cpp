@@ -63,7 +63,7 @@ bool readStandardInputText(std::string* text, std::string* why)
     return false;
 }
 
-bool readClusterPositions(const std::string& path, std::vector<double>& x, std::string* why)
+bool readClusterPositions(const std::string& path, Positions& x, std::string* why)
 {
     using Kind = ClusterFileFault::Kind;
     const auto refuse = [&](const std::string& what) {
@@ -83,9 +83,7 @@ bool readClusterPositions(const std::string& path, std::vector<double>& x, std::
         }
         if (s.frames.size() > 1)
             return refuse("holds " + std::to_string(s.frames.size()) + " frames; take one with clustertool convert --frame");
-        x.clear();
-        x.reserve(3 * s.last().positions.size());
-        for (const Point3& p : s.last().positions) x.insert(x.end(), {p.x, p.y, p.z});
+        x = s.last().positions;
         return true;
     }
     ClusterFileContent c;
@@ -101,9 +99,7 @@ bool readClusterPositions(const std::string& path, std::vector<double>& x, std::
     if (!parsed)
         return refuse("particle " + std::to_string(fault.kind == Kind::EndsEarly ? fault.particle + 1 : fault.particle) +
                       " has no three numbers");
-    x.clear();
-    x.reserve(3 * c.positions.size());
-    for (const Point3& p : c.positions) x.insert(x.end(), {p.x, p.y, p.z});
+    x = c.positions;
     return true;
 }
 

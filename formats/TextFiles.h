@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Positions.h"
+
 namespace formats {
 
 // Standard input's name in messages, and the most of it a command reads: room for the
@@ -35,6 +37,6 @@ bool readFileTextUpTo(const std::string& path, std::size_t maxBytes, std::string
 // coordinate list as readStructureText reads it (in the units the file names, else its
 // format's). False with *why (one line naming path) when the file cannot be opened, is
 // no cluster, or holds more than one frame.
-bool readClusterPositions(const std::string& path, std::vector<double>& x, std::string* why);
+bool readClusterPositions(const std::string& path, Positions& x, std::string* why);
 
 }  // namespace formats

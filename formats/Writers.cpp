@@ -53,7 +53,7 @@ void appendScaled(std::string& out, const char* prefix, const Point3& p, double 
 
 }  // namespace
 
-std::string clusterFileText(const std::vector<Point3>& positions, int rangeParameterInt,
+std::string clusterFileText(const Positions& positions, int rangeParameterInt,
                             int headerFlag, const std::vector<std::string>& trailer)
 {
     return layoutClusterFile(positions, rangeParameterInt, headerFlag, trailer);
@@ -69,7 +69,7 @@ namespace {
 
 // symbolOf(i) gives the symbol of atom i.
 template <typename SymbolOf>
-std::string xyzFrame(const std::vector<Point3>& positions, const Units& units, double energy, SymbolOf symbolOf)
+std::string xyzFrame(const Positions& positions, const Units& units, double energy, SymbolOf symbolOf)
 {
     std::string out;
     out.reserve(positions.size() * 75 + 128);
@@ -82,20 +82,20 @@ std::string xyzFrame(const std::vector<Point3>& positions, const Units& units, d
 
 }  // namespace
 
-std::string xyzText(const std::vector<Point3>& positions, const Units& units, double energy,
+std::string xyzText(const Positions& positions, const Units& units, double energy,
                     const std::string& element)
 {
     return xyzFrame(positions, units, energy, [&](std::size_t) -> const std::string& { return element; });
 }
 
-std::string xyzTextWithSymbols(const std::vector<Point3>& positions, const Units& units, double energy,
+std::string xyzTextWithSymbols(const Positions& positions, const Units& units, double energy,
                                const std::vector<std::string>& symbols)
 {
     if (symbols.size() != positions.size()) return xyzText(positions, units, energy);
     return xyzFrame(positions, units, energy, [&](std::size_t i) -> const std::string& { return symbols[i]; });
 }
 
-std::string coordinateListText(const std::vector<Point3>& positions, const Units& units)
+std::string coordinateListText(const Positions& positions, const Units& units)
 {
     std::string out;
     out.reserve(positions.size() * 72);
@@ -122,7 +122,7 @@ std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::stri
     return clusterFromText(clusterTextOf(s), path);
 }
 
-bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3>>* frames,
+bool readXyzOrListFrames(const std::string& path, std::vector<Positions>* frames,
                          std::string* why, bool* minimaLowestFirst)
 {
     Structure s;
@@ -134,7 +134,7 @@ bool readXyzOrListFrames(const std::string& path, std::vector<std::vector<Point3
     return true;
 }
 
-std::unique_ptr<Cluster> clusterOfFrame(const std::vector<Point3>& positions, const std::string& name)
+std::unique_ptr<Cluster> clusterOfFrame(const Positions& positions, const std::string& name)
 {
     return clusterFromText(clusterFileText(positions), name);
 }

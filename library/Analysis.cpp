@@ -55,7 +55,7 @@ Analysis analyse(const clusterlab::Cluster& c)
 GrowthSite bestGrowthSite(const clusterlab::Cluster& c)
 {
     detail::requireParticles(c);
-    const std::vector<double> x = detail::ourCoordinates(c);
+    const Positions x = detail::ourPoints(c);
     double site[3] = {0.0, 0.0, 0.0};
     GrowthSite g;
     g.energy = ::search::bestGrowthSite(x, site);

@@ -53,7 +53,7 @@ public:
     double energy(const Positions& x) const override
     {
         switch (kind_) {
-        case LennardJones::ViewerOrder: return clusterEnergy(x.values());
+        case LennardJones::ViewerOrder: return clusterEnergy(x);
         case LennardJones::Fused: return LjSweepEnergy(coordinateCount(x), x.data());
         case LennardJones::Lanes:
         case LennardJones::Cutoff: {
@@ -83,17 +83,11 @@ public:
         return 0.0;
     }
 
-    std::vector<double> particleEnergies(const Positions& x) const override { return ::search::particleEnergies(x.values()); }
+    std::vector<double> particleEnergies(const Positions& x) const override { return ::search::particleEnergies(x); }
 
     double probe(const Positions& x, const Point& p) const override
     {
-        probe::OnParticles on;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            on.x.push_back(x.data()[3 * i]);
-            on.y.push_back(x.data()[3 * i + 1]);
-            on.z.push_back(x.data()[3 * i + 2]);
-        }
-        return probe::energyAt(on, p.x, p.y, p.z);
+        return probe::energyAt(probe::gatherAll(x), p.x, p.y, p.z);
     }
 
 private:
@@ -110,7 +104,7 @@ std::unique_ptr<EnergyModel> lennardJones(LennardJones kind, double cutoff)
 }
 
 double energy(const Cluster& c) { return clusterEnergy(detail::ourPoints(c)); }
-double energy(const Positions& x) { return clusterEnergy(x.values()); }
+double energy(const Positions& x) { return clusterEnergy(x); }
 
 EnergyGradient energyGradient(const Positions& x)
 {
@@ -129,8 +123,8 @@ EnergyGradient energyGradient(const Cluster& c)
     return r;
 }
 
-std::vector<double> particleEnergies(const Cluster& c) { return ::search::particleEnergies(detail::ourCoordinates(c)); }
-std::vector<double> particleEnergies(const Positions& x) { return ::search::particleEnergies(x.values()); }
+std::vector<double> particleEnergies(const Cluster& c) { return ::search::particleEnergies(detail::ourPoints(c)); }
+std::vector<double> particleEnergies(const Positions& x) { return ::search::particleEnergies(x); }
 
 double maxGradientNorm(const Cluster& c) { return clusterMaxGradientNorm(detail::ourPoints(c)); }
 

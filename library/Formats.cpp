@@ -111,38 +111,22 @@ Format faceFormat(formats::FileFormat f)
     return Format::Auto;
 }
 
-std::vector<Point3> points(const Positions& p)
-{
-    std::vector<Point3> r(p.size());
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] = Point3{p.data()[3 * i], p.data()[3 * i + 1], p.data()[3 * i + 2]};
-    return r;
-}
-
-std::vector<Point3> ourPoints(const Cluster& c)
+Positions ourPoints(const Cluster& c)
 {
     if (c.origin && c.origin->asMade == c.positions && c.origin->ourUnit.size() == c.size()) return c.origin->ourUnit;
     // Converted as the readers convert: each coordinate times the factor.
     const double k = ourUnitPerLength(c.units);
-    std::vector<Point3> r = points(c.positions);
+    Positions r = c.positions;
     if (k != 1.0)
         for (Point3& p : r) p = Point3{p.x * k, p.y * k, p.z * k};
     return r;
-}
-
-std::vector<double> ourCoordinates(const Cluster& c)
-{
-    const std::vector<Point3> p = ourPoints(c);
-    std::vector<double> x;
-    x.reserve(3 * p.size());
-    for (const Point3& q : p) x.insert(x.end(), {q.x, q.y, q.z});
-    return x;
 }
 
 Cluster clusterOf(const formats::Structure& s, const formats::Structure& raw, std::size_t k, const std::string& name)
 {
     Cluster c;
     const formats::Frame& f = s.frames[k];
-    for (const Point3& p : raw.frames[k].positions) c.positions.append({p.x, p.y, p.z});
+    c.positions = raw.frames[k].positions;
     c.units = faceUnits(s.units);
     c.format = faceFormat(s.format);
     c.name = name;
@@ -191,12 +175,7 @@ Cluster clusterFromClusterText(const std::string& text, const std::string& name,
 
 Cluster::Cluster(Positions p, Units u) : positions(std::move(p)), units(u) {}
 
-Positions Cluster::inOurUnit() const
-{
-    Positions r;
-    for (const Point3& p : detail::ourPoints(*this)) r.append({p.x, p.y, p.z});
-    return r;
-}
+Positions Cluster::inOurUnit() const { return detail::ourPoints(*this); }
 
 std::string Cluster::clusterFileText() const
 {
@@ -294,7 +273,7 @@ std::string fileText(const Cluster& c, Format format, const WriteOptions& option
     for (std::size_t i = 0; i < c.positions.values().size(); ++i)
         if (!std::isfinite(c.positions.values()[i]))
             throw Error((c.name.empty() ? std::string("the cluster") : c.name) + ": a coordinate is not finite");
-    const std::vector<Point3> p = detail::ourPoints(c);
+    const Positions p = detail::ourPoints(c);
     switch (format) {
     case Format::Xyz:
     case Format::List: {

@@ -8,7 +8,7 @@
 #include "clusterlab/Formats.h"
 #include "clusterlab/Records.h"
 #include "clusterlab/StopToken.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "formats/Formats.h"
 #include "platform/StopToken.h"
 
@@ -22,7 +22,7 @@ namespace clusterlab {
 // unit exactly as the readers (or kelvix) made them, and its cluster-file text and header.
 struct Cluster::Origin {
     Positions asMade;
-    std::vector<Point3> ourUnit;
+    Positions ourUnit;
     std::string clusterText;             // the text as read or as kelvix wrote it; or empty
     int rangeParameterInt = 0;
     int headerFlag = 0;
@@ -47,9 +47,7 @@ Format faceFormat(formats::FileFormat f);
 void requireParticles(const Cluster& c);
 
 // The positions of c in our unit as the internals take them.
-std::vector<Point3> ourPoints(const Cluster& c);
-std::vector<double> ourCoordinates(const Cluster& c);
-std::vector<Point3> points(const Positions& p);
+Positions ourPoints(const Cluster& c);
 
 // A cluster of frame k of s (its positions in s.units), with its origin. raw holds the
 // same frames read in our unit's numbers as they stand in the file (s itself when the

@@ -16,14 +16,6 @@ namespace detail {
 
 namespace {
 
-search::Coordinates coordinatesOf(const std::vector<Point3>& positions)
-{
-    search::Coordinates x;
-    x.reserve(3 * positions.size());
-    for (const Point3& p : positions) x.insert(x.end(), {p.x, p.y, p.z});
-    return x;
-}
-
 struct SizeCheck {
     bool checked = false;
     long quenches = 0;
@@ -39,7 +31,7 @@ SizeCheck checkSize(int n, std::map<int, search::TableRecord> records)
     SizeCheck c;
     search::TablePassSettings settings;
     settings.maxRounds = 1;
-    const search::PassRelax relax = [&c](search::Coordinates& x) {
+    const search::PassRelax relax = [&c](Positions& x) {
         const double e = search::quenchCluster(x);
         if (!c.checked || e < c.lowest) c.lowest = e;
         c.checked = true;
@@ -47,7 +39,7 @@ SizeCheck checkSize(int n, std::map<int, search::TableRecord> records)
         return e;
     };
     // Offered only what beats the record; taken (in the copy) and nothing written.
-    const search::PassRecord keep = [](int, search::Coordinates&, double&) { return true; };
+    const search::PassRecord keep = [](int, Positions&, double&) { return true; };
     const search::PassRecorded beaten = [&c](const search::PassImprovement& i) {
         c.beaten = true;
         c.source = i.source;
@@ -63,13 +55,13 @@ NeighbourCheckRun checkNeighbours(std::vector<report::Row>& rows, int first, int
     NeighbourCheckRun run;
     const double began = search::steadySeconds();
     // The positions of every row a checked size can take candidates from, once.
-    std::map<int, search::Coordinates> positions;
+    std::map<int, Positions> positions;
     std::vector<std::size_t> checked;   // indices into rows, largest size first
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const report::Row& r = rows[k];
         if (r.n >= first - 1 && r.n <= last + 1 && !r.positions.empty() &&
             static_cast<int>(r.positions.size()) == r.n)
-            positions[r.n] = coordinatesOf(r.positions);
+            positions[r.n] = r.positions;
         if (r.n >= first && r.n <= last) checked.push_back(k);
     }
     // The cost of a quench grows as the square of the size: the large ones first keep

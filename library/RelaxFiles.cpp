@@ -97,7 +97,7 @@ bool writeBack(const formats::Structure& s, const std::string& path, const std::
     formats::ReadOptions asCluster;
     asCluster.format = formats::FileFormat::Cluster;
     if (!formats::readStructureText(relaxedText, path, asCluster, &relaxed, why)) return false;
-    const std::vector<Point3>& p = relaxed.last().positions;
+    const Positions& p = relaxed.last().positions;
     const std::string text = s.format == formats::FileFormat::Xyz
                                  ? formats::xyzTextWithSymbols(p, s.units, clusterEnergy(p), s.last().symbols)
                                  : formats::coordinateListText(p, s.units);

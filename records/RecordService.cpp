@@ -87,9 +87,9 @@ std::string keepSecondName(const std::string& target)
 // The positions as the record file holds them: printed "%30.25f" and read back. For
 // positions read from a file of ours they are the same doubles; a search's cluster may
 // hold more digits near 0 than the file keeps.
-std::vector<Point3> asWritten(const std::vector<Point3>& positions)
+Positions asWritten(const Positions& positions)
 {
-    std::vector<Point3> written(positions.size());
+    Positions written(positions.size());
     char buf[400];   // room for the widest double in %30.25f
     const auto again = [&](double v) {
         std::snprintf(buf, sizeof buf, "%30.25f", v);
@@ -227,7 +227,7 @@ RecordOutcome recordNewBest(const std::string& table, const Candidate& candidate
     }
     // The record file's positions and their energy, in the viewer's pair order: what any
     // program reading the record back computes.
-    const std::vector<Point3> written = asWritten(candidate.positions);
+    const Positions written = asWritten(candidate.positions);
     const double energy = clusterEnergy(written);
     out.energy = energy;
     std::vector<std::string> trailer = candidate.trailer;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "platform/FolderLock.h"
 
 class Cluster;
@@ -43,7 +43,7 @@ constexpr double kAgreement = 1e-6;
 // A cluster offered as the record of its size (the number of its positions): its
 // positions in our unit and what its record file holds besides them.
 struct Candidate {
-    std::vector<Point3> positions;
+    Positions positions;
     int rangeParameterInt = 0;           // the header's second value
     int headerFlag = 0;                  // its third
     std::vector<std::string> trailer;    // the lines after the particles (the first four

@@ -10,7 +10,7 @@
 // and the pointer drag use the very numbers the frames are drawn with. The two GL calls
 // at the end (render/CameraGl.cpp, the drawing library) load the same camera into GL.
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "view/ViewState.h"
 
 namespace render {

@@ -132,15 +132,15 @@ void mapTranslation(const Cluster& c, float scale, const Point3& p, double flatR
     }
 }
 
-ProbeMapMemo<std::vector<Point3>>& gridMemo()
+ProbeMapMemo<Positions>& gridMemo()
 {
-    static ProbeMapMemo<std::vector<Point3>> memo;
+    static ProbeMapMemo<Positions> memo;
     return memo;
 }
 
-ProbeMapMemo<std::vector<Point3>>& siteMemo()
+ProbeMapMemo<Positions>& siteMemo()
 {
-    static ProbeMapMemo<std::vector<Point3>> memo;
+    static ProbeMapMemo<Positions> memo;
     return memo;
 }
 

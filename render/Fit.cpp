@@ -42,10 +42,10 @@ bool placeOf(const Cluster& c, int i, Point3& out)
 }
 
 // The particle places turned as the display pass turns them (the camera's SceneTurn).
-std::vector<Point3> turnedPositions(const Cluster& c, const ViewState& v)
+Positions turnedPositions(const Cluster& c, const ViewState& v)
 {
     const SceneTurn turn(v);
-    std::vector<Point3> out;
+    Positions out;
     out.reserve(c.positions.size());
     for (int i = 0; i < c.particleCount; ++i) {
         Point3 p;
@@ -56,7 +56,7 @@ std::vector<Point3> turnedPositions(const Cluster& c, const ViewState& v)
 }
 
 struct FitFrame {
-    std::vector<Point3> q;     // turned positions less the centre of their bounding box
+    Positions q;               // turned positions less the centre of their bounding box
     double focalX, focalY;     // the projection's x and y factors
     double radius = 0.0;       // > 0: the particles' own radius (ViewState::particleRadius)
     bool orthographic = false; // ViewState::orthographic

@@ -3,7 +3,7 @@
 // the arithmetic of gluPerspective and gluUnProject on column-major matrices (element
 // [col * 4 + row]), as GL stores them.
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace render {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "cluster/Cluster.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "render/Matrix4.h"
 
 namespace render {

@@ -109,11 +109,9 @@ void examineRecordFile(Row& r)
     // The energy is compared with the table's within records::kAgreement, so the lane sweep's sum
     // (the same pair terms in another order) serves, at a fraction of the all-pairs loop's
     // time: a full table is some 700 million pairs.
-    std::vector<double> x, g(3 * c->positions.size());
-    x.reserve(3 * c->positions.size());
-    for (const Point3& p : c->positions) x.insert(x.end(), {p.x, p.y, p.z});
+    std::vector<double> g(3 * c->positions.size());
     LjFastScratch scratch;
-    r.fileEnergy = LjFastEnergyGradient(static_cast<int>(x.size()), x.data(), g.data(), scratch);
+    r.fileEnergy = LjFastEnergyGradient(static_cast<int>(g.size()), c->positions.data(), g.data(), scratch);
     r.type = structureType(*c);
     r.label = structureLabel(*c);
     r.check = std::isfinite(r.fileEnergy) && std::fabs(r.fileEnergy - r.energy) <= records::kAgreement
@@ -304,7 +302,7 @@ bool readReference(const std::string& path, std::map<int, double>* out, bool* is
     return true;
 }
 
-double energyLessWeakestParticle(const std::vector<Point3>& positions)
+double energyLessWeakestParticle(const Positions& positions)
 {
     const std::size_t n = positions.size();
     std::vector<double> binding(n, 0.0);

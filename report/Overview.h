@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cluster/BestEnergyTable.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "report/Figure.h"
 #include "records/PairRule.h"
 #include "records/RecordService.h"
@@ -71,7 +71,7 @@ struct Row {
     double fromAbove = 0.0;
     bool breaksPairRule = false;        // its average pair energy lies above that of n+1
     bool pairRuleJudged = false;        // n+1 has an entry the rule compares with
-    std::vector<Point3> positions;      // of the record file, when it was read
+    Positions positions;                // of the record file, when it was read
     // The neighbour check (clustertool records --check-neighbours), made by the command:
     // the records of n+1 less each of its least bound particles and of n-1 plus a particle
     // at each of its best sites, relaxed as the search's table pass relaxes them.
@@ -96,7 +96,7 @@ void markPairRuleBreaks(std::vector<Row>& rows);
 
 // The energy of positions less the particle that is least bound (whose pair energies
 // with the others add up to the least negative sum), not relaxed.
-double energyLessWeakestParticle(const std::vector<Point3>& positions);
+double energyLessWeakestParticle(const Positions& positions);
 
 struct Summary {
     int records = 0;

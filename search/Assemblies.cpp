@@ -64,7 +64,7 @@ WalkAssembly plainBasinHopping(int n, double kT, double step)
     return a;
 }
 
-WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> starts, const BestStore& best)
+WalkAssembly fullSearch(int n, double kT, double step, std::vector<Positions> starts, const BestStore& best)
 {
     auto chain = std::make_unique<StartChain>();
     chain->then(std::make_unique<RecordStarts>(std::move(starts)));

@@ -48,7 +48,7 @@ WalkAssembly plainBasinHopping(int n, double kT, double step);
 // cuts, then restarts from the best, a shifted lattice cut or a random
 // cluster after a stint without improvement; growth moves beside the random
 // displacements from six particles on.
-WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> starts, const BestStore& best);
+WalkAssembly fullSearch(int n, double kT, double step, std::vector<Positions> starts, const BestStore& best);
 
 // The unbiased search: random starts only (no lattice cut, no record of the table),
 // with the moves that reach the multi-funnel sizes from them: the dynamic lattice

@@ -3,7 +3,7 @@
 
 namespace search {
 
-void BestStore::offer(const Coordinates& x, double energy, const Finding& how)
+void BestStore::offer(const Positions& x, double energy, const Finding& how)
 {
     {
         std::lock_guard<std::mutex> lock(bestMutex_);
@@ -16,7 +16,7 @@ void BestStore::offer(const Coordinates& x, double energy, const Finding& how)
         std::lock_guard<std::mutex> lock(bestMutex_);
         if (!(energy < best_ - kSameEnergy)) return;
     }
-    Coordinates polished = x;
+    Positions polished = x;
     const double kept = store_ ? store_(polished, energy) : energy;
     {
         std::lock_guard<std::mutex> lock(bestMutex_);
@@ -34,13 +34,13 @@ double BestStore::energy() const
     return best_;
 }
 
-Coordinates BestStore::cluster() const
+Positions BestStore::cluster() const
 {
     std::lock_guard<std::mutex> lock(bestMutex_);
     return bestX_;
 }
 
-bool BestStore::copyCluster(Coordinates& x) const
+bool BestStore::copyCluster(Positions& x) const
 {
     std::lock_guard<std::mutex> lock(bestMutex_);
     if (bestX_.empty()) return false;

@@ -16,7 +16,7 @@ namespace search {
 
 // Keeps a new best (x relaxed, energy its quench energy); returns the energy the best now
 // holds (the polished one) and may update x to the polished cluster.
-using StoreFunction = std::function<double(Coordinates& x, double energy)>;
+using StoreFunction = std::function<double(Positions& x, double energy)>;
 
 // What found a minimum: the walker, the search's step count then, and the start or move
 // that led to it ("start:lattice", "move:growth", ...: the parts' name()).
@@ -28,7 +28,7 @@ struct Finding {
 
 // Told of each new best once it is kept (x and energy as the store function left
 // them), one at a time, from the walker's thread: the search's log.
-using FoundFunction = std::function<void(const Coordinates& x, double energy, const Finding& how)>;
+using FoundFunction = std::function<void(const Positions& x, double energy, const Finding& how)>;
 
 class BestStore {
 public:
@@ -39,21 +39,21 @@ public:
 
     // Hands x to the store function when it is a new best, and keeps what it returns;
     // then tells the found function, with how, when what it kept is the new best.
-    void offer(const Coordinates& x, double energy, const Finding& how = Finding());
+    void offer(const Positions& x, double energy, const Finding& how = Finding());
     // Set before the walkers run.
     void setFound(FoundFunction found) { found_ = std::move(found); }
 
     double energy() const;          // 1e300 before the first offer
-    Coordinates cluster() const;    // empty before the first offer
+    Positions cluster() const;      // empty before the first offer
     // The best cluster into x; false (x untouched) before the first offer.
-    bool copyCluster(Coordinates& x) const;
+    bool copyCluster(Positions& x) const;
 
 private:
     StoreFunction store_;
     FoundFunction found_;
     mutable std::mutex bestMutex_;
     double best_ = 1e300;
-    Coordinates bestX_;
+    Positions bestX_;
     std::mutex recordMutex_;
 };
 

@@ -27,7 +27,7 @@ struct SearchStart {
     SearchLog log;                 // open with --log
     double seconds = 0.0;          // steady clock at the run's start
     std::vector<double> entries;   // the table's entry of each size, first..last
-    Coordinates from;              // empty without --from
+    Positions from;                // empty without --from
     std::map<int, double> reference;   // --reference: the energies a size stops at
 };
 
@@ -65,10 +65,10 @@ struct PassEnd {
 bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart& start);
 
 // The table's records of n: its own record file when it holds n particles.
-bool recordOfSize(const RecordPlace& place, int n, Coordinates& x);
+bool recordOfSize(const RecordPlace& place, int n, Positions& x);
 
 // The starts of size n tried before any lattice or random one.
-std::vector<Coordinates> startsFor(const RecordPlace& place, int n, const Coordinates* from);
+std::vector<Positions> startsFor(const RecordPlace& place, int n, const Positions* from);
 
 // One size searched by its walkers within limits, while a watcher passes an interrupt
 // on to the walkers and refreshes the status line; every new best is recorded as it

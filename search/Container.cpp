@@ -7,8 +7,9 @@ namespace search {
 
 double containerRadius(int n) { return 0.62 * std::cbrt(static_cast<double>(n)) + 1.2; }
 
-void containParticles(Coordinates& x, double radius)
+void containParticles(Positions& positions, double radius)
 {
+    std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     double c[3] = {0, 0, 0};
     for (int i = 0; i < n; ++i)

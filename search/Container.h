@@ -9,7 +9,7 @@ namespace search {
 
 // Pulls particles that drifted farther than radius from the centroid back inside it,
 // so an evaporated particle cannot end a walk in a broken cluster.
-void containParticles(Coordinates& x, double radius);
+void containParticles(Positions& x, double radius);
 
 // Radius of the container for n particles.
 double containerRadius(int n);
@@ -18,14 +18,14 @@ class Container {
 public:
     virtual ~Container() = default;
     // Brings the particles of x that left the container back inside it.
-    virtual void contain(Coordinates& x) const = 0;
+    virtual void contain(Positions& x) const = 0;
 };
 
 // The sphere of containerRadius(n) around the centroid (containParticles).
 class SphericalContainer : public Container {
 public:
     explicit SphericalContainer(int n) : radius_(containerRadius(n)) {}
-    void contain(Coordinates& x) const override { containParticles(x, radius_); }
+    void contain(Positions& x) const override { containParticles(x, radius_); }
 
 private:
     double radius_;

@@ -1,7 +1,7 @@
 #pragma once
-// The search's clusters: coordinates as 3N doubles x1 y1 z1 x2 ..., in the viewer's
-// length unit (pair minimum at 1), the random sequence of a walker, and the few
-// operations on coordinates every part of the search uses. The geometry built on them is
+// The search's clusters: Positions (common/Positions.h: 3N doubles x1 y1 z1 x2 ... with a
+// point view) in the viewer's length unit (pair minimum at 1), the random sequence of a
+// walker, and the few operations on positions every part of the search uses. The geometry built on them is
 // in LatticeCuts.h (starting structures cut from lattices), GrowthSites.h (where one more
 // particle goes) and ParticleEnergies.h; the energy exactly as the viewer computes it is
 // clusterEnergy (cluster/Energy.h).
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace search {
+#include "common/Positions.h"
 
-using Coordinates = std::vector<double>;
+namespace search {
 
 // Small, fast generator with a fixed sequence for a given seed on every platform.
 class SearchRandom {
@@ -41,12 +41,12 @@ inline double squaredDistance(const double* a, const double* b)
 }
 
 // Moves the centroid to the origin.
-void centreCoordinates(Coordinates& x);
+void centreCoordinates(Positions& x);
 
 // x with particle i removed.
-Coordinates withoutParticle(const Coordinates& x, int i);
+Positions withoutParticle(const Positions& x, int i);
 
 // n particles at random in a sphere of about the liquid density, none closer than 0.8.
-Coordinates randomCluster(int n, SearchRandom& random);
+Positions randomCluster(int n, SearchRandom& random);
 
 }  // namespace search

@@ -28,7 +28,7 @@ double steadySeconds()
 namespace {
 
 // The assembly settings ask for: plain basin hopping, the unbiased search or the full one.
-AssemblyMaker assemblyOf(int n, const SearchSettings& s, std::vector<Coordinates> starts)
+AssemblyMaker assemblyOf(int n, const SearchSettings& s, std::vector<Positions> starts)
 {
     return [n, s, starts = std::move(starts)](const BestStore& best) mutable {
         return s.plain      ? plainBasinHopping(n, s.temperature, s.step)
@@ -40,7 +40,7 @@ AssemblyMaker assemblyOf(int n, const SearchSettings& s, std::vector<Coordinates
 }  // namespace
 
 SizeSearch::SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
-                       std::vector<Coordinates> starts, StoreFunction store)
+                       std::vector<Positions> starts, StoreFunction store)
     : SizeSearch(assemblyOf(n, settings, std::move(starts)), n, settings, limits, std::move(store))
 {
 }
@@ -102,7 +102,7 @@ void SizeSearch::walk(int walker)
     Quench& quench = *parts.quench;
     const Container& container = *parts.container;
 
-    Coordinates x, trial;
+    Positions x, trial;
     double energy = 0.0;
     bool needStart = true;
     // What led to the minimum the walker is at, for the log of new bests.
@@ -148,7 +148,7 @@ void SizeSearch::walk(int walker)
     }
 }
 
-double quenchCluster(Coordinates& x, double tolerance)
+double quenchCluster(Positions& x, double tolerance)
 {
     LaneQuench quench(tolerance);
     return quench.relax(x);

@@ -48,7 +48,7 @@ public:
     // first, in order (unrelaxed is fine); plain basin hopping and the unbiased search
     // start from random clusters only.
     SizeSearch(int n, const SearchSettings& settings, const SearchLimits& limits,
-               std::vector<Coordinates> starts, StoreFunction store);
+               std::vector<Positions> starts, StoreFunction store);
     // The walk assemble makes; of settings only the walkers and the seed count.
     SizeSearch(const AssemblyMaker& assemble, int n, const SearchSettings& settings, const SearchLimits& limits,
                StoreFunction store);
@@ -67,7 +67,7 @@ public:
     long steps() const;
     long quenches() const { return quenches_.load(); }
     double bestEnergy() const { return best_.energy(); }
-    Coordinates bestCluster() const { return best_.cluster(); }
+    Positions bestCluster() const { return best_.cluster(); }
     bool reachedTarget() const;
     // Seconds since run() began (0 before it began), or the run's length once it ended.
     double elapsedSeconds() const;
@@ -96,6 +96,6 @@ double steadySeconds();
 // The walkers' quench of one cluster: L-BFGS on the lane-parallel sweep until the largest
 // gradient component is at most tolerance; returns the energy. For callers outside a
 // walk (the table pass) that must relax exactly as the search does.
-double quenchCluster(Coordinates& x, double tolerance = LaneQuench::kTolerance);
+double quenchCluster(Positions& x, double tolerance = LaneQuench::kTolerance);
 
 }  // namespace search

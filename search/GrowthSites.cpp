@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/CellGrid.h"
-#include "cluster/Point3.h"
 #include "common/PairTerm.h"
+#include "common/Positions.h"
 
 using analysis::CellGrid;
 
@@ -18,8 +18,9 @@ namespace search {
 namespace {
 
 // Pair energy a probe at p would have with every particle of x.
-double probe(const Coordinates& x, const double* p)
+double probe(const Positions& positions, const double* p)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     double e = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -65,15 +66,16 @@ bool unitApexes(const double* a, const double* b, const double* c, double apex[2
     return true;
 }
 
-void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site)
+void forEachSurfaceSite(const Positions& positions, const std::function<void(const double* p)>& site)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     constexpr double kClose2 = 1.35 * 1.35;
     // The close particles of each, in ascending order: from a grid of cells as wide as
     // the distance (only neighbouring cells are tested), or from all pairs when there is
     // no grid (a position that is not finite).
     std::vector<std::vector<int>> close(static_cast<std::size_t>(n));
-    std::vector<Point3> points(static_cast<std::size_t>(n));
+    Positions points(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) points[static_cast<std::size_t>(i)] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
     CellGrid grid;
     if (n > 0 && grid.build(points, std::sqrt(kClose2))) {
@@ -109,19 +111,20 @@ void forEachSurfaceSite(const Coordinates& x, const std::function<void(const dou
     }
 }
 
-double bestGrowthSite(const Coordinates& x, double site[3])
+double bestGrowthSite(const Positions& positions, double site[3])
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     if (n < 3) {
         site[0] = (n ? x[3 * n - 3] : 0.0) + 1.0;
         site[1] = n ? x[3 * n - 2] : 0.0;
         site[2] = n ? x[3 * n - 1] : 0.0;
-        return n ? probe(x, site) : 0.0;
+        return n ? probe(positions, site) : 0.0;
     }
     double best = 1e30;
     bool found = false;
-    forEachSurfaceSite(x, [&](const double* p) {
-        const double e = probe(x, p);
+    forEachSurfaceSite(positions, [&](const double* p) {
+        const double e = probe(positions, p);
         if (e < best) {
             best = e;
             found = true;
@@ -141,7 +144,7 @@ double bestGrowthSite(const Coordinates& x, double site[3])
         const double len = std::sqrt(r) > 1e-9 ? std::sqrt(r) : 1.0;
         for (int d = 0; d < 3; ++d) site[d] = x[3 * far + d] * (1.0 + 1.0 / len);
         if (r <= 1e-18) site[0] += 1.0;
-        best = probe(x, site);
+        best = probe(positions, site);
     }
     return best;
 }

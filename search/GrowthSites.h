@@ -20,12 +20,12 @@ bool unitApexes(const double* a, const double* b, const double* c, double apex[2
 // neighbours): the places where one more particle would touch three. The points above
 // triangles of fully surrounded particles lie inside the cluster and are left out. The
 // close particles come from a grid of cells, not from all pairs.
-void forEachSurfaceSite(const Coordinates& x, const std::function<void(const double* p)>& site);
+void forEachSurfaceSite(const Positions& x, const std::function<void(const double* p)>& site);
 
 // The lowest-energy place for one more particle: the points at distance 1 from three
 // mutually close surface particles, each scored by the pair energy it would have with
 // the whole cluster. Clusters of fewer than three particles get a point at distance 1
 // from the last one. Returns the site's energy.
-double bestGrowthSite(const Coordinates& x, double site[3]);
+double bestGrowthSite(const Positions& x, double site[3]);
 
 }  // namespace search

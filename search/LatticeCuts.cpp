@@ -108,7 +108,7 @@ void decahedralSites(SiteSet& s, int n)
 
 }  // namespace
 
-Coordinates latticeCut(Lattice lattice, int n, const double centre[3])
+Positions latticeCut(Lattice lattice, int n, const double centre[3])
 {
     SiteSet s;
     if (lattice == Lattice::Fcc) fccSites(s, n);
@@ -123,11 +123,12 @@ Coordinates latticeCut(Lattice lattice, int n, const double centre[3])
         const double da = d[static_cast<std::size_t>(a)], db = d[static_cast<std::size_t>(b)];
         return da < db - 1e-9;
     });
-    Coordinates x;
+    Positions cut;
+    std::vector<double>& x = cut.values();
     for (int k = 0; k < n && k < s.size(); ++k)
         x.insert(x.end(), s.points.begin() + 3 * order[static_cast<std::size_t>(k)],
                  s.points.begin() + 3 * order[static_cast<std::size_t>(k)] + 3);
-    return x;
+    return cut;
 }
 
 namespace {
@@ -137,8 +138,9 @@ namespace {
 // placed so far is taken, the others' energies take the new particle's share, and the
 // candidates that now overlap it (closer than 0.8) are dropped. Should the candidates
 // run out, the best growth site of the cluster takes the next particle.
-Coordinates fillByEnergy(Coordinates x, const std::vector<double>& candidates, int n)
+Positions fillByEnergy(Positions cluster, const std::vector<double>& candidates, int n)
 {
+    std::vector<double>& x = cluster.values();
     const std::size_t m = candidates.size() / 3;
     std::vector<double> e(m, 0.0);
     std::vector<char> open(m, 1);
@@ -155,7 +157,7 @@ Coordinates fillByEnergy(Coordinates x, const std::vector<double>& candidates, i
             if (open[c] && (best == m || e[c] < e[best])) best = c;
         double p[3];
         if (best == m) {
-            bestGrowthSite(x, p);
+            bestGrowthSite(cluster, p);
         } else {
             for (int d = 0; d < 3; ++d) p[d] = candidates[3 * best + d];
             open[best] = 0;
@@ -168,14 +170,14 @@ Coordinates fillByEnergy(Coordinates x, const std::vector<double>& candidates, i
         }
         x.insert(x.end(), p, p + 3);
     }
-    return x;
+    return cluster;
 }
 
 // Sites ordered by a shape's norm (the lattice order among equals): the core is every
 // site below the last level of the norm that fits in n whole (sites whose norms agree to
 // 1e-6 are one level), the candidates the sites of the next levels, three times as many
 // as are missing and at least one level.
-Coordinates levelCut(const SiteSet& s, int n, const std::function<double(const double*)>& norm)
+Positions levelCut(const SiteSet& s, int n, const std::function<double(const double*)>& norm)
 {
     std::vector<int> order(static_cast<std::size_t>(s.size()));
     std::iota(order.begin(), order.end(), 0);
@@ -194,10 +196,12 @@ Coordinates levelCut(const SiteSet& s, int n, const std::function<double(const d
     std::size_t end = core;
     while (end < total && (end == core || sameLevel(end - 1, end) || end < core + 3 * (static_cast<std::size_t>(n) - core)))
         ++end;
-    Coordinates x, candidates;
+    Positions x;
+    std::vector<double> candidates;
     for (std::size_t k = 0; k < end; ++k) {
         const double* p = &s.points[3 * order[k]];
-        (k < core ? x : candidates).insert((k < core ? x : candidates).end(), p, p + 3);
+        std::vector<double>& to = k < core ? x.values() : candidates;
+        to.insert(to.end(), p, p + 3);
     }
     return fillByEnergy(std::move(x), candidates, n);
 }
@@ -222,7 +226,7 @@ void pentagonal(const double* p, double& faces, double& ridges)
 
 }  // namespace
 
-Coordinates motifCluster(Motif motif, int n, int variant)
+Positions motifCluster(Motif motif, int n, int variant)
 {
     if (n <= 0) return {};
     if (motif == Motif::Mackay || motif == Motif::AntiMackay) {
@@ -231,14 +235,14 @@ Coordinates motifCluster(Motif motif, int n, int variant)
         SiteSet s;
         icosahedralSites(s, mackaySize(k + 1));
         const int core = mackaySize(k);
-        Coordinates x(s.points.begin(), s.points.begin() + 3 * core);
+        Positions x = Positions::fromValues(std::vector<double>(s.points.begin(), s.points.begin() + 3 * core));
         if (core == n) return x;
         if (motif == Motif::Mackay)
-            return fillByEnergy(std::move(x), Coordinates(s.points.begin() + 3 * core, s.points.begin() + 3 * mackaySize(k + 1)), n);
+            return fillByEnergy(std::move(x), std::vector<double>(s.points.begin() + 3 * core, s.points.begin() + 3 * mackaySize(k + 1)), n);
         // The anti-Mackay overlayer: the hollows of the core's faces on the other side of
         // the stacking (and its edge and vertex sites), where the next Mackay shell does
         // not go.
-        Coordinates candidates;
+        std::vector<double> candidates;
         if (core >= 3) {
             forEachSurfaceSite(x, [&](const double* p) {
                 if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > 0.0) candidates.insert(candidates.end(), p, p + 3);

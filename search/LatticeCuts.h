@@ -11,7 +11,7 @@ enum class Lattice { Fcc, Icosahedral, Decahedral };
 // The n sites of a large lattice cluster nearest to centre (ties in lattice order):
 // fcc with nearest neighbours at 1; Mackay icosahedral shells around the origin; the
 // decahedral lattice of five fcc wedges around the z axis through the origin.
-Coordinates latticeCut(Lattice lattice, int n, const double centre[3]);
+Positions latticeCut(Lattice lattice, int n, const double centre[3]);
 
 // The shapes large LJ clusters take: Mackay icosahedra with a Mackay or an anti-Mackay
 // overlayer, Ino's truncated decahedra and Marks's decahedra with re-entrant notches,
@@ -25,6 +25,6 @@ enum class Motif { Mackay, AntiMackay, Ino, Marks, TruncatedOctahedron };
 // faces, the lattice sites of the next levels). variant 0 or 1: a shape with less or
 // more truncation (Ino, Marks, truncated octahedron). A closed Mackay size gives the
 // Mackay icosahedron itself.
-Coordinates motifCluster(Motif motif, int n, int variant = 0);
+Positions motifCluster(Motif motif, int n, int variant = 0);
 
 }  // namespace search

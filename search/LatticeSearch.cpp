@@ -18,12 +18,13 @@ constexpr double kGain = 1e-9;
 
 }  // namespace
 
-void LatticeSearchMove::apply(Coordinates& trial, SearchRandom&, double)
+void LatticeSearchMove::apply(Positions& trialPositions, SearchRandom&, double)
 {
+    std::vector<double>& trial = trialPositions.values();
     const int n = static_cast<int>(trial.size() / 3);
     if (n < 4) return;
-    std::vector<SurfaceSite> sites = vacantSurfaceSites(trial);
-    std::vector<double> e = particleEnergies(trial);
+    std::vector<SurfaceSite> sites = vacantSurfaceSites(trialPositions);
+    std::vector<double> e = particleEnergies(trialPositions);
     const double overlap2 = kOverlap * kOverlap;
     const int limit = maxMoves_ > 0 ? maxMoves_ : n;
 
@@ -68,7 +69,7 @@ void LatticeSearchMove::apply(Coordinates& trial, SearchRandom&, double)
         }
         SurfaceSite left;
         for (int d = 0; d < 3; ++d) left.p[d] = from[d];
-        left.energy = siteProbeEnergy(trial, left.p);
+        left.energy = siteProbeEnergy(trialPositions, left.p);
         kept.push_back(left);
         sites.swap(kept);
     }

@@ -19,7 +19,7 @@ public:
     const char* name() const override { return "move:lattice-search"; }
     // At most maxMoves particles are moved per step (0: as many as the size).
     explicit LatticeSearchMove(int maxMoves = 0) : maxMoves_(maxMoves) {}
-    void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    void apply(Positions& trial, SearchRandom& random, double stepSize) override;
 
 private:
     int maxMoves_;

@@ -24,10 +24,9 @@ std::string minimaText(const std::vector<KeptMinimum>& minima)
 {
     formats::Units sigma;
     sigma.unit = formats::LengthUnit::Sigma;
-    std::vector<std::vector<Point3>> frames;
+    std::vector<Positions> frames;
     for (const KeptMinimum& m : minima) {
-        std::vector<Point3> positions;
-        for (std::size_t i = 0; i + 2 < m.x.size(); i += 3) positions.push_back({m.x[i], m.x[i + 1], m.x[i + 2]});
+        Positions positions = m.x;
         centreOnOrigin(positions);
         frames.push_back(std::move(positions));
     }
@@ -37,8 +36,8 @@ std::string minimaText(const std::vector<KeptMinimum>& minima)
         return a.energy < b.energy;
     });
     if (lowest != minima.end()) {
-        const std::vector<Point3> reference = frames[static_cast<std::size_t>(lowest - minima.begin())];
-        for (std::vector<Point3>& f : frames) turnOnto(f, reference);
+        const Positions reference = frames[static_cast<std::size_t>(lowest - minima.begin())];
+        for (Positions& f : frames) turnOnto(f, reference);
     }
     std::string text;
     for (std::size_t k = 0; k < minima.size(); ++k) text += formats::xyzText(frames[k], sigma, minima[k].energy);

@@ -11,8 +11,9 @@ MinimaKeeper::MinimaKeeper(int count) : count_(std::max(0, count))
     if (count_ == 0) threshold_ = -1e300;
 }
 
-std::vector<int> neighbourFingerprint(const Coordinates& x)
+std::vector<int> neighbourFingerprint(const Positions& positions)
 {
+    const std::vector<double>& x = positions.values();
     const std::size_t n = x.size() / 3;
     const double cut2 = MinimaKeeper::kNeighbourDistance * MinimaKeeper::kNeighbourDistance;
     std::vector<int> counts(n, 0);
@@ -28,7 +29,7 @@ std::vector<int> neighbourFingerprint(const Coordinates& x)
     return counts;
 }
 
-void MinimaKeeper::offer(const Coordinates& x, double energy)
+void MinimaKeeper::offer(const Positions& x, double energy)
 {
     if (!(energy < threshold_.load(std::memory_order_relaxed) + kSameEnergy)) return;
     // The fingerprint is worked out before the lock, so walkers do not wait on it.

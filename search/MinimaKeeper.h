@@ -19,7 +19,7 @@ namespace search {
 
 struct KeptMinimum {
     double energy = 0.0;
-    Coordinates x;
+    Positions x;
     std::vector<int> fingerprint;
 };
 
@@ -35,7 +35,7 @@ public:
 
     // Keeps x when it is among the count lowest distinct minima so far. A minimum the
     // keeper already holds is kept once (at the lower of the two energies).
-    void offer(const Coordinates& x, double energy);
+    void offer(const Positions& x, double energy);
 
     // The minima kept, lowest energy first.
     std::vector<KeptMinimum> minima() const;
@@ -50,6 +50,6 @@ private:
 };
 
 // The sorted neighbour counts of x (see above).
-std::vector<int> neighbourFingerprint(const Coordinates& x);
+std::vector<int> neighbourFingerprint(const Positions& x);
 
 }  // namespace search

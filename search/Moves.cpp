@@ -9,12 +9,13 @@
 
 namespace search {
 
-void RandomDisplacement::apply(Coordinates& trial, SearchRandom& random, double stepSize)
+void RandomDisplacement::apply(Positions& trialPositions, SearchRandom& random, double stepSize)
 {
+    std::vector<double>& trial = trialPositions.values();
     for (double& v : trial) v += stepSize * random.symmetric();
 }
 
-int weakestParticle(const Coordinates& x)
+int weakestParticle(const Positions& x)
 {
     const std::vector<double> e = particleEnergies(x);
     int weakest = 0;
@@ -23,12 +24,12 @@ int weakestParticle(const Coordinates& x)
     return weakest;
 }
 
-void GrowthMove::apply(Coordinates& trial, SearchRandom&, double)
+void GrowthMove::apply(Positions& trial, SearchRandom&, double)
 {
-    Coordinates rest = withoutParticle(trial, weakestParticle(trial));
+    Positions rest = withoutParticle(trial, weakestParticle(trial));
     double site[3];
     bestGrowthSite(rest, site);
-    rest.insert(rest.end(), site, site + 3);
+    rest.push_back({site[0], site[1], site[2]});
     trial.swap(rest);
 }
 
@@ -37,7 +38,7 @@ MoveMix::MoveMix(double share, std::unique_ptr<Move> first, std::unique_ptr<Move
 {
 }
 
-void MoveMix::apply(Coordinates& trial, SearchRandom& random, double stepSize)
+void MoveMix::apply(Positions& trial, SearchRandom& random, double stepSize)
 {
     last_ = random.uniform() < share_ ? first_.get() : second_.get();
     last_->apply(trial, random, stepSize);

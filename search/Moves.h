@@ -18,7 +18,7 @@ public:
     virtual ~Move() = default;
     // Changes trial (a copy of the walker's current cluster) into the next cluster to
     // relax. stepSize is the adapted largest displacement of one coordinate.
-    virtual void apply(Coordinates& trial, SearchRandom& random, double stepSize) = 0;
+    virtual void apply(Positions& trial, SearchRandom& random, double stepSize) = 0;
     // What the search's log calls the move that led to a minimum ("move:random", ...):
     // the move itself, or for a mixture the one its last apply() used.
     virtual const char* name() const { return "move"; }
@@ -29,7 +29,7 @@ public:
 // coordinate order.
 class RandomDisplacement : public Move {
 public:
-    void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    void apply(Positions& trial, SearchRandom& random, double stepSize) override;
     const char* name() const override { return "move:random"; }
 };
 
@@ -40,7 +40,7 @@ public:
 // by chance. Draws nothing.
 class GrowthMove : public Move {
 public:
-    void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    void apply(Positions& trial, SearchRandom& random, double stepSize) override;
     const char* name() const override { return "move:growth"; }
 };
 
@@ -49,7 +49,7 @@ public:
 class MoveMix : public Move {
 public:
     MoveMix(double share, std::unique_ptr<Move> first, std::unique_ptr<Move> second);
-    void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    void apply(Positions& trial, SearchRandom& random, double stepSize) override;
     const char* name() const override { return last_ ? last_->name() : "move"; }
 
 private:
@@ -60,6 +60,6 @@ private:
 
 // Index of the particle with the highest energy with all the others (the first of
 // equals): the one a growth move takes away.
-int weakestParticle(const Coordinates& x);
+int weakestParticle(const Positions& x);
 
 }  // namespace search

@@ -7,8 +7,9 @@ using common::ljPairEnergy;
 
 namespace search {
 
-std::vector<double> particleEnergies(const Coordinates& x)
+std::vector<double> particleEnergies(const Positions& positions)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     std::vector<double> e(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)

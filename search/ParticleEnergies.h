@@ -9,6 +9,6 @@
 namespace search {
 
 // Energy of each particle with all the others (sum of its pair energies).
-std::vector<double> particleEnergies(const Coordinates& x);
+std::vector<double> particleEnergies(const Positions& x);
 
 }  // namespace search

@@ -5,12 +5,12 @@
 
 namespace search {
 
-bool PopulationStarts::next(SearchRandom& random, Coordinates& x)
+bool PopulationStarts::next(SearchRandom& random, Positions& x)
 {
     return nextNamed(random, x, nullptr);
 }
 
-bool PopulationStarts::nextNamed(SearchRandom& random, Coordinates& x, const char** origin)
+bool PopulationStarts::nextNamed(SearchRandom& random, Positions& x, const char** origin)
 {
     if (given_.fetch_add(1) >= randomFirst_ && random.uniform() < bestShare_ && best_.copyCluster(x)) {
         if (origin) *origin = "start:population";

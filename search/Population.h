@@ -24,10 +24,10 @@ public:
         : n_(n), best_(best), randomFirst_(randomFirst), bestShare_(bestShare)
     {
     }
-    bool next(SearchRandom& random, Coordinates& x) override;
+    bool next(SearchRandom& random, Positions& x) override;
     const char* name() const override { return "start:random"; }
     // Says which of the two a start was: "start:population" (the best) or "start:random".
-    bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin) override;
+    bool nextNamed(SearchRandom& random, Positions& x, const char** origin) override;
 
 private:
     const int n_;

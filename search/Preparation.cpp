@@ -82,14 +82,14 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
         }
         for (int n = o.first; n <= o.last; ++n) entries.push_back(table[static_cast<std::size_t>(n)]);
     }
-    Coordinates& from = start.from;
+    Positions& from = start.from;
     if (!o.from.empty()) {
         std::string why;
         if (!formats::readClusterPositions(o.from, from, &why)) {
             reporter.problem(0, why);
             return false;
         }
-        const int count = static_cast<int>(from.size() / 3);
+        const int count = static_cast<int>(from.size());
         if (count < o.first || count > o.last) {
             const std::string expected = o.first == o.last ? "not " + std::to_string(o.first)
                                                            : "outside " + std::to_string(o.first) + ".." + std::to_string(o.last);
@@ -122,24 +122,24 @@ bool prepareSearch(const SearchOptions& o, SearchReporter& reporter, SearchStart
     return true;
 }
 
-bool recordOfSize(const RecordPlace& place, int n, Coordinates& x)
+bool recordOfSize(const RecordPlace& place, int n, Positions& x)
 {
     if (n < kMinSize || n > kMaxSize) return false;
     const std::string name = platform::findFileCaseInsensitive(recordFileName(place, n));
-    return formats::readClusterPositions(name, x, nullptr) && static_cast<int>(x.size() / 3) == n;
+    return formats::readClusterPositions(name, x, nullptr) && static_cast<int>(x.size()) == n;
 }
 
-std::vector<Coordinates> startsFor(const RecordPlace& place, int n, const Coordinates* from)
+std::vector<Positions> startsFor(const RecordPlace& place, int n, const Positions* from)
 {
-    std::vector<Coordinates> starts;
-    Coordinates x;
-    if (from && static_cast<int>(from->size() / 3) == n) starts.push_back(*from);
+    std::vector<Positions> starts;
+    Positions x;
+    if (from && static_cast<int>(from->size()) == n) starts.push_back(*from);
     if (recordOfSize(place, n, x)) starts.push_back(x);
     if (n > kMinSize && recordOfSize(place, n - 1, x)) {
         double site[3];
         centreCoordinates(x);
         bestGrowthSite(x, site);
-        x.insert(x.end(), site, site + 3);
+        x.push_back({site[0], site[1], site[2]});
         starts.push_back(x);
     }
     if (recordOfSize(place, n + 1, x)) {

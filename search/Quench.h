@@ -15,9 +15,9 @@ public:
     virtual ~Quench() = default;
     // Relaxes x in place to the local minimum below it; returns its energy. x is a moved
     // cluster, near a minimum.
-    virtual double relax(Coordinates& x) = 0;
+    virtual double relax(Positions& x) = 0;
     // The same for a start, which may be far from any minimum (a random cluster).
-    virtual double relaxStart(Coordinates& x) { return relax(x); }
+    virtual double relaxStart(Positions& x) { return relax(x); }
 };
 
 // L-BFGS on the lane-parallel sweep, which is faster than the fused one, in the sweep's
@@ -34,8 +34,8 @@ public:
     static constexpr double kTolerance = 1e-5;
 
     explicit LaneQuench(double tolerance = kTolerance);
-    double relax(Coordinates& x) override;
-    double relaxStart(Coordinates& x) override;
+    double relax(Positions& x) override;
+    double relaxStart(Positions& x) override;
 
 private:
     numerics::LjQuench quench_;

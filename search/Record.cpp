@@ -27,8 +27,9 @@ RecordPlace recordPlaceOf(const std::string& tablePath)
 
 std::string recordFileName(const RecordPlace& place, int n) { return records::recordFileName(place.table, n); }
 
-void polishCluster(Coordinates& x)
+void polishCluster(Positions& positions)
 {
+    std::vector<double>& x = positions.values();
     LjSweepScratch scratch;
     Lbfgs lbfgs;
     std::vector<double> g;
@@ -37,7 +38,7 @@ void polishCluster(Coordinates& x)
     s.maxIterations = 2000;
     s.maxRise = 0.0;
     const int n3 = static_cast<int>(x.size());
-    Coordinates trial = x;
+    Positions trial = positions;
     LbfgsObjective objective = [&](const double* p, double* grad) {
         double f = 0.0;
         LjEnergyGradientScratch(n3, p, f, grad, scratch);
@@ -49,14 +50,13 @@ void polishCluster(Coordinates& x)
         before = objective(x.data(), g0.data());
     }
     const LbfgsResult r = lbfgs.minimise(n3, trial.data(), g, objective, s);
-    if (r.energy <= before) x.swap(trial);
+    if (r.energy <= before) positions.swap(trial);
 }
 
-records::RecordOutcome recordCluster(const RecordPlace& place, const Coordinates& x)
+records::RecordOutcome recordCluster(const RecordPlace& place, const Positions& positions)
 {
     records::Candidate candidate;
-    const int n = static_cast<int>(x.size() / 3);
-    for (int i = 0; i < n; ++i) candidate.positions.push_back(Point3{x[3 * i], x[3 * i + 1], x[3 * i + 2]});
+    candidate.positions = positions;
     candidate.headerFlag = 1;
     candidate.summaryLine = [](int count, double energy) {
         return " PARTS " + formatInteger(count, 5) + " OPT*=" + formatGeneral(energy, 18, 10) + " INFO=0";

@@ -23,13 +23,13 @@ std::string recordFileName(const RecordPlace& place, int n);
 
 // Relaxes x further (largest gradient component 1e-9 or as far as it goes), so that a
 // record holds the minimum and not a point beside it.
-void polishCluster(Coordinates& x);
+void polishCluster(Positions& x);
 
 // Offers x to the record service as the record of its size: header 3N, 0, 1 and the
 // summary line " PARTS n OPT*=E INFO=0" in kelvix's layout, E the energy the service
 // computes (the viewer's, of the positions as the record file holds them), which is the
 // energy compared and written. A folder lock that cannot be taken is said in why as
 // "cannot lock the folder of TABLE: ...".
-records::RecordOutcome recordCluster(const RecordPlace& place, const Coordinates& x);
+records::RecordOutcome recordCluster(const RecordPlace& place, const Positions& x);
 
 }  // namespace search

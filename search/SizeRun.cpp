@@ -14,7 +14,7 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
 {
     const RecordPlace& place = start.place;
     SizeSearch* current = nullptr;
-    StoreFunction record = [&, n](Coordinates& x, double) {
+    StoreFunction record = [&, n](Positions& x, double) {
         polishCluster(x);
         const records::RecordOutcome a = recordCluster(place, x);
         if (a.failed()) {
@@ -44,7 +44,7 @@ void searchSize(int n, const SearchSettings& s, const SearchLimits& limits, cons
         double seconds = 0.0;
         long step = 0;
     } last;
-    search.onNewBest([&start, &search, &last, n](const Coordinates&, double energy, const Finding& how) {
+    search.onNewBest([&start, &search, &last, n](const Positions&, double energy, const Finding& how) {
         {
             std::lock_guard<std::mutex> lock(last.mutex);
             last.found = true;

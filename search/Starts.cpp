@@ -14,7 +14,7 @@ using numerics::LjQuench;
 
 namespace search {
 
-bool RecordStarts::next(SearchRandom&, Coordinates& x)
+bool RecordStarts::next(SearchRandom&, Positions& x)
 {
     const std::size_t k = next_.fetch_add(1);
     if (k >= starts_.size()) return false;
@@ -22,7 +22,7 @@ bool RecordStarts::next(SearchRandom&, Coordinates& x)
     return true;
 }
 
-bool LatticeStarts::next(SearchRandom&, Coordinates& x)
+bool LatticeStarts::next(SearchRandom&, Positions& x)
 {
     const std::size_t k = next_.fetch_add(1);
     if (k >= static_cast<std::size_t>(kCount)) return false;
@@ -37,12 +37,12 @@ bool LatticeStarts::next(SearchRandom&, Coordinates& x)
     return true;
 }
 
-const std::vector<Coordinates>& MotifStarts::ranked()
+const std::vector<Positions>& MotifStarts::ranked()
 {
     std::call_once(once_, [this] {
         struct Relaxed {
             double energy;
-            Coordinates x;
+            Positions x;
         };
         std::vector<Relaxed> all;
         LjQuench quench;
@@ -52,7 +52,7 @@ const std::vector<Coordinates>& MotifStarts::ranked()
         for (Motif m : motifs)
             for (int variant = 0; variant < (m == Motif::Mackay || m == Motif::AntiMackay ? 1 : 2); ++variant) {
                 Relaxed r{0.0, motifCluster(m, n_, variant)};
-                const int n3 = static_cast<int>(r.x.size());
+                const int n3 = static_cast<int>(r.x.values().size());
                 r.energy = n_ >= kQuenchNearFirstFrom ? quench.relaxNearFirst(n3, r.x.data(), quick).energy
                                                        : quench.relax(n3, r.x.data(), quick).energy;
                 all.push_back(std::move(r));
@@ -73,21 +73,21 @@ const std::vector<double>& MotifStarts::rankedEnergies()
     return energies_;
 }
 
-bool MotifStarts::next(SearchRandom&, Coordinates& x)
+bool MotifStarts::next(SearchRandom&, Positions& x)
 {
-    const std::vector<Coordinates>& starts = ranked();
+    const std::vector<Positions>& starts = ranked();
     const std::size_t k = next_.fetch_add(1);
     if (k >= starts.size()) return false;
     x = starts[k];
     return true;
 }
 
-bool RestartStarts::next(SearchRandom& random, Coordinates& x)
+bool RestartStarts::next(SearchRandom& random, Positions& x)
 {
     return nextNamed(random, x, nullptr);
 }
 
-bool RestartStarts::nextNamed(SearchRandom& random, Coordinates& x, const char** origin)
+bool RestartStarts::nextNamed(SearchRandom& random, Positions& x, const char** origin)
 {
     const char* kind = "start:random";
     const int choice = random.below(3);
@@ -105,7 +105,7 @@ bool RestartStarts::nextNamed(SearchRandom& random, Coordinates& x, const char**
     return true;
 }
 
-bool RandomStarts::next(SearchRandom& random, Coordinates& x)
+bool RandomStarts::next(SearchRandom& random, Positions& x)
 {
     x = randomCluster(n_, random);
     return true;
@@ -117,12 +117,12 @@ StartChain& StartChain::then(std::unique_ptr<StartProvider> provider)
     return *this;
 }
 
-bool StartChain::next(SearchRandom& random, Coordinates& x)
+bool StartChain::next(SearchRandom& random, Positions& x)
 {
     return nextNamed(random, x, nullptr);
 }
 
-bool StartChain::nextNamed(SearchRandom& random, Coordinates& x, const char** origin)
+bool StartChain::nextNamed(SearchRandom& random, Positions& x, const char** origin)
 {
     for (const auto& p : providers_)
         if (p->nextNamed(random, x, origin)) return true;

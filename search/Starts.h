@@ -24,12 +24,12 @@ public:
     virtual ~StartProvider() = default;
     // The next start into x; false (no draw, x untouched) when this provider has no
     // more to give.
-    virtual bool next(SearchRandom& random, Coordinates& x) = 0;
+    virtual bool next(SearchRandom& random, Positions& x) = 0;
     // What the search's log calls this kind of start ("start:lattice", ...).
     virtual const char* name() const { return "start"; }
     // next, with *origin the name of the kind of start given (a provider that gives
     // several kinds, or a chain of providers, says which one).
-    virtual bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin)
+    virtual bool nextNamed(SearchRandom& random, Positions& x, const char** origin)
     {
         if (!next(random, x)) return false;
         if (origin) *origin = name();
@@ -43,12 +43,12 @@ public:
 // these starts are usually in the right funnel.
 class RecordStarts : public StartProvider {
 public:
-    explicit RecordStarts(std::vector<Coordinates> starts) : starts_(std::move(starts)) {}
-    bool next(SearchRandom& random, Coordinates& x) override;
+    explicit RecordStarts(std::vector<Positions> starts) : starts_(std::move(starts)) {}
+    bool next(SearchRandom& random, Positions& x) override;
     const char* name() const override { return "start:record"; }
 
 private:
-    std::vector<Coordinates> starts_;
+    std::vector<Positions> starts_;
     std::atomic<std::size_t> next_{0};
 };
 
@@ -60,7 +60,7 @@ class LatticeStarts : public StartProvider {
 public:
     static constexpr int kCount = 7;
     explicit LatticeStarts(int n) : n_(n) {}
-    bool next(SearchRandom& random, Coordinates& x) override;
+    bool next(SearchRandom& random, Positions& x) override;
     const char* name() const override { return "start:lattice"; }
 
 private:
@@ -82,16 +82,16 @@ class MotifStarts : public StartProvider {
 public:
     static constexpr double kQuickTolerance = 1e-2;
     explicit MotifStarts(int n) : n_(n) {}
-    bool next(SearchRandom& random, Coordinates& x) override;
+    bool next(SearchRandom& random, Positions& x) override;
     const char* name() const override { return "start:motif"; }
     // The starts in the order they are handed out, with their brief relaxations' energies.
-    const std::vector<Coordinates>& ranked();
+    const std::vector<Positions>& ranked();
     const std::vector<double>& rankedEnergies();
 
 private:
     const int n_;
     std::once_flag once_;
-    std::vector<Coordinates> ranked_;
+    std::vector<Positions> ranked_;
     std::vector<double> energies_;
     std::atomic<std::size_t> next_{0};
 };
@@ -102,10 +102,10 @@ private:
 class RestartStarts : public StartProvider {
 public:
     RestartStarts(int n, const BestStore& best) : n_(n), best_(best) {}
-    bool next(SearchRandom& random, Coordinates& x) override;
+    bool next(SearchRandom& random, Positions& x) override;
     const char* name() const override { return "start:restart"; }
     // "start:best", "start:lattice" or "start:random", as the draw picked.
-    bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin) override;
+    bool nextNamed(SearchRandom& random, Positions& x, const char** origin) override;
 
 private:
     const int n_;
@@ -116,7 +116,7 @@ private:
 class RandomStarts : public StartProvider {
 public:
     explicit RandomStarts(int n) : n_(n) {}
-    bool next(SearchRandom& random, Coordinates& x) override;
+    bool next(SearchRandom& random, Positions& x) override;
     const char* name() const override { return "start:random"; }
 
 private:
@@ -128,8 +128,8 @@ private:
 class StartChain : public StartProvider {
 public:
     StartChain& then(std::unique_ptr<StartProvider> provider);
-    bool next(SearchRandom& random, Coordinates& x) override;
-    bool nextNamed(SearchRandom& random, Coordinates& x, const char** origin) override;
+    bool next(SearchRandom& random, Positions& x) override;
+    bool nextNamed(SearchRandom& random, Positions& x, const char** origin) override;
 
 private:
     std::vector<std::unique_ptr<StartProvider>> providers_;

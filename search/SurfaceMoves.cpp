@@ -20,7 +20,7 @@ constexpr double kLift = 0.05;
 constexpr int kLifts = 40;
 
 // Indices 0..n-1 ordered by falling energy (the least bound first; ties by index).
-std::vector<int> leastBoundFirst(const Coordinates& x)
+std::vector<int> leastBoundFirst(const Positions& x)
 {
     const std::vector<double> e = particleEnergies(x);
     std::vector<int> order(e.size());
@@ -32,11 +32,12 @@ std::vector<int> leastBoundFirst(const Coordinates& x)
 
 }  // namespace
 
-void SurfaceMove::apply(Coordinates& trial, SearchRandom& random, double)
+void SurfaceMove::apply(Positions& trialPositions, SearchRandom& random, double)
 {
+    std::vector<double>& trial = trialPositions.values();
     const int n = static_cast<int>(trial.size() / 3);
     if (n < 6) return;
-    const std::vector<int> order = leastBoundFirst(trial);
+    const std::vector<int> order = leastBoundFirst(trialPositions);
     const int pool = std::max(kMostMoved, n / 5);
     const int count = 1 + random.below(kMostMoved);
     std::vector<int> chosen;
@@ -44,11 +45,10 @@ void SurfaceMove::apply(Coordinates& trial, SearchRandom& random, double)
         const int i = order[static_cast<std::size_t>(random.below(pool))];
         if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
     }
-    Coordinates rest;
-    rest.reserve(trial.size());
+    Positions rest;
+    rest.reserve(trialPositions.size());
     for (int k = 0; k < n; ++k)
-        if (std::find(chosen.begin(), chosen.end(), k) == chosen.end())
-            rest.insert(rest.end(), trial.begin() + 3 * k, trial.begin() + 3 * k + 3);
+        if (std::find(chosen.begin(), chosen.end(), k) == chosen.end()) rest.push_back(trialPositions[static_cast<std::size_t>(k)]);
     std::vector<SurfaceSite> sites = vacantSurfaceSites(rest);
     std::sort(sites.begin(), sites.end(), [](const SurfaceSite& a, const SurfaceSite& b) { return a.energy < b.energy; });
     sites.resize((sites.size() + 1) / 2);
@@ -70,8 +70,9 @@ void SurfaceMove::apply(Coordinates& trial, SearchRandom& random, double)
     }
 }
 
-void CapRotation::apply(Coordinates& trial, SearchRandom& random, double)
+void CapRotation::apply(Positions& trialPositions, SearchRandom& random, double)
 {
+    std::vector<double>& trial = trialPositions.values();
     const int n = static_cast<int>(trial.size() / 3);
     if (n < 4) return;
     const double z = random.symmetric();

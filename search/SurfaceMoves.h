@@ -15,7 +15,7 @@ namespace search {
 class SurfaceMove : public Move {
 public:
     const char* name() const override { return "move:surface"; }
-    void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    void apply(Positions& trial, SearchRandom& random, double stepSize) override;
 };
 
 // A cap of the cluster (the particles beyond a plane across a random axis through the
@@ -28,7 +28,7 @@ public:
 class CapRotation : public Move {
 public:
     const char* name() const override { return "move:rotation"; }
-    void apply(Coordinates& trial, SearchRandom& random, double stepSize) override;
+    void apply(Positions& trial, SearchRandom& random, double stepSize) override;
 };
 
 }  // namespace search

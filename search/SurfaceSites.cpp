@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "analysis/CellGrid.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "search/GrowthSites.h"
 
 using analysis::CellGrid;
@@ -29,8 +29,9 @@ constexpr double kReach2 = 1.9 * 1.9;
 
 }  // namespace
 
-double siteProbeEnergy(const Coordinates& x, const double* p, int skip)
+double siteProbeEnergy(const Positions& positions, const double* p, int skip)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     double e = 0.0;
     for (int i = 0; i < n; ++i)
@@ -38,8 +39,9 @@ double siteProbeEnergy(const Coordinates& x, const double* p, int skip)
     return e;
 }
 
-double closestPairDistance(const Coordinates& x)
+double closestPairDistance(const Positions& positions)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     double least = 1e300;
     for (int i = 0; i < n; ++i)
@@ -59,8 +61,9 @@ struct NearLists {
     std::vector<int> closeCount;
 };
 
-NearLists allPairLists(const Coordinates& x)
+NearLists allPairLists(const Positions& positions)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     auto at = [&](int i) { return &x[3 * static_cast<std::size_t>(i)]; };
     NearLists l;
@@ -84,10 +87,11 @@ NearLists allPairLists(const Coordinates& x)
 // The same lists from a grid of cells as wide as the reach: only the particles of the
 // neighbouring cells are tested. False when the grid cannot be built (a position that
 // is not finite).
-bool gridLists(const Coordinates& x, NearLists& l)
+bool gridLists(const Positions& positions, NearLists& l)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
-    std::vector<Point3> points(static_cast<std::size_t>(n));
+    Positions points(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) points[static_cast<std::size_t>(i)] = {x[3 * i], x[3 * i + 1], x[3 * i + 2]};
     CellGrid grid;
     if (!grid.build(points, std::sqrt(kReach2))) return false;
@@ -136,8 +140,9 @@ private:
     std::unordered_map<long long, std::vector<int>> cells_;
 };
 
-std::vector<SurfaceSite> sitesOf(const Coordinates& x, const NearLists& l, bool taken)
+std::vector<SurfaceSite> sitesOf(const Positions& positions, const NearLists& l, bool taken)
 {
+    const std::vector<double>& x = positions.values();
     const int n = static_cast<int>(x.size() / 3);
     std::vector<SurfaceSite> sites;
     auto at = [&](int i) { return &x[3 * static_cast<std::size_t>(i)]; };
@@ -182,7 +187,7 @@ std::vector<SurfaceSite> sitesOf(const Coordinates& x, const NearLists& l, bool 
                             }
                         if (!free) continue;
                     }
-                    s.energy = siteProbeEnergy(x, s.p);
+                    s.energy = siteProbeEnergy(positions, s.p);
                     if (taken) cells.add(s.p, static_cast<int>(sites.size()));
                     sites.push_back(s);
                 }
@@ -194,18 +199,20 @@ std::vector<SurfaceSite> sitesOf(const Coordinates& x, const NearLists& l, bool 
 
 }  // namespace
 
-std::vector<SurfaceSite> vacantSurfaceSites(const Coordinates& x)
+std::vector<SurfaceSite> vacantSurfaceSites(const Positions& positions)
 {
+    const std::vector<double>& x = positions.values();
     if (x.size() / 3 < 3) return {};
     NearLists l;
-    if (!gridLists(x, l)) return vacantSurfaceSitesAllPairs(x);
-    return sitesOf(x, l, true);
+    if (!gridLists(positions, l)) return vacantSurfaceSitesAllPairs(positions);
+    return sitesOf(positions, l, true);
 }
 
-std::vector<SurfaceSite> vacantSurfaceSitesAllPairs(const Coordinates& x)
+std::vector<SurfaceSite> vacantSurfaceSitesAllPairs(const Positions& positions)
 {
+    const std::vector<double>& x = positions.values();
     if (x.size() / 3 < 3) return {};
-    return sitesOf(x, allPairLists(x), false);
+    return sitesOf(positions, allPairLists(positions), false);
 }
 
 }  // namespace search

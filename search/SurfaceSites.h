@@ -24,11 +24,11 @@ struct SurfaceSite {
 // come from a grid of cells (analysis/CellGrid.h), the sites taken so far from cells of
 // their own; each site's energy is still its probe energy with every particle, summed
 // in their order (the moves rank the sites by it, and it is one number everywhere).
-std::vector<SurfaceSite> vacantSurfaceSites(const Coordinates& x);
+std::vector<SurfaceSite> vacantSurfaceSites(const Positions& x);
 
 // The same sites from all pairs and all sites taken so far: the reference the grids are
 // held to (the same sites, in the same order, with the same energies).
-std::vector<SurfaceSite> vacantSurfaceSitesAllPairs(const Coordinates& x);
+std::vector<SurfaceSite> vacantSurfaceSitesAllPairs(const Positions& x);
 
 // Two sites closer than this are one; a site closer than kOverlap to a particle is taken.
 constexpr double kSiteSpacing = 0.35;
@@ -41,9 +41,9 @@ inline double siteSquared(const double* a, const double* b)
 }
 
 // Pair energy of a probe at p with every particle of x except `skip` (-1: none).
-double siteProbeEnergy(const Coordinates& x, const double* p, int skip = -1);
+double siteProbeEnergy(const Positions& x, const double* p, int skip = -1);
 
 // The smallest distance between two particles of x (a large number for fewer than two).
-double closestPairDistance(const Coordinates& x);
+double closestPairDistance(const Positions& x);
 
 }  // namespace search

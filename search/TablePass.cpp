@@ -18,8 +18,9 @@ namespace {
 constexpr double kBetter = 1e-6;
 
 // Pair energy of a particle at p with every particle of x.
-double siteEnergy(const Coordinates& x, const double* p)
+double siteEnergy(const Positions& positions, const double* p)
 {
+    const std::vector<double>& x = positions.values();
     double e = 0.0;
     for (std::size_t i = 0; i + 2 < x.size(); i += 3) {
         const double r2 = squaredDistance(&x[i], p);
@@ -31,13 +32,13 @@ double siteEnergy(const Coordinates& x, const double* p)
 
 // The candidates of n particles from the records of n+1 (less each of its least-bound
 // particles) and n-1 (plus a particle at each of its best sites), each with its source.
-std::vector<std::pair<Coordinates, RecordSource>> candidatesFor(int n, const std::map<int, TableRecord>& records,
+std::vector<std::pair<Positions, RecordSource>> candidatesFor(int n, const std::map<int, TableRecord>& records,
                                                                  const TablePassSettings& settings)
 {
-    std::vector<std::pair<Coordinates, RecordSource>> out;
+    std::vector<std::pair<Positions, RecordSource>> out;
     const auto up = records.find(n + 1);
-    if (up != records.end() && static_cast<int>(up->second.x.size()) == 3 * (n + 1)) {
-        const Coordinates& x = up->second.x;
+    if (up != records.end() && static_cast<int>(up->second.x.size()) == n + 1) {
+        const Positions& x = up->second.x;
         const std::vector<double> e = particleEnergies(x);
         std::vector<int> order(static_cast<std::size_t>(n + 1));
         std::iota(order.begin(), order.end(), 0);
@@ -49,11 +50,11 @@ std::vector<std::pair<Coordinates, RecordSource>> candidatesFor(int n, const std
         for (int i = 0; i < k; ++i) out.emplace_back(withoutParticle(x, order[static_cast<std::size_t>(i)]), RecordSource::NeighbourUp);
     }
     const auto down = records.find(n - 1);
-    if (n > 1 && down != records.end() && static_cast<int>(down->second.x.size()) == 3 * (n - 1)) {
-        const Coordinates& x = down->second.x;
+    if (n > 1 && down != records.end() && static_cast<int>(down->second.x.size()) == n - 1) {
+        const Positions& x = down->second.x;
         for (const auto& site : bestGrowthSites(x, settings.sites)) {
-            Coordinates y = x;
-            y.insert(y.end(), site.begin(), site.end());
+            Positions y = x;
+            y.push_back({site[0], site[1], site[2]});
             out.emplace_back(std::move(y), RecordSource::NeighbourDown);
         }
     }
@@ -72,23 +73,24 @@ const char* recordSourceName(RecordSource source)
     return "search";
 }
 
-std::vector<std::array<double, 3>> bestGrowthSites(const Coordinates& x, int count)
+std::vector<std::array<double, 3>> bestGrowthSites(const Positions& positions, int count)
 {
+    const std::vector<double>& x = positions.values();
     std::vector<std::array<double, 3>> picked;
     const int n = static_cast<int>(x.size() / 3);
     if (count <= 0 || n == 0) return picked;
     if (n < 3) {
         // Too few particles for a triangle: the one place bestGrowthSite offers.
         std::array<double, 3> p;
-        bestGrowthSite(x, p.data());
+        bestGrowthSite(positions, p.data());
         picked.push_back(p);
         return picked;
     }
     // Every place where one more particle would touch three on the surface, scored.
     std::vector<std::pair<double, std::array<double, 3>>> sites;
-    forEachSurfaceSite(x, [&](const double* q) {
+    forEachSurfaceSite(positions, [&](const double* q) {
         const std::array<double, 3> p = {q[0], q[1], q[2]};
-        sites.emplace_back(siteEnergy(x, p.data()), p);
+        sites.emplace_back(siteEnergy(positions, p.data()), p);
     });
     std::stable_sort(sites.begin(), sites.end(), [](const auto& s, const auto& t) { return s.first < t.first; });
     for (const auto& s : sites) {
@@ -111,7 +113,7 @@ TablePassResult runTablePass(int first, int last, std::map<int, TableRecord>& re
         result.rounds = round;
         bool improved = false;
         for (int n = first; n <= last && !stopped(); ++n) {
-            Coordinates best;
+            Positions best;
             double bestEnergy = 0.0;
             RecordSource source = RecordSource::NeighbourUp;
             for (auto& candidate : candidatesFor(n, records, settings)) {

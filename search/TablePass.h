@@ -34,7 +34,7 @@ const char* recordSourceName(RecordSource source);
 // One size's record: its positions (empty when none are known) and the table's energy
 // (0 = no entry).
 struct TableRecord {
-    Coordinates x;
+    Positions x;
     double energy = 0.0;
 };
 
@@ -45,11 +45,11 @@ struct TablePassSettings {
 };
 
 // Relaxes x in place; returns its energy.
-using PassRelax = std::function<double(Coordinates& x)>;
+using PassRelax = std::function<double(Positions& x)>;
 // Offers x (relaxed, of n particles; energy its relaxed energy) as the new record of n.
 // True when recorded: x and energy then hold what was recorded (polished). False when
 // not (the table held a better one, or it could not be written).
-using PassRecord = std::function<bool(int n, Coordinates& x, double& energy)>;
+using PassRecord = std::function<bool(int n, Positions& x, double& energy)>;
 // True when the pass must end now (time budget spent, Ctrl-C).
 using PassStop = std::function<bool()>;
 
@@ -84,6 +84,6 @@ TablePassResult runTablePass(int first, int last, std::map<int, TableRecord>& re
 // distance 1 from three mutually close particles, one of them on the surface, scored
 // by the pair energy a particle there would have with the whole cluster (the sites
 // bestGrowthSite picks its best from). Fewer when x has fewer distinct sites.
-std::vector<std::array<double, 3>> bestGrowthSites(const Coordinates& x, int count);
+std::vector<std::array<double, 3>> bestGrowthSites(const Positions& x, int count);
 
 }  // namespace search

@@ -26,7 +26,7 @@ PassEnd tablePassOnRecords(SearchStart& start, int first, int last, double deadl
         r.energy = table[static_cast<std::size_t>(n)];
     }
     bool failed = false;
-    const PassRecord record = [&](int n, Coordinates& x, double& energy) {
+    const PassRecord record = [&](int n, Positions& x, double& energy) {
         polishCluster(x);
         const records::RecordOutcome a = recordCluster(place, x);
         if (a.failed()) {
@@ -50,7 +50,7 @@ PassEnd tablePassOnRecords(SearchStart& start, int first, int last, double deadl
     const PassStop stop = [&] { return token.stopRequested() || (deadline > 0 && steadySeconds() >= deadline); };
     const double began = steadySeconds();
     const TablePassResult r = runTablePass(
-        first, last, records, TablePassSettings(), [](Coordinates& x) { return quenchCluster(x); }, record, stop, announce);
+        first, last, records, TablePassSettings(), [](Positions& x) { return quenchCluster(x); }, record, stop, announce);
     const int made = static_cast<int>(r.improvements.size());
     end.stoppedBySignal = r.stopped && token.stopRequested();
     end.ok = !failed;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cluster/Cluster.h"
-#include "cluster/Point3.h"
 #include "common/Array.h"
+#include "common/Positions.h"
 #include "platform/Platform.h"
 
 namespace view {
@@ -19,7 +19,7 @@ namespace view {
 // search keeps), read once, so that playback can show them without reading it again.
 struct XyzFrames {
     std::string file;                             // the name the file was read by
-    std::vector<std::vector<Point3>> positions;   // frame by frame in file order, in our unit
+    std::vector<Positions> positions;             // frame by frame in file order, in our unit
     int shown = 0;                                // the frame the current cluster shows (0-based)
 };
 

@@ -20,7 +20,7 @@ std::string exportXyz(ViewState& v)
         std::fflush(stdout);
         return {};
     }
-    std::vector<Point3> on;
+    Positions on;
     for (int i = 0; i < c->particleCount; ++i)
         if (c->onFlag[i] == 1) on.push_back(c->positions[static_cast<std::size_t>(i)]);
     if (on.empty()) {

@@ -93,11 +93,11 @@ int matchOverlayOntoLattice(ViewState& v, std::vector<int>& matched)
     const Cluster& o = *v.overlayCluster;
     const int m = o.particleCount;
     v.openedCount = m;
-    std::vector<Point3> points = o.positions;
+    Positions points = o.positions;
     points.resize(m);
     matched.assign(m, -1);
     int success = 0;
-    MatchGeoPoliedro(k, points.data(), m, matched.data(), success);
+    MatchGeoPoliedro(k, points.points(), m, matched.data(), success);
     std::cout << "\nComparacion " << v.currentCount << " vs " << m << " bexito->" << success
               << '\n';
     return success;

@@ -40,11 +40,11 @@ int main(int argc, char** argv)
     }
     const int n = std::atoi(argv[1]);
     search::SearchRandom random(std::strtoull(argv[2], nullptr, 10));
-    const search::Coordinates x = search::randomCluster(n, random);
+    const Positions x = search::randomCluster(n, random);
     std::FILE* f = std::fopen(argv[3], "w");
     if (!f) return 1;
     std::fprintf(f, "%d\n0.0\n1\n", 3 * n);
-    for (int i = 0; i < n; ++i) std::fprintf(f, "%.17g %.17g %.17g\n", x[3 * i], x[3 * i + 1], x[3 * i + 2]);
+    for (const Point3& p : x) std::fprintf(f, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
     std::fclose(f);
     if (writeOnly) return 0;
     const auto t0 = std::chrono::steady_clock::now();

@@ -33,7 +33,7 @@ namespace matching = analysis::matching;
 namespace {
 
 // The `count` sites of an fcc lattice (nearest-neighbour distance 1) nearest to `about`.
-std::vector<Point3> fccNearest(int count, const Point3& about, int half)
+Positions fccNearest(int count, const Point3& about, int half)
 {
     const double a = 1.0 / std::sqrt(2.0);
     std::vector<std::pair<double, Point3>> all;
@@ -46,12 +46,12 @@ std::vector<Point3> fccNearest(int count, const Point3& about, int half)
                 }
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<Point3> out;
+    Positions out;
     for (int n = 0; n < count; ++n) out.push_back(all[n].second);
     return out;
 }
 
-std::vector<Point3> wobbled(std::vector<Point3> p, double amount, const Point3& shift)
+Positions wobbled(Positions p, double amount, const Point3& shift)
 {
     unsigned s = 2024u;
     auto next = [&] {
@@ -66,7 +66,7 @@ std::vector<Point3> wobbled(std::vector<Point3> p, double amount, const Point3& 
     return p;
 }
 
-std::unique_ptr<Cluster> clusterOf(const std::string& leaf, const std::vector<Point3>& points)
+std::unique_ptr<Cluster> clusterOf(const std::string& leaf, const Positions& points)
 {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "clusterlab_bench_workflows";
@@ -149,7 +149,7 @@ void BM_SiteProbePasses_Fast(benchmark::State& state)
 
 struct MatchCase {
     std::unique_ptr<Cluster> lattice;
-    std::vector<Point3> overlay;
+    Positions overlay;
 };
 
 MatchCase& matchCase()
@@ -172,10 +172,10 @@ struct MatchResult {
 MatchResult runMatch(matching::SiteSearch search)
 {
     MatchCase& m = matchCase();
-    std::vector<Point3> points = m.overlay;
+    Positions points = m.overlay;
     MatchResult r;
     r.matched.resize(points.size());
-    matching::matchGeoPoliedro(*m.lattice, points.data(), static_cast<int>(points.size()),
+    matching::matchGeoPoliedro(*m.lattice, points.points(), static_cast<int>(points.size()),
                                r.matched.data(), r.success, search);
     for (int g = 0; g < m.lattice->particleCount; ++g) r.flags.push_back(m.lattice->onFlag[g]);
     return r;

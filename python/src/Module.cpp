@@ -106,7 +106,7 @@ const std::string& nameOf(const cl::Cluster& c)
 }
 
 // The positions of an (N, 3) array of real numbers, every one finite.
-std::vector<double> coordinatesOf(const py::handle& x, const char* what)
+cl::Positions positionsOf(const py::handle& x, const char* what)
 {
     py::array a = py::array::ensure(x);
     if (!a) throw py::type_error(std::string(what) + " must be an (N, 3) array of real numbers");
@@ -122,7 +122,7 @@ std::vector<double> coordinatesOf(const py::handle& x, const char* what)
     std::vector<double> v(d.data(), d.data() + d.size());
     for (double q : v)
         if (!std::isfinite(q)) raise(inputErrorType, std::string(what) + ": a coordinate is not finite");
-    return v;
+    return cl::Positions(std::move(v));
 }
 
 void checkFinite(const cl::Cluster& c)
@@ -164,14 +164,14 @@ py::array_t<double> positionsView(py::object self)
 
 void setPositions(PyCluster& box, const py::handle& x)
 {
-    std::vector<double> v = coordinatesOf(x, "positions");
+    cl::Positions p = positionsOf(x, "positions");
     std::vector<double>& old = box.c.positions.values();
-    if (v.size() == old.size()) {
-        std::copy(v.begin(), v.end(), old.begin());   // views taken before see the change
+    if (p.values().size() == old.size()) {
+        std::copy(p.values().begin(), p.values().end(), old.begin());   // views taken before see the change
         return;
     }
     box.retired.push_back(std::move(old));
-    box.c.positions = cl::Positions(std::move(v));
+    box.c.positions = std::move(p);
 }
 
 PyCluster wrap(cl::Cluster c)
@@ -194,7 +194,7 @@ Input inputOf(const py::handle& x)
         in.cluster = &x.cast<PyCluster&>().c;
         checkFinite(*in.cluster);
     } else {
-        in.ourUnit = cl::Positions(coordinatesOf(x, "x"));
+        in.ourUnit = positionsOf(x, "x");
     }
     return in;
 }
@@ -600,7 +600,7 @@ XYZ files and lists unless they say otherwise) or "angstrom:SIGMA". A cluster re
 from a file and left unchanged is written and computed with exactly as the command
 line does with that file.)doc")
         .def(py::init([](const py::handle& positions, const py::object& units) {
-                 return wrap(cl::Cluster(cl::Positions(coordinatesOf(positions, "positions")), unitsOf(units, cl::Units::rmin())));
+                 return wrap(cl::Cluster(positionsOf(positions, "positions"), unitsOf(units, cl::Units::rmin())));
              }),
              py::arg("positions"), py::arg("units") = py::none())
         .def_property("positions", &positionsView, &setPositions,
@@ -743,15 +743,14 @@ search's per-particle energies: they add up to twice the energy).)doc");
           "gradient_norm(cluster) -> float\n\nThe largest per-particle gradient norm, as the status report shows it (|g|).");
 
     m.def("_lj_energy_forces", [](const py::handle& positions, double sigma, double epsilon, bool perAtom) {
-        std::vector<double> v = coordinatesOf(positions, "positions");
+        cl::Positions x = positionsOf(positions, "positions");
         const double rmin = std::pow(2.0, 1.0 / 6.0) * sigma;
         py::object energies = py::none();
         cl::EnergyGradient g;
         std::vector<double> pe;
         {
             py::gil_scoped_release unlocked;
-            for (double& q : v) q /= rmin;
-            const cl::Positions x(std::move(v));
+            for (double& q : x.values()) q /= rmin;
             g = cl::energyGradient(x);
             if (perAtom) pe = cl::particleEnergies(x);
         }

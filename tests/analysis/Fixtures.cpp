@@ -43,11 +43,11 @@ int reachFor(int n, double density)
 
 }  // namespace
 
-std::vector<Point3> icosahedron13()
+Positions icosahedron13()
 {
     const double phi = (1.0 + std::sqrt(5.0)) / 2.0;
     const double norm = std::sqrt(1.0 + phi * phi);
-    std::vector<Point3> p{{0, 0, 0}};
+    Positions p{{0, 0, 0}};
     for (int s1 : {-1, 1})
         for (int s2 : {-1, 1}) {
             const double a = s1 / norm, b = s2 * phi / norm;
@@ -58,10 +58,10 @@ std::vector<Point3> icosahedron13()
     return p;
 }
 
-std::vector<Point3> cuboctahedron13()
+Positions cuboctahedron13()
 {
     const double h = std::sqrt(0.5);
-    std::vector<Point3> p{{0, 0, 0}};
+    Positions p{{0, 0, 0}};
     for (int s1 : {-1, 1})
         for (int s2 : {-1, 1}) {
             p.push_back({s1 * h, s2 * h, 0});
@@ -71,10 +71,10 @@ std::vector<Point3> cuboctahedron13()
     return p;
 }
 
-std::vector<Point3> hcp13()
+Positions hcp13()
 {
     const double pi = 3.14159265358979323846;
-    std::vector<Point3> p{{0, 0, 0}};
+    Positions p{{0, 0, 0}};
     for (int a = 0; a < 6; ++a) p.push_back({std::cos(a * pi / 3), std::sin(a * pi / 3), 0});
     // Both triangles over the same hollows (eclipsed): hexagonal, not cubic, stacking.
     const double height = std::sqrt(2.0 / 3.0), r = 1.0 / std::sqrt(3.0);
@@ -86,36 +86,36 @@ std::vector<Point3> hcp13()
     return p;
 }
 
-std::vector<Point3> fccBall(int n)
+Positions fccBall(int n)
 {
     const double half = std::sqrt(0.5);   // half the cube edge of the unit-distance lattice
-    std::vector<Point3> p;
+    Positions p;
     for (const Site& s : sitesNearest(n, reachFor(n, 0.5), true)) p.push_back({s.i * half, s.j * half, s.k * half});
     return p;
 }
 
-std::vector<Point3> cubicBall(int n)
+Positions cubicBall(int n)
 {
-    std::vector<Point3> p;
+    Positions p;
     for (const Site& s : sitesNearest(n, reachFor(n, 1.0), false)) p.push_back({double(s.i), double(s.j), double(s.k)});
     return p;
 }
 
-std::vector<Point3> randomCluster(int n, double side, unsigned seed)
+Positions randomCluster(int n, double side, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> u(0.0, side);
-    std::vector<Point3> p(n);
+    Positions p(n);
     for (Point3& q : p) q = {u(gen), u(gen), u(gen)};
     return p;
 }
 
-void writeClusterFile(const std::string& name, const std::vector<Point3>& points)
+void writeClusterFile(const std::string& name, const Positions& points)
 {
     testsupport::writeClusterFile(name, points, {"fixture"});
 }
 
-std::unique_ptr<Cluster> load(const std::vector<Point3>& points, const std::string& name)
+std::unique_ptr<Cluster> load(const Positions& points, const std::string& name)
 {
     writeClusterFile(name, points);
     return loadCluster(name);

@@ -77,7 +77,7 @@ TEST(Geometry, RotatePointFollowsTheAxisTable)
 
 TEST(Geometry, CentreCountsParticleZeroWhateverItsState)
 {
-    std::vector<Point3> pts{{3, 0, 0}, {1, 1, 1}, {-1, 2, 0}, {0, 0, 4}};
+    Positions pts{{3, 0, 0}, {1, 1, 1}, {-1, 2, 0}, {0, 0, 4}};
     auto c = fixtures::load(pts);
     setOn(*c, 0, 0);
     centre(*c);
@@ -92,7 +92,7 @@ TEST(Geometry, CentreCountsParticleZeroWhateverItsState)
 
 TEST(Geometry, ScaleCentresThenScalesOnlySwitchedOnParticles)
 {
-    std::vector<Point3> pts{{2, 0, 0}, {4, 0, 0}, {6, 2, 0}, {8, 2, 0}};
+    Positions pts{{2, 0, 0}, {4, 0, 0}, {6, 2, 0}, {8, 2, 0}};
     auto c = fixtures::load(pts);
     scale(*c, 1.0);
     expectNear(position(*c, 0), {-3, -1, 0});
@@ -184,7 +184,7 @@ TEST(Geometry, OrientParticleUpEdgeCases)
     expectNear(position(*c, 3), {0, -2, 0}, 1e-9);
 
     // Fewer than 13 particles: left as they are.
-    std::vector<Point3> few(pts.begin(), pts.begin() + 12);
+    Positions few(pts.begin(), pts.begin() + 12);
     auto small = fixtures::load(few);
     orientParticleUp(*small, 5);
     standardOrientation(*small);
@@ -210,7 +210,7 @@ TEST(Geometry, StandardOrientationCentresAndTurns)
 
 TEST(Geometry, BoundingRadiusIsComputedOnceAndCached)
 {
-    std::vector<Point3> pts{{0, 0, 0}, {2, 0, 0}, {1, 3, 0}};   // mean (1, 1, 0)
+    Positions pts{{0, 0, 0}, {2, 0, 0}, {1, 3, 0}};   // mean (1, 1, 0)
     auto c = fixtures::load(pts);
     EXPECT_DOUBLE_EQ(c->boundingRadius, 2.0);
     translate(*c, 5, 5, 5);
@@ -225,9 +225,9 @@ TEST(Geometry, BoundingRadiusIsComputedOnceAndCached)
 // turn reaches, is brought as close as a proper turn can and stays a mirror image.
 TEST(Geometry, TurnOntoUndoesAnyTurnAndKeepsTheCentroid)
 {
-    const std::vector<Point3> reference = {{0.1, 0.2, 0.3}, {1.2, -0.4, 0.5}, {-0.7, 1.1, 0.2},
+    const Positions reference = {{0.1, 0.2, 0.3}, {1.2, -0.4, 0.5}, {-0.7, 1.1, 0.2},
                                            {0.4, 0.9, -1.3}, {-1.0, -0.8, 0.6}, {0.3, -1.2, -0.9}};
-    const auto turned = [](std::vector<Point3> p, int axis, double angle, Point3 by) {
+    const auto turned = [](Positions p, int axis, double angle, Point3 by) {
         for (Point3& q : p) {
             q = rotatePoint(axis, angle, q);
             q = {q.x + by.x, q.y + by.y, q.z + by.z};
@@ -236,7 +236,7 @@ TEST(Geometry, TurnOntoUndoesAnyTurnAndKeepsTheCentroid)
     };
     const struct {
         const char* what;
-        std::vector<Point3> moving;
+        Positions moving;
         double rmsdAfter;   // at most
     } cases[] = {
         {"about x", turned(reference, 1, 0.7, {2, -1, 3}), 1e-12},
@@ -246,12 +246,12 @@ TEST(Geometry, TurnOntoUndoesAnyTurnAndKeepsTheCentroid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<Point3> p = c.moving;
+        Positions p = c.moving;
         const Point3 before = centroid(p);
         turnOnto(p, reference);
         expectNear(centroid(p), before, 1e-12);
         centreOnOrigin(p);
-        std::vector<Point3> r = reference;
+        Positions r = reference;
         centreOnOrigin(r);
         EXPECT_LE(rootMeanSquareDistance(p, r), c.rmsdAfter);
         expectNear(centroid(p), {0, 0, 0}, 1e-12);
@@ -259,13 +259,13 @@ TEST(Geometry, TurnOntoUndoesAnyTurnAndKeepsTheCentroid)
 
     // The mirror image: the turn lowers the distance, but no proper turn makes it zero,
     // and the distances between the particles stay as they were.
-    std::vector<Point3> mirror = turned(reference, 2, 0.9, {0, 0, 0});
+    Positions mirror = turned(reference, 2, 0.9, {0, 0, 0});
     for (Point3& q : mirror) q.x = -q.x;
-    std::vector<Point3> r = reference;
+    Positions r = reference;
     centreOnOrigin(r);
     centreOnOrigin(mirror);
     const double before = rootMeanSquareDistance(mirror, r);
-    std::vector<Point3> aligned = mirror;
+    Positions aligned = mirror;
     turnOnto(aligned, r);
     const double after = rootMeanSquareDistance(aligned, r);
     EXPECT_LT(after, before);
@@ -279,8 +279,8 @@ TEST(Geometry, TurnOntoUndoesAnyTurnAndKeepsTheCentroid)
         }
 
     // Unequal sets or a single position: nothing moves.
-    std::vector<Point3> shorter(reference.begin(), reference.begin() + 3);
-    const std::vector<Point3> kept = shorter;
+    Positions shorter(reference.begin(), reference.begin() + 3);
+    const Positions kept = shorter;
     turnOnto(shorter, reference);
     for (std::size_t i = 0; i < kept.size(); ++i) expectNear(shorter[i], kept[i], 0.0);
 }

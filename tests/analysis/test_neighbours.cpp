@@ -48,7 +48,7 @@ int count(const std::string& text, const std::string& what)
 // window's lower bound at 0.01 every pair is in the window.
 std::unique_ptr<Cluster> crowded14()
 {
-    std::vector<Point3> p;
+    Positions p;
     for (int i = 0; i < 14; ++i) p.push_back({0.07 * i, 0.03 * (i % 3), 0.05 * (i % 2)});
     auto c = fixtures::load(p);
     c->bondMin = 0.01;
@@ -57,7 +57,7 @@ std::unique_ptr<Cluster> crowded14()
 
 struct ClassCase {
     const char* name;
-    std::vector<Point3> (*make)();
+    Positions (*make)();
     int centreClass;
     const char* label;
 };
@@ -159,7 +159,7 @@ TEST(Neighbours, DiagnosticListsTheBondWindowInDefaultNotation)
 {
     // Particle 1 has 13 others at distance 0.5 in the build's window (0.1, 0.6); the
     // listing uses the bond window (0.8, 1.2), where only particle 15 (0-based 14) lies.
-    std::vector<Point3> p{{0, 0, 0}};
+    Positions p{{0, 0, 0}};
     for (int i = 0; i < 13; ++i) {
         const double a = 0.4 * i;
         p.push_back({0.5 * std::cos(a), 0.5 * std::sin(a), 0.0});
@@ -208,7 +208,7 @@ TEST(Neighbours, ShellDataTravelsToAnotherCluster)
 TEST(Neighbours, AdoptedListsKeepOnlyParticlesOfTheTarget)
 {
     auto source = fixtures::load(fixtures::fccBall(19));
-    std::vector<Point3> few = fixtures::fccBall(13);
+    Positions few = fixtures::fccBall(13);
     auto target = fixtures::load(few, "small.txt");
     adoptShellData(*target, shellData(*source));
     for (int m = 1; m <= 13; ++m)

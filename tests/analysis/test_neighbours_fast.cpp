@@ -27,25 +27,25 @@ namespace {
 
 struct Shape {
     const char* name;
-    std::vector<Point3> points;
+    Positions points;
 };
 
-std::vector<Point3> shifted(std::vector<Point3> p, double dx, double dy, double dz)
+Positions shifted(Positions p, double dx, double dy, double dz)
 {
     for (Point3& q : p) q = {q.x + dx, q.y + dy, q.z + dz};
     return p;
 }
 
-std::vector<Point3> scaled(std::vector<Point3> p, double f)
+Positions scaled(Positions p, double f)
 {
     for (Point3& q : p) q = {q.x * f, q.y * f, q.z * f};
     return p;
 }
 
-std::vector<Point3> twoFarGroups()
+Positions twoFarGroups()
 {
-    std::vector<Point3> p = fixtures::fccBall(400);
-    const std::vector<Point3> far = shifted(fixtures::fccBall(400), 1e3, -3e2, 5e2);
+    Positions p = fixtures::fccBall(400);
+    const Positions far = shifted(fixtures::fccBall(400), 1e3, -3e2, 5e2);
     p.insert(p.end(), far.begin(), far.end());
     return p;
 }

@@ -41,9 +41,9 @@ void expectIcosahedronShells(const Cluster& c)
 
 // A triangle of three particles with side 1 and a line of 17 more running on from
 // its second corner along x: (2,0,0), (3,0,0), ... (18,0,0).
-std::vector<Point3> triangleWithTail()
+Positions triangleWithTail()
 {
-    std::vector<Point3> p{{0, 0, 0}, {1, 0, 0}, {0.5, 0.8660254037844386, 0}};
+    Positions p{{0, 0, 0}, {1, 0, 0}, {0.5, 0.8660254037844386, 0}};
     for (int i = 2; i <= 18; ++i) p.push_back({double(i), 0, 0});
     return p;
 }
@@ -51,9 +51,9 @@ std::vector<Point3> triangleWithTail()
 // The 515 sites of the simple cubic lattice with i^2 + j^2 + k^2 <= 25 (complete
 // shells, centroid at the origin), plus far particles in pairs (and a triangle for an
 // even count) that keep the centroid there.
-std::vector<Point3> cubicBallOfSize(int n)
+Positions cubicBallOfSize(int n)
 {
-    std::vector<Point3> p = fixtures::cubicBall(515);
+    Positions p = fixtures::cubicBall(515);
     if ((n - 515) % 2 == 1) {
         p.push_back({0, 200, 0});
         p.push_back({0, -100, 100});
@@ -169,7 +169,7 @@ TEST(Shells, OneParticleEndsThePassesOnlyBelow542)
 
 TEST(Shells, StructuralCentreTakesTwelveCloseParticlesWithoutACentre)
 {
-    std::vector<Point3> p = fixtures::icosahedron13();
+    Positions p = fixtures::icosahedron13();
     p.erase(p.begin());
     auto c = fixtures::load(p);
     shellsFromStructuralCentre(*c);
@@ -179,7 +179,7 @@ TEST(Shells, StructuralCentreTakesTwelveCloseParticlesWithoutACentre)
 
 TEST(Shells, UnreachedParticlesKeep99AndTheLoaderFallsBackToRadialShells)
 {
-    std::vector<Point3> p = fixtures::icosahedron13();
+    Positions p = fixtures::icosahedron13();
     p.push_back({10, 0, 0});
     p.push_back({11, 0, 0});
     auto c = fixtures::load(p);
@@ -196,7 +196,7 @@ TEST(Shells, UnreachedParticlesKeep99AndTheLoaderFallsBackToRadialShells)
 TEST(Shells, LayeringPastShell99KeepsUnreachedParticlesOut)
 {
     // A chain of 120 particles grown from its first one, and a far pair nobody reaches.
-    std::vector<Point3> p;
+    Positions p;
     for (int i = 0; i < 120; ++i) p.push_back({double(i), 0, 0});
     p.push_back({0, 50, 0});
     p.push_back({0, 51, 0});

@@ -16,7 +16,7 @@ using namespace testfiles;
 namespace {
 
 // Loads the points as a cluster file written in the test's folder.
-std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points, const std::string& name = "e.txt")
+std::unique_ptr<Cluster> makeCluster(const Positions& points, const std::string& name = "e.txt")
 {
     testsupport::writeClusterFile(name, points);
     return loadCluster(name);
@@ -112,7 +112,7 @@ TEST(Energy, CollisionLineAndNonFiniteEnergy)
 TEST(Energy, SizeLimit)
 {
     // A simple cubic block, 1.0 apart: 3871 particles get an energy, 3872 none.
-    std::vector<Point3> grid;
+    Positions grid;
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 16; ++y)
             for (int z = 0; z < 16; ++z) grid.push_back({double(x), double(y), double(z)});
@@ -135,34 +135,33 @@ TEST(Energy, SizeLimit)
 // with switched-off particles left out of the positions and beyond the viewer's limit.
 TEST(Energy, PlainPositionsGiveTheViewersNumbersBitForBit)
 {
-    std::vector<Point3> points;
+    Positions points;
     for (int i = 0; i < 40; ++i)   // a loose spiral: no two particles closer than about 0.9
         points.push_back({1.3 * std::cos(2.4 * i), 1.3 * std::sin(2.4 * i), 0.21 * i});
     auto c = makeCluster(points);
     EXPECT_EQ(clusterEnergy(points), c->PotLj());
     EXPECT_EQ(clusterMaxGradientNorm(points), c->GradLj());
 
-    std::vector<double> coordinates;
-    for (const Point3& p : points) coordinates.insert(coordinates.end(), {p.x, p.y, p.z});
+    std::vector<double> coordinates = points.values();
     EXPECT_EQ(clusterEnergy(coordinates), c->PotLj());
     coordinates.insert(coordinates.end(), {7.0, 7.0});   // trailing coordinates take no part
     EXPECT_EQ(clusterEnergy(coordinates), c->PotLj());
 
     for (int off : {0, 17, 39}) c->onFlag[off] = 0;
-    std::vector<Point3> on;
+    Positions on;
     for (int i = 0; i < 40; ++i)
         if (i != 0 && i != 17 && i != 39) on.push_back(points[static_cast<std::size_t>(i)]);
     EXPECT_EQ(clusterEnergy(on), c->PotLj());
     EXPECT_EQ(clusterMaxGradientNorm(on), c->GradLj());
 
-    EXPECT_EQ(clusterEnergy(std::vector<Point3>{}), 0.0);
-    EXPECT_EQ(clusterEnergy(std::vector<Point3>{{1, 2, 3}}), 0.0);
-    EXPECT_EQ(clusterMaxGradientNorm(std::vector<Point3>{{1, 2, 3}}), 0.0);
+    EXPECT_EQ(clusterEnergy(Positions{}), 0.0);
+    EXPECT_EQ(clusterEnergy(Positions{{1, 2, 3}}), 0.0);
+    EXPECT_EQ(clusterMaxGradientNorm(Positions{{1, 2, 3}}), 0.0);
 }
 
 TEST(Energy, PlainPositionsHaveNoSizeLimit)
 {
-    std::vector<Point3> grid;
+    Positions grid;
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 16; ++y)
             for (int z = 0; z < 16; ++z) grid.push_back({double(x), double(y), double(z)});

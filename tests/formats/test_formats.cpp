@@ -118,7 +118,7 @@ TEST(FormatsDetect, ByExtensionThenContent)
 // Our file -> XYZ or list (in each unit) -> our file keeps the energy to 1e-12.
 TEST(FormatsRoundTrip, OurFileThroughEveryFormatAndUnitKeepsTheEnergy)
 {
-    std::vector<Point3> p = formatstest::randomCluster(38, 7);
+    Positions p = formatstest::randomCluster(38, 7);
     writeText("start.txt", clusterFileText(p));
     Structure start;
     std::string why;
@@ -186,7 +186,7 @@ TEST(FormatsWriters, StreamConstructorReadsAsTheFileDoes)
 
 TEST(FormatsEnergy, SameNumbersAsTheViewer)
 {
-    const std::vector<Point3> p = formatstest::randomCluster(60, 3);
+    const Positions p = formatstest::randomCluster(60, 3);
     const std::unique_ptr<Cluster> c = clusterFromText(clusterFileText(p), "c");
     EXPECT_EQ(clusterEnergy(c->positions), c->PotLj());
     EXPECT_EQ(clusterMaxGradientNorm(c->positions), c->GradLj());
@@ -219,7 +219,7 @@ TEST(FormatsXyz, ExtendedColumnsFramesAndUnits)
 // in any letter case; a key that only ends in "units" is no units key.
 TEST(FormatsXyz, UnitsNamedInTheCommentLine)
 {
-    const std::vector<Point3> pair{{0, 0, 0}, {1.05, 0, 0}};
+    const Positions pair{{0, 0, 0}, {1.05, 0, 0}};
     Units angstrom{LengthUnit::Angstrom};
     Units argonNe{LengthUnit::Angstrom, 2.75};
     Units rmin{LengthUnit::Rmin};
@@ -263,7 +263,7 @@ TEST(FormatsXyz, AngstromLikeDistancesWithoutUnitsGetOneHint)
     // A 13-particle icosahedron, its twelve neighbours at d from the centre.
     const auto icosahedron = [](double d) {
         const double t = (1.0 + std::sqrt(5.0)) / 2.0, k = d / std::sqrt(1.0 + t * t);
-        std::vector<Point3> p = {{0, 0, 0}};
+        Positions p = {{0, 0, 0}};
         for (double a : {-1.0, 1.0})
             for (double b : {-t, t}) {
                 p.push_back({0, a * k, b * k});
@@ -272,7 +272,7 @@ TEST(FormatsXyz, AngstromLikeDistancesWithoutUnitsGetOneHint)
             }
         return p;
     };
-    const auto atoms = [](const std::vector<Point3>& p, const std::string& comment) {
+    const auto atoms = [](const Positions& p, const std::string& comment) {
         std::string text = std::to_string(p.size()) + "\n" + comment + "\n";
         for (const Point3& q : p)
             text += "Ar " + std::to_string(q.x) + " " + std::to_string(q.y) + " " + std::to_string(q.z) + "\n";
@@ -353,7 +353,7 @@ TEST(FormatsXyz, UnknownUnitsInTheCommentLineAreRefused)
 
 TEST(FormatsXyz, WriterIsPlainExtendedXyzWithTheEnergy)
 {
-    const std::vector<Point3> p{{0, 0, 0}, {1, 0, 0}};
+    const Positions p{{0, 0, 0}, {1, 0, 0}};
     Units sigma;
     const std::string text = xyzText(p, sigma, -1.0);
     EXPECT_EQ(text,
@@ -453,12 +453,10 @@ TEST(FormatsMalformed, OneParserBehindEveryReaderOfOurClusterFile)
         std::string why;
         EXPECT_EQ(readStructureFile("c.txt", cluster, &s, &why), c.structure) << why;
         EXPECT_EQ(checkClusterFile("c.txt", &why), c.check) << why;
-        std::vector<double> x;
+        Positions x;
         EXPECT_EQ(readClusterPositions("c.txt", x, &why), c.positions) << why;
         if (c.structure && c.positions) {
-            std::vector<double> read;
-            for (const Point3& p : s.last().positions) read.insert(read.end(), {p.x, p.y, p.z});
-            EXPECT_EQ(x, read);
+            EXPECT_EQ(x, s.last().positions);
         }
     }
 }

@@ -33,13 +33,13 @@ TEST(ClusterPositions, ReadOrOneLineThatSaysWhy)
     for (const auto& c : cases) {
         if (c.text) testsupport::writeText("c.txt", c.text);
         else std::remove("c.txt");
-        std::vector<double> x;
+        Positions x;
         std::string why;
         const bool ok = formats::readClusterPositions("c.txt", x, &why);
         EXPECT_EQ(ok, *c.why == '\0') << (c.text ? c.text : "(none)");
         EXPECT_EQ(why, c.why);
         if (ok) {
-            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(x.values(), c.x);
         }
     }
 }
@@ -65,7 +65,7 @@ TEST(ClusterPositions, EveryFormatAsTheStructureReaderReadsIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::writeText(c.name, c.text);
-        std::vector<double> x;
+        Positions x;
         std::string why;
         const bool ok = formats::readClusterPositions(c.name, x, &why);
         EXPECT_EQ(why, c.why);
@@ -73,15 +73,13 @@ TEST(ClusterPositions, EveryFormatAsTheStructureReaderReadsIt)
         if (!ok) continue;
         formats::Structure s;
         ASSERT_TRUE(formats::readStructureText(c.text, c.name, {}, &s, &why)) << why;
-        std::vector<double> expected;
-        for (const Point3& p : s.last().positions) expected.insert(expected.end(), {p.x, p.y, p.z});
-        EXPECT_EQ(x, expected);
+        EXPECT_EQ(x, s.last().positions);
     }
     // A list is in sigma: the pair minimum lies at 2^(1/6) sigma, our unit of length.
-    std::vector<double> x;
+    Positions x;
     ASSERT_TRUE(formats::readClusterPositions("c.list", x, nullptr));
-    ASSERT_EQ(x.size(), 9u);
-    EXPECT_NEAR(x[3], 1.1 / std::pow(2.0, 1.0 / 6.0), 1e-14);
+    ASSERT_EQ(x.values().size(), 9u);
+    EXPECT_NEAR(x.values()[3], 1.1 / std::pow(2.0, 1.0 / 6.0), 1e-14);
 }
 
 TEST(FileText, WholeFileBytesOrTheReason)

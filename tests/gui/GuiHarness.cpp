@@ -69,12 +69,12 @@ std::string binDir() {
 
 // Every test case starts in an empty folder of its own (the test support library sees
 // to it); the viewer works there too.
-std::vector<Point3> particles(const std::string& file) {
+Positions particles(const std::string& file) {
     std::istringstream in(readFile(file));
     int n3 = 0;
     double range = 0;
     int flag = 0;
-    std::vector<Point3> p;
+    Positions p;
     if (!(in >> n3 >> range >> flag)) return p;
     for (int i = 0; i < n3 / 3; ++i) {
         Point3 q;

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace gui {
 
 // ---- files ---------------------------------------------------------------------------------
 std::string readFile(const std::string& path);
 // The particles of a cluster file (header of three numbers, then N lines).
-std::vector<Point3> particles(const std::string& file);
+Positions particles(const std::string& file);
 void writeFile(const std::string& path, const std::string& text);
 int countOf(const std::string& text, const std::string& needle);
 std::string testDataDir();          // tests/data/gui

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace gui {
 namespace {
@@ -31,7 +31,7 @@ Point3 turned(const Point3& p, double ax, double ay) {
 // The particle that a pick at window pixel (x, y) hits in a 600 x 600 window: the first
 // one in index order whose eye position lies within 2 units of the pointer's ray at its
 // own depth; -1 for none.
-int pickedAt(const std::vector<Point3>& turnedPoints, double s, int x, int y) {
+int pickedAt(const Positions& turnedPoints, double s, int x, int y) {
     const double t = std::tan(22.5 * 3.14159265358979323846 / 180.0);
     const double nx = 2.0 * x / 600.0 - 1.0, ny = 2.0 * (600 - y - 1) / 600.0 - 1.0;
     for (size_t v = 0; v < turnedPoints.size(); ++v) {
@@ -112,7 +112,7 @@ TEST_F(PointerTest, DragTurnsLikeArrowPressesAndPickingFollows) {
 
     // Picking at the pointer uses the turned picture: key t at a particle's new place.
     const double s = scaleAfterPresses(4);
-    std::vector<Point3> q;
+    Positions q;
     for (const Point3& p : particles(path("ico13.txt"))) q.push_back(turned(p, 15, 15));
     ASSERT_EQ(q.size(), 13u);
     int target = -1;

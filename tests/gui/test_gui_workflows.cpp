@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace gui {
 namespace {
@@ -88,7 +88,7 @@ TEST_F(WorkflowTest, OptimisationRoundTripRecordsANewBestOnce) {
     EXPECT_EQ(readFile(path("da000.txB")), readFile(path("da000.txt")));
     EXPECT_NE(readFile(path("da000.txB")).find(" PARTS    38 OPT*="), std::string::npos);
     // The work file's particles are the sent ones, relaxed: all near where they were.
-    const std::vector<Point3> in = particles(path("lj38_perturbed.txt")), out = particles(path("da000.txt"));
+    const Positions in = particles(path("lj38_perturbed.txt")), out = particles(path("da000.txt"));
     ASSERT_EQ(out.size(), 38u);
     for (size_t i = 0; i < out.size(); ++i) EXPECT_LT(distance(in[i], out[i]), 0.2) << i;
     EXPECT_EQ(readFile(path("lj38_perturbed.txt")), sent);
@@ -183,7 +183,7 @@ TEST_F(WorkflowTest, PickTogglesTheParticleUnderThePointerAndTheRoundTripKeepsTh
     const double scale = scaleAfterPresses(4);
     const Image start = viewer->frameWhere([](const Image& i) { return isRed(i.at(300, 300)); });
     const int green = start.count(isGreen);
-    const std::vector<Point3> ico = particles(path("ico13.txt"));
+    const Positions ico = particles(path("ico13.txt"));
     ASSERT_EQ(ico.size(), 13u);
 
     // Where nothing is drawn a pick does nothing.
@@ -239,7 +239,7 @@ TEST_F(WorkflowTest, ResizedWindowKeepsTheProjectionAndThePicks) {
     EXPECT_NEAR(cy, 299.5, 1.0);
     EXPECT_NEAR(narrow.count(isRed), red, red * 0.2);
 
-    const std::vector<Point3> ico = particles(path("ico13.txt"));
+    const Positions ico = particles(path("ico13.txt"));
     const Pixel px = projectedPixel(ico[1].x, ico[1].y, ico[1].z, scaleAfterPresses(4), 400, 600);
     ASSERT_TRUE(viewer->keyAt("t", px.x, px.y));
     EXPECT_NE(viewer->console().find("Cto sel pto=1 V=001 capa=1 flg=0\n"), std::string::npos) << viewer->console();
@@ -283,8 +283,8 @@ TEST_F(WorkflowTest, MatchingByPotentialCutsTheOverlayOutOfTheLattice) {
     for (int i = 0; i < static_cast<int>(all.size()); ++i) EXPECT_EQ(all[i], i + 1);
     EXPECT_EQ(readFile(path("LA172.038")).substr(readFile(path("LA172.038")).size() - 2), "\n\n");
     // The unrelaxed cut holds exactly the listed sites; the relaxed one is the minimum.
-    const std::vector<Point3> lattice = particles(path("fcc172.txt"));
-    const std::vector<Point3> cut = particles(path("da038.015"));
+    const Positions lattice = particles(path("fcc172.txt"));
+    const Positions cut = particles(path("da038.015"));
     ASSERT_EQ(cut.size(), 38u);
     for (size_t j = 0; j < on.size(); ++j) EXPECT_LT(distance(cut[j], lattice[on[j] - 1]), 1e-6) << j;
     EXPECT_NE(readFile(path("da038.015")).find("Centro de Lat"), std::string::npos);
@@ -300,8 +300,8 @@ TEST_F(WorkflowTest, MatchingByPotentialCutsTheOverlayOutOfTheLattice) {
     EXPECT_NE(c.find("Potencial Viejo ->   -173.928"), std::string::npos) << c;
     EXPECT_NE(c.find("Concuerda por potencial con 172 vs 38 bexito->1"), std::string::npos) << c;
     EXPECT_NE(c.find("Escribo cluster orden del cluster sobre la latice 172 ->da038.015"), std::string::npos);
-    const std::vector<Point3> overlay = particles(path("lj38_relaxed.txt"));
-    const std::vector<Point3> ordered = particles(path("da038.015"));
+    const Positions overlay = particles(path("lj38_relaxed.txt"));
+    const Positions ordered = particles(path("da038.015"));
     ASSERT_EQ(ordered.size(), 38u);
     for (size_t j = 0; j < ordered.size(); ++j) EXPECT_LT(distance(ordered[j], overlay[j]), 0.2) << j;
     best = bestEnergyEntry(path("TabPot.dat"), 38);

@@ -13,13 +13,13 @@
 
 #include "analysis/Load.h"
 #include "cluster/Cluster.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "tests/support/ClusterFiles.h"
 
 namespace fixtures {
 
 // A cluster file as the viewer's readers take it, with one trailer line.
-inline void writeClusterFile(const std::string& name, const std::vector<Point3>& points,
+inline void writeClusterFile(const std::string& name, const Positions& points,
                              const std::vector<std::string>& trailer = {"test cluster"})
 {
     testsupport::writeClusterFile(name, points, trailer);
@@ -29,7 +29,7 @@ using testsupport::readLines;
 using testsupport::readText;
 
 inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
-                                            const std::vector<Point3>& points)
+                                            const Positions& points)
 {
     writeClusterFile(name, points);
     return analysis::loadCluster(name);
@@ -37,11 +37,11 @@ inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
 
 // The 13-particle icosahedron: the centre particle first, then twelve vertices at
 // distance 1 from it (vertex-vertex 1.0515, inside the neighbour window 0.8..1.2).
-inline std::vector<Point3> icosahedron13(const Point3& centre = {})
+inline Positions icosahedron13(const Point3& centre = {})
 {
     const double t = (1.0 + std::sqrt(5.0)) / 2.0;
     const double s = 1.0 / std::sqrt(1.0 + t * t);
-    std::vector<Point3> p{centre};
+    Positions p{centre};
     const double v[12][3] = {{0, 1, t}, {0, -1, t}, {0, 1, -t}, {0, -1, -t},
                              {1, t, 0}, {-1, t, 0}, {1, -t, 0}, {-1, -t, 0},
                              {t, 0, 1}, {-t, 0, 1}, {t, 0, -1}, {-t, 0, -1}};
@@ -50,9 +50,9 @@ inline std::vector<Point3> icosahedron13(const Point3& centre = {})
 }
 
 // A simple cubic grid with unit spacing, x fastest.
-inline std::vector<Point3> cubicGrid(int nx, int ny, int nz, const Point3& origin = {})
+inline Positions cubicGrid(int nx, int ny, int nz, const Point3& origin = {})
 {
-    std::vector<Point3> p;
+    Positions p;
     for (int z = 0; z < nz; ++z)
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x) p.push_back(origin + Point3{double(x), double(y), double(z)});
@@ -61,7 +61,7 @@ inline std::vector<Point3> cubicGrid(int nx, int ny, int nz, const Point3& origi
 
 // The `count` sites of an fcc lattice with nearest-neighbour distance 1 that lie nearest
 // to `about` (ties in the lattice's scan order), in that scan order.
-inline std::vector<Point3> fccNearest(int count, const Point3& about, int half = 8)
+inline Positions fccNearest(int count, const Point3& about, int half = 8)
 {
     const double a = 1.0 / std::sqrt(2.0);
     struct Site {
@@ -80,20 +80,20 @@ inline std::vector<Point3> fccNearest(int count, const Point3& about, int half =
     std::stable_sort(all.begin(), all.end(), [](const Site& x, const Site& y) { return x.d < y.d; });
     all.resize(count);
     std::sort(all.begin(), all.end(), [](const Site& x, const Site& y) { return x.order < y.order; });
-    std::vector<Point3> out;
+    Positions out;
     for (const Site& s : all) out.push_back(s.p);
     return out;
 }
 
 // The 38-particle truncated octahedron: the fcc sites nearest an octahedral hole.
-inline std::vector<Point3> truncatedOctahedron38()
+inline Positions truncatedOctahedron38()
 {
     const double a = 1.0 / std::sqrt(2.0);
     return fccNearest(38, Point3{a, 0, 0});
 }
 
 // A small deterministic wobble of every coordinate, at most `amount`.
-inline std::vector<Point3> perturbed(std::vector<Point3> p, double amount)
+inline Positions perturbed(Positions p, double amount)
 {
     unsigned s = 12345u;
     auto next = [&] {

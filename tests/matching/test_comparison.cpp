@@ -58,7 +58,7 @@ TEST_F(ComparisonTest, IdenticalClustersPairCompletelyAndEndSwitchedOff)
 TEST_F(ComparisonTest, DistantExtraParticleLastKeepsTheLargestDouble)
 {
     auto a = makeCluster("a.txt", icosahedron13());
-    std::vector<Point3> more = icosahedron13();
+    Positions more = icosahedron13();
     more.push_back({10, 0, 0});
     auto b = makeCluster("b.txt", more);
     const std::string out = compare(*a, *b);
@@ -73,9 +73,9 @@ TEST_F(ComparisonTest, DistantExtraParticleLastKeepsTheLargestDouble)
 
 TEST_F(ComparisonTest, DistantExtraParticleFirstReportsItsNearestDistance)
 {
-    const std::vector<Point3> ico = icosahedron13();
+    const Positions ico = icosahedron13();
     auto a = makeCluster("a.txt", ico);
-    std::vector<Point3> more{{10, 0, 0}};
+    Positions more{{10, 0, 0}};
     more.insert(more.end(), ico.begin(), ico.end());
     auto b = makeCluster("b.txt", more);
     compare(*a, *b);

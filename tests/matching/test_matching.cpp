@@ -32,15 +32,15 @@ struct MatchRun {
     std::vector<int> matched;
     std::vector<int> onFlags;
     int onCount = 0;
-    std::vector<Point3> points;
+    Positions points;
 };
 
-MatchRun runMatch(Cluster& lattice, std::vector<Point3> points, SiteSearch search)
+MatchRun runMatch(Cluster& lattice, Positions points, SiteSearch search)
 {
     MatchRun r;
     r.matched.assign(points.size(), -5);
     testing::internal::CaptureStdout();
-    matching::matchGeoPoliedro(lattice, points.data(), static_cast<int>(points.size()),
+    matching::matchGeoPoliedro(lattice, points.points(), static_cast<int>(points.size()),
                                r.matched.data(), r.success, search);
     r.console = testing::internal::GetCapturedStdout();
     for (int g = 0; g < lattice.particleCount; ++g) r.onFlags.push_back(lattice.onFlag[g]);
@@ -49,10 +49,10 @@ MatchRun runMatch(Cluster& lattice, std::vector<Point3> points, SiteSearch searc
     return r;
 }
 
-std::vector<Point3> sitesOf(const std::vector<Point3>& lattice, const std::vector<int>& idx,
+Positions sitesOf(const Positions& lattice, const std::vector<int>& idx,
                             const Point3& shift = {})
 {
-    std::vector<Point3> out;
+    Positions out;
     for (int g : idx) out.push_back(lattice[g] + shift);
     return out;
 }
@@ -107,7 +107,7 @@ TEST_P(MatchingTest, NinetyEightParticlesHaveTheWiderTolerance)
         auto lattice = makeCluster("lat.txt", grid);
         std::vector<int> idx;
         for (int g = 0; g < m; ++g) idx.push_back(g);
-        std::vector<Point3> pts = sitesOf(grid, idx);
+        Positions pts = sitesOf(grid, idx);
         const double step = 0.6 / std::sqrt(3.0);
         pts[40] = pts[40] + Point3{step, step, step};
         const MatchRun r = runMatch(*lattice, pts, GetParam());
@@ -189,11 +189,11 @@ TEST_F(MatchingGridTest, GridGivesTheSamePairsAsTheDirectScan)
 {
     struct Case {
         const char* name;
-        std::vector<Point3> lattice;
-        std::vector<Point3> points;
+        Positions lattice;
+        Positions points;
     };
     const auto grid = cubicGrid(9, 7, 6, {-4, -3, -2});
-    std::vector<Point3> halves, outside, crowd, wobbly;
+    Positions halves, outside, crowd, wobbly;
     for (int i = 0; i < 60; ++i) halves.push_back({-3.5 + (i % 7), -2.5 + (i / 7) % 5, -1.5 + i / 35});
     for (int i = 0; i < 40; ++i) outside.push_back({-9.0 + 0.45 * i, 6.5 - 0.3 * i, (i % 3) * 4.0 - 5.0});
     outside.push_back({1e6, -2e6, 3e5});
@@ -231,11 +231,11 @@ TEST_F(MatchingGridTest, MemberOperationReportsLikeTheDirectScan)
     const auto pts = fixtures::perturbed(fixtures::fccNearest(120, {0.3, 0.0, 0.1}), 0.1);
     const MatchRun direct = runMatch(*a, pts, SiteSearch::Direct);
 
-    std::vector<Point3> copy = pts;
+    Positions copy = pts;
     std::vector<int> matched(pts.size());
     int success = -1;
     testing::internal::CaptureStdout();
-    MatchGeoPoliedro(*b, copy.data(), static_cast<int>(copy.size()), matched.data(), success);
+    MatchGeoPoliedro(*b, copy.points(), static_cast<int>(copy.size()), matched.data(), success);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), direct.console);
     EXPECT_EQ(matched, direct.matched);
     EXPECT_EQ(success, direct.success);

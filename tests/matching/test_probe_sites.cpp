@@ -28,9 +28,9 @@ namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-std::vector<Point3> patternPoints(double r, int m, int q)
+Positions patternPoints(double r, int m, int q)
 {
-    std::vector<Point3> out;
+    Positions out;
     forEachSitePoint(r, m, q, [&](const Point3& p) { out.push_back(p); });
     return out;
 }
@@ -81,7 +81,7 @@ TEST_F(ProbeEnergyTest, BatchFormEqualsDirectFormBitForBit)
     setOn(*c, 9, 0);
     const probe::OnParticles on = probe::gatherSwitchedOn(*c);
     ASSERT_EQ(on.count(), 11);
-    std::vector<Point3> pts = patternPoints(1.8, 3, 28);
+    Positions pts = patternPoints(1.8, 3, 28);
     pts.push_back(c->positions[0]);   // an infinite one among them
     for (std::size_t i = 0; i < pts.size(); i += probe::kBlock) {
         const int n = static_cast<int>(std::min<std::size_t>(probe::kBlock, pts.size() - i));
@@ -108,7 +108,7 @@ TEST(SitePattern, PointCountForEveryRingNumber)
     for (const auto& c : cases) {
         const int m = c[0];
         const std::size_t expected = 6 + 60 * ((1u << m) - 1) + 30 * (1u << m);
-        const std::vector<Point3> pts = patternPoints(2.0, m, c[1]);
+        const Positions pts = patternPoints(2.0, m, c[1]);
         EXPECT_EQ(pts.size(), expected) << "m=" << m;
         for (const Point3& p : pts)
             ASSERT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 2.0, 1e-12) << "m=" << m;
@@ -122,7 +122,7 @@ TEST(SitePattern, PointCountForEveryRingNumber)
 TEST(SitePattern, OrderOfTheFirstPoints)
 {
     const double r = 2.5;
-    const std::vector<Point3> pts = patternPoints(r, 6, 28);
+    const Positions pts = patternPoints(r, 6, 28);
     const Point3 axes[6] = {{0, 0, r}, {0, 0, -r}, {r, 0, 0}, {-r, 0, 0}, {0, r, 0}, {0, -r, 0}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(pts[i].x, axes[i].x) << i;
@@ -186,10 +186,10 @@ TEST_F(GrowthSitesTest, IcosahedronOffTheOriginIsRecentredOnItsCentreParticle)
 
 TEST_F(GrowthSitesTest, FewerThanThirteenParticlesAreLeftUntouched)
 {
-    std::vector<Point3> twelve = icosahedron13({1, 1, 1});
+    Positions twelve = icosahedron13({1, 1, 1});
     twelve.pop_back();
     auto c = makeCluster("twelve.txt", twelve);
-    const std::vector<Point3> before = c->positions;
+    const Positions before = c->positions;
     std::vector<int> capaBefore;
     for (int i = 0; i < 12; ++i) capaBefore.push_back(c->capa[i]);
     const double radiusBefore = c->boundingRadius;
@@ -221,7 +221,7 @@ TEST_F(GrowthSitesTest, AllSwitchedOffGivesZeroButStillRecentres)
 // A ring with nothing near its centroid: the centroid itself is the core centre.
 TEST_F(GrowthSitesTest, HollowClusterMovesItsCentroidToTheOrigin)
 {
-    std::vector<Point3> ring;
+    Positions ring;
     for (int i = 0; i < 13; ++i) {
         const double a = 2.0 * M_PI * i / 13.0;
         ring.push_back({1 + 2.2 * std::cos(a), 2 + 2.2 * std::sin(a), 3});
@@ -246,7 +246,7 @@ TEST_F(GrowthSitesTest, HollowClusterMovesItsCentroidToTheOrigin)
 // steep enough that one bit of radius changes the energy.
 TEST_F(GrowthSitesTest, OuterPassRadiusIsR0PlusTwiceThePassStep)
 {
-    std::vector<Point3> ico = icosahedron13();
+    Positions ico = icosahedron13();
     for (Point3& p : ico) p = Point3{0.345 * p.x, 0.345 * p.y, 0.345 * p.z};
     auto c = makeCluster("ico.txt", ico);
     for (int i = 1; i < 13; ++i) setOn(*c, i, 0);

@@ -71,7 +71,7 @@ ToolRun clustertool(const std::vector<std::string>& args, const char* command = 
 void writeIcosahedron(const std::string& name)
 {
     const double t = (1.0 + std::sqrt(5.0)) / 2.0, s = 1.0 / std::sqrt(1.0 + t * t);
-    std::vector<Point3> p = {{0, 0, 0}};
+    Positions p = {{0, 0, 0}};
     for (double a : {-1.0, 1.0})
         for (double b : {-t, t}) {
             p.push_back({0, a * s, b * s});
@@ -395,7 +395,7 @@ TEST(RenderCommand, OutputIsAFileOfItsOwn)
 // sites within sqrt(1.25) cube edges of an octahedral hole.
 void writeTruncatedOctahedron(const std::string& name)
 {
-    std::vector<Point3> p;
+    Positions p;
     for (int i = -4; i <= 4; ++i)
         for (int j = -4; j <= 4; ++j)
             for (int k = -4; k <= 4; ++k) {

@@ -35,7 +35,7 @@ void writeOverlappingCluster(const std::string& path) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<double>(state >> 11) * (1.0 / 9007199254740992.0);
     };
-    std::vector<Point3> points;
+    Positions points;
     while (points.size() < 1000) {
         const Point3 q{12.0 * uniform() - 6.0, 12.0 * uniform() - 6.0, 12.0 * uniform() - 6.0};
         if (q.x * q.x + q.y * q.y + q.z * q.z <= 36.0) points.push_back(q);

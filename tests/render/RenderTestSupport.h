@@ -11,7 +11,7 @@
 #include "cluster/Cluster.h"
 #include "tests/support/ClusterFiles.h"
 
-inline std::unique_ptr<Cluster> makeCluster(const std::vector<Point3>& points,
+inline std::unique_ptr<Cluster> makeCluster(const Positions& points,
                                             const std::string& name = "render_test.txt")
 {
     testsupport::writeClusterFile(name, points);

@@ -36,7 +36,7 @@ std::string recordName(int n)
 }
 
 // Writes the record file of size n from positions and returns its energy.
-double writeRecord(int n, const std::vector<Point3>& p)
+double writeRecord(int n, const Positions& p)
 {
     writeText(recordName(n), formats::clusterFileText(p));
     return clusterEnergy(p);
@@ -114,7 +114,7 @@ TEST(RecordOverview, PairEnergyRule)
     report::markPairRuleBreaks(rows);
     EXPECT_FALSE(rows[0].breaksPairRule);
     EXPECT_TRUE(rows[1].breaksPairRule);
-    std::vector<Point3> thirteen = icosahedron13(1.0);
+    Positions thirteen = icosahedron13(1.0);
     EXPECT_NEAR(rows[1].fromAbove, clusterEnergy(thirteen), 1e-9);
     EXPECT_NE(report::plainText(rows, false).find("N=13: the average pair energy"), std::string::npos);
 
@@ -728,7 +728,7 @@ TEST(RecordsCommand, CompareTwoFolders)
     const auto record = [](const std::string& folder, int n, unsigned seed) {
         char name[32];
         std::snprintf(name, sizeof name, "/da%03d.000", n);
-        const std::vector<Point3> p = randomCluster(n, seed);
+        const Positions p = randomCluster(n, seed);
         writeText(folder + name, formats::clusterFileText(p));
         return std::make_pair(n, clusterEnergy(p));
     };
@@ -845,7 +845,7 @@ TEST(RecordsCommand, StatusSaysWhetherTheFolderHoldsEveryRecord)
 // flags it), 14 the icosahedron with a particle far off, 15 an entry with no record file.
 void fixedTable()
 {
-    std::vector<Point3> fourteen = icosahedron13(1.0);
+    Positions fourteen = icosahedron13(1.0);
     fourteen.push_back({0.0, 0.0, 3.0});
     testsupport::writeBestEnergyTable("TabPot.dat", {{13, writeRecord(13, scaled(icosahedron13(1.0), 1.3))},
                                                      {14, writeRecord(14, fourteen)},

@@ -36,8 +36,9 @@ struct Relaxed {
     double largestGradient;
 };
 
-Relaxed relax(Coordinates& x, double tolerance = 1e-6)
+Relaxed relax(Positions& positions, double tolerance = 1e-6)
 {
+    std::vector<double>& x = positions.values();
     LjSweepScratch scratch;
     Lbfgs lbfgs;
     std::vector<double> g;
@@ -71,8 +72,8 @@ TEST(SearchStarts, LatticeCutsRelaxToTheKnownMinima)
         {Lattice::Decahedral, 7, {0, 0, 0.5257311121}, -16.505384},
     };
     for (const Case& c : cases) {
-        Coordinates x = latticeCut(c.lattice, c.n, c.centre);
-        ASSERT_EQ(static_cast<int>(x.size()), 3 * c.n);
+        Positions x = latticeCut(c.lattice, c.n, c.centre);
+        ASSERT_EQ(static_cast<int>(x.values().size()), 3 * c.n);
         EXPECT_NEAR(relax(x).energy, c.energy, 1e-6) << c.n;
     }
 }
@@ -86,7 +87,7 @@ TEST(SearchStarts, EveryMotifHasItsParticlesAndNoneOverlap)
     for (int n : {13, 14, 38, 55, 98, 148, 250, 309, 400, 562, 777, 923, 1100, 1415, 1416, 1612})
         for (Motif m : motifs)
             for (int variant : {0, 1}) {
-                const Coordinates x = motifCluster(m, n, variant);
+                const std::vector<double> x = motifCluster(m, n, variant).values();
                 ASSERT_EQ(x.size(), 3u * static_cast<std::size_t>(n)) << n;
                 double closest = 1e300;
                 for (std::size_t i = 0; i < x.size(); i += 3)
@@ -109,11 +110,11 @@ TEST(SearchStarts, AtTheClosedMackaySizesTheFirstMotifIsTheIcosahedron)
         double energy;
     } cases[] = {{309, -2007.218985}, {561, -3842.393626}, {923, -6552.722600}, {1415, -10308.889017}};
     for (const auto& c : cases) {
-        Coordinates ico = motifCluster(Motif::Mackay, c.n);
+        Positions ico = motifCluster(Motif::Mackay, c.n);
         EXPECT_NEAR(relax(ico, 1e-5).energy, c.energy, 1e-6) << c.n;
         MotifStarts starts(c.n);
         SearchRandom random(1);
-        Coordinates first;
+        Positions first;
         ASSERT_TRUE(starts.next(random, first));
         EXPECT_NEAR(relax(first, 1e-5).energy, c.energy, 1e-6) << c.n;
         // Handed out lowest first, each once.
@@ -125,14 +126,14 @@ TEST(SearchStarts, AtTheClosedMackaySizesTheFirstMotifIsTheIcosahedron)
 TEST(SearchStarts, BestGrowthSiteRefillsTheGapOfAnIcosahedron)
 {
     const double centre[3] = {0, 0, 0};
-    Coordinates ico = latticeCut(Lattice::Icosahedral, 13, centre);
+    Positions ico = latticeCut(Lattice::Icosahedral, 13, centre);
     relax(ico);
     for (int removed : {1, 7, 12}) {
-        Coordinates x = withoutParticle(ico, removed);
+        Positions x = withoutParticle(ico, removed);
         double site[3];
         bestGrowthSite(x, site);
-        for (int d = 0; d < 3; ++d) EXPECT_NEAR(site[d], ico[static_cast<std::size_t>(3 * removed + d)], 0.1) << removed;
-        x.insert(x.end(), site, site + 3);
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(site[d], ico.values()[static_cast<std::size_t>(3 * removed + d)], 0.1) << removed;
+        x.push_back({site[0], site[1], site[2]});
         EXPECT_NEAR(relax(x).energy, -44.326801, 1e-6);
     }
 }
@@ -140,11 +141,11 @@ TEST(SearchStarts, BestGrowthSiteRefillsTheGapOfAnIcosahedron)
 TEST(SearchStarts, WeakestParticleOfAnIcosahedronWithAnAdatomIsTheAdatom)
 {
     const double centre[3] = {0, 0, 0};
-    Coordinates x = latticeCut(Lattice::Icosahedral, 13, centre);
+    Positions x = latticeCut(Lattice::Icosahedral, 13, centre);
     relax(x);
     double site[3];
     bestGrowthSite(x, site);
-    x.insert(x.end(), site, site + 3);
+    x.push_back({site[0], site[1], site[2]});
     const std::vector<double> e = particleEnergies(x);
     int weakest = 0;
     for (int i = 1; i < 14; ++i)
@@ -156,7 +157,7 @@ TEST(SearchRecords, RecordFileEnergyIsTheViewersPotLj)
 {
     SearchRandom random(8);
     for (int n : {2, 13, 38, 150}) {
-        Coordinates x = randomCluster(n, random);
+        Positions x = randomCluster(n, random);
         relax(x);
         polishCluster(x);
         testsupport::writeBestEnergyTable("TabPot.dat");
@@ -181,13 +182,13 @@ TEST(SearchRecords, AWorseOrEqualClusterLeavesTableAndRecordAlone)
     testsupport::writeBestEnergyTable("TabPot.dat", {{13, -44.32680141953401}});
     const std::string table = testsupport::readText("TabPot.dat");
     const double centre[3] = {0, 0, 0};
-    Coordinates x = latticeCut(Lattice::Icosahedral, 13, centre);
+    Positions x = latticeCut(Lattice::Icosahedral, 13, centre);
     relax(x);
     polishCluster(x);
     records::RecordOutcome a = recordCluster(recordPlaceOf("TabPot.dat"), x);
     EXPECT_FALSE(a.recorded());
     EXPECT_FALSE(a.failed());
-    x[0] += 0.05;   // a worse point
+    x[0].x += 0.05;   // a worse point
     a = recordCluster(recordPlaceOf("TabPot.dat"), x);
     EXPECT_FALSE(a.recorded());
     EXPECT_EQ(testsupport::readText("TabPot.dat"), table);
@@ -201,7 +202,7 @@ TEST(SearchRecords, RecordFileIsInTheViewersOwnLayout)
 {
     testsupport::writeBestEnergyTable("TabPot.dat");
     const double centre[3] = {0.3, -0.2, 0.1};
-    Coordinates x = latticeCut(Lattice::Decahedral, 23, centre);
+    Positions x = latticeCut(Lattice::Decahedral, 23, centre);
     relax(x);
     polishCluster(x);
     ASSERT_TRUE(recordCluster(recordPlaceOf("TabPot.dat"), x).recorded());

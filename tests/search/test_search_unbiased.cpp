@@ -32,21 +32,23 @@ const double kOctahedralHole[3] = {0.70710678118654752, 0, 0};
 
 // The fcc cut of 38 around an octahedral hole: the truncated octahedron of LJ38's
 // global minimum, unrelaxed.
-Coordinates truncatedOctahedron() { return latticeCut(Lattice::Fcc, 38, kOctahedralHole); }
+Positions truncatedOctahedron() { return latticeCut(Lattice::Fcc, 38, kOctahedralHole); }
 
 double distance(const double* a, const double* b) { return std::sqrt(siteSquared(a, b)); }
 
 // Particles of x within 1 +- 0.02 of p.
-int touching(const Coordinates& x, const double* p)
+int touching(const Positions& positions, const double* p)
 {
+    const std::vector<double>& x = positions.values();
     int count = 0;
     for (std::size_t k = 0; k < x.size(); k += 3) count += std::fabs(distance(&x[k], p) - 1.0) < 0.02;
     return count;
 }
 
 // The positions of x as a set, rounded to 1e-9.
-std::set<std::vector<long long>> positions(const Coordinates& x)
+std::set<std::vector<long long>> positions(const Positions& cluster)
 {
+    const std::vector<double>& x = cluster.values();
     std::set<std::vector<long long>> s;
     for (std::size_t k = 0; k < x.size(); k += 3)
         s.insert({std::llround(x[k] * 1e9), std::llround(x[k + 1] * 1e9), std::llround(x[k + 2] * 1e9)});
@@ -55,14 +57,14 @@ std::set<std::vector<long long>> positions(const Coordinates& x)
 
 struct NamedCluster {
     const char* name;
-    Coordinates x;
+    Positions x;
 };
 
 std::vector<NamedCluster> someClusters()
 {
     SearchRandom random(17);
-    Coordinates ico55 = latticeCut(Lattice::Icosahedral, 55, kOrigin);
-    ico55.resize(3 * 50);   // a Mackay icosahedron with five vacancies
+    Positions ico55 = latticeCut(Lattice::Icosahedral, 55, kOrigin);
+    ico55.resize(50);   // a Mackay icosahedron with five vacancies
     return {{"fcc 38", truncatedOctahedron()},
             {"icosahedron 50", ico55},
             {"decahedron 75", latticeCut(Lattice::Decahedral, 75, kOrigin)},
@@ -78,28 +80,28 @@ TEST(SearchSurfaceSites, EverySiteIsVacantTouchesThreeParticlesAndStandsApart)
         ASSERT_FALSE(sites.empty()) << c.name;
         for (std::size_t s = 0; s < sites.size(); ++s) {
             EXPECT_GE(touching(c.x, sites[s].p), 3) << c.name;
-            for (std::size_t k = 0; k < c.x.size(); k += 3) EXPECT_GE(distance(sites[s].p, &c.x[k]), kOverlap - 1e-9) << c.name;
+            for (std::size_t k = 0; k < c.x.values().size(); k += 3) EXPECT_GE(distance(sites[s].p, &c.x.values()[k]), kOverlap - 1e-9) << c.name;
             for (std::size_t t = 0; t < s; ++t) EXPECT_GE(distance(sites[s].p, sites[t].p), kSiteSpacing) << c.name;
             EXPECT_DOUBLE_EQ(sites[s].energy, siteProbeEnergy(c.x, sites[s].p)) << c.name;
         }
     }
     // The icosahedron of 13 has one site over each of its 20 faces, and the best of them
     // is the growth site the full search uses.
-    const Coordinates ico = latticeCut(Lattice::Icosahedral, 13, kOrigin);
+    const Positions ico = latticeCut(Lattice::Icosahedral, 13, kOrigin);
     const std::vector<SurfaceSite> sites = vacantSurfaceSites(ico);
     EXPECT_EQ(sites.size(), 20u);
     double best = 0.0, growth[3];
     for (const SurfaceSite& s : sites) best = std::min(best, s.energy);
     EXPECT_NEAR(best, bestGrowthSite(ico, growth), 1e-9);
-    EXPECT_EQ(vacantSurfaceSites(Coordinates{0, 0, 0, 1, 0, 0}).size(), 0u);
+    EXPECT_EQ(vacantSurfaceSites(Positions::fromValues({0, 0, 0, 1, 0, 0})).size(), 0u);
 }
 
 // A fourfold hollow of a square facet is a site too: the fcc (100) face.
 TEST(SearchSurfaceSites, TheHollowOfASquareFacetIsASite)
 {
-    Coordinates slab;
+    Positions slab;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) slab.insert(slab.end(), {static_cast<double>(i), static_cast<double>(j), 0.0});
+        for (int j = 0; j < 4; ++j) slab.push_back({static_cast<double>(i), static_cast<double>(j), 0.0});
     const double hollow[3] = {1.5, 1.5, std::sqrt(0.5)};
     bool found = false;
     for (const SurfaceSite& s : vacantSurfaceSites(slab)) found = found || distance(s.p, hollow) < 1e-9;
@@ -147,7 +149,7 @@ TEST(SearchUnbiasedMoves, KeepTheParticlesApartAndTheLatticeSearchNeverClimbs)
             SearchRandom random(5);
             int changed = 0;
             for (int k = 0; k < 30; ++k) {
-                Coordinates x = c.x;
+                Positions x = c.x;
                 m.move->apply(x, random, 0.4);
                 ASSERT_EQ(x.size(), c.x.size()) << m.name << " on " << c.name;
                 EXPECT_GE(closestPairDistance(x), apart) << m.name << " on " << c.name;
@@ -168,21 +170,21 @@ TEST(SearchUnbiasedMoves, KeepTheParticlesApartAndTheLatticeSearchNeverClimbs)
 // far particle: the lattice search puts it back into the vacancy, the rest untouched.
 TEST(SearchUnbiasedMoves, TheLatticeSearchPutsAMisplacedParticleBackIntoItsVacancy)
 {
-    const Coordinates good = truncatedOctahedron();
+    const Positions good = truncatedOctahedron();
     const int moved = 37;
-    const double* from = &good[3 * moved];
+    const double* from = &good.values()[3 * moved];
     int far = 0;
     for (int k = 0; k < 38; ++k)
-        if (distance(&good[3 * static_cast<std::size_t>(k)], from) > distance(&good[3 * static_cast<std::size_t>(far)], from))
+        if (distance(&good.values()[3 * static_cast<std::size_t>(k)], from) > distance(&good.values()[3 * static_cast<std::size_t>(far)], from))
             far = k;
-    Coordinates bad = good;
-    const double* q = &good[3 * static_cast<std::size_t>(far)];
+    Positions bad = good;
+    const double* q = &good.values()[3 * static_cast<std::size_t>(far)];
     const double r = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-    for (int d = 0; d < 3; ++d) bad[3 * moved + d] = q[d] * (1.0 + 1.0 / r);   // an adatom on top of `far`
-    ASSERT_EQ(touching(bad, &bad[3 * moved]), 1);
+    for (int d = 0; d < 3; ++d) bad.values()[3 * moved + d] = q[d] * (1.0 + 1.0 / r);   // an adatom on top of `far`
+    ASSERT_EQ(touching(bad, &bad.values()[3 * moved]), 1);
 
     SearchRandom random(2), unchanged = random;
-    Coordinates x = bad;
+    Positions x = bad;
     LatticeSearchMove().apply(x, random, 0.4);
     EXPECT_EQ(random.next(), unchanged.next());
     EXPECT_EQ(positions(x), positions(good));
@@ -195,44 +197,44 @@ TEST(SearchUnbiasedMoves, TheLatticeSearchPutsAMisplacedParticleBackIntoItsVacan
 // alike once the adatom's own pair with the site is left out.
 TEST(SearchUnbiasedMoves, TheLatticeSearchLeavesAClusterWithNothingToMendAlone)
 {
-    Coordinates adatom = latticeCut(Lattice::Icosahedral, 13, kOrigin);
+    Positions adatom = latticeCut(Lattice::Icosahedral, 13, kOrigin);
     double hollow[3];
     bestGrowthSite(adatom, hollow);
-    adatom.insert(adatom.end(), hollow, hollow + 3);
-    for (const Coordinates& c : {truncatedOctahedron(), adatom}) {
-        Coordinates x = c;
+    adatom.push_back({hollow[0], hollow[1], hollow[2]});
+    for (const Positions& c : {truncatedOctahedron(), adatom}) {
+        Positions x = c;
         SearchRandom random(2);
         LatticeSearchMove().apply(x, random, 0.4);
-        EXPECT_EQ(x, c) << c.size() / 3;
+        EXPECT_EQ(x, c) << c.size();
     }
 }
 
 TEST(SearchUnbiasedMoves, ARotationTurnsACapAboutAnAxisAndKeepsTheDistancesWithinIt)
 {
-    const Coordinates start = latticeCut(Lattice::Decahedral, 75, kOrigin);
+    const Positions start = latticeCut(Lattice::Decahedral, 75, kOrigin);
     SearchRandom random(3);
     for (int k = 0; k < 20; ++k) {
-        Coordinates x = start;
+        Positions x = start;
         CapRotation().apply(x, random, 0.4);
         // Particles that moved keep their distances to each other, as do those that stayed.
         std::vector<int> moved, stayed;
         for (int i = 0; i < 75; ++i)
-            (distance(&x[3 * static_cast<std::size_t>(i)], &start[3 * static_cast<std::size_t>(i)]) > 1e-12 ? moved : stayed)
+            (distance(&x.values()[3 * static_cast<std::size_t>(i)], &start.values()[3 * static_cast<std::size_t>(i)]) > 1e-12 ? moved : stayed)
                 .push_back(i);
         ASSERT_GE(moved.size(), 7u);
         EXPECT_GE(stayed.size(), 37u);
         for (const auto* group : {&moved, &stayed})
             for (int i : *group)
                 for (int j : *group)
-                    EXPECT_NEAR(distance(&x[3 * static_cast<std::size_t>(i)], &x[3 * static_cast<std::size_t>(j)]),
-                                distance(&start[3 * static_cast<std::size_t>(i)], &start[3 * static_cast<std::size_t>(j)]), 1e-9);
+                    EXPECT_NEAR(distance(&x.values()[3 * static_cast<std::size_t>(i)], &x.values()[3 * static_cast<std::size_t>(j)]),
+                                distance(&start.values()[3 * static_cast<std::size_t>(i)], &start.values()[3 * static_cast<std::size_t>(j)]), 1e-9);
     }
 }
 
 TEST(SearchPopulation, FirstARandomClusterPerWalkerThenTheBestOrARandomOne)
 {
     const int n = 20;
-    Coordinates held = latticeCut(Lattice::Fcc, n, kOrigin);
+    Positions held = latticeCut(Lattice::Fcc, n, kOrigin);
     struct Case {
         double bestShare;
         double expected;   // share of the later starts that are the best
@@ -241,7 +243,7 @@ TEST(SearchPopulation, FirstARandomClusterPerWalkerThenTheBestOrARandomOne)
         BestStore best(nullptr);
         PopulationStarts starts(n, best, 3, c.bestShare);
         SearchRandom random(4);
-        Coordinates x;
+        Positions x;
         // With no best yet, random clusters, as a walker's first start is.
         for (int k = 0; k < 2; ++k) {
             SearchRandom same = random;
@@ -255,7 +257,7 @@ TEST(SearchPopulation, FirstARandomClusterPerWalkerThenTheBestOrARandomOne)
         int fromBest = 0;
         for (int k = 0; k < 400; ++k) {
             ASSERT_TRUE(starts.next(random, x));
-            ASSERT_EQ(x.size(), 3u * n);
+            ASSERT_EQ(x.values().size(), 3u * n);
             fromBest += x == held;
         }
         EXPECT_NEAR(fromBest / 400.0, c.expected, 0.07) << c.bestShare;
@@ -267,7 +269,7 @@ TEST(SearchPopulation, FirstARandomClusterPerWalkerThenTheBestOrARandomOne)
 // starts from a random cluster and is far above it after one step.
 TEST(SearchUnbiasedAssembly, StartsFromRandomClustersOnlyAndRepeatsWithASeed)
 {
-    const Coordinates to38 = truncatedOctahedron();
+    const Positions to38 = truncatedOctahedron();
     for (bool unbiased : {false, true}) {
         SearchSettings settings;
         settings.seed = 21;
@@ -283,7 +285,7 @@ TEST(SearchUnbiasedAssembly, StartsFromRandomClustersOnlyAndRepeatsWithASeed)
     BestStore best(nullptr);
     WalkAssembly a = unbiasedSearch(38, 0.8, 0.4, 1, best);
     SearchRandom random(9), same = random;
-    Coordinates x;
+    Positions x;
     ASSERT_TRUE(a.starts->next(random, x));
     EXPECT_EQ(x, randomCluster(38, same));
     // Two runs with one walker and one seed find the same minima in the same order.
@@ -295,9 +297,9 @@ TEST(SearchUnbiasedAssembly, StartsFromRandomClustersOnlyAndRepeatsWithASeed)
         settings.unbiased = true;
         SearchLimits limits;
         limits.steps = 300;
-        SizeSearch search(30, settings, limits, {}, [&](Coordinates& c, double e) {
+        SizeSearch search(30, settings, limits, {}, [&](Positions& c, double e) {
             runs.back().push_back(e);
-            runs.back().insert(runs.back().end(), c.begin(), c.end());
+            runs.back().insert(runs.back().end(), c.values().begin(), c.values().end());
             return e;
         });
         search.run();

@@ -46,7 +46,7 @@ int drawsSince(SearchRandom before, SearchRandom after, int limit = 100000)
 struct CountingMove : Move {
     int* calls;
     explicit CountingMove(int* c) : calls(c) {}
-    void apply(Coordinates&, SearchRandom&, double) override { ++*calls; }
+    void apply(Positions&, SearchRandom&, double) override { ++*calls; }
 };
 
 // A container and a quench that write down their calls ('c', 'q'); the quench is the
@@ -54,18 +54,18 @@ struct CountingMove : Move {
 struct LoggedContainer : Container {
     std::string* calls;
     explicit LoggedContainer(std::string* c) : calls(c) {}
-    void contain(Coordinates&) const override { *calls += 'c'; }
+    void contain(Positions&) const override { *calls += 'c'; }
 };
 struct LoggedQuench : Quench {
     std::string* calls;
     LaneQuench lane;
     explicit LoggedQuench(std::string* c) : calls(c) {}
-    double relax(Coordinates& x) override
+    double relax(Positions& x) override
     {
         *calls += 'q';
         return lane.relax(x);
     }
-    double relaxStart(Coordinates& x) override
+    double relaxStart(Positions& x) override
     {
         *calls += 'q';
         return lane.relaxStart(x);
@@ -73,10 +73,10 @@ struct LoggedQuench : Quench {
 };
 
 // The icosahedron of 13 with one particle far out on the z axis.
-Coordinates icosahedronWithStrayParticle()
+Positions icosahedronWithStrayParticle()
 {
-    Coordinates x = latticeCut(Lattice::Icosahedral, 13, kOrigin);
-    x.insert(x.end(), {0.0, 0.0, 4.0});
+    Positions x = latticeCut(Lattice::Icosahedral, 13, kOrigin);
+    x.push_back({0.0, 0.0, 4.0});
     return x;
 }
 
@@ -84,14 +84,14 @@ Coordinates icosahedronWithStrayParticle()
 
 TEST(SearchMoves, RandomDisplacementDrawsOncePerCoordinateAndStaysWithinTheStep)
 {
-    const Coordinates start = latticeCut(Lattice::Fcc, 20, kOrigin);
+    const Positions start = latticeCut(Lattice::Fcc, 20, kOrigin);
     for (double step : {0.0, 0.05, 0.4, 1.2}) {
         SearchRandom random(4), before = random;
-        Coordinates x = start;
+        Positions x = start;
         RandomDisplacement().apply(x, random, step);
         EXPECT_EQ(drawsSince(before, random), 60) << step;
         double largest = 0.0;
-        for (std::size_t i = 0; i < x.size(); ++i) largest = std::max(largest, std::fabs(x[i] - start[i]));
+        for (std::size_t i = 0; i < x.values().size(); ++i) largest = std::max(largest, std::fabs(x.values()[i] - start.values()[i]));
         EXPECT_LE(largest, step) << step;
         if (step > 0) {
             EXPECT_GT(largest, 0.5 * step) << step;
@@ -101,17 +101,17 @@ TEST(SearchMoves, RandomDisplacementDrawsOncePerCoordinateAndStaysWithinTheStep)
 
 TEST(SearchMoves, GrowthMoveBringsTheStrayParticleBackWithoutADraw)
 {
-    Coordinates x = icosahedronWithStrayParticle();
+    Positions x = icosahedronWithStrayParticle();
     EXPECT_EQ(weakestParticle(x), 13);
     const double before = clusterEnergy(x);
     SearchRandom random(1), unchanged = random;
     GrowthMove().apply(x, random, 0.4);
     EXPECT_EQ(random.next(), unchanged.next());
-    ASSERT_EQ(x.size(), 14u * 3);
+    ASSERT_EQ(x.values().size(), 14u * 3);
     // The twelve others are kept in their order; the moved one lands on the surface.
-    const Coordinates ico = latticeCut(Lattice::Icosahedral, 13, kOrigin);
-    EXPECT_EQ(Coordinates(x.begin(), x.begin() + 39), ico);
-    const double r = std::sqrt(x[39] * x[39] + x[40] * x[40] + x[41] * x[41]);
+    const Positions ico = latticeCut(Lattice::Icosahedral, 13, kOrigin);
+    EXPECT_EQ(std::vector<double>(x.values().begin(), x.values().begin() + 39), ico.values());
+    const double r = std::sqrt(x[13].x * x[13].x + x[13].y * x[13].y + x[13].z * x[13].z);
     EXPECT_LT(r, 2.5);
     EXPECT_LT(clusterEnergy(x), before - 1.0);
 }
@@ -126,7 +126,7 @@ TEST(SearchMoves, MixSharesTheStepsWithOneDrawEach)
         int first = 0, second = 0;
         MoveMix mix(c.share, std::make_unique<CountingMove>(&first), std::make_unique<CountingMove>(&second));
         SearchRandom random(9), before = random;
-        Coordinates x;
+        Positions x;
         for (int k = 0; k < 4000; ++k) mix.apply(x, random, 0.4);
         EXPECT_EQ(first + second, 4000);
         EXPECT_EQ(drawsSince(before, random), 4000) << c.share;
@@ -143,8 +143,8 @@ TEST(SearchMoves, AMixNamesTheMoveItUsedLast)
     SearchRandom random(4);
     std::set<std::string> seen;
     for (int k = 0; k < 40; ++k) {
-        Coordinates x = icosahedronWithStrayParticle();
-        const Coordinates before = x;
+        Positions x = icosahedronWithStrayParticle();
+        const Positions before = x;
         SearchRandom copy = random;
         mix.apply(x, random, 0.3);
         seen.insert(mix.name());
@@ -234,24 +234,24 @@ TEST(SearchPatience, AWalkStallsAfterMoreThanItsStepsWithoutAClearlyLowerMinimum
 
 TEST(SearchStarts, ChainHandsOutTheRecordsThenTheLatticeCutsThenRestarts)
 {
-    const Coordinates a = latticeCut(Lattice::Fcc, 13, kOrigin);
-    const Coordinates b = latticeCut(Lattice::Decahedral, 13, kOrigin);
+    const Positions a = latticeCut(Lattice::Fcc, 13, kOrigin);
+    const Positions b = latticeCut(Lattice::Decahedral, 13, kOrigin);
     BestStore best(nullptr);
     StartChain chain;
-    chain.then(std::make_unique<RecordStarts>(std::vector<Coordinates>{a, b}))
+    chain.then(std::make_unique<RecordStarts>(std::vector<Positions>{a, b}))
         .then(std::make_unique<LatticeStarts>(13))
         .then(std::make_unique<RestartStarts>(13, best));
     SearchRandom random(5), before = random;
-    Coordinates x;
+    Positions x;
     ASSERT_TRUE(chain.next(random, x));
     EXPECT_EQ(x, a);
     ASSERT_TRUE(chain.next(random, x));
     EXPECT_EQ(x, b);
     // The seven lattice cuts: fcc first, the icosahedron fourth; none draws a number.
-    std::vector<Coordinates> cuts;
+    std::vector<Positions> cuts;
     for (int k = 0; k < LatticeStarts::kCount; ++k) {
         ASSERT_TRUE(chain.next(random, x));
-        EXPECT_EQ(x.size(), 39u);
+        EXPECT_EQ(x.values().size(), 39u);
         cuts.push_back(x);
     }
     EXPECT_EQ(drawsSince(before, random), 0);
@@ -262,7 +262,7 @@ TEST(SearchStarts, ChainHandsOutTheRecordsThenTheLatticeCutsThenRestarts)
     for (int k = 0; k < 20; ++k) {
         SearchRandom at = random;
         ASSERT_TRUE(chain.next(random, x));
-        EXPECT_EQ(x.size(), 39u);
+        EXPECT_EQ(x.values().size(), 39u);
         EXPECT_GT(drawsSince(at, random), 0);
     }
 }
@@ -273,13 +273,13 @@ TEST(SearchStarts, RestartsComeFromTheBestOnceThereIsOne)
     BestStore best(nullptr);
     RestartStarts restarts(n, best);
     SearchRandom random(8);
-    Coordinates x;
+    Positions x;
     // A cluster no restart makes by itself: an fcc cut stretched by 1 %.
-    Coordinates held = latticeCut(Lattice::Fcc, n, kOrigin);
-    for (double& v : held) v *= 1.01;
+    Positions held = latticeCut(Lattice::Fcc, n, kOrigin);
+    for (double& v : held.values()) v *= 1.01;
     for (int k = 0; k < 60; ++k) {
         ASSERT_TRUE(restarts.next(random, x));
-        EXPECT_EQ(x.size(), 3u * n);
+        EXPECT_EQ(x.values().size(), 3u * n);
         EXPECT_NE(x, held);
     }
     best.offer(held, -1.0);
@@ -296,12 +296,12 @@ TEST(SearchStarts, EveryStartIsNamedByTheKindThatGaveIt)
 {
     const int n = 13;
     BestStore best(nullptr);
-    Coordinates held = latticeCut(Lattice::Fcc, n, kOrigin);
-    for (double& v : held) v *= 1.01;
+    Positions held = latticeCut(Lattice::Fcc, n, kOrigin);
+    for (double& v : held.values()) v *= 1.01;
     best.offer(held, -1.0);
     auto chainOf = [&] {
         auto chain = std::make_unique<StartChain>();
-        chain->then(std::make_unique<RecordStarts>(std::vector<Coordinates>{held}))
+        chain->then(std::make_unique<RecordStarts>(std::vector<Positions>{held}))
             .then(std::make_unique<LatticeStarts>(n))
             .then(std::make_unique<RestartStarts>(n, best));
         return chain;
@@ -310,7 +310,7 @@ TEST(SearchStarts, EveryStartIsNamedByTheKindThatGaveIt)
     SearchRandom a(6), b(6);
     std::map<std::string, int> kinds;
     for (int k = 0; k < 1 + LatticeStarts::kCount + 90; ++k) {
-        Coordinates x, y;
+        Positions x, y;
         const char* origin = "";
         ASSERT_TRUE(named->nextNamed(a, x, &origin));
         ASSERT_TRUE(plain->next(b, y));
@@ -329,16 +329,16 @@ TEST(SearchStarts, EveryStartIsNamedByTheKindThatGaveIt)
 
 TEST(SearchStarts, EachRecordGoesToExactlyOneOfManyWalkers)
 {
-    std::vector<Coordinates> given;
-    for (int k = 0; k < 400; ++k) given.push_back({static_cast<double>(k), 0, 0});
+    std::vector<Positions> given;
+    for (int k = 0; k < 400; ++k) given.push_back(Positions::fromValues({static_cast<double>(k), 0, 0}));
     RecordStarts starts(given);
     std::vector<std::vector<double>> taken(4);
     std::vector<std::thread> walkers;
     for (int w = 0; w < 4; ++w)
         walkers.emplace_back([&, w] {
             SearchRandom random(static_cast<std::uint64_t>(w));
-            Coordinates x;
-            while (starts.next(random, x)) taken[static_cast<std::size_t>(w)].push_back(x[0]);
+            Positions x;
+            while (starts.next(random, x)) taken[static_cast<std::size_t>(w)].push_back(x.values()[0]);
         });
     for (auto& t : walkers) t.join();
     std::multiset<double> all;
@@ -351,13 +351,13 @@ TEST(SearchBestStore, OnlyAClearlyBetterMinimumReachesTheRecordAndItsKeptEnergyH
 {
     std::vector<double> recorded;
     // The record polishes: it keeps 0.01 lower and marks the cluster it kept.
-    BestStore best([&](Coordinates& x, double e) {
+    BestStore best([&](Positions& x, double e) {
         recorded.push_back(e);
-        x[0] = e;
+        x.values()[0] = e;
         return e - 0.01;
     });
     EXPECT_EQ(best.energy(), 1e300);
-    Coordinates x;
+    Positions x;
     EXPECT_FALSE(best.copyCluster(x));
     struct Offer {
         double energy;
@@ -372,36 +372,36 @@ TEST(SearchBestStore, OnlyAClearlyBetterMinimumReachesTheRecordAndItsKeptEnergyH
     };
     std::size_t calls = 0;
     for (const Offer& o : offers) {
-        best.offer({0.0, 0, 0}, o.energy);
+        best.offer(Positions::fromValues({0.0, 0, 0}), o.energy);
         calls += o.reachesRecord;
         EXPECT_EQ(recorded.size(), calls) << o.energy;
     }
     EXPECT_DOUBLE_EQ(best.energy(), -12.01);
     ASSERT_TRUE(best.copyCluster(x));
-    EXPECT_EQ(x, (Coordinates{-12.0, 0, 0}));
+    EXPECT_EQ(x, Positions::fromValues({-12.0, 0, 0}));
 }
 
 // The log hears of a new best with what the record kept and what found it; not of a
 // minimum whose kept energy is no better than the best.
 TEST(SearchBestStore, TheFoundFunctionHearsOfEachNewBestAsKept)
 {
-    BestStore best([](Coordinates& x, double e) {
-        x[0] = 9.0;                          // the polished cluster
+    BestStore best([](Positions& x, double e) {
+        x.values()[0] = 9.0;                 // the polished cluster
         return e < -3.0 ? e : e < -1.5 ? e + 1.0 : e - 0.25;   // and its energy
     });
     std::vector<std::pair<double, std::string>> heard;
-    best.setFound([&](const Coordinates& x, double e, const Finding& how) {
-        EXPECT_EQ(x[0], 9.0);
+    best.setFound([&](const Positions& x, double e, const Finding& how) {
+        EXPECT_EQ(x.values()[0], 9.0);
         heard.emplace_back(e, std::string(how.origin) + "/" + std::to_string(how.walker) + "/" + std::to_string(how.step));
     });
     Finding how;
     how.walker = 3;
     how.step = 17;
     how.origin = "move:growth";
-    best.offer({0.0}, -1.0, how);
-    best.offer({0.0}, -1.1);   // above the kept -1.25: not even recorded
-    best.offer({0.0}, -1.6);   // recorded, but kept at -0.6: no new best
-    best.offer({0.0}, -4.0, how);
+    best.offer(Positions::fromValues({0.0}), -1.0, how);
+    best.offer(Positions::fromValues({0.0}), -1.1);   // above the kept -1.25: not even recorded
+    best.offer(Positions::fromValues({0.0}), -1.6);   // recorded, but kept at -0.6: no new best
+    best.offer(Positions::fromValues({0.0}), -4.0, how);
     const std::vector<std::pair<double, std::string>> expected{{-1.25, "move:growth/3/17"}, {-4.0, "move:growth/3/17"}};
     EXPECT_EQ(heard, expected);
 }
@@ -411,7 +411,7 @@ TEST(SearchBestStore, RecordsOneAtATimeAndEachBetterThanTheLast)
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};
     std::vector<double> recorded;
-    BestStore best([&](Coordinates&, double e) {
+    BestStore best([&](Positions&, double e) {
         if (++inside > 1) overlapped = true;
         recorded.push_back(e);
         std::this_thread::yield();
@@ -421,7 +421,7 @@ TEST(SearchBestStore, RecordsOneAtATimeAndEachBetterThanTheLast)
     std::vector<std::thread> walkers;
     for (int w = 0; w < 6; ++w)
         walkers.emplace_back([&, w] {
-            for (int k = 0; k < 300; ++k) best.offer({1.0}, -static_cast<double>(k * 6 + w));
+            for (int k = 0; k < 300; ++k) best.offer(Positions::fromValues({1.0}), -static_cast<double>(k * 6 + w));
         });
     for (auto& t : walkers) t.join();
     EXPECT_FALSE(overlapped);
@@ -434,7 +434,7 @@ TEST(SearchBestStore, RecordsOneAtATimeAndEachBetterThanTheLast)
 // basin hopping from random ones only, never restarts and never grows.
 TEST(SearchAssemblies, FullSearchAndPlainBasinHoppingAreTheirParts)
 {
-    const Coordinates given = latticeCut(Lattice::Fcc, 13, kOrigin);
+    const Positions given = latticeCut(Lattice::Fcc, 13, kOrigin);
     BestStore best(nullptr);
     struct Case {
         bool plain;
@@ -446,10 +446,10 @@ TEST(SearchAssemblies, FullSearchAndPlainBasinHoppingAreTheirParts)
                  {false, 13, 100, -1},
                  {false, 40, 160, -1}};
     for (const Case& c : cases) {
-        const Coordinates start = c.n == 13 ? given : latticeCut(Lattice::Fcc, c.n, kOrigin);
+        const Positions start = c.n == 13 ? given : latticeCut(Lattice::Fcc, c.n, kOrigin);
         WalkAssembly a = c.plain ? plainBasinHopping(c.n, 0.8, 0.4) : fullSearch(c.n, 0.8, 0.4, {start}, best);
         SearchRandom random(3), before = random;
-        Coordinates x;
+        Positions x;
         ASSERT_TRUE(a.starts->next(random, x));
         if (c.plain) {
             SearchRandom again = before;
@@ -463,7 +463,7 @@ TEST(SearchAssemblies, FullSearchAndPlainBasinHoppingAreTheirParts)
         std::set<int> draws;
         for (int k = 0; k < 200; ++k) {
             SearchRandom at = random;
-            Coordinates trial = start;
+            Positions trial = start;
             p.move->apply(trial, random, 0.4);
             draws.insert(drawsSince(at, random));
         }
@@ -477,7 +477,7 @@ TEST(SearchAssemblies, OnlyTheFullSearchTriesTheGivenStartFirst)
     // The fcc cut of 38 around an octahedral hole relaxes to the truncated octahedron,
     // which one step of plain basin hopping from a random cluster does not reach.
     const double hole[3] = {1.0 / std::sqrt(2.0), 0, 0};
-    const Coordinates to38 = latticeCut(Lattice::Fcc, 38, hole);
+    const Positions to38 = latticeCut(Lattice::Fcc, 38, hole);
     for (bool plain : {false, true}) {
         SearchSettings settings;
         settings.seed = 21;
@@ -527,7 +527,7 @@ TEST(SearchAssemblies, TheWalkContainsAndQuenchesThroughItsAssemblysParts)
 TEST(SearchAssemblies, EveryWalkContainsInTheSphereOfItsSizeAndQuenchesAsQuenchCluster)
 {
     BestStore best(nullptr);
-    const Coordinates stray = icosahedronWithStrayParticle();
+    const Positions stray = icosahedronWithStrayParticle();
     for (const char* walk : {"plain", "full", "unbiased"}) {
         const std::string w = walk;
         WalkAssembly a = w == "plain" ? plainBasinHopping(14, 0.8, 0.4)
@@ -535,12 +535,12 @@ TEST(SearchAssemblies, EveryWalkContainsInTheSphereOfItsSizeAndQuenchesAsQuenchC
                                        : unbiasedSearch(14, 0.8, 0.4, 1, best);
         WalkerParts p = a.walkerParts();
         ASSERT_TRUE(p.container && p.quench) << walk;
-        Coordinates x = stray, y = stray;
+        Positions x = stray, y = stray;
         p.container->contain(x);
         containParticles(y, containerRadius(14));
         EXPECT_EQ(x, y) << walk;
         EXPECT_NE(x, stray) << walk;   // the stray particle came back in
-        Coordinates relaxed = x;
+        Positions relaxed = x;
         const double e = p.quench->relax(x);
         EXPECT_EQ(e, quenchCluster(relaxed)) << walk;
         EXPECT_EQ(x, relaxed) << walk;

@@ -21,26 +21,26 @@ namespace {
 
 constexpr double kIco13 = -44.326801;
 
-Coordinates relaxed(Coordinates x)
+Positions relaxed(Positions x)
 {
     quenchCluster(x, 1e-9);
     return x;
 }
 
-Coordinates grown(Coordinates x)
+Positions grown(Positions x)
 {
     double site[3];
     bestGrowthSite(x, site);
-    x.insert(x.end(), site, site + 3);
+    x.push_back({site[0], site[1], site[2]});
     return relaxed(x);
 }
 
 const double kOrigin[3] = {0, 0, 0};
-Coordinates ico13() { return relaxed(latticeCut(Lattice::Icosahedral, 13, kOrigin)); }
+Positions ico13() { return relaxed(latticeCut(Lattice::Icosahedral, 13, kOrigin)); }
 // The Ino decahedron: a poorer minimum of 13 than the icosahedron.
-Coordinates deca13() { return relaxed(latticeCut(Lattice::Decahedral, 13, kOrigin)); }
+Positions deca13() { return relaxed(latticeCut(Lattice::Decahedral, 13, kOrigin)); }
 
-TableRecord entry(const Coordinates& x) { return {x, clusterEnergy(x)}; }
+TableRecord entry(const Positions& x) { return {x, clusterEnergy(x)}; }
 
 // The pass with the walkers' quench and a record that keeps whatever it is offered.
 struct PassRun {
@@ -55,12 +55,12 @@ struct PassRun {
     {
         result = runTablePass(
             first, last, records, TablePassSettings(),
-            [this](Coordinates& x) {
+            [this](Positions& x) {
                 ++relaxations;
                 return quenchCluster(x);
             },
-            [&](int n, Coordinates& x, double& energy) {
-                EXPECT_EQ(static_cast<int>(x.size()), 3 * n);
+            [&](int n, Positions& x, double& energy) {
+                EXPECT_EQ(static_cast<int>(x.values().size()), 3 * n);
                 EXPECT_NEAR(energy, clusterEnergy(x), 1e-9);
                 if (accept) recorded.push_back(n);
                 relaxationsAtRecord = relaxations;
@@ -81,11 +81,11 @@ struct PassRun {
 // above. An icosahedron less a vertex as the record of 12 improves it from below.
 TEST(TablePass, APoorRecordIsBeatenByItsNeighbourUpOrDown)
 {
-    const Coordinates ico = ico13();
+    const Positions ico = ico13();
     const struct {
         const char* name;
         int neighbour;
-        Coordinates x;
+        Positions x;
         RecordSource source;
     } cases[] = {
         {"from 14", 14, grown(ico), RecordSource::NeighbourUp},
@@ -117,7 +117,7 @@ TEST(TablePass, APoorRecordIsBeatenByItsNeighbourUpOrDown)
 // on to 13, round 3 finds nothing and ends the pass.
 TEST(TablePass, AnImprovementIsHandedOnInTheNextRound)
 {
-    const Coordinates deca = deca13();
+    const Positions deca = deca13();
     PassRun run;
     run.records[13] = entry(deca);
     run.records[14] = entry(grown(deca));
@@ -157,7 +157,7 @@ TEST(TablePass, AnImprovementIsHandedOnInTheNextRound)
 // pass ends after at most one round.
 TEST(TablePass, NothingToImproveEndsThePassAfterOneRound)
 {
-    const Coordinates ico = ico13();
+    const Positions ico = ico13();
     PassRun consistent;
     consistent.records[12] = entry(relaxed(withoutParticle(ico, 5)));
     consistent.records[13] = entry(ico);
@@ -196,15 +196,15 @@ TEST(TablePass, NothingToImproveEndsThePassAfterOneRound)
 // places on its surface, in order of their energy.
 TEST(TablePass, GrowthSitesStartAtTheGapAndAreDistinct)
 {
-    const Coordinates ico = ico13();
-    const Coordinates x = withoutParticle(ico, 5);
+    const Positions ico = ico13();
+    const Positions x = withoutParticle(ico, 5);
     const auto sites = bestGrowthSites(x, 3);
     ASSERT_EQ(sites.size(), 3u);
-    for (int d = 0; d < 3; ++d) EXPECT_NEAR(sites[0][static_cast<std::size_t>(d)], ico[static_cast<std::size_t>(15 + d)], 0.1);
+    for (int d = 0; d < 3; ++d) EXPECT_NEAR(sites[0][static_cast<std::size_t>(d)], ico.values()[static_cast<std::size_t>(15 + d)], 0.1);
     double last = -1e300;
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        Coordinates y = x;
-        y.insert(y.end(), sites[i].begin(), sites[i].end());
+        Positions y = x;
+        y.push_back({sites[i][0], sites[i][1], sites[i][2]});
         const double e = clusterEnergy(y);
         EXPECT_GE(e, last - 1e-12) << i;
         last = e;
@@ -214,5 +214,5 @@ TEST(TablePass, GrowthSitesStartAtTheGapAndAreDistinct)
         }
     }
     EXPECT_EQ(bestGrowthSites(x, 0).size(), 0u);
-    EXPECT_EQ(bestGrowthSites(Coordinates{0, 0, 0}, 3).size(), 1u) << "one particle: the one place beside it";
+    EXPECT_EQ(bestGrowthSites(Positions::fromValues({0, 0, 0}), 3).size(), 1u) << "one particle: the one place beside it";
 }

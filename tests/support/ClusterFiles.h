@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "tests/support/TestFiles.h"
 
 namespace testsupport {
 
 // 3N, rho 0 and flag 0 on lines of their own ("%5d"), one "x y z" line per point with 17
 // significant digits (so the doubles read back exactly), then the trailer lines.
-inline void writeClusterFile(const std::string& name, const std::vector<Point3>& points,
+inline void writeClusterFile(const std::string& name, const Positions& points,
                              const std::vector<std::string>& trailer = {})
 {
     std::FILE* f = std::fopen(name.c_str(), "w");

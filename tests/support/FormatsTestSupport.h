@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "tests/support/TestFiles.h"
 
 extern char** environ;
@@ -23,11 +23,11 @@ using testsupport::readText;
 using testsupport::writeText;
 
 // The 13-particle icosahedron, centre-to-vertex distance r.
-inline std::vector<Point3> icosahedron13(double r)
+inline Positions icosahedron13(double r)
 {
     const double phi = (1.0 + std::sqrt(5.0)) / 2.0;
     const double k = r / std::sqrt(1.0 + phi * phi);
-    std::vector<Point3> p{{0, 0, 0}};
+    Positions p{{0, 0, 0}};
     for (int s1 : {-1, 1})
         for (int s2 : {-1, 1}) {
             p.push_back({0, s1 * k, s2 * phi * k});
@@ -39,9 +39,9 @@ inline std::vector<Point3> icosahedron13(double r)
 
 // The 38-particle truncated octahedron: the face-centred cubic points within squared
 // distance 5 of an octahedral hole (6 + 8 + 24 points), nearest-neighbour distance nn.
-inline std::vector<Point3> truncatedOctahedron38(double nn)
+inline Positions truncatedOctahedron38(double nn)
 {
-    std::vector<Point3> p;
+    Positions p;
     const double s = nn / std::sqrt(2.0);
     for (int i = -3; i <= 3; ++i)
         for (int j = -3; j <= 3; ++j)
@@ -54,12 +54,12 @@ inline std::vector<Point3> truncatedOctahedron38(double nn)
 }
 
 // n particles at random in a box, none closer than 0.85 to another (our unit).
-inline std::vector<Point3> randomCluster(int n, unsigned seed)
+inline Positions randomCluster(int n, unsigned seed)
 {
     std::mt19937 rng(seed);
     const double side = std::cbrt(static_cast<double>(n)) * 1.05;
     std::uniform_real_distribution<double> u(0.0, side);
-    std::vector<Point3> p;
+    Positions p;
     while (static_cast<int>(p.size()) < n) {
         const Point3 q{u(rng), u(rng), u(rng)};
         bool clear = true;
@@ -69,7 +69,7 @@ inline std::vector<Point3> randomCluster(int n, unsigned seed)
     return p;
 }
 
-inline std::vector<Point3> scaled(std::vector<Point3> p, double k)
+inline Positions scaled(Positions p, double k)
 {
     for (Point3& q : p) q = Point3{q.x * k, q.y * k, q.z * k};
     return p;
@@ -78,7 +78,7 @@ inline std::vector<Point3> scaled(std::vector<Point3> p, double k)
 inline const double kSigmaPerRmin = std::pow(2.0, 1.0 / 6.0);
 
 // "x y z" lines with 17 significant digits.
-inline std::string listText(const std::vector<Point3>& p)
+inline std::string listText(const Positions& p)
 {
     std::string out;
     char line[128];

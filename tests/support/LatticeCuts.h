@@ -5,15 +5,15 @@
 #include <cmath>
 #include <vector>
 
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 
 namespace testsupport {
 
 // The n sites of the face-centred cubic lattice (nearest neighbours 1 apart) nearest to a
 // site: a compact cluster with a core and shells around it.
-inline std::vector<Point3> fccCut(int n)
+inline Positions fccCut(int n)
 {
-    std::vector<Point3> sites;
+    Positions sites;
     for (int x = -4; x <= 4; ++x)
         for (int y = -4; y <= 4; ++y)
             for (int z = -4; z <= 4; ++z)

@@ -16,10 +16,10 @@ struct SearchRun {
 };
 
 inline SearchRun runSearch(int n, const search::SearchSettings& settings, const search::SearchLimits& limits,
-                           std::vector<search::Coordinates> starts)
+                           std::vector<Positions> starts)
 {
     SearchRun r;
-    search::SizeSearch search(n, settings, limits, std::move(starts), [&](search::Coordinates&, double e) {
+    search::SizeSearch search(n, settings, limits, std::move(starts), [&](Positions&, double e) {
         r.recorded.push_back(e);
         return e;
     });

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// Coordinates x1 y1 z1 ... of count particles spread uniformly in a cube of the given
+// Positions x1 y1 z1 ... of count particles spread uniformly in a cube of the given
 // side. The generator is a 64-bit linear congruential one, so the numbers are the same
 // on every platform.
 inline std::vector<double> randomCluster(int count, double side, std::uint64_t seed)

@@ -232,7 +232,7 @@ TEST(ClusterTool, ConvertWritesTheFormatItsExtensionOrToNames)
 
 TEST(ClusterTool, ConvertRoundTripsAndScalesUnits)
 {
-    const std::vector<Point3> p = randomCluster(30, 11);
+    const Positions p = randomCluster(30, 11);
     writeText("start.txt", formats::clusterFileText(p));
     const double e0 = formats::clusterFromText(readText("start.txt"), "s")->PotLj();
     ASSERT_EQ(clustertool({"convert", "start.txt", "mid.xyz"}).status, 0);
@@ -404,11 +404,11 @@ std::string field(const std::string& line, const std::string& key)
 // info prints for a file what the viewer's status report shows when it opens the file.
 TEST(ClusterTool, InfoAgreesWithTheViewersStatusReport)
 {
-    std::vector<Point3> twoPieces = icosahedron13(1.0);
+    Positions twoPieces = icosahedron13(1.0);
     for (Point3 q : icosahedron13(1.0)) twoPieces.push_back({q.x + 20, q.y, q.z});
     const struct {
         const char* name;
-        std::vector<Point3> points;
+        Positions points;
         const char* label;
     } cases[] = {
         {"ico13.txt", icosahedron13(1.0), "IC"},
@@ -551,7 +551,7 @@ TEST(ClusterTool, AseReadsOurXyzAndWeReadAses)
     writeText("probe.py", "import ase.io, ase.calculators.lj\n");
     if (::access(python.c_str(), X_OK) != 0 || runProgram(python, {"probe.py"}).status != 0)
         GTEST_SKIP() << "no ASE for " << python;
-    const std::vector<Point3> p = randomCluster(25, 9);
+    const Positions p = randomCluster(25, 9);
     writeText("ours.txt", formats::clusterFileText(p));
     ASSERT_EQ(clustertool({"convert", "ours.txt", "ours.xyz"}).status, 0);
     writeText("through_ase.py",

@@ -29,13 +29,10 @@ namespace {
 void writeStart(const std::string& name, int n, unsigned seed, const std::vector<std::string>& tail = {})
 {
     search::SearchRandom random(seed);
-    const search::Coordinates x = search::randomCluster(n, random);
-    std::vector<Point3> p;
-    for (int i = 0; i < n; ++i) p.push_back({x[3 * i], x[3 * i + 1], x[3 * i + 2]});
-    testsupport::writeClusterFile(name, p, tail);
+    testsupport::writeClusterFile(name, search::randomCluster(n, random), tail);
 }
 
-// Coordinates of a file in kelvix's output layout.
+// Positions of a file in kelvix's output layout.
 std::vector<double> readOutput(const std::string& name)
 {
     std::ifstream in(name);

@@ -66,7 +66,7 @@ TEST(Relax, KnownMinimaFromKnownGeometryInSigmaUnits)
 {
     const struct {
         const char* name;
-        std::vector<Point3> sigmaPoints;
+        Positions sigmaPoints;
         double minimum;
     } cases[] = {
         {"LJ13", scaled(icosahedron13(1.0), kSigmaPerRmin * 1.02), -44.326801},
@@ -85,7 +85,7 @@ TEST(Relax, KnownMinimaFromKnownGeometryInSigmaUnits)
         raw.units = formats::Units{formats::LengthUnit::Rmin};
         ASSERT_TRUE(formats::readStructureFile(c.name, raw, &s, &why)) << why;
         EXPECT_EQ(s.format, formats::FileFormat::List);
-        const std::vector<Point3>& p = s.last().positions;
+        const Positions& p = s.last().positions;
         double nearest = 1e9;
         for (std::size_t j = 1; j < p.size(); ++j) nearest = std::min(nearest, std::sqrt(squaredDistance(p[0], p[j])));
         // (the compressed core of a relaxed cluster sits some 4% inside it)

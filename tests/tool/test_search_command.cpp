@@ -141,9 +141,9 @@ std::vector<std::string> folderListing()
 
 // The n points of the fcc lattice (nearest neighbours 1 apart) closest to a point off
 // every lattice site: a cut the quench lowers a good deal.
-std::vector<Point3> fccCut(int n)
+Positions fccCut(int n)
 {
-    std::vector<Point3> fcc;
+    Positions fcc;
     const double a = 1.0 / std::sqrt(2.0);
     for (int i = -6; i <= 6; ++i)
         for (int j = -6; j <= 6; ++j)
@@ -611,7 +611,7 @@ TEST(SearchCommand, TablePassAloneImprovesAPoorRecordFromItsNeighbourUp)
     Outcome r = search({"14", "--steps", "200", "-j", "1", "--seed", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     const double a = 1.0 / std::sqrt(2.0);
-    std::vector<Point3> cubo = {{0, 0, 0}};
+    Positions cubo = {{0, 0, 0}};
     for (int s1 : {-1, 1})
         for (int s2 : {-1, 1}) {
             cubo.push_back({s1 * a, s2 * a, 0});
@@ -738,11 +738,10 @@ TEST(SearchCommand, StartsFromAClusterInEveryFormatInfoReads)
 {
     const std::vector<double> x = icosahedron13(0.96);   // near the minimum, in our unit
     const double sigma = std::pow(2.0, 1.0 / 6.0);       // our unit in sigma
-    std::vector<Point3> ico;
+    const Positions ico = Positions::fromValues(x);
     std::string xyz = "13\nunits=sigma\n", angstrom = "13\nunits=angstrom:3.4\n", list;
     char line[128];
     for (std::size_t k = 0; k < x.size(); k += 3) {
-        ico.push_back({x[k], x[k + 1], x[k + 2]});
         std::snprintf(line, sizeof line, "Ar %.17g %.17g %.17g\n", x[k] / sigma, x[k + 1] / sigma, x[k + 2] / sigma);
         xyz += line;
         list += line + 3;
@@ -776,7 +775,7 @@ TEST(SearchCommand, StartsFromAClusterInEveryFormatInfoReads)
 // one-walker run repeats exactly, and the small sizes reach their known minima.
 TEST(SearchCommand, UnbiasedStartsFromRandomClustersOnlyRepeatsAndReachesTheSmallMinima)
 {
-    std::vector<Point3> fcc;
+    Positions fcc;
     const double a = 1.0 / std::sqrt(2.0);
     for (int i = -4; i <= 4; ++i)
         for (int j = -4; j <= 4; ++j)
@@ -786,7 +785,7 @@ TEST(SearchCommand, UnbiasedStartsFromRandomClustersOnlyRepeatsAndReachesTheSmal
         return p.x * p.x + p.y * p.y + p.z * p.z < q.x * q.x + q.y * q.y + q.z * q.z;
     });
     fcc.resize(38);   // the shells of 6, 8 and 24 around an octahedral hole
-    testsupport::writeClusterFile("da037.000", std::vector<Point3>(fcc.begin(), fcc.begin() + 37));
+    testsupport::writeClusterFile("da037.000", Positions(fcc.begin(), fcc.begin() + 37));
     testsupport::writeClusterFile("da038.000", fcc);
     testsupport::writeBestEnergyTable("TabPot.dat", {{37, -1.0}, {38, -1e9}});
     const auto before = folderListing();

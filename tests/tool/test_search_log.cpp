@@ -182,7 +182,7 @@ TEST(SearchLog, TheTablePassLogsEveryRecordItMakes)
         if (n % 2 == 1) {
             char above[32];
             std::snprintf(above, sizeof above, "da%03d.000", n + 1);
-            std::vector<Point3> p = formats::clusterFromText(testsupport::readText(above), above)->positions;
+            Positions p = formats::clusterFromText(testsupport::readText(above), above)->positions;
             p.pop_back();
             testsupport::writeText(name, formats::clusterFileText(p));
         }
@@ -447,32 +447,32 @@ TEST(SearchMinima, FramesAreCentredAndTurnedOntoTheLowest)
 {
     // The same 13 particles three times: lowest first as the keeper hands them over,
     // the others turned, moved and shaken a little, one of them more.
-    std::vector<Point3> base;
+    Positions base;
     for (int i = 0; i < 13; ++i) base.push_back({std::cos(1.7 * i) * (1 + 0.1 * i), std::sin(2.3 * i), 0.2 * i - 1.0});
-    const auto keep = [](const std::vector<Point3>& p, double angle, Point3 by, double shake, double energy) {
+    const auto keep = [](const Positions& p, double angle, Point3 by, double shake, double energy) {
         KeptMinimum m;
         m.energy = energy;
         for (std::size_t i = 0; i < p.size(); ++i) {
             const double c = std::cos(angle), s = std::sin(angle);
             const double x = c * p[i].x - s * p[i].z, z = s * p[i].x + c * p[i].z;
-            m.x.insert(m.x.end(), {x + by.x + shake * std::sin(7.0 * i), p[i].y + by.y, z + by.z});
+            m.x.push_back({x + by.x + shake * std::sin(7.0 * i), p[i].y + by.y, z + by.z});
         }
         return m;
     };
     const std::vector<KeptMinimum> minima = {keep(base, 0.0, {3, 4, 5}, 0.0, -30.0),
                                              keep(base, 1.1, {-2, 0, 1}, 0.01, -29.0),
                                              keep(base, -2.5, {0, 7, 0}, 0.05, -28.0)};
-    const auto energyOf = [](const std::vector<Point3>& p) {
+    const auto energyOf = [](const Positions& p) {
         return formats::clusterFromText(formats::clusterFileText(p), "e")->PotLj();
     };
     formats::Structure s;
     std::string why;
     ASSERT_TRUE(formats::readStructureText(minimaText(minima), "da013.min.xyz", {}, &s, &why)) << why;
     ASSERT_EQ(s.frames.size(), 3u);
-    const std::vector<Point3>& lowest = s.frames[0].positions;
+    const Positions& lowest = s.frames[0].positions;
     for (std::size_t k = 0; k < minima.size(); ++k) {
         SCOPED_TRACE(k);
-        const std::vector<Point3>& f = s.frames[k].positions;
+        const Positions& f = s.frames[k].positions;
         double cx = 0, cy = 0, cz = 0;
         for (const Point3& p : f) cx += p.x, cy += p.y, cz += p.z;
         EXPECT_NEAR(cx / 13, 0.0, 1e-12);
@@ -482,9 +482,7 @@ TEST(SearchMinima, FramesAreCentredAndTurnedOntoTheLowest)
         EXPECT_NEAR(std::atof(s.frames[k].comment.c_str() + at + 7), minima[k].energy, 1e-9);
         // Centred only, as the frame came: the distance to the lowest frame, particle by
         // particle, is what the turn lowered; the energy of its positions is kept.
-        std::vector<Point3> centred;
-        for (std::size_t i = 0; i < minima[k].x.size(); i += 3)
-            centred.push_back({minima[k].x[i], minima[k].x[i + 1], minima[k].x[i + 2]});
+        Positions centred = minima[k].x;
         EXPECT_NEAR(energyOf(f), energyOf(centred), 1e-9);
         double mx = 0, my = 0, mz = 0;
         for (const Point3& p : centred) mx += p.x, my += p.y, mz += p.z;
@@ -508,7 +506,7 @@ TEST(SearchMinima, FramesAreCentredAndTurnedOntoTheLowest)
 
 // Minima as the keeper sees them: a dimer at distance d (energy given), whose
 // fingerprint tells a bound pair ({1, 1}) from a stretched one ({0, 0}).
-Coordinates dimer(double d) { return {0, 0, 0, d, 0, 0}; }
+Positions dimer(double d) { return {{0, 0, 0}, {d, 0, 0}}; }
 
 TEST(SearchMinima, TheKeeperHoldsTheLowestDistinctMinimaOnceEach)
 {

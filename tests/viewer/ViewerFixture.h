@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/Load.h"
-#include "cluster/Point3.h"
+#include "common/Positions.h"
 #include "tests/support/ClusterFiles.h"
 #include "view/Hooks.h"
 #include "viewer/Commands.h"
@@ -24,18 +24,18 @@ using testsupport::readLines;
 using testsupport::writeClusterFile;
 
 // n points of a simple cubic grid with unit spacing (neighbours at distance 1).
-inline std::vector<Point3> gridPoints(int n)
+inline Positions gridPoints(int n)
 {
-    std::vector<Point3> p;
+    Positions p;
     for (int i = 0; static_cast<int>(p.size()) < n; ++i)
         p.push_back({double(i % 6), double((i / 6) % 6), double(i / 36)});
     return p;
 }
 
 // count/2 dimers at distance 1, far apart from each other: energy -count/2.
-inline std::vector<Point3> dimerPoints(int count)
+inline Positions dimerPoints(int count)
 {
-    std::vector<Point3> p;
+    Positions p;
     for (int i = 0; i < count; ++i) p.push_back({(i / 2) * 1000.0 + (i % 2), 0, 0});
     return p;
 }
@@ -75,14 +75,14 @@ protected:
     }
 
     // Makes name the current cluster (N on the report as at start-up).
-    void loadCurrent(const std::string& name, const std::vector<Point3>& points)
+    void loadCurrent(const std::string& name, const Positions& points)
     {
         writeClusterFile(name, points);
         view::view.currentCluster = analysis::loadCluster(name);
         view::view.currentCount = view::view.currentCluster->particleCount;
     }
 
-    void loadOverlay(const std::string& name, const std::vector<Point3>& points)
+    void loadOverlay(const std::string& name, const Positions& points)
     {
         writeClusterFile(name, points);
         view::view.overlayCluster = analysis::loadCluster(name);

@@ -52,7 +52,7 @@ struct PickTest : ::testing::Test {
         perspectiveMatrix(45.0, 1.0, 1.0, 425.0, m.projection);
         return m;
     }
-    Cluster& current(const std::vector<Point3>& pts)
+    Cluster& current(const Positions& pts)
     {
         v.currentCluster = makeCluster(pts);
         return *v.currentCluster;
@@ -261,7 +261,7 @@ TEST_F(CentreTest, CentreWithoutNeighboursGivesShellMaxZero)
 
 TEST_F(PickTest, OnlyTheFirstTwelveNeighboursPassTheNumbering)
 {
-    std::vector<Point3> pts(15);
+    Positions pts(15);
     for (int i = 0; i < 15; ++i) pts[i] = {static_cast<double>(i), 0, 0};
     Cluster& c = current(pts);
     std::vector<std::vector<int>> lists(15);
@@ -280,7 +280,7 @@ TEST_F(PickTest, PiecesTheNumberingNeverReachesKeepNoShell)
     // A chain numbered from one end passes shell 99 on like any other; a separate pair
     // that the numbering never reaches keeps "no shell" (99) and never acts as shell 99.
     const int chain = 102;
-    std::vector<Point3> pts(chain + 2);
+    Positions pts(chain + 2);
     for (int i = 0; i < chain + 2; ++i) pts[i] = {static_cast<double>(i), 0, 0};
     Cluster& c = current(pts);
     std::vector<std::vector<int>> lists(chain + 2);
@@ -337,7 +337,7 @@ TEST_F(PickTest, CentreByNumberAtEndOfInputChangesNothing)
 // would leave along x or z.
 TEST_F(PickTest, AlignDirectionTurnsDifferenceOntoPlusY)
 {
-    const std::vector<Point3> cases = {{1, 2, 3}, {-2, 0.5, -1}, {0, -1, 0}, {3, 0, 0}, {0, 0, -2}};
+    const Positions cases = {{1, 2, 3}, {-2, 0.5, -1}, {0, -1, 0}, {3, 0, 0}, {0, 0, -2}};
     for (const Point3& d : cases) {
         auto c = makeCluster({{0.5, -1, 2}, {0.5 + d.x, -1 + d.y, 2 + d.z}});
         alignDirection(*c, 1, 0);

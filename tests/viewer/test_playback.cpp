@@ -190,7 +190,7 @@ void writeFrames(int count, int frames)
     for (int f = 0; f < frames; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "DA%4.4d_%5.5d.K48", count, f);
-        std::vector<Point3> p = dimerPoints(count);
+        Positions p = dimerPoints(count);
         p[0].x -= 0.1 * f;   // each frame has its own energy
         writeClusterFile(name, p);
     }

@@ -254,10 +254,10 @@ TEST_F(Pointer, MenuEntriesFitAndShadeThenReport)
 
 // ---- fit --------------------------------------------------------------------------------------
 
-std::vector<Point3> icosahedron13()
+Positions icosahedron13()
 {
     const double g = (1.0 + std::sqrt(5.0)) / 2.0, k = 1.0 / std::sqrt(1.0 + g * g);
-    std::vector<Point3> p = {{0, 0, 0}};
+    Positions p = {{0, 0, 0}};
     for (int s1 : {-1, 1})
         for (int s2 : {-1, 1}) {
             p.push_back({0, s1 * k, s2 * g * k});
@@ -269,9 +269,9 @@ std::vector<Point3> icosahedron13()
 
 // The first n sites of a face-centred cubic lattice (unit neighbour distance) by their
 // distance from a point off the lattice's symmetry centres, shifted away from the origin.
-std::vector<Point3> fccBlob(int n, Point3 shift)
+Positions fccBlob(int n, Point3 shift)
 {
-    std::vector<Point3> sites;
+    Positions sites;
     const double a = std::sqrt(2.0);
     for (int i = -14; i <= 14; ++i)
         for (int j = -14; j <= 14; ++j)
@@ -312,7 +312,7 @@ Point3 eyeOf(const Point3& p0, const ViewState& v)
     return {q.x + v.transX, q.y + v.transY, q.z + v.transZ};
 }
 
-Placed place(const std::vector<Point3>& points, const ViewState& v, int width, int height)
+Placed place(const Positions& points, const ViewState& v, int width, int height)
 {
     const double f = 1.0 / std::tan(22.5 * kDeg), aspect = static_cast<double>(width) / height;
     Placed out;
@@ -367,7 +367,7 @@ TEST_F(Pointer, FitPutsEveryParticleInsideTheWindow)
 {
     struct Case {
         const char* name;
-        std::vector<Point3> points;
+        Positions points;
         int width, height;
         float rotX, rotY, rotZ;
     };
@@ -404,7 +404,7 @@ TEST_F(Pointer, FitPutsEveryParticleInsideTheWindow)
 // steps zoom in and out.
 TEST_F(Pointer, WheelAfterAFitKeepsTheClusterInTheMiddle)
 {
-    const std::vector<Point3> points = fccBlob(300, {20, 20, 20});
+    const Positions points = fccBlob(300, {20, 20, 20});
     loadCurrent("far.txt", points);
     view.rotX = 30;
     view.rotY = 40;
@@ -437,7 +437,7 @@ TEST_F(Pointer, WheelAfterAFitKeepsTheClusterInTheMiddle)
 // cluster (not the distant origin) with the pointer, pixel for pixel.
 TEST_F(Pointer, MoveDragCarriesAFittedClusterFarFromTheOriginWithThePointer)
 {
-    const std::vector<Point3> points = fccBlob(300, {20, -20, 25});
+    const Positions points = fccBlob(300, {20, -20, 25});
     loadCurrent("far.txt", points);
     view.rotX = 30;
     view.rotY = 40;
@@ -462,7 +462,7 @@ TEST_F(Pointer, FitFramesTheFlatShellMapByItsPlaces)
     loadCurrent("fcc.txt", fccBlob(300, {0, 0, 0}));
     Cluster& c = *view.currentCluster;
     c.flatMap = 1;
-    std::vector<Point3> onMap;
+    Positions onMap;
     for (int i = 0; i < c.particleCount; ++i) {
         const Point3& p = c.positions[i];
         const FlatPoint f = flatProject(static_cast<float>(p.x), static_cast<float>(p.y),

@@ -27,7 +27,7 @@ namespace {
 
 struct ProbeSphereTest : ::testing::Test {
     ViewState v;
-    Cluster& current(const std::vector<Point3>& pts)
+    Cluster& current(const Positions& pts)
     {
         v.currentCluster = makeCluster(pts);
         return *v.currentCluster;

@@ -243,9 +243,9 @@ TEST_F(GeneralTables, GridMapKeyTogglesAndSizesTheGrid)
 }
 
 // A simple cubic block of n x n x n particles with unit spacing.
-std::vector<Point3> cubicBlock(int n)
+Positions cubicBlock(int n)
 {
-    std::vector<Point3> p;
+    Positions p;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < n; ++k) p.push_back({double(i), double(j), double(k)});
@@ -353,7 +353,7 @@ TEST_F(GeneralTables, TableThreeLacksTheTableZeroOnlyKeys)
 TEST_F(GeneralTables, OpenKeyReplacesTheCurrentCluster)
 {
     loadCurrent("a.txt", gridPoints(8));
-    std::vector<Point3> lattice;
+    Positions lattice;
     for (int i = 0; i < 12; ++i) lattice.push_back({0.5 * (i % 3), 0.5 * (i / 3), 0});
     writeClusterFile("lattice.txt", lattice);
     nextPath = "lattice.txt";
@@ -525,7 +525,7 @@ TEST_F(GeneralTables, AdoptsTheShellsOfAnotherFile)
 {
     loadCurrent("a.txt", gridPoints(27));
     // Off the half-unit grid, so opening it alone would not ask for the wide bonds.
-    std::vector<Point3> off = gridPoints(27);
+    Positions off = gridPoints(27);
     for (Point3& p : off) p.x += 0.1;
     writeClusterFile("donor.txt", off);
     const std::unique_ptr<Cluster> donorLoaded = loadCluster("donor.txt");

@@ -214,7 +214,7 @@ TEST_F(OverlayTable, ClipKeysCycleThroughThreeSettingsInBothClusters)
 TEST_F(OverlayTable, NudgeThereAndBackLeavesTheOverlayInPlace)
 {
     loadOverlay("b.txt", gridPoints(8));
-    const std::vector<Point3> before = view.overlayCluster->positions;
+    const Positions before = view.overlayCluster->positions;
     table2(view, 'i', 0, 0);
     EXPECT_NEAR(view.overlayCluster->positions[1].x, before[1].x + 0.01, 1e-12);
     table2(view, 'I', 0, 0);
@@ -229,7 +229,7 @@ TEST_F(OverlayTable, NudgeThereAndBackLeavesTheOverlayInPlace)
 TEST_F(OverlayTable, OverlayKeysWithoutOverlayDoNothing)
 {
     loadCurrent("a.txt", gridPoints(8));
-    const std::vector<Point3> before = view.currentCluster->positions;
+    const Positions before = view.currentCluster->positions;
     for (char key : {'@', '!', '1', '2', '3', 'X', 'x', 'H', 'I', 'j', 'K', 'A', 'B', 'L', 'l', 't', 'W', 'm', '6'})
         table2(view, key, 0, 0);
     for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(view.currentCluster->positions[i].x, before[i].x);

@@ -29,14 +29,14 @@ using testsupport::writeText;
 
 // Frame k of the test trajectory: 5 + k grid particles (its size tells the frames apart),
 // in sigma units as an XYZ file holds them.
-std::vector<Point3> framePoints(int k)
+Positions framePoints(int k)
 {
-    std::vector<Point3> p = gridPoints(5 + k);
+    Positions p = gridPoints(5 + k);
     p[0].x -= 0.05 * k;
     return p;
 }
 
-std::string xyzFrameText(const std::vector<Point3>& p, const std::string& comment)
+std::string xyzFrameText(const Positions& p, const std::string& comment)
 {
     std::string out = std::to_string(p.size()) + "\n" + comment + "\n";
     char line[128];

@@ -91,12 +91,12 @@ protected:
         minimizerProgramOverride().clear();
     }
 
-    void setCurrent(const std::vector<Point3>& points)
+    void setCurrent(const Positions& points)
     {
         v.currentCluster = fixtures::makeCluster("current.txt", points);
         v.currentCount = v.currentCluster->particleCount;
     }
-    void setOverlay(const std::vector<Point3>& points)
+    void setOverlay(const Positions& points)
     {
         v.overlayCluster = fixtures::makeCluster("overlay.txt", points);
     }
@@ -267,7 +267,7 @@ TEST_F(WorkflowsTest, RoundTripWaitsForTheFolderLock)
 TEST_F(WorkflowsTest, MissingMinimizerIsReported)
 {
     minimizerProgramOverride() = "/nonexistent/folder/kelvix";
-    const std::vector<Point3> start = fixtures::perturbed(fixtures::icosahedron13(), 0.05);
+    const Positions start = fixtures::perturbed(fixtures::icosahedron13(), 0.05);
     setCurrent(start);
     const Cluster* before = v.currentCluster.get();
     const std::string out = console([&] { optimiseCurrentCluster(v); });
@@ -310,7 +310,7 @@ TEST_F(WorkflowsTest, NothingToRelaxIsSaidBeforeAnythingIsWritten)
          "*** nothing to relax: 5120 particles are switched on, kelvix takes at most 5100\n"},
         {"two particles at one place",
          [this] {
-             std::vector<Point3> p = fixtures::icosahedron13();
+             Positions p = fixtures::icosahedron13();
              p[5] = p[4];
              setCurrent(p);
          },
@@ -438,10 +438,7 @@ TEST_F(WorkflowsTest, CollapsedRelaxationKeepsTheClusterAndRecordsNothing)
     const std::string table = readText("TabPot.dat");
     for (double s : testsupport::collapsingSpacings()) {
         SCOPED_TRACE(s);
-        const std::vector<double> x = testsupport::octahedronCoordinates(s);
-        std::vector<Point3> points;
-        for (std::size_t i = 0; i < x.size(); i += 3) points.push_back({x[i], x[i + 1], x[i + 2]});
-        setCurrent(points);
+        setCurrent(Positions::fromValues(testsupport::octahedronCoordinates(s)));
         Cluster* before = v.currentCluster.get();
         const double energy = before->PotLj();
         const std::string out = console([&] { optimiseCurrentCluster(v); });
@@ -461,11 +458,11 @@ TEST_F(WorkflowsTest, CollapsedRelaxationKeepsTheClusterAndRecordsNothing)
 TEST_F(WorkflowsTest, ARelaxedClusterRelaxesAgain)
 {
     NEED_KELVIX();
-    const std::vector<std::vector<Point3>> clusters = {
+    const std::vector<Positions> clusters = {
         {{0, 0, 0}, {0.8, 0, 0}},
         {{0, 0, 0}, {1.35, 0, 0}, {0, 1.35, 0}, {1.35, 1.35, 0}},
     };
-    for (const std::vector<Point3>& points : clusters) {
+    for (const Positions& points : clusters) {
         SCOPED_TRACE(points.size());
         setCurrent(points);
         const std::string first = console([&] { optimiseCurrentCluster(v); });
@@ -499,11 +496,11 @@ namespace {
 
 // A lattice of 300 fcc sites around an octahedral hole and, as overlay, the truncated
 // octahedron cut from it, slightly compressed and shifted off the sites.
-std::vector<Point3> latticeSites() { return fixtures::fccNearest(300, {kA, 0, 0}); }
+Positions latticeSites() { return fixtures::fccNearest(300, {kA, 0, 0}); }
 
-std::vector<Point3> overlayCluster()
+Positions overlayCluster()
 {
-    std::vector<Point3> p = fixtures::truncatedOctahedron38();
+    Positions p = fixtures::truncatedOctahedron38();
     for (Point3& q : p) q = Point3{kA + (q.x - kA) * 0.99 + 0.2, q.y * 0.99 + 0.1, q.z * 0.99 + 0.05};
     return fixtures::perturbed(p, 0.02);
 }
@@ -622,7 +619,7 @@ TEST_F(WorkflowsTest, OrderedMatchingWritesTheCutInOverlayOrder)
 {
     NEED_KELVIX();
     setCurrent(latticeSites());
-    const std::vector<Point3> overlay = overlayCluster();
+    const Positions overlay = overlayCluster();
     setOverlay(overlay);
     const std::string out = console([&] { matchingByPotentialOrdered(v); });
 
@@ -742,7 +739,7 @@ TEST_F(WorkflowsTest, DistanceReportOnIdenticalClustersWritesTheOverlay)
 TEST_F(WorkflowsTest, DistanceReportWithOneFarParticleWritesNothing)
 {
     setCurrent(fixtures::icosahedron13());
-    std::vector<Point3> overlay = fixtures::icosahedron13();
+    Positions overlay = fixtures::icosahedron13();
     overlay[7] = Point3{5, 5, 5};
     setOverlay(overlay);
     const std::string out = console([&] { matchingDistanceReport(v); });
