@@ -18,6 +18,11 @@ constexpr double kGrowthShare = 0.15;
 // (MotifStarts) before the lattice cuts; the size from which its walks quench on the
 // near pairs, so below it the search is the one it was.
 constexpr int kMotifStartsFrom = kQuenchNearFirstFrom;
+// From this size on the full search also starts from the tetrahedral packings
+// (TetrahedralStarts): one more than the smallest packing's 56 sites, so that the cut
+// holds the central tetrahedron, its caps and its five-fold edges whole. Below it the
+// search is the one it was, seed for seed.
+constexpr int kTetrahedralStartsFrom = 57;
 // Clusters smaller than this have no surface worth repairing: random moves only.
 constexpr int kSmallestForGrowth = 6;
 
@@ -67,6 +72,7 @@ WalkAssembly fullSearch(int n, double kT, double step, std::vector<Coordinates> 
     auto chain = std::make_unique<StartChain>();
     chain->then(std::make_unique<RecordStarts>(std::move(starts)));
     if (n >= kMotifStartsFrom) chain->then(std::make_unique<MotifStarts>(n));
+    if (n >= kTetrahedralStartsFrom) chain->then(std::make_unique<TetrahedralStarts>(n));
     chain->then(std::make_unique<LatticeStarts>(n)).then(std::make_unique<RestartStarts>(n, best));
     WalkAssembly a;
     a.starts = std::move(chain);
