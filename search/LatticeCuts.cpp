@@ -302,8 +302,8 @@ void tetrahedralSites(SiteSet& s, int edge)
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j, ++q) {
             for (int d = 0; d < 3; ++d) v[q][d] = (1.0 + std::sqrt(6.0)) * (v[i][d] + v[j][d]) / 2.0;
-            // The face tetrahedra on the edge stand on the faces (i, j, k): their apices
-            // are the mirrored vertices 4 + k' of the other two vertices k'.
+            // The two stand on the faces (i, j, 4 + k) of the face tetrahedra beside the
+            // edge (k the two other vertices of the central one) and share Q_ij.
             for (int k = 0; k < 4; ++k)
                 if (k != i && k != j) units.push_back({i, j, 4 + k, q});
         }
