@@ -72,7 +72,6 @@ struct Scalar {
         if (u <= i) a = b = 0.0;
     }
     static NEAR_INLINE void into(double* sums, V v) { sums[0] += v; }
-    static NEAR_INLINE bool anyBelow(V a, V b) { return a < b; }
 };
 
 #if defined(__GNUC__)
@@ -105,14 +104,6 @@ struct Vector {
         V s = load(sums);
         store(sums, s + v);
     }
-    // Whether some lane of a is below b's.
-    static NEAR_INLINE bool anyBelow(V a, V b)
-    {
-        const MT m = a < b;
-        long long any = 0;
-        for (int k = 0; k < W; ++k) any |= m[k];
-        return any != 0;
-    }
 };
 typedef Vector<V2, M2, 2> Pairs;
 typedef Vector<V4, M4, 4> Quads;
@@ -141,10 +132,6 @@ NEAR_INLINE double sweepRows(const Slots& s, const int* rowStart, const int* blo
                 const V dy = yi - L::load(a.y + u);
                 const V dz = zi - L::load(a.z + u);
                 const V d2 = dx * dx + dy * dy + dz * dz;
-                // Lanes that are all at rc or beyond would add zeros only (sums that start
-                // at +0 never turn -0, so leaving them out keeps every bit): most listed
-                // pairs are in the skin or the corners of a block's box.
-                if (!L::anyBelow(d2, cut2)) continue;
                 const V r2 = d2 < floor ? floor : d2;
                 const V t = 1.0 / r2;
                 const V h = ljInverseSixth(r2);
