@@ -20,6 +20,12 @@ constexpr double kGrowthShare = 0.15;
 // (MotifStarts) before the lattice cuts; the size from which its walks quench on the
 // near pairs, so below it the search is the one it was.
 constexpr int kMotifStartsFrom = kQuenchNearFirstFrom;
+// From this size on the full search also starts from the tetrahedral packings
+// (TetrahedralStarts), after the lattice cuts (their funnel is the rarer one: of the
+// sizes to 150 only 98's): one more than the smallest packing's 56 sites, so that the
+// cut holds the central tetrahedron, its caps and its five-fold edges whole. Below it
+// the search is the one it was, seed for seed.
+constexpr int kTetrahedralStartsFrom = 57;
 // Clusters smaller than this have no surface worth repairing: random moves only.
 constexpr int kSmallestForGrowth = 6;
 
@@ -69,7 +75,9 @@ WalkAssembly fullSearch(int n, double kT, double step, std::vector<Positions> st
     auto chain = std::make_unique<StartChain>();
     chain->then(std::make_unique<RecordStarts>(std::move(starts)));
     if (n >= kMotifStartsFrom) chain->then(std::make_unique<MotifStarts>(n));
-    chain->then(std::make_unique<LatticeStarts>(n)).then(std::make_unique<RestartStarts>(n, best));
+    chain->then(std::make_unique<LatticeStarts>(n));
+    if (n >= kTetrahedralStartsFrom) chain->then(std::make_unique<TetrahedralStarts>(n));
+    chain->then(std::make_unique<RestartStarts>(n, best));
     WalkAssembly a;
     a.starts = std::move(chain);
     a.walkerParts = [n, kT, step] {

@@ -45,9 +45,9 @@ WalkAssembly plainBasinHopping(int n, double kT, double step);
 
 // The full search: the given starts first (records of the table, a cluster file), then
 // from 400 particles on the shapes of large clusters (MotifStarts), then the lattice
-// cuts, then restarts from the best, a shifted lattice cut or a random
-// cluster after a stint without improvement; growth moves beside the random
-// displacements from six particles on.
+// cuts, from 57 particles on the tetrahedral packings (TetrahedralStarts), then restarts
+// from the best, a shifted lattice cut or a random cluster after a stint without
+// improvement; growth moves beside the random displacements from six particles on.
 WalkAssembly fullSearch(int n, double kT, double step, std::vector<Positions> starts, const BestStore& best);
 
 // The unbiased search: random starts only (no lattice cut, no record of the table),

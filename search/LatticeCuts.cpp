@@ -278,4 +278,81 @@ Positions motifCluster(Motif motif, int n, int variant)
     });
 }
 
+namespace {
+
+// The sites of the tetrahedral packing of `edge` bonds. The central tetrahedron's
+// vertices V are t (+-1, +-1, +-1) with an even number of minus signs; the tetrahedron
+// on the face opposite V_l has its apex V_l mirrored through that face, -5/3 V_l; the
+// two on the edge V_i V_j share the apex Q_ij = (1 + sqrt 6) (V_i + V_j) / 2, at a
+// triangle's height from the edge midway between the two face tetrahedra's apices, so
+// the five around the edge close it up to the decahedron's small gap. A tetrahedron's
+// sites are its barycentric points of step 1 / edge, each summed over its vertices in
+// one fixed order of the vertices, with the zero weights left out: the sites of a shared
+// face come out bit for bit the same from both tetrahedra and count once.
+void tetrahedralSites(SiteSet& s, int edge)
+{
+    const double t = edge / (2.0 * std::sqrt(2.0));
+    double v[14][3] = {{t, t, t}, {t, -t, -t}, {-t, t, -t}, {-t, -t, t}};
+    for (int l = 0; l < 4; ++l)
+        for (int d = 0; d < 3; ++d) v[4 + l][d] = -5.0 / 3.0 * v[l][d];
+    std::vector<std::array<int, 4>> units = {{0, 1, 2, 3}};
+    for (int l = 0; l < 4; ++l) {
+        std::array<int, 4> u{};
+        int m = 0;
+        for (int i = 0; i < 4; ++i)
+            if (i != l) u[static_cast<std::size_t>(m++)] = i;
+        u[3] = 4 + l;
+        units.push_back(u);
+    }
+    int q = 8;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j, ++q) {
+            for (int d = 0; d < 3; ++d) v[q][d] = (1.0 + std::sqrt(6.0)) * (v[i][d] + v[j][d]) / 2.0;
+            // The two stand on the faces (i, j, 4 + k) of the face tetrahedra beside the
+            // edge (k the two other vertices of the central one) and share Q_ij.
+            for (int k = 0; k < 4; ++k)
+                if (k != i && k != j) units.push_back({i, j, 4 + k, q});
+        }
+    for (const auto& u : units)
+        for (int a = 0; a <= edge; ++a)
+            for (int b = 0; a + b <= edge; ++b)
+                for (int c = 0; a + b + c <= edge; ++c) {
+                    const int w[4] = {a, b, c, edge - a - b - c};
+                    // The vertices in ascending number, every unit's list is sorted.
+                    double p[3] = {0, 0, 0};
+                    for (int k = 0; k < 4; ++k) {
+                        if (w[k] == 0) continue;
+                        const double share = static_cast<double>(w[k]) / edge;
+                        for (int d = 0; d < 3; ++d) p[d] += share * v[u[static_cast<std::size_t>(k)]][d];
+                    }
+                    s.add(p[0], p[1], p[2]);
+                }
+}
+
+}  // namespace
+
+int tetrahedralPackingSize(int edge)
+{
+    SiteSet s;
+    tetrahedralSites(s, edge);
+    return s.size();
+}
+
+Positions tetrahedralCluster(int n, int variant)
+{
+    if (n <= 0) return {};
+    // The smallest packing is of edge 2 (56 sites; edge 3 holds 144).
+    int edge = 1;
+    SiteSet s;
+    do {
+        s = SiteSet();
+        tetrahedralSites(s, ++edge);
+    } while (s.size() < n);
+    for (int k = 0; k < variant; ++k) {
+        s = SiteSet();
+        tetrahedralSites(s, ++edge);
+    }
+    return levelCut(s, n, [](const double* p) { return p[0] * p[0] + p[1] * p[1] + p[2] * p[2]; });
+}
+
 }  // namespace search

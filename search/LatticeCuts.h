@@ -27,4 +27,18 @@ enum class Motif { Mackay, AntiMackay, Ino, Marks, TruncatedOctahedron };
 // Mackay icosahedron itself.
 Positions motifCluster(Motif motif, int n, int variant = 0);
 
+// The tetrahedral packing of the Leary tetrahedron (LJ98's structure, neither
+// icosahedral, decahedral nor fcc): seventeen fcc tetrahedra of `edge` bonds sharing
+// faces, a central one, one on each of its faces (twinned across it) and two on each of
+// its edges, so that the six edges are five-fold axes like a decahedron's. Its centre,
+// the central tetrahedron's, is the origin; no site lies there.
+int tetrahedralPackingSize(int edge);
+
+// n particles of the smallest tetrahedral packing that holds them (variant 0; variant 1
+// the next larger one): the packing's sites nearest its centre, in whole levels of the
+// distance, and the rest of the next levels filled by energy (as motifCluster's
+// surfaces). Should even the edge's packing hold fewer than n, the best growth sites take
+// the rest.
+Positions tetrahedralCluster(int n, int variant = 0);
+
 }  // namespace search

@@ -37,32 +37,56 @@ bool LatticeStarts::next(SearchRandom&, Positions& x)
     return true;
 }
 
+namespace {
+
+// Relaxes each start briefly (to a largest gradient component of tolerance) and keeps
+// them lowest energy first, starts that relax to the same energy once.
+void rankByQuickRelaxation(int n, std::vector<Positions> starts, double tolerance, std::vector<Positions>& ranked,
+                           std::vector<double>& energies)
+{
+    struct Relaxed {
+        double energy;
+        Positions x;
+    };
+    std::vector<Relaxed> all;
+    LjQuench quench;
+    LbfgsSettings quick;
+    quick.gradientTolerance = tolerance;
+    for (Positions& x : starts) {
+        Relaxed r{0.0, std::move(x)};
+        const int n3 = static_cast<int>(r.x.values().size());
+        r.energy = n >= kQuenchNearFirstFrom ? quench.relaxNearFirst(n3, r.x.data(), quick).energy
+                                             : quench.relax(n3, r.x.data(), quick).energy;
+        all.push_back(std::move(r));
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Relaxed& a, const Relaxed& b) { return a.energy < b.energy; });
+    for (Relaxed& r : all) {
+        if (!energies.empty() && std::fabs(r.energy - energies.back()) < 1e-6) continue;   // the same shape
+        energies.push_back(r.energy);
+        ranked.push_back(std::move(r.x));
+    }
+}
+
+// The next of the ranked starts into x, each once.
+bool nextRanked(const std::vector<Positions>& starts, std::atomic<std::size_t>& next, Positions& x)
+{
+    const std::size_t k = next.fetch_add(1);
+    if (k >= starts.size()) return false;
+    x = starts[k];
+    return true;
+}
+
+}  // namespace
+
 const std::vector<Positions>& MotifStarts::ranked()
 {
     std::call_once(once_, [this] {
-        struct Relaxed {
-            double energy;
-            Positions x;
-        };
-        std::vector<Relaxed> all;
-        LjQuench quench;
-        LbfgsSettings quick;
-        quick.gradientTolerance = kQuickTolerance;
+        std::vector<Positions> shapes;
         const Motif motifs[] = {Motif::Mackay, Motif::AntiMackay, Motif::Ino, Motif::Marks, Motif::TruncatedOctahedron};
         for (Motif m : motifs)
-            for (int variant = 0; variant < (m == Motif::Mackay || m == Motif::AntiMackay ? 1 : 2); ++variant) {
-                Relaxed r{0.0, motifCluster(m, n_, variant)};
-                const int n3 = static_cast<int>(r.x.values().size());
-                r.energy = n_ >= kQuenchNearFirstFrom ? quench.relaxNearFirst(n3, r.x.data(), quick).energy
-                                                       : quench.relax(n3, r.x.data(), quick).energy;
-                all.push_back(std::move(r));
-            }
-        std::stable_sort(all.begin(), all.end(), [](const Relaxed& a, const Relaxed& b) { return a.energy < b.energy; });
-        for (Relaxed& r : all) {
-            if (!energies_.empty() && std::fabs(r.energy - energies_.back()) < 1e-6) continue;   // the same shape
-            energies_.push_back(r.energy);
-            ranked_.push_back(std::move(r.x));
-        }
+            for (int variant = 0; variant < (m == Motif::Mackay || m == Motif::AntiMackay ? 1 : 2); ++variant)
+                shapes.push_back(motifCluster(m, n_, variant));
+        rankByQuickRelaxation(n_, std::move(shapes), kQuickTolerance, ranked_, energies_);
     });
     return ranked_;
 }
@@ -75,11 +99,28 @@ const std::vector<double>& MotifStarts::rankedEnergies()
 
 bool MotifStarts::next(SearchRandom&, Positions& x)
 {
-    const std::vector<Positions>& starts = ranked();
-    const std::size_t k = next_.fetch_add(1);
-    if (k >= starts.size()) return false;
-    x = starts[k];
-    return true;
+    return nextRanked(ranked(), next_, x);
+}
+
+const std::vector<Positions>& TetrahedralStarts::ranked()
+{
+    std::call_once(once_, [this] {
+        std::vector<Positions> packings;
+        for (int variant = 0; variant < kCount; ++variant) packings.push_back(tetrahedralCluster(n_, variant));
+        rankByQuickRelaxation(n_, std::move(packings), MotifStarts::kQuickTolerance, ranked_, energies_);
+    });
+    return ranked_;
+}
+
+const std::vector<double>& TetrahedralStarts::rankedEnergies()
+{
+    ranked();
+    return energies_;
+}
+
+bool TetrahedralStarts::next(SearchRandom&, Positions& x)
+{
+    return nextRanked(ranked(), next_, x);
 }
 
 bool RestartStarts::next(SearchRandom& random, Positions& x)

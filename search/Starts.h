@@ -96,6 +96,28 @@ private:
     std::atomic<std::size_t> next_{0};
 };
 
+// The tetrahedral packings of the Leary tetrahedron (tetrahedralCluster, LatticeCuts.h:
+// the smallest that holds N and the next), each relaxed briefly as MotifStarts' shapes
+// and handed out once each, the lowest energy first. LJ98's structure is one of them, in
+// a funnel of its own: walks from the icosahedral, decahedral and fcc cuts stay in
+// theirs, 0.0224 above it. Draws nothing; the relaxations run once, in the first call.
+class TetrahedralStarts : public StartProvider {
+public:
+    static constexpr int kCount = 2;
+    explicit TetrahedralStarts(int n) : n_(n) {}
+    bool next(SearchRandom& random, Positions& x) override;
+    const char* name() const override { return "start:tetrahedral"; }
+    const std::vector<Positions>& ranked();
+    const std::vector<double>& rankedEnergies();
+
+private:
+    const int n_;
+    std::once_flag once_;
+    std::vector<Positions> ranked_;
+    std::vector<double> energies_;
+    std::atomic<std::size_t> next_{0};
+};
+
 // Restarts without end: one draw picks the best so far, a lattice cut around a
 // shifted centre (one draw for the lattice, three for the centre) or a random cluster
 // (when the pick is the best and there is none yet, a random cluster too).

@@ -123,6 +123,50 @@ TEST(SearchStarts, AtTheClosedMackaySizesTheFirstMotifIsTheIcosahedron)
     }
 }
 
+// The tetrahedral packings: seventeen tetrahedra of edge e whose shared faces count
+// once (edge 2: 10 sites a tetrahedron, 56 in all; edge 3: 20 a tetrahedron, 144), and
+// their cuts have exactly n particles, none two closer than the overlap distance, centred
+// on the packing's centre, at sizes across the table: below and at the smallest
+// packing, one past it, LJ98, a packing's whole size and one more, and the table's last.
+TEST(SearchStarts, TetrahedralPackingsCountSharedFacesOnceAndTheirCutsDoNotOverlap)
+{
+    EXPECT_EQ(tetrahedralPackingSize(2), 56);
+    EXPECT_EQ(tetrahedralPackingSize(3), 144);
+    for (int n : {13, 56, 57, 98, 144, 145, 400, 1612})
+        for (int variant : {0, 1}) {
+            const Positions p = tetrahedralCluster(n, variant);
+            const std::vector<double>& x = p.values();
+            ASSERT_EQ(x.size(), 3u * static_cast<std::size_t>(n)) << n;
+            double closest = 1e300, centroid[3] = {0, 0, 0};
+            for (std::size_t i = 0; i < x.size(); i += 3) {
+                for (int d = 0; d < 3; ++d) centroid[d] += x[i + d] / n;
+                for (std::size_t j = i + 3; j < x.size(); j += 3) closest = std::min(closest, squaredDistance(&x[i], &x[j]));
+            }
+            EXPECT_GE(std::sqrt(closest), 0.8) << "N " << n << ", variant " << variant;
+            // A cut of whole levels about the centre is centred itself; the part level
+            // filled by energy moves the centroid off it by less than a bond.
+            const double zero[3] = {0, 0, 0};
+            EXPECT_LT(squaredDistance(centroid, zero), variant == 0 && (n == 56 || n == 144) ? 1e-20 : 1.0) << n << ", variant " << variant;
+        }
+}
+
+// LJ98's structure, the Leary tetrahedron, is the first tetrahedral start the search
+// gives at 98: relaxed, its known energy, 0.0224 below the icosahedral minimum the
+// lattice cuts lead to.
+TEST(SearchStarts, TheFirstTetrahedralStartOf98RelaxesToTheLearyTetrahedron)
+{
+    TetrahedralStarts starts(98);
+    SearchRandom random(1);
+    Positions first;
+    ASSERT_TRUE(starts.next(random, first));
+    EXPECT_NEAR(relax(first, 1e-5).energy, -543.665361, 1e-6);
+    const std::vector<double>& e = starts.rankedEnergies();
+    for (std::size_t k = 1; k < e.size(); ++k) EXPECT_GT(e[k], e[k - 1]);
+    Positions x;
+    for (std::size_t k = 1; k < e.size(); ++k) EXPECT_TRUE(starts.next(random, x)) << k;
+    EXPECT_FALSE(starts.next(random, x));
+}
+
 TEST(SearchStarts, BestGrowthSiteRefillsTheGapOfAnIcosahedron)
 {
     const double centre[3] = {0, 0, 0};

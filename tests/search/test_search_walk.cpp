@@ -327,6 +327,41 @@ TEST(SearchStarts, EveryStartIsNamedByTheKindThatGaveIt)
     EXPECT_STREQ(random.name(), "start:random");
 }
 
+// The full search's starts from an empty table: the lattice cuts, then from 57
+// particles on the tetrahedral packings (at 98 the first quenches to the Leary
+// tetrahedron, which no lattice cut reaches), then restarts; at 56 the restarts follow
+// the cuts at once, as before.
+TEST(SearchStarts, TheFullSearchTriesTheTetrahedralPackingsAfterTheLatticeCutsFrom57On)
+{
+    for (int n : {56, 57, 98}) {
+        BestStore best(nullptr);
+        WalkAssembly a = fullSearch(n, 0.8, 0.4, {}, best);
+        SearchRandom random(3);
+        LaneQuench quench;
+        double lowestCut = 0.0;
+        for (int k = 0; k < LatticeStarts::kCount; ++k) {
+            Positions x;
+            const char* origin = "";
+            ASSERT_TRUE(a.starts->nextNamed(random, x, &origin));
+            EXPECT_STREQ(origin, "start:lattice") << n;
+            lowestCut = std::min(lowestCut, quench.relaxStart(x));
+        }
+        Positions x;
+        const char* origin = "";
+        ASSERT_TRUE(a.starts->nextNamed(random, x, &origin));
+        if (n == 56) {
+            EXPECT_STRNE(origin, "start:tetrahedral");
+            continue;
+        }
+        EXPECT_STREQ(origin, "start:tetrahedral") << n;
+        EXPECT_EQ(x.values().size(), 3u * static_cast<std::size_t>(n));
+        if (n == 98) {
+            EXPECT_NEAR(quench.relaxStart(x), -543.665361, 1e-6);
+            EXPECT_GT(lowestCut, -543.665361 + 0.02);
+        }
+    }
+}
+
 TEST(SearchStarts, EachRecordGoesToExactlyOneOfManyWalkers)
 {
     std::vector<Positions> given;
