@@ -5,6 +5,10 @@
 #include "cluster/Cluster.h"
 #include "cluster/Energy.h"
 
+using cluster::Cluster;
+using cluster::clusterEnergy;
+using cluster::clusterMaxGradientNorm;
+
 namespace analysis {
 
 // The energy and gradient norm in the viewer's pair orders (also above the viewer's size

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
@@ -23,6 +23,6 @@ struct ClusterInfo {
 };
 
 // The figures of c, loaded and analysed as the viewer loads a file.
-ClusterInfo describeCluster(Cluster& c);
+ClusterInfo describeCluster(cluster::Cluster& c);
 
 }  // namespace analysis

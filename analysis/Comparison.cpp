@@ -10,6 +10,8 @@
 #include "analysis/Switches.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 // Greedy in index order: each particle of `other` takes the first free particle of this

@@ -2,11 +2,11 @@
 // Particle-by-particle comparison of two clusters that switches the matched pairs off
 // (analysis/Comparison.cpp).
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
-void ComparaApaga(Cluster& c, Cluster& other, int& unpairedTotal, double& largestNearest,
+void ComparaApaga(cluster::Cluster& c, cluster::Cluster& other, int& unpairedTotal, double& largestNearest,
                   double tolerance);
 
 }  // namespace analysis

@@ -11,6 +11,8 @@
 #include "analysis/Geometry.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "analysis/PairDistance.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 namespace {

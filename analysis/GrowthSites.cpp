@@ -12,6 +12,8 @@
 #include "analysis/SitePattern.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 using common::Array;

@@ -9,6 +9,9 @@
 #include "analysis/Shells.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+using cluster::kPairwiseLoadFrom;
+
 namespace analysis {
 
 void analyseOnLoad(Cluster& c)

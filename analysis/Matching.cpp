@@ -10,6 +10,8 @@
 #include "analysis/CellGrid.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 namespace {

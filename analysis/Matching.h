@@ -11,13 +11,13 @@
 
 #include "common/Positions.h"
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
 // Matches the M points onto the sites of this lattice cluster, with the site search
 // chosen by its size.
-void MatchGeoPoliedro(Cluster& c, Point3* points, int M, int* matchedIndex, int& success);
+void MatchGeoPoliedro(cluster::Cluster& c, Point3* points, int M, int* matchedIndex, int& success);
 
 namespace matching {
 
@@ -25,7 +25,7 @@ enum class SiteSearch { Direct, Grid };
 
 // MatchGeoPoliedro with the chosen site search (it picks the grid for all but
 // small lattices).
-void matchGeoPoliedro(Cluster& lattice, Point3* points, int M, int* matchedIndex,
+void matchGeoPoliedro(cluster::Cluster& lattice, Point3* points, int M, int* matchedIndex,
                       int& success, SiteSearch search);
 
 }  // namespace matching

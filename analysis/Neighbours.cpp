@@ -17,6 +17,9 @@
 #include "analysis/PairDistance.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+using cluster::kNoClassesFrom;
+
 namespace analysis {
 
 namespace {

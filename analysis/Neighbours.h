@@ -6,7 +6,7 @@
 
 #include "common/Array.h"
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
@@ -18,13 +18,13 @@ struct ShellData {
     int finalShell = 0;
 };
 
-void buildNeighbours(Cluster& c);
-void buildNeighboursPairwise(Cluster& c);
-void buildNeighboursInWindow(Cluster& c, double low, double high);
-void countClasses(Cluster& c);
-int structureType(Cluster& c);
-std::string structureLabel(Cluster& c);
-void adoptShellData(Cluster& c, ShellData d);
-ShellData shellData(const Cluster& c);     // copies for another cluster's adoptShellData
+void buildNeighbours(cluster::Cluster& c);
+void buildNeighboursPairwise(cluster::Cluster& c);
+void buildNeighboursInWindow(cluster::Cluster& c, double low, double high);
+void countClasses(cluster::Cluster& c);
+int structureType(cluster::Cluster& c);
+std::string structureLabel(cluster::Cluster& c);
+void adoptShellData(cluster::Cluster& c, ShellData d);
+ShellData shellData(const cluster::Cluster& c);  // copies for another cluster's adoptShellData
 
 }  // namespace analysis

@@ -8,6 +8,8 @@
 #include "analysis/Neighbours.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 void prepareNeighbourArrays(Cluster& c)

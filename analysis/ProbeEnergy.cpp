@@ -4,6 +4,8 @@
 
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 // Sum over the switched-on particles (onFlag 1) in index order; 0 for a cluster with

@@ -13,12 +13,12 @@
 #include "common/PairTerm.h"
 #include "common/Positions.h"
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
 // Probe energy at (x, y, z): the direct sum (analysis/ProbeEnergy.cpp).
-double probeEnergy(const Cluster& c, double x, double y, double z);
+double probeEnergy(const cluster::Cluster& c, double x, double y, double z);
 
 namespace probe {
 
@@ -38,7 +38,7 @@ struct OnParticles {
     int count() const { return static_cast<int>(x.size()); }
 };
 
-OnParticles gatherSwitchedOn(const Cluster& cluster);
+OnParticles gatherSwitchedOn(const cluster::Cluster& cluster);
 // Every particle of x, in index order.
 OnParticles gatherAll(const Positions& x);
 

@@ -9,6 +9,8 @@
 #include "analysis/SitePattern.h"
 #include "analysis/Visibility.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 std::vector<ShellSample> shellSampleSet(const Cluster& c, float rLow, float rHigh, int nR,

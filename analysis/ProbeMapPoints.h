@@ -19,12 +19,12 @@ struct ShellSample {
 
 // The shell sample set S(rLow, rHigh, nR, nLayers, nRing) in its order, without the
 // points that fail the cluster's half-space filter.
-std::vector<ShellSample> shellSampleSet(const Cluster& c, float rLow, float rHigh, int nR,
+std::vector<ShellSample> shellSampleSet(const cluster::Cluster& c, float rLow, float rHigh, int nR,
                                         int nLayers, int nRing);
 
 // The grid points of the energy grid in sweep order (z outermost, x innermost), without
 // the points that fail the cluster's half-space filter.
-Positions energyGridPoints(const Cluster& c, float half, int nx, int ny, int nz);
+Positions energyGridPoints(const cluster::Cluster& c, float half, int nx, int ny, int nz);
 
 // The site map's points: the site pattern S(R0, 6, 28), S(R0 + 0.3, 8, 36) and
 // S(R0 + 0.6, 10, 44), in this order.
@@ -54,7 +54,7 @@ struct EnergyRange {
 EnergyRange finiteEnergyRange(const std::vector<double>& energies);
 
 // Probe energies of the points, in their order (probeEnergy for each).
-std::vector<double> probeEnergies(const Cluster& c, const Positions& points);
+std::vector<double> probeEnergies(const cluster::Cluster& c, const Positions& points);
 
 // ---- memo of probe energies ------------------------------------------------------------
 // The maps are drawn every frame, but their energies change only with the positions or
@@ -71,7 +71,7 @@ struct ProbeMapKey {
     std::vector<double> settings;
     bool operator==(const ProbeMapKey& o) const;
 };
-ProbeMapKey probeMapKey(const Cluster& c, std::vector<double> settings);
+ProbeMapKey probeMapKey(const cluster::Cluster& c, std::vector<double> settings);
 
 template <class Samples>
 struct ProbeMapMemo {
@@ -97,10 +97,10 @@ ProbeMapMemo<std::vector<ShellSample>>& shellSampleMemo();
 // The shell sample set of the cluster with its probe energies, from the memo when the
 // cluster and the arguments are unchanged.
 const ProbeMapMemo<std::vector<ShellSample>>& shellSamplesWithEnergies(
-    const Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing);
+    const cluster::Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing);
 
 // The probe-energy range of the shell maps: the lowest and highest finite energy of the
 // shell sample set into pot_MIN_energy and potMaxEnergy, nothing drawn.
-void sampleShellEnergyRange(Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing);
+void sampleShellEnergyRange(cluster::Cluster& c, float rLow, float rHigh, int nR, int nLayers, int nRing);
 
 }  // namespace analysis

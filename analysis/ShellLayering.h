@@ -6,11 +6,11 @@
 
 #include "common/Array.h"
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
-int growShellsFromCore(Cluster& c, common::Array<int>& visited);
+int growShellsFromCore(cluster::Cluster& c, common::Array<int>& visited);
 
 // A scratch array over [0..N], all 0.
 common::Array<int> freshVisited(int particleCount);

@@ -15,6 +15,8 @@
 #include "analysis/ShellLayering.h"
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 using common::Array;

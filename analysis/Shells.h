@@ -2,17 +2,17 @@
 // The shell builders (analysis/Shells.cpp): each gives every particle its shell number
 // from a core chosen its own way, and the stored centre that one of them starts from.
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
-void shellsBySphere(Cluster& c);
-void shellsBySphereQuiet(Cluster& c);
-void shellsFromStructuralCentre(Cluster& c);
-void shellsFromLatticeCore(Cluster& c);
-void shellsFromOnCentroid(Cluster& c);
-void radialShells(Cluster& c);
-void shellsFromCentre(Cluster& c, int i);
-void toggleCentre(Cluster& c, int i);
+void shellsBySphere(cluster::Cluster& c);
+void shellsBySphereQuiet(cluster::Cluster& c);
+void shellsFromStructuralCentre(cluster::Cluster& c);
+void shellsFromLatticeCore(cluster::Cluster& c);
+void shellsFromOnCentroid(cluster::Cluster& c);
+void radialShells(cluster::Cluster& c);
+void shellsFromCentre(cluster::Cluster& c, int i);
+void toggleCentre(cluster::Cluster& c, int i);
 
 }  // namespace analysis

@@ -13,6 +13,8 @@
 #include "cluster/Cluster.h"
 #include "platform/Platform.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 namespace {

@@ -3,16 +3,16 @@
 
 #include <string>
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
-void setOn(Cluster& c, int i, int v);
-void setAllOn(Cluster& c);
-void readOffList(Cluster& c, const std::string& name);
+void setOn(cluster::Cluster& c, int i, int v);
+void setAllOn(cluster::Cluster& c);
+void readOffList(cluster::Cluster& c, const std::string& name);
 // readOffList for a viewer that goes on: a list that is not a regular file or cannot
 // be read gives false and leaves the switch state as it was.
-bool tryReadOffList(Cluster& c, const std::string& name);
-int writeSwitchLists(Cluster& c, int count);
+bool tryReadOffList(cluster::Cluster& c, const std::string& name);
+int writeSwitchLists(cluster::Cluster& c, int count);
 
 }  // namespace analysis

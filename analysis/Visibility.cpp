@@ -4,6 +4,8 @@
 
 #include "cluster/Cluster.h"
 
+using cluster::Cluster;
+
 namespace analysis {
 
 // Shell number 99 marks a particle without a shell; it is always visible.

@@ -4,11 +4,11 @@
 
 #include "common/Positions.h"
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace analysis {
 
-int inShellRange(const Cluster& c, int i);
-int passesClip(const Cluster& c, const Point3& p);
+int inShellRange(const cluster::Cluster& c, int i);
+int passesClip(const cluster::Cluster& c, const Point3& p);
 
 }  // namespace analysis

@@ -17,6 +17,10 @@
 #include "common/Fatal.h"
 #include "platform/Platform.h"
 
+using common::FatalIf;
+
+namespace cluster {
+
 namespace {
 
 // Problems listed one by one at start-up; the rest are only counted.
@@ -217,3 +221,5 @@ bool tryEscribirTabla(const std::string& name, const double* table, int count, s
     if (why) *why = reason;
     return false;
 }
+
+}  // namespace cluster

@@ -7,6 +7,8 @@
 
 #include "cluster/Limits.h"   // kBestEnergyCount
 
+namespace cluster {
+
 // A line of the table file that gave no entry: its text could not be read as a size and
 // an energy, it names a size outside the table, or it repeats a size already read.
 struct TableLineProblem {
@@ -57,3 +59,5 @@ void EscribirTabla(const std::string& name, const double* table, int count);
 // the caller's to refuse first.) Recording a new best goes through the record service,
 // records/RecordService.h.
 bool tryEscribirTabla(const std::string& name, const double* table, int count, std::string* why);
+
+}  // namespace cluster

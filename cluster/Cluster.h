@@ -29,6 +29,8 @@
 #include "common/Array.h"
 #include "common/Positions.h"
 
+namespace cluster {
+
 // One trailer line of a cluster file as the reader keeps it (cluster/ClusterFile.cpp):
 // at most 71 characters, a longer line continuing in the next call, the line end
 // consumed and a carriage return before it dropped.
@@ -76,9 +78,9 @@ class Cluster {
 public:
     // ---- the cluster's data, in the order of the cluster file's description ------
     double bestSiteEnergy = 99999.99;   // lowest probe energy of the growth-site search
-    Array<int> capa;                    // [0..N] shell number, 99 = no shell
-    Array<int> neighbourCount;          // [1..N] by particle number
-    Array<Array<int>> neighbours;       // [1..N] x [1..12], 1-based particle numbers
+    common::Array<int> capa;            // [0..N] shell number, 99 = no shell
+    common::Array<int> neighbourCount;  // [1..N] by particle number
+    common::Array<common::Array<int>> neighbours;  // [1..N] x [1..12], 1-based particle numbers
     Positions positions;                // N particles, index 0..N-1
     std::vector<Point3> gradient;       // per-particle gradient; empty = none yet
     int particleCount = 0;              // N
@@ -86,11 +88,11 @@ public:
     int rangeParameterInt = 0;          // rangeParameter truncated toward zero
     int headerFlag = 0;                 // header's third value
     std::optional<std::string> textLines[5];  // trailer lines (up to 71 characters)
-    Array<int> commonNeighbours;        // [1..12] scratch of the 24-bond test
-    Array<int> commonBonds;             // [1..4] scratch of the 24-bond test
-    Array<int> classCount;              // [0..6]
-    Array<int> onFlag;                  // [0..N] 1 on, 0 off, -1 excluded
-    Array<int> particleClass;           // [1..N] class code 0..6
+    common::Array<int> commonNeighbours;  // [1..12] scratch of the 24-bond test
+    common::Array<int> commonBonds;     // [1..4] scratch of the 24-bond test
+    common::Array<int> classCount;      // [0..6]
+    common::Array<int> onFlag;          // [0..N] 1 on, 0 off, -1 excluded
+    common::Array<int> particleClass;   // [1..N] class code 0..6
     double boundingRadius = 0.0;
     double bondMax = 1.2;
     double bondMin = 0.8;
@@ -101,7 +103,7 @@ public:
     int initialWireMode = 1;
     int onCount = 0;
     double rangeParameter = 0.0;
-    Array<float> eyeX, eyeY, eyeZ;      // [0..N] eye position at the last draw
+    common::Array<float> eyeX, eyeY, eyeZ;  // [0..N] eye position at the last draw
     int neighboursBuilt = 0;
     int hasCentre = 0;
     int showSites = 0;
@@ -187,3 +189,5 @@ private:
     static std::string readMessage(const std::string& name, ReadFault fault, int where,
                                    std::istream& in);
 };
+
+}  // namespace cluster

@@ -21,7 +21,13 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/Fatal.h"
 #include "platform/Platform.h"
+
+using common::FatalIf;
+using common::FatalIfIndex;
+
+namespace cluster {
 
 namespace {
 
@@ -486,3 +492,5 @@ std::string readTrailerLine(std::istream& in)
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
+
+}  // namespace cluster

@@ -13,6 +13,12 @@
 #include "cluster/Cluster.h"
 #include "common/PairTerm.h"
 
+using common::Array;
+using common::ljPairEnergy;
+using common::ljViewerPairSlope;
+
+namespace cluster {
+
 namespace {
 
 // Pairs closer than 0.1 are reported, but still evaluated.
@@ -148,3 +154,5 @@ double clusterMaxGradientNorm(const Positions& positions)
                             g[static_cast<std::size_t>(j)], g[static_cast<std::size_t>(k)]);
     return scaleAndLargestNorm(g.data(), n);
 }
+
+}  // namespace cluster

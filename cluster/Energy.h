@@ -9,6 +9,8 @@
 
 #include "common/Positions.h"
 
+namespace cluster {
+
 // Energy of all pairs, i ascending, j ascending.
 double clusterEnergy(const Positions& positions);
 
@@ -19,3 +21,5 @@ double clusterEnergy(const std::vector<double>& coordinates);
 // Largest per-particle gradient norm: outer j ascending, inner k descending, the factor
 // 12 applied at the end.
 double clusterMaxGradientNorm(const Positions& positions);
+
+}  // namespace cluster

@@ -2,6 +2,8 @@
 // The size limits of the system in one place: from which particle count on a cluster
 // loses which part of its treatment. Every layer from the cluster up uses these names.
 
+namespace cluster {
+
 // The best-energy table holds particle counts 0..kBestEnergyCount - 1 (0..1612); larger
 // clusters have no table entry and are not optimised through it.
 constexpr int kBestEnergyCount = 1613;
@@ -25,3 +27,5 @@ constexpr int kBondsMaxCount = 7122;
 // radial shells instead of the full classification, whose cost grows with the square of
 // the size.
 constexpr int kPairwiseLoadFrom = 10000;
+
+}  // namespace cluster

@@ -128,7 +128,3 @@ private:
 };
 
 }  // namespace common
-
-// cluster/ still names these without the namespace, until it takes a namespace of its
-// own.
-using common::Array;

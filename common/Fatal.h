@@ -14,8 +14,3 @@ void FatalIf(bool condition, const std::string& text, const std::string& detail)
 void FatalIfIndex(bool condition, const char* text, int index, const char* text2, int up, int low);
 
 }  // namespace common
-
-// cluster/ still names these without the namespace, until it takes a namespace of its
-// own.
-using common::FatalIf;
-using common::FatalIfIndex;

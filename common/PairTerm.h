@@ -84,11 +84,6 @@ PAIR_TERM_INLINE double ljViewerPairSlope(double r2)
 
 }  // namespace common
 
-// cluster/ still names these without the namespace, until it takes a namespace of its
-// own.
-using common::ljPairEnergy;
-using common::ljViewerPairSlope;
-
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

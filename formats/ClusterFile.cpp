@@ -17,6 +17,8 @@
 #include "cluster/Cluster.h"   // readTrailerLine, the viewer's trailer lines
 #include "formats/Formats.h"   // kMaxParticles
 
+using cluster::readTrailerLine;
+
 namespace formats {
 
 namespace {

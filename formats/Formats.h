@@ -13,7 +13,7 @@
 #include "common/Positions.h"
 #include "formats/Units.h"
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace formats {
 
@@ -109,7 +109,7 @@ std::string coordinateListText(const Positions& positions, const Units& units);
 // (Files are written through platform::writeFileAtomically, platform/Platform.h.)
 
 // A Cluster read from cluster-file text in memory, as the viewer reads a file.
-std::unique_ptr<Cluster> clusterFromText(const std::string& text, const std::string& name);
+std::unique_ptr<cluster::Cluster> clusterFromText(const std::string& text, const std::string& name);
 
 // ---- opening files in the viewer ----------------------------------------------------------
 // Whether the file at path is an XYZ file (by extension or content) or a coordinate list
@@ -120,7 +120,7 @@ bool isXyzOrList(const std::string& path);
 // The cluster of an XYZ file (its last frame) or a coordinate list, in sigma units, as a
 // Cluster read through the viewer's reader from the viewer's layout; nothing, with *why
 // holding one line, for a bad file.
-std::unique_ptr<Cluster> readXyzOrListCluster(const std::string& path, std::string* why);
+std::unique_ptr<cluster::Cluster> readXyzOrListCluster(const std::string& path, std::string* why);
 
 // Every frame of an XYZ file (a coordinate list has one) as positions in our unit, in
 // file order, read as readXyzOrListCluster reads the file; false, with *why holding one
@@ -137,7 +137,7 @@ bool holdsMinimaLowestFirst(const Structure& s);
 
 // The Cluster of one frame's positions, read through the viewer's reader from the
 // viewer's layout; for the last frame it is the cluster readXyzOrListCluster gives.
-std::unique_ptr<Cluster> clusterOfFrame(const Positions& positions, const std::string& name);
+std::unique_ptr<cluster::Cluster> clusterOfFrame(const Positions& positions, const std::string& name);
 
 // The checks the cluster-file reader leaves out, for a program that must refuse a damaged
 // file instead of reading what it can from it (or ending the process): a header of three
@@ -154,6 +154,6 @@ bool opensAsXyzOrList(const std::string& name);
 // coordinate list through readXyzOrListCluster, any other file through the cluster-file
 // reader. Nothing, with *why holding one line that names the file and the reason, when
 // the file cannot be loaded.
-std::unique_ptr<Cluster> loadClusterFile(const std::string& name, std::string* why);
+std::unique_ptr<cluster::Cluster> loadClusterFile(const std::string& name, std::string* why);
 
 }  // namespace formats

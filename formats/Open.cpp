@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 
 using analysis::tryLoadCluster;
+using cluster::Cluster;
 
 namespace formats {
 

@@ -11,6 +11,8 @@
 #include "formats/TextFiles.h"
 #include "platform/Platform.h"
 
+using cluster::kBestEnergyCount;
+
 namespace formats {
 
 namespace {

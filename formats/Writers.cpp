@@ -16,6 +16,8 @@
 #include "platform/Platform.h"
 
 using analysis::loadCluster;
+using cluster::Cluster;
+using cluster::layoutClusterFile;
 
 namespace formats {
 

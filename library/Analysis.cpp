@@ -22,7 +22,7 @@ namespace clusterlab {
 
 namespace {
 
-std::unique_ptr<::Cluster> loaded(const clusterlab::Cluster& c)
+std::unique_ptr<cluster::Cluster> loaded(const clusterlab::Cluster& c)
 {
     detail::requireParticles(c);
     return formats::clusterFromText(c.clusterFileText(), c.name.empty() ? std::string("cluster") : c.name);
@@ -32,7 +32,7 @@ std::unique_ptr<::Cluster> loaded(const clusterlab::Cluster& c)
 
 Analysis analyse(const clusterlab::Cluster& c)
 {
-    std::unique_ptr<::Cluster> cl = loaded(c);
+    std::unique_ptr<cluster::Cluster> cl = loaded(c);
     const ClusterInfo info = describeCluster(*cl);
     Analysis a;
     a.n = info.n;
@@ -66,14 +66,14 @@ GrowthSite bestGrowthSite(const clusterlab::Cluster& c)
 
 double growthSiteProbeEnergy(const clusterlab::Cluster& c)
 {
-    std::unique_ptr<::Cluster> cl = loaded(c);
+    std::unique_ptr<cluster::Cluster> cl = loaded(c);
     searchGrowthSites(*cl);
     return cl->bestSiteEnergy;
 }
 
 Comparison compare(const clusterlab::Cluster& a, const clusterlab::Cluster& b, double tolerance)
 {
-    std::unique_ptr<::Cluster> ca = loaded(a), cb = loaded(b);
+    std::unique_ptr<cluster::Cluster> ca = loaded(a), cb = loaded(b);
     Comparison r;
     ComparaApaga(*ca, *cb, r.unpaired, r.largestNearest, tolerance);
     // Afterwards exactly the unpaired particles of both are on.

@@ -11,6 +11,8 @@
 #include "numerics/LjSweeps.h"
 #include "search/ParticleEnergies.h"
 
+using cluster::clusterEnergy;
+using cluster::clusterMaxGradientNorm;
 using numerics::LjCutoffObjective;
 using numerics::LjEnergyGradientScratch;
 using numerics::LjFastEnergyGradient;

@@ -8,6 +8,8 @@
 #include "library/Internal.h"
 #include "platform/Platform.h"
 
+using cluster::clusterEnergy;
+
 namespace clusterlab {
 
 Positions::Positions(std::vector<double> xyz) : xyz_(std::move(xyz))

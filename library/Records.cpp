@@ -17,6 +17,8 @@
 #include "records/RecordService.h"
 #include "report/Overview.h"
 
+using cluster::kBestEnergyCount;
+
 namespace clusterlab {
 
 namespace {
@@ -114,7 +116,7 @@ RecordResult Table::record(const Cluster& c) const
     const std::string name = c.name.empty() ? std::string("cluster") : c.name;
     detail::requireParticles(c);
     // The energy judged and written is the viewer's, of the cluster as the viewer loads it.
-    std::unique_ptr<::Cluster> cl = formats::clusterFromText(c.clusterFileText(), name);
+    std::unique_ptr<cluster::Cluster> cl = formats::clusterFromText(c.clusterFileText(), name);
     const int n = cl->particleCount;
     if (n <= 0 || n >= kBestEnergyCount)
         throw Error(name + ": " + std::to_string(n) + " particles, outside the table's sizes 1.." +

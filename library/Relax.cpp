@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/WorkFolder.h"
 
+using cluster::clusterEnergy;
 using minimizer::convergeKelvixText;
 using minimizer::ConvergeOutcome;
 using minimizer::KelvixRun;

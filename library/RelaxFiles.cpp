@@ -38,6 +38,8 @@
 #include "platform/WorkFolder.h"
 #include "records/RecordService.h"
 
+using cluster::clusterEnergy;
+using cluster::kBestEnergyCount;
 using minimizer::ConvergeOutcome;
 using minimizer::KelvixRun;
 using minimizer::kKelvixCapacity;
@@ -193,7 +195,7 @@ void recordBest(const Settings& st, Job* job)
 {
     if (job->resultText.empty() || job->n >= kBestEnergyCount) return;
     std::lock_guard<std::mutex> guard(tableMutex);   // one record of this program at a time
-    std::unique_ptr<::Cluster> c = formats::clusterFromText(job->resultText, job->path);
+    std::unique_ptr<cluster::Cluster> c = formats::clusterFromText(job->resultText, job->path);
     const int n = c->particleCount;
     if (n <= 0 || n >= kBestEnergyCount) return;
     records::RecordOptions options;

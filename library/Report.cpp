@@ -12,6 +12,8 @@
 #include "report/Figure.h"
 #include "report/Overview.h"
 
+using cluster::kBestEnergyCount;
+
 namespace clusterlab {
 
 static_assert(kSmallestFigureSide == report::kSmallestSide && kLargestFigureSide == report::kLargestSide,

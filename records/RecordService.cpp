@@ -33,6 +33,13 @@
 #include "platform/Platform.h"
 #include "records/TableUpdate.h"
 
+using cluster::bestEnergyTableText;
+using cluster::Cluster;
+using cluster::clusterEnergy;
+using cluster::kBestEnergyCount;
+using cluster::layoutClusterFile;
+using cluster::tryLeerTabla;
+
 namespace records {
 
 namespace {

@@ -21,7 +21,7 @@
 #include "common/Positions.h"
 #include "platform/FolderLock.h"
 
-class Cluster;
+namespace cluster { class Cluster; }
 
 namespace records {
 
@@ -57,7 +57,7 @@ struct Candidate {
 // The candidate of a cluster as the viewer holds it: every particle, its header values
 // and the first four trailer lines it read (key u, the matching workflows and relax
 // --table offer the cluster kelvix wrote).
-Candidate candidateOf(const Cluster& c);
+Candidate candidateOf(const cluster::Cluster& c);
 
 struct RecordOutcome {
     enum class Kind { Recorded, Kept, Failed };

@@ -12,6 +12,11 @@
 #include "platform/FolderLock.h"
 #include "platform/Platform.h"
 
+using cluster::kBestEnergyCount;
+using cluster::TableReadReport;
+using cluster::tryEscribirTabla;
+using cluster::tryLeerTabla;
+
 namespace records {
 
 namespace {

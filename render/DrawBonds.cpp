@@ -12,6 +12,10 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using cluster::Cluster;
+using cluster::kBondsMaxCount;
+using cluster::kLargeDrawingFrom;
+
 namespace render {
 
 using analysis::inShellRange;

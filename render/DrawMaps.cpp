@@ -12,6 +12,8 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using cluster::Cluster;
+
 namespace render {
 
 using analysis::energyGridPoints;

@@ -17,6 +17,9 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using cluster::Cluster;
+using cluster::kLargeDrawingFrom;
+
 namespace render {
 
 using analysis::inShellRange;

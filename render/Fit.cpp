@@ -10,6 +10,8 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+using cluster::Cluster;
+
 namespace render {
 
 using view::ViewState;

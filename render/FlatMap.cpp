@@ -7,6 +7,9 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+using cluster::Cluster;
+using cluster::kLargeDrawingFrom;
+
 namespace render {
 
 using view::ParticleColours;

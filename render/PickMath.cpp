@@ -5,6 +5,8 @@
 #include "analysis/Visibility.h"
 #include "render/Camera.h"
 
+using cluster::Cluster;
+
 namespace render {
 
 using analysis::inShellRange;

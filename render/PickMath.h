@@ -25,6 +25,6 @@ std::function<PickMatrices()>& pickMatricesSource();
 
 // Index of the first particle (in index order, within the shell range) whose recorded
 // eye position lies within 2 eye units of the pointer ray at (x, y); -1 for none.
-int hitTest(const Cluster& c, int x, int y, const PickMatrices& m);
+int hitTest(const cluster::Cluster& c, int x, int y, const PickMatrices& m);
 
 }  // namespace render

@@ -8,6 +8,8 @@
 #include "render/SceneDraw.h"
 #include "render/Shapes.h"
 
+using cluster::Cluster;
+
 namespace render {
 
 using view::ViewState;

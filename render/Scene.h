@@ -24,7 +24,7 @@ const float* classColour(int particleClass);
 // The colour a frame gives particle i (0-based): by shell as the window draws it (the
 // shell-1 colour for all when uniformColour is 1, one blue for a cluster of
 // kLargeDrawingFrom particles or more), by its class, or the one colour of colours.
-void particleColour(const Cluster& c, int i, int uniformColour, const view::ParticleColours& colours, float out[3]);
+void particleColour(const cluster::Cluster& c, int i, int uniformColour, const view::ParticleColours& colours, float out[3]);
 
 // The size of the shape the frame draws for a particle in display mode 0..2, in eye units:
 // the radius of its sphere, or for the cubes of a large cluster half the cube's edge; 0

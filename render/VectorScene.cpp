@@ -11,6 +11,10 @@
 #include "render/FlatMapRadius.h"
 #include "render/Scene.h"
 
+using cluster::Cluster;
+using cluster::kBondsMaxCount;
+using cluster::kLargeDrawingFrom;
+
 namespace render {
 
 using analysis::inShellRange;

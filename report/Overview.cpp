@@ -24,6 +24,11 @@
 #include "report/Figure.h"
 #include "records/RecordService.h"
 
+using cluster::Cluster;
+using cluster::kBestEnergyCount;
+using cluster::TableLineProblem;
+using cluster::TableReadReport;
+using cluster::tryLeerTabla;
 using numerics::LjFastEnergyGradient;
 using numerics::LjFastScratch;
 

@@ -29,7 +29,7 @@ namespace report {
 bool readTable(const std::string& path, std::vector<double>* entries, std::string* damage, std::string* why);
 // The judgement of readTable on a read already made: true when the read is a table,
 // with *damage as above (without the name: "a damaged table, ...").
-bool judgeTableRead(const TableReadReport& report, const std::vector<double>& entries, std::string* damage,
+bool judgeTableRead(const cluster::TableReadReport& report, const std::vector<double>& entries, std::string* damage,
                     std::string* why);
 
 // A reference as a researcher keeps one: a reference list (readReferenceList), or a

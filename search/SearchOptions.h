@@ -16,7 +16,7 @@ namespace search {
 
 // The sizes a search takes.
 constexpr int kMinSize = 2;
-constexpr int kMaxSize = kBestEnergyCount - 1;   // 1612
+constexpr int kMaxSize = cluster::kBestEnergyCount - 1;   // 1612
 
 struct SearchOptions {
     int first = 0, last = 0;          // the sizes searched, first..last

@@ -4,6 +4,7 @@
 
 using analysis::centre;
 using analysis::shellsFromStructuralCentre;
+using cluster::Cluster;
 
 namespace view {
 

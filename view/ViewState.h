@@ -34,8 +34,8 @@ struct ViewState {
     ViewState() { selPoints.SetBounds(3, 0); }
 
     // ---- clusters ------------------------------------------------------------------
-    std::unique_ptr<Cluster> currentCluster;
-    std::unique_ptr<Cluster> overlayCluster;
+    std::unique_ptr<cluster::Cluster> currentCluster;
+    std::unique_ptr<cluster::Cluster> overlayCluster;
     int currentCount = 0;       // N shown by the status report
     int openedCount = 0;        // N of the cluster last opened through the dialog
 
@@ -92,7 +92,7 @@ struct ViewState {
     int vOn = 0;                // "V.On": switched-on count
 
     // ---- best-energy table -------------------------------------------------------------------------
-    std::vector<double> bestEnergy = std::vector<double>(kBestEnergyCount, 0.0);
+    std::vector<double> bestEnergy = std::vector<double>(cluster::kBestEnergyCount, 0.0);
     // The version of TabPot.dat that bestEnergy holds, so that a table another program
     // (a search, another viewer) has rewritten is read again before the next report.
     platform::FileStamp bestEnergyStamp;
@@ -152,6 +152,6 @@ void resetView(ViewState& v);
 // The settings a cluster just opened gives the view (the file-open dialog, a file named
 // at start-up, clustertool render's first frame): its count as the opened one, solid
 // particles, its own wire mode, no energy map, no gradient, no picked centres.
-void applyOpeningSettings(ViewState& v, const Cluster& opened);
+void applyOpeningSettings(ViewState& v, const cluster::Cluster& opened);
 
 }  // namespace view

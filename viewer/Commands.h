@@ -53,12 +53,12 @@ enum class BadFile { report, endProgram };
 // caller that makes the opened cluster the current one passes frames (the view's
 // currentFrames): an opened file then leaves all its frames there when it holds more
 // than one, and nothing otherwise, so the frames of an earlier file are forgotten.
-std::unique_ptr<Cluster> openClusterDialog(view::ViewState& v, BadFile onBad = BadFile::report,
-                                           view::XyzFrames* frames = nullptr);
+std::unique_ptr<cluster::Cluster> openClusterDialog(view::ViewState& v, BadFile onBad = BadFile::report,
+                                                    view::XyzFrames* frames = nullptr);
 
 // Playback's load: a file that does not exist prints "*** File NOT Found *** =>name"
 // (missing, when given, is then set); one that cannot be loaded prints its reason.
-std::unique_ptr<Cluster> loadClusterFile(const std::string& name, bool* missing = nullptr);
+std::unique_ptr<cluster::Cluster> loadClusterFile(const std::string& name, bool* missing = nullptr);
 
 // ---- export ---------------------------------------------------------------------------------------
 // Menu entry "Export XYZ": the switched-on particles of the current cluster to

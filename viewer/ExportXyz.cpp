@@ -8,6 +8,9 @@
 #include "platform/Platform.h"
 #include "viewer/Commands.h"
 
+using cluster::Cluster;
+using cluster::clusterEnergy;
+
 namespace viewer {
 
 using view::ViewState;

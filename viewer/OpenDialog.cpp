@@ -9,6 +9,8 @@
 #include "formats/Formats.h"
 #include "platform/Platform.h"
 
+using cluster::Cluster;
+
 namespace viewer {
 
 using analysis::analyseOnLoad;

@@ -19,6 +19,8 @@
 #include "view/HookCalls.h"
 #include "viewer/ProbeSphere.h"
 
+using cluster::Cluster;
+
 namespace viewer {
 
 using render::hitTest;

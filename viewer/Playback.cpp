@@ -20,6 +20,8 @@
 #include "view/HookCalls.h"
 #include "viewer/Commands.h"
 
+using cluster::Cluster;
+
 namespace viewer {
 
 using analysis::tryReadOffList;

@@ -12,6 +12,8 @@
 #include "viewer/EditCommands.h"
 #include "view/HookCalls.h"
 
+using cluster::Cluster;
+
 namespace viewer {
 
 using render::fitToWindow;

@@ -7,6 +7,9 @@
 #include "analysis/Switches.h"
 #include "view/HookCalls.h"
 
+using cluster::Cluster;
+using cluster::kBestEnergyCount;
+
 namespace viewer {
 
 using analysis::setAllOn;

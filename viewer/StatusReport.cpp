@@ -5,6 +5,8 @@
 #include "viewer/Commands.h"
 #include "workflows/FolderRecords.h"
 
+using cluster::Cluster;
+
 namespace viewer {
 
 using analysis::structureType;

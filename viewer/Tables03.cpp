@@ -18,6 +18,9 @@
 #include "view/HookCalls.h"
 #include "viewer/Playback.h"
 
+using cluster::Cluster;
+using cluster::ClusterWriteRequest;
+
 namespace viewer {
 
 using analysis::adoptShellData;

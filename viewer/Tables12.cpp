@@ -17,6 +17,10 @@
 #include "viewer/EditCommands.h"
 #include "workflows/Workflows.h"
 
+using cluster::Cluster;
+using cluster::ClusterWriteRequest;
+using cluster::kBestEnergyCount;
+
 namespace viewer {
 
 using analysis::buildNeighbours;

@@ -21,6 +21,11 @@
 #include "viewer/GlutWiring.h"
 #include "view/ViewState.h"
 
+using cluster::Cluster;
+using cluster::describeTableProblems;
+using cluster::kBestEnergyCount;
+using cluster::LeerTabla;
+using cluster::TableReadReport;
 using viewer::BadFile;
 using viewer::buildMenus;
 using viewer::CommandLine;

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+using cluster::Cluster;
+using cluster::kBestEnergyCount;
+using cluster::tryLeerTabla;
 using view::ViewState;
 
 namespace workflows {

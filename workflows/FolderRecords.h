@@ -27,7 +27,7 @@ bool lockFolderForRoundTrip(platform::FolderLock& lock);
 // there, so it is not said again as another program's. A failure and the note about a
 // table kept aside are printed here, one line each; announcing a recorded result is the
 // caller's.
-records::RecordOutcome recordInTable(view::ViewState& v, const platform::FolderLock& lock, const Cluster& c);
+records::RecordOutcome recordInTable(view::ViewState& v, const platform::FolderLock& lock, const cluster::Cluster& c);
 
 // v.bestEnergy from TabPot.dat (all kBestEnergyCount entries). When the table cannot be
 // opened (removed, or a link that points nowhere, while the viewer runs) v.bestEnergy

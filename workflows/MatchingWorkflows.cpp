@@ -22,6 +22,9 @@
 using analysis::ComparaApaga;
 using analysis::MatchGeoPoliedro;
 using analysis::writeSwitchLists;
+using cluster::Cluster;
+using cluster::ClusterWriteRequest;
+using cluster::kBestEnergyCount;
 using view::ViewState;
 
 namespace workflows {

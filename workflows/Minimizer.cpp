@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 
 using analysis::tryLoadCluster;
+using cluster::Cluster;
 
 namespace workflows {
 

@@ -35,7 +35,7 @@ MinimizerRun runMinimizer(const std::string& stdoutFile);
 // Reads back the work file the minimizer rewrote. Unless it holds a whole cluster of
 // `expected` particles (every particle line read), prints one line saying what it
 // holds instead and gives nothing; the caller then keeps what it had.
-std::unique_ptr<Cluster> readBackWorkFile(const std::string& name, int expected);
+std::unique_ptr<cluster::Cluster> readBackWorkFile(const std::string& name, int expected);
 
 // Plain copy of from onto to. When confirmationFile is given, it receives the one-line
 // confirmation a copy command leaves there ("        1 file(s) copied.", or 0 when the

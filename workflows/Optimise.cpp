@@ -18,6 +18,9 @@
 #include "workflows/Workflows.h"
 
 using analysis::structureLabel;
+using cluster::Cluster;
+using cluster::ClusterWriteRequest;
+using cluster::kBestEnergyCount;
 using view::ViewState;
 
 namespace workflows {

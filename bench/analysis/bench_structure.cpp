@@ -34,6 +34,7 @@ using analysis::buildNeighboursReference;
 using analysis::loadCluster;
 using analysis::radialShells;
 using analysis::shellsFromStructuralCentre;
+using cluster::Cluster;
 
 namespace {
 

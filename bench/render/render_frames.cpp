@@ -29,6 +29,7 @@
 #include "render/Scene.h"
 #include "render/Shapes.h"
 
+using cluster::Cluster;
 using render::displayScene;
 using render::runInViewerWindow;
 using render::shapeCaching;

@@ -27,6 +27,7 @@
 
 using analysis::loadCluster;
 using analysis::searchGrowthSites;
+using cluster::Cluster;
 namespace growth = analysis::growth;
 namespace matching = analysis::matching;
 

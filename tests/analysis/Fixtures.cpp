@@ -10,6 +10,7 @@
 #include <tuple>
 
 using analysis::loadCluster;
+using cluster::Cluster;
 
 namespace fixtures {
 

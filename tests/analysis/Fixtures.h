@@ -29,7 +29,7 @@ Positions randomCluster(int n, double side, unsigned seed);
 // digits, so the doubles read back exactly) and one trailer line.
 void writeClusterFile(const std::string& name, const Positions& points);
 
-std::unique_ptr<Cluster> load(const Positions& points, const std::string& name = "fixture.txt");
+std::unique_ptr<cluster::Cluster> load(const Positions& points, const std::string& name = "fixture.txt");
 
 using testsupport::readText;
 using testsupport::writeText;

@@ -12,6 +12,7 @@
 
 using analysis::loadCluster;
 using analysis::structureLabel;
+using cluster::Cluster;
 
 namespace {
 

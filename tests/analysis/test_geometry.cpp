@@ -26,6 +26,7 @@ using analysis::setOn;
 using analysis::standardOrientation;
 using analysis::translate;
 using analysis::turnOnto;
+using cluster::Cluster;
 
 namespace {
 

@@ -20,6 +20,7 @@ using analysis::shellData;
 using analysis::shellsFromOnCentroid;
 using analysis::structureLabel;
 using analysis::structureType;
+using cluster::Cluster;
 
 namespace {
 

@@ -22,6 +22,7 @@ using analysis::loadCluster;
 using analysis::shellsBySphereQuiet;
 using analysis::shellsFromStructuralCentre;
 using analysis::structureType;
+using cluster::Cluster;
 
 namespace {
 

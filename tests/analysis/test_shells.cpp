@@ -19,6 +19,7 @@ using analysis::shellsFromLatticeCore;
 using analysis::shellsFromOnCentroid;
 using analysis::shellsFromStructuralCentre;
 using analysis::translate;
+using cluster::Cluster;
 
 namespace {
 

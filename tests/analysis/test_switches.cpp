@@ -12,6 +12,7 @@ using analysis::readOffList;
 using analysis::setAllOn;
 using analysis::setOn;
 using analysis::writeSwitchLists;
+using cluster::Cluster;
 
 namespace {
 

@@ -11,6 +11,13 @@
 #include "cluster/BestEnergyTable.h"
 #include "TestFiles.h"
 
+using cluster::describeTableProblems;
+using cluster::EscribirTabla;
+using cluster::kBestEnergyCount;
+using cluster::LeerTabla;
+using cluster::TableLineProblem;
+using cluster::TableReadReport;
+
 using namespace testfiles;
 using ::testing::ExitedWithCode;
 

@@ -14,6 +14,8 @@
 
 using analysis::loadCluster;
 using analysis::tryLoadCluster;
+using cluster::Cluster;
+using cluster::ClusterWriteRequest;
 
 using common::Array;
 

@@ -10,6 +10,10 @@
 #include "tests/support/ClusterFiles.h"
 
 using analysis::loadCluster;
+using cluster::Cluster;
+using cluster::clusterEnergy;
+using cluster::clusterMaxGradientNorm;
+using cluster::kEnergyMaxCount;
 
 using namespace testfiles;
 

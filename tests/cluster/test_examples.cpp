@@ -14,6 +14,7 @@
 
 using analysis::loadCluster;
 using analysis::structureLabel;
+using cluster::Cluster;
 
 using namespace testfiles;
 

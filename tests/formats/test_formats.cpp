@@ -22,6 +22,10 @@
 #include "tests/support/FormatsTestSupport.h"
 
 using analysis::loadCluster;
+using cluster::Cluster;
+using cluster::clusterEnergy;
+using cluster::clusterMaxGradientNorm;
+using cluster::ClusterWriteRequest;
 
 namespace {
 

@@ -28,8 +28,8 @@ inline void writeClusterFile(const std::string& name, const Positions& points,
 using testsupport::readLines;
 using testsupport::readText;
 
-inline std::unique_ptr<Cluster> makeCluster(const std::string& name,
-                                            const Positions& points)
+inline std::unique_ptr<cluster::Cluster> makeCluster(const std::string& name,
+                                                     const Positions& points)
 {
     writeClusterFile(name, points);
     return analysis::loadCluster(name);

@@ -11,6 +11,7 @@
 
 using analysis::ComparaApaga;
 using analysis::setOn;
+using cluster::Cluster;
 
 using fixtures::icosahedron13;
 using fixtures::makeCluster;

@@ -13,6 +13,7 @@
 
 using analysis::MatchGeoPoliedro;
 using analysis::setOn;
+using cluster::Cluster;
 namespace matching = analysis::matching;
 
 namespace analysis::matching {

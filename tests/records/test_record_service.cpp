@@ -21,6 +21,9 @@
 #include "records/RecordService.h"
 #include "tests/support/TestFiles.h"
 
+using cluster::Cluster;
+using cluster::kBestEnergyCount;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,8 @@
 #include "records/TableUpdate.h"
 #include "tests/cluster/TestFiles.h"
 
+using cluster::kBestEnergyCount;
+
 using namespace testfiles;
 using ::testing::ExitedWithCode;
 using Kind = records::RecordOutcome::Kind;

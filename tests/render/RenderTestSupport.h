@@ -11,8 +11,8 @@
 #include "cluster/Cluster.h"
 #include "tests/support/ClusterFiles.h"
 
-inline std::unique_ptr<Cluster> makeCluster(const Positions& points,
-                                            const std::string& name = "render_test.txt")
+inline std::unique_ptr<cluster::Cluster> makeCluster(const Positions& points,
+                                                     const std::string& name = "render_test.txt")
 {
     testsupport::writeClusterFile(name, points);
     auto c = analysis::loadCluster(name);
@@ -29,7 +29,7 @@ inline std::unique_ptr<Cluster> makeCluster(const Positions& points,
 }
 
 // Replaces the neighbour lists by the given 0-based index lists (stored 1-based).
-inline void setNeighbours(Cluster& c, const std::vector<std::vector<int>>& lists)
+inline void setNeighbours(cluster::Cluster& c, const std::vector<std::vector<int>>& lists)
 {
     for (int k = 1; k <= c.particleCount; ++k) c.neighbourCount[k] = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
@@ -46,14 +46,14 @@ constexpr int kCentreX = 300;
 constexpr int kCentreY = 299;
 
 // Puts particle i on the central pointer ray, 300 units in front of the eye.
-inline void putOnRay(Cluster& c, int i, float depth = -300.0f)
+inline void putOnRay(cluster::Cluster& c, int i, float depth = -300.0f)
 {
     c.eyeX[i] = 0.0f;
     c.eyeY[i] = 0.0f;
     c.eyeZ[i] = depth;
 }
 
-inline void clearEyes(Cluster& c)
+inline void clearEyes(cluster::Cluster& c)
 {
     for (int i = 0; i < c.particleCount; ++i) {
         c.eyeX[i] = 1000.0f;

@@ -26,6 +26,7 @@
 #include "render/Shapes.h"
 #include "render/SphereTriangles.h"
 
+using cluster::Cluster;
 using render::drawAndReadFrame;
 using render::runInViewerWindow;
 using render::shapeCaching;

@@ -23,6 +23,10 @@
 #include "report/Overview.h"
 #include "tests/support/FormatsTestSupport.h"
 
+using cluster::Cluster;
+using cluster::clusterEnergy;
+using cluster::kBestEnergyCount;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -19,6 +19,8 @@
 #include "search/Starts.h"
 #include "tests/support/TestFiles.h"
 
+using cluster::Cluster;
+using cluster::ClusterWriteRequest;
 using numerics::Lbfgs;
 using numerics::LbfgsResult;
 using numerics::LbfgsSettings;

@@ -23,6 +23,8 @@
 #include "search/SurfaceSites.h"
 #include "tests/support/SearchRuns.h"
 
+using cluster::clusterEnergy;
+
 using namespace search;
 
 namespace {

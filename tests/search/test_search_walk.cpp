@@ -27,6 +27,8 @@
 #include "search/StepAdaptation.h"
 #include "tests/support/SearchRuns.h"
 
+using cluster::clusterEnergy;
+
 using namespace search;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "search/LatticeCuts.h"
 #include "search/TablePass.h"
 
+using cluster::clusterEnergy;
+
 using namespace search;
 
 namespace {

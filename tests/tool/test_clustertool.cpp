@@ -21,6 +21,9 @@
 #include "viewer/Commands.h"
 #include "tests/support/FormatsTestSupport.h"
 
+using cluster::Cluster;
+using cluster::clusterEnergy;
+using cluster::kBestEnergyCount;
 using viewer::kMenuExportXyz;
 using viewer::onMenu;
 using viewer::openClusterDialog;

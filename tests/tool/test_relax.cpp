@@ -28,6 +28,12 @@
 #include "tests/support/CollapsingClusters.h"
 
 using analysis::loadCluster;
+using cluster::Cluster;
+using cluster::clusterEnergy;
+using cluster::ClusterWriteRequest;
+using cluster::EscribirTabla;
+using cluster::kBestEnergyCount;
+using cluster::LeerTabla;
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "tests/support/TestFiles.h"
 
 using analysis::loadCluster;
+using cluster::Cluster;
 
 extern char** environ;
 

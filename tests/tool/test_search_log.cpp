@@ -30,6 +30,8 @@
 #include "tool/SearchReporter.h"
 #include "viewer/Commands.h"
 
+using cluster::Cluster;
+
 using namespace search;
 
 namespace {

@@ -17,6 +17,9 @@
 #include "tool/FileOptions.h"
 #include "tool/ToolOptions.h"
 
+using cluster::EscribirTabla;
+using cluster::kBestEnergyCount;
+
 namespace {
 
 namespace fs = std::filesystem;

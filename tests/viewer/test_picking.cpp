@@ -19,6 +19,7 @@
 #include "viewer/Picking.h"
 #include "tests/render/RenderTestSupport.h"
 
+using cluster::Cluster;
 using viewer::addParticleAtSelection;
 using viewer::alignOverlayOnSelection;
 using viewer::applySelectionWindow;

@@ -6,6 +6,7 @@
 #include "ViewerFixture.h"
 #include "viewer/Playback.h"
 
+using cluster::Cluster;
 using viewer::loadClusterFile;
 using viewer::onIdle;
 using viewer::onKey;

@@ -9,6 +9,7 @@
 #include "render/Scene.h"
 #include "viewer/PointerCommands.h"
 
+using cluster::Cluster;
 using viewer::kMenuFitToWindow;
 using viewer::kMenuShadedSpheres;
 using viewer::onKey;

@@ -11,6 +11,7 @@
 #include "viewer/ProbeSphere.h"
 #include "tests/render/RenderTestSupport.h"
 
+using cluster::Cluster;
 using viewer::applyProbeSphere;
 using viewer::fitProbeSphere;
 using viewer::loadSwitchOffList;

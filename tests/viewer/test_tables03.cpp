@@ -13,6 +13,7 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using cluster::Cluster;
 using viewer::BadFile;
 using viewer::openClusterDialog;
 using viewer::table0;

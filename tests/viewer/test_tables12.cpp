@@ -6,6 +6,7 @@
 #include "analysis/Switches.h"
 #include "viewer/EditCommands.h"
 
+using cluster::Cluster;
 using viewer::fcRange;
 using viewer::icRange;
 using viewer::rangeFits;

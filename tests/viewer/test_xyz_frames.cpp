@@ -8,6 +8,7 @@
 #include "ViewerFixture.h"
 #include "tests/support/TestFiles.h"
 
+using cluster::Cluster;
 using viewer::BadFile;
 using viewer::kMenuNextFrame;
 using viewer::kMenuPreviousFrame;

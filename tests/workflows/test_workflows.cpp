@@ -32,6 +32,7 @@
 
 using analysis::loadCluster;
 using analysis::setOn;
+using cluster::Cluster;
 
 using view::ViewState;
 
