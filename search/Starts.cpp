@@ -78,49 +78,38 @@ bool nextRanked(const std::vector<Positions>& starts, std::atomic<std::size_t>& 
 
 }  // namespace
 
-const std::vector<Positions>& MotifStarts::ranked()
+const std::vector<Positions>& RankedShapeStarts::ranked()
 {
-    std::call_once(once_, [this] {
-        std::vector<Positions> shapes;
-        const Motif motifs[] = {Motif::Mackay, Motif::AntiMackay, Motif::Ino, Motif::Marks, Motif::TruncatedOctahedron};
-        for (Motif m : motifs)
-            for (int variant = 0; variant < (m == Motif::Mackay || m == Motif::AntiMackay ? 1 : 2); ++variant)
-                shapes.push_back(motifCluster(m, n_, variant));
-        rankByQuickRelaxation(n_, std::move(shapes), kQuickTolerance, ranked_, energies_);
-    });
+    std::call_once(once_, [this] { rankByQuickRelaxation(n_, shapes(), kQuickTolerance, ranked_, energies_); });
     return ranked_;
 }
 
-const std::vector<double>& MotifStarts::rankedEnergies()
+const std::vector<double>& RankedShapeStarts::rankedEnergies()
 {
     ranked();
     return energies_;
 }
 
-bool MotifStarts::next(SearchRandom&, Positions& x)
+bool RankedShapeStarts::next(SearchRandom&, Positions& x)
 {
     return nextRanked(ranked(), next_, x);
 }
 
-const std::vector<Positions>& TetrahedralStarts::ranked()
+std::vector<Positions> MotifStarts::shapes() const
 {
-    std::call_once(once_, [this] {
-        std::vector<Positions> packings;
-        for (int variant = 0; variant < kCount; ++variant) packings.push_back(tetrahedralCluster(n_, variant));
-        rankByQuickRelaxation(n_, std::move(packings), MotifStarts::kQuickTolerance, ranked_, energies_);
-    });
-    return ranked_;
+    std::vector<Positions> shapes;
+    const Motif motifs[] = {Motif::Mackay, Motif::AntiMackay, Motif::Ino, Motif::Marks, Motif::TruncatedOctahedron};
+    for (Motif m : motifs)
+        for (int variant = 0; variant < (m == Motif::Mackay || m == Motif::AntiMackay ? 1 : 2); ++variant)
+            shapes.push_back(motifCluster(m, n_, variant));
+    return shapes;
 }
 
-const std::vector<double>& TetrahedralStarts::rankedEnergies()
+std::vector<Positions> TetrahedralStarts::shapes() const
 {
-    ranked();
-    return energies_;
-}
-
-bool TetrahedralStarts::next(SearchRandom&, Positions& x)
-{
-    return nextRanked(ranked(), next_, x);
+    std::vector<Positions> packings;
+    for (int variant = 0; variant < kCount; ++variant) packings.push_back(tetrahedralCluster(n_, variant));
+    return packings;
 }
 
 bool RestartStarts::next(SearchRandom& random, Positions& x)

@@ -68,54 +68,59 @@ private:
     std::atomic<std::size_t> next_{0};
 };
 
-// The shapes of large clusters (motifCluster, LatticeCuts.h: Mackay icosahedra with a
-// Mackay and with an anti-Mackay overlayer, Ino and Marks decahedra and fcc truncated
-// octahedra, two truncations of each of the last three), each relaxed briefly (to a
-// largest gradient component of kQuickTolerance) and handed out once each, the lowest
-// energy first, shapes that relax to the same energy once. Past a few hundred particles
-// the cuts of LatticeStarts are far from any of these shapes' energies (their surfaces
-// are ragged), and a walk from a cut seldom reaches the shape in its funnel: LJ1000's
-// Mackay icosahedron with an overlayer filled by energy relaxes 40 below the search's
-// best after thirty steps from the cuts. Draws nothing; the relaxations run once, in
-// the first call (the other walkers wait for them).
-class MotifStarts : public StartProvider {
+// Shapes handed out once each, the lowest energy first: each relaxed briefly (to a
+// largest gradient component of kQuickTolerance) and ranked by that energy, shapes that
+// relax to the same energy once. Draws nothing; the relaxations run once, in the first
+// call (the other walkers wait for them). A family of shapes says only which they are.
+class RankedShapeStarts : public StartProvider {
 public:
     static constexpr double kQuickTolerance = 1e-2;
-    explicit MotifStarts(int n) : n_(n) {}
+    explicit RankedShapeStarts(int n) : n_(n) {}
     bool next(SearchRandom& random, Positions& x) override;
-    const char* name() const override { return "start:motif"; }
     // The starts in the order they are handed out, with their brief relaxations' energies.
     const std::vector<Positions>& ranked();
     const std::vector<double>& rankedEnergies();
 
-private:
+protected:
     const int n_;
+
+private:
+    // The family's shapes of n_ particles, before the relaxation.
+    virtual std::vector<Positions> shapes() const = 0;
     std::once_flag once_;
     std::vector<Positions> ranked_;
     std::vector<double> energies_;
     std::atomic<std::size_t> next_{0};
 };
 
-// The tetrahedral packings of the Leary tetrahedron (tetrahedralCluster, LatticeCuts.h:
-// the smallest that holds N and the next), each relaxed briefly as MotifStarts' shapes
-// and handed out once each, the lowest energy first. LJ98's structure is one of them, in
-// a funnel of its own: walks from the icosahedral, decahedral and fcc cuts stay in
-// theirs, 0.0224 above it. Draws nothing; the relaxations run once, in the first call.
-class TetrahedralStarts : public StartProvider {
+// The shapes of large clusters (motifCluster, LatticeCuts.h: Mackay icosahedra with a
+// Mackay and with an anti-Mackay overlayer, Ino and Marks decahedra and fcc truncated
+// octahedra, two truncations of each of the last three), ranked. Past a few hundred
+// particles the cuts of LatticeStarts are far from any of these shapes' energies (their
+// surfaces are ragged), and a walk from a cut seldom reaches the shape in its funnel: LJ1000's
+// Mackay icosahedron with an overlayer filled by energy relaxes 40 below the search's
+// best after thirty steps from the cuts.
+class MotifStarts : public RankedShapeStarts {
 public:
-    static constexpr int kCount = 2;
-    explicit TetrahedralStarts(int n) : n_(n) {}
-    bool next(SearchRandom& random, Positions& x) override;
-    const char* name() const override { return "start:tetrahedral"; }
-    const std::vector<Positions>& ranked();
-    const std::vector<double>& rankedEnergies();
+    using RankedShapeStarts::RankedShapeStarts;
+    const char* name() const override { return "start:motif"; }
 
 private:
-    const int n_;
-    std::once_flag once_;
-    std::vector<Positions> ranked_;
-    std::vector<double> energies_;
-    std::atomic<std::size_t> next_{0};
+    std::vector<Positions> shapes() const override;
+};
+
+// The tetrahedral packings of the Leary tetrahedron (tetrahedralCluster, LatticeCuts.h:
+// the smallest that holds N and the next), ranked. LJ98's structure is one of them, in
+// a funnel of its own: walks from the icosahedral, decahedral and fcc cuts stay in
+// theirs, 0.0224 above it.
+class TetrahedralStarts : public RankedShapeStarts {
+public:
+    static constexpr int kCount = 2;
+    using RankedShapeStarts::RankedShapeStarts;
+    const char* name() const override { return "start:tetrahedral"; }
+
+private:
+    std::vector<Positions> shapes() const override;
 };
 
 // Restarts without end: one draw picks the best so far, a lattice cut around a
