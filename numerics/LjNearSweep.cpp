@@ -78,6 +78,7 @@ struct Scalar {
         if (u <= i) a = b = 0.0;
     }
     static NEAR_INLINE void into(double* sums, V v) { sums[0] += v; }
+    static NEAR_INLINE void flags(long long* out, bool m) { *out = m ? -1 : 0; }
 };
 
 #if defined(__GNUC__)
@@ -110,6 +111,7 @@ struct Vector {
         V s = load(sums);
         store(sums, s + v);
     }
+    static NEAR_INLINE void flags(long long* out, MT m) { std::memcpy(out, &m, sizeof m); }
 };
 typedef Vector<V2, M2, 2> Pairs;
 typedef Vector<V4, M4, 4> Quads;
@@ -206,6 +208,91 @@ double sweepWidth(const Slots& s, const int* rowStart, const int* blocks, int co
 #endif
     default:
         return sweepBase(s, rowStart, blocks, count, cut);
+    }
+}
+
+// The blocks a slot lists: of the candidate boxes (bounds per axis in c[0 .. 5], lowest
+// x, y, z, highest x, y, z, each of `padded` values, a multiple of eight, the padding
+// boxes empty and so beyond any reach), the ones whose box comes within reach of the
+// point v; their first slots are written to out, the count returned. The distance tests
+// run W boxes at a time, the same operations on each box as one at a time (so every
+// width lists the same blocks); the list is then packed without a branch, as most tests
+// go one way or the other at random.
+template <class L>
+NEAR_INLINE std::size_t listOf(const double* v, const double* const* c, const int* first, std::size_t count,
+                               std::size_t padded, double reach2, long long* keep, int* out)
+{
+    typedef typename L::V V;
+    constexpr int W = L::kWidth;
+    const V px = L::splat(v[0]), py = L::splat(v[1]), pz = L::splat(v[2]), zero = L::splat(0.0);
+    const V r2 = L::splat(reach2);
+    for (std::size_t q = 0; q < padded; q += W) {
+        const V ax = L::load(c[0] + q) - px, bx = px - L::load(c[3] + q);
+        const V ay = L::load(c[1] + q) - py, by = py - L::load(c[4] + q);
+        const V az = L::load(c[2] + q) - pz, bz = pz - L::load(c[5] + q);
+        V dx = ax > bx ? ax : bx, dy = ay > by ? ay : by, dz = az > bz ? az : bz;
+        dx = dx > zero ? dx : zero;
+        dy = dy > zero ? dy : zero;
+        dz = dz > zero ? dz : zero;
+        L::flags(keep + q, dx * dx + dy * dy + dz * dz < r2);
+    }
+    std::size_t m = 0;
+    for (std::size_t q = 0; q < count; ++q) {
+        out[m] = first[q];
+        m += static_cast<std::size_t>(keep[q] & 1);
+    }
+    return m;
+}
+
+typedef std::size_t (*ListOf)(const double*, const double* const*, const int*, std::size_t, std::size_t, double,
+                              long long*, int*);
+
+std::size_t listScalar(const double* v, const double* const* c, const int* first, std::size_t count,
+                       std::size_t padded, double reach2, long long* keep, int* out)
+{
+    return listOf<Scalar>(v, c, first, count, padded, reach2, keep, out);
+}
+#if defined(__GNUC__)
+std::size_t listBase(const double* v, const double* const* c, const int* first, std::size_t count,
+                     std::size_t padded, double reach2, long long* keep, int* out)
+{
+    return listOf<Pairs>(v, c, first, count, padded, reach2, keep, out);
+}
+#if defined(NEAR_WIDE_LANES)
+__attribute__((target("avx2"))) std::size_t listAvx2(const double* v, const double* const* c, const int* first,
+                                                     std::size_t count, std::size_t padded, double reach2,
+                                                     long long* keep, int* out)
+{
+    return listOf<Quads>(v, c, first, count, padded, reach2, keep, out);
+}
+__attribute__((target("avx512f"))) std::size_t listAvx512(const double* v, const double* const* c, const int* first,
+                                                         std::size_t count, std::size_t padded, double reach2,
+                                                         long long* keep, int* out)
+{
+    return listOf<Eights>(v, c, first, count, padded, reach2, keep, out);
+}
+#endif
+#else
+std::size_t listBase(const double* v, const double* const* c, const int* first, std::size_t count,
+                     std::size_t padded, double reach2, long long* keep, int* out)
+{
+    return listScalar(v, c, first, count, padded, reach2, keep, out);
+}
+#endif
+
+ListOf listWidth()
+{
+    switch (LjLaneSweepWidthInUse()) {
+    case 1:
+        return listScalar;
+#if defined(NEAR_WIDE_LANES)
+    case 8:
+        return listAvx512;
+    case 4:
+        return listAvx2;
+#endif
+    default:
+        return listBase;
     }
 }
 
@@ -310,6 +397,11 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
     // as most of them go one way or the other at random.
     rowStart_.assign(padded_ + 1, 0);
     std::vector<int> near(blocks);
+    std::vector<double> candidate[6];
+    for (std::vector<double>& c : candidate) c.resize(blocks + kBlock);
+    std::vector<int> firstSlot(blocks + kBlock);
+    std::vector<long long> keep(blocks + kBlock);
+    const ListOf list = listWidth();
     std::size_t listed = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
         std::size_t end = b;
@@ -322,23 +414,26 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
             near[count] = static_cast<int>(c);
             count += dx * dx + dy * dy + dz * dz < reach2;
         }
+        // The candidates' boxes side by side, padded with empty boxes to a whole block.
+        const std::size_t paddedCount = (count + kBlock - 1) / kBlock * kBlock;
+        for (std::size_t q = 0; q < paddedCount; ++q) {
+            const bool real = q < count;
+            const std::size_t c = real ? static_cast<std::size_t>(near[q]) : 0;
+            for (int d = 0; d < 3; ++d) {
+                candidate[static_cast<std::size_t>(d)][q] = real ? box_[d * blocks + c] : 1e300;
+                candidate[static_cast<std::size_t>(d) + 3][q] = real ? box_[(d + 3) * blocks + c] : -1e300;
+            }
+            firstSlot[q] = static_cast<int>(c * kBlock);
+        }
+        const double* const bounds[6] = {candidate[0].data(), candidate[1].data(), candidate[2].data(),
+                                         candidate[3].data(), candidate[4].data(), candidate[5].data()};
         if (blocks_.size() < listed + kBlock * count) blocks_.resize(2 * (listed + kBlock * count));
         for (std::size_t k = b * kBlock; k < (b + 1) * kBlock; ++k) {
             rowStart_[k] = static_cast<int>(listed);
             if (k >= n) continue;
             const int i = order_[k];
-            const double vx = bx[i], vy = by[i], vz = bz[i];
-            int* out = &blocks_[listed];
-            std::size_t m = 0;
-            for (std::size_t q = 0; q < count; ++q) {
-                const std::size_t c = static_cast<std::size_t>(near[q]);
-                const double dx = gap(vx, vx, lx[c], hx[c]);
-                const double dy = gap(vy, vy, ly[c], hy[c]);
-                const double dz = gap(vz, vz, lz[c], hz[c]);
-                out[m] = static_cast<int>(c * kBlock);
-                m += dx * dx + dy * dy + dz * dz < reach2;
-            }
-            listed += m;
+            const double v[3] = {bx[i], by[i], bz[i]};
+            listed += list(v, bounds, firstSlot.data(), count, paddedCount, reach2, keep.data(), &blocks_[listed]);
         }
     }
     listed_ = listed;
@@ -351,13 +446,21 @@ double LjNearSweep::evaluate(const double* p, double* g, int count, std::size_t 
     const std::size_t n = static_cast<std::size_t>(count);
     bool rebuild = count != count_;
     if (!rebuild) {
-        const double limit = skin_ * skin_ / 4.0;
-        for (std::size_t i = 0; i < n && !rebuild; ++i) {
+        // A pair within rc now was within rc plus the two particles' moves when the list
+        // was built, so the list holds it while the two largest moves add up to at most
+        // the skin. (Asking each move to stay under half the skin rebuilt the list half
+        // as often again: after the first steps of a quench a few particles move much
+        // farther than the rest.)
+        double first = 0.0, second = 0.0;   // the two largest squared moves
+        for (std::size_t i = 0; i < n; ++i) {
             const double dx = p[i] - built_[i];
             const double dy = p[stride + i] - built_[n + i];
             const double dz = p[2 * stride + i] - built_[2 * n + i];
-            rebuild = dx * dx + dy * dy + dz * dz > limit;
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            second = std::max(second, std::min(first, d2));
+            first = std::max(first, d2);
         }
+        rebuild = !(std::sqrt(first) + std::sqrt(second) <= skin_);
     }
     if (rebuild) build(p, count, stride);
 
