@@ -111,7 +111,7 @@ struct Vector {
         V s = load(sums);
         store(sums, s + v);
     }
-    static NEAR_INLINE void flags(long long* out, MT m) { std::memcpy(out, &m, sizeof m); }
+    static NEAR_INLINE void flags(long long* out, const MT& m) { std::memcpy(out, &m, sizeof m); }
 };
 typedef Vector<V2, M2, 2> Pairs;
 typedef Vector<V4, M4, 4> Quads;
@@ -211,25 +211,26 @@ double sweepWidth(const Slots& s, const int* rowStart, const int* blocks, int co
     }
 }
 
-// The blocks a slot lists: of the candidate boxes (bounds per axis in c[0 .. 5], lowest
-// x, y, z, highest x, y, z, each of `padded` values, a multiple of eight, the padding
-// boxes empty and so beyond any reach), the ones whose box comes within reach of the
-// point v; their first slots are written to out, the count returned. The distance tests
-// run W boxes at a time, the same operations on each box as one at a time (so every
-// width lists the same blocks); the list is then packed without a branch, as most tests
-// go one way or the other at random.
+// The boxes within reach of a box: of the candidate boxes (bounds per axis in c[0 .. 5],
+// lowest x, y, z, highest x, y, z, each of at least `padded` values, a multiple of
+// eight), the ones that come within reach of the box from low to high (a point when the
+// two are the same), among the first count; their numbers in first are written to out,
+// the count returned. The distance tests run W boxes at a time, the same operations on
+// each box as one at a time (so every width lists the same blocks); the list is then
+// packed without a branch, as most tests go one way or the other at random.
 template <class L>
-NEAR_INLINE std::size_t listOf(const double* v, const double* const* c, const int* first, std::size_t count,
-                               std::size_t padded, double reach2, long long* keep, int* out)
+NEAR_INLINE std::size_t listOf(const double* low, const double* high, const double* const* c, const int* first,
+                               std::size_t count, std::size_t padded, double reach2, long long* keep, int* out)
 {
     typedef typename L::V V;
     constexpr int W = L::kWidth;
-    const V px = L::splat(v[0]), py = L::splat(v[1]), pz = L::splat(v[2]), zero = L::splat(0.0);
+    const V lx = L::splat(low[0]), ly = L::splat(low[1]), lz = L::splat(low[2]);
+    const V hx = L::splat(high[0]), hy = L::splat(high[1]), hz = L::splat(high[2]), zero = L::splat(0.0);
     const V r2 = L::splat(reach2);
     for (std::size_t q = 0; q < padded; q += W) {
-        const V ax = L::load(c[0] + q) - px, bx = px - L::load(c[3] + q);
-        const V ay = L::load(c[1] + q) - py, by = py - L::load(c[4] + q);
-        const V az = L::load(c[2] + q) - pz, bz = pz - L::load(c[5] + q);
+        const V ax = L::load(c[0] + q) - hx, bx = lx - L::load(c[3] + q);
+        const V ay = L::load(c[1] + q) - hy, by = ly - L::load(c[4] + q);
+        const V az = L::load(c[2] + q) - hz, bz = lz - L::load(c[5] + q);
         V dx = ax > bx ? ax : bx, dy = ay > by ? ay : by, dz = az > bz ? az : bz;
         dx = dx > zero ? dx : zero;
         dy = dy > zero ? dy : zero;
@@ -244,39 +245,39 @@ NEAR_INLINE std::size_t listOf(const double* v, const double* const* c, const in
     return m;
 }
 
-typedef std::size_t (*ListOf)(const double*, const double* const*, const int*, std::size_t, std::size_t, double,
+typedef std::size_t (*ListOf)(const double*, const double*, const double* const*, const int*, std::size_t, std::size_t, double,
                               long long*, int*);
 
-std::size_t listScalar(const double* v, const double* const* c, const int* first, std::size_t count,
+std::size_t listScalar(const double* low, const double* high, const double* const* c, const int* first, std::size_t count,
                        std::size_t padded, double reach2, long long* keep, int* out)
 {
-    return listOf<Scalar>(v, c, first, count, padded, reach2, keep, out);
+    return listOf<Scalar>(low, high, c, first, count, padded, reach2, keep, out);
 }
 #if defined(__GNUC__)
-std::size_t listBase(const double* v, const double* const* c, const int* first, std::size_t count,
+std::size_t listBase(const double* low, const double* high, const double* const* c, const int* first, std::size_t count,
                      std::size_t padded, double reach2, long long* keep, int* out)
 {
-    return listOf<Pairs>(v, c, first, count, padded, reach2, keep, out);
+    return listOf<Pairs>(low, high, c, first, count, padded, reach2, keep, out);
 }
 #if defined(NEAR_WIDE_LANES)
-__attribute__((target("avx2"))) std::size_t listAvx2(const double* v, const double* const* c, const int* first,
+__attribute__((target("avx2"))) std::size_t listAvx2(const double* low, const double* high, const double* const* c, const int* first,
                                                      std::size_t count, std::size_t padded, double reach2,
                                                      long long* keep, int* out)
 {
-    return listOf<Quads>(v, c, first, count, padded, reach2, keep, out);
+    return listOf<Quads>(low, high, c, first, count, padded, reach2, keep, out);
 }
-__attribute__((target("avx512f"))) std::size_t listAvx512(const double* v, const double* const* c, const int* first,
+__attribute__((target("avx512f"))) std::size_t listAvx512(const double* low, const double* high, const double* const* c, const int* first,
                                                          std::size_t count, std::size_t padded, double reach2,
                                                          long long* keep, int* out)
 {
-    return listOf<Eights>(v, c, first, count, padded, reach2, keep, out);
+    return listOf<Eights>(low, high, c, first, count, padded, reach2, keep, out);
 }
 #endif
 #else
-std::size_t listBase(const double* v, const double* const* c, const int* first, std::size_t count,
+std::size_t listBase(const double* low, const double* high, const double* const* c, const int* first, std::size_t count,
                      std::size_t padded, double reach2, long long* keep, int* out)
 {
-    return listScalar(v, c, first, count, padded, reach2, keep, out);
+    return listScalar(low, high, c, first, count, padded, reach2, keep, out);
 }
 #endif
 
@@ -358,7 +359,7 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
     slots_.assign(9 * padded_ + 8, 0.0);
     const std::size_t blocks = padded_ / kBlock;
     // The boxes of the blocks, one array per bound: lowest x, y, z, highest x, y, z.
-    box_.assign(6 * blocks, 0.0);
+    box_.assign(6 * blocks + kBlock, 0.0);   // the tests of the last boxes read a block past the end
     double* const lx = &box_[0];
     double* const ly = lx + blocks;
     double* const lz = ly + blocks;
@@ -382,12 +383,6 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
     }
     const double reach = cutoff_ + skin_;
     const double reach2 = reach * reach;
-    // How far apart two ranges are along one axis (0 when they overlap).
-    const auto gap = [](double alo, double ahi, double blo, double bhi) {
-        const double a = blo - ahi, b = alo - bhi;
-        const double m = a > b ? a : b;
-        return m > 0.0 ? m : 0.0;
-    };
 
     // Each slot's blocks: the blocks at or after its own whose box comes within reach of
     // it, found among the blocks whose box comes within reach of its own block's box. The
@@ -396,7 +391,8 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
     // tests append without a branch (the index is written, the count grows by the test),
     // as most of them go one way or the other at random.
     rowStart_.assign(padded_ + 1, 0);
-    std::vector<int> near(blocks);
+    std::vector<int> near(blocks), numbers(blocks + kBlock);
+    for (std::size_t b = 0; b < numbers.size(); ++b) numbers[b] = static_cast<int>(b);
     std::vector<double> candidate[6];
     for (std::vector<double>& c : candidate) c.resize(blocks + kBlock);
     std::vector<int> firstSlot(blocks + kBlock);
@@ -406,14 +402,10 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
     for (std::size_t b = 0; b < blocks; ++b) {
         std::size_t end = b;
         while (end < blocks && columnX[end] - hx[b] <= reach) ++end;
-        std::size_t count = 0;
-        for (std::size_t c = b; c < end; ++c) {
-            const double dx = gap(lx[b], hx[b], lx[c], hx[c]);
-            const double dy = gap(ly[b], hy[b], ly[c], hy[c]);
-            const double dz = gap(lz[b], hz[b], lz[c], hz[c]);
-            near[count] = static_cast<int>(c);
-            count += dx * dx + dy * dy + dz * dz < reach2;
-        }
+        const double* const from[6] = {lx + b, ly + b, lz + b, hx + b, hy + b, hz + b};
+        const double blockLow[3] = {lx[b], ly[b], lz[b]}, blockHigh[3] = {hx[b], hy[b], hz[b]};
+        const std::size_t count = list(blockLow, blockHigh, from, &numbers[b], end - b,
+                                       (end - b + kBlock - 1) / kBlock * kBlock, reach2, keep.data(), near.data());
         // The candidates' boxes side by side, padded with empty boxes to a whole block.
         const std::size_t paddedCount = (count + kBlock - 1) / kBlock * kBlock;
         for (std::size_t q = 0; q < paddedCount; ++q) {
@@ -433,7 +425,7 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
             if (k >= n) continue;
             const int i = order_[k];
             const double v[3] = {bx[i], by[i], bz[i]};
-            listed += list(v, bounds, firstSlot.data(), count, paddedCount, reach2, keep.data(), &blocks_[listed]);
+            listed += list(v, v, bounds, firstSlot.data(), count, paddedCount, reach2, keep.data(), &blocks_[listed]);
         }
     }
     listed_ = listed;
