@@ -118,46 +118,57 @@ typedef Vector<V4, M4, 4> Quads;
 typedef Vector<V8, M8, 8> Eights;
 #endif
 
-// Every row's listed blocks; returns the energy. The lane sums live in small arrays of
-// eight (sum k for lane k) that the compiler keeps in registers.
+// The pairs of slot i with the block of eight slots from first on, W lanes at a time,
+// into the row's lane sums (e, gx, gy, gz: sum k for lane k). kOwn: the block is the
+// row's own, whose slots at or before i add zeros.
+template <class L, bool kOwn>
+NEAR_INLINE void sweepBlock(const Slots& a, int i, int first, typename L::V xi, typename L::V yi, typename L::V zi,
+                            const Cut& cut, double* e, double* gx, double* gy, double* gz)
+{
+    typedef typename L::V V;
+    constexpr int W = L::kWidth;
+    const double rc2 = cut.rc2, vc = cut.vc, dvc = cut.dvc, sc = cut.sc;
+    const V floor = L::splat(kMinSquaredDistance), cut2 = L::splat(rc2);
+    for (int q = 0; q < kBlock; q += W) {
+        const int u = first + q;
+        const V dx = xi - L::load(a.x + u);
+        const V dy = yi - L::load(a.y + u);
+        const V dz = zi - L::load(a.z + u);
+        const V d2 = dx * dx + dy * dy + dz * dz;
+        const V r2 = d2 < floor ? floor : d2;
+        const V t = 1.0 / r2;
+        const V h = ljInverseSixth(r2);
+        // Pairs at rc or beyond add zeros.
+        V pe = d2 < cut2 ? ljEnergyOfInverseSixth(h) - vc - (r2 - rc2) * dvc : L::splat(0.0);
+        V c = d2 < cut2 ? ljPairSlopeFast(h, t) - sc : L::splat(0.0);
+        if (kOwn && u <= i) L::after(i, u, pe, c);
+        const V cx = c * dx, cy = c * dy, cz = c * dz;
+        L::store(a.gx + u, L::load(a.gx + u) - cx);
+        L::store(a.gy + u, L::load(a.gy + u) - cy);
+        L::store(a.gz + u, L::load(a.gz + u) - cz);
+        L::into(e + q, pe);
+        L::into(gx + q, cx);
+        L::into(gy + q, cy);
+        L::into(gz + q, cz);
+    }
+}
+
+// Every row's listed blocks; returns the energy. A row's first block is its own (the
+// slot's own box holds it), the only one with slots at or before it. The lane sums live
+// in small arrays of eight that the compiler keeps in registers.
 template <class L>
 NEAR_INLINE double sweepRows(const Slots& s, const int* rowStart, const int* blocks, int count, const Cut& cut)
 {
     typedef typename L::V V;
-    constexpr int W = L::kWidth;
     const Slots a = s;   // the pointers in registers: the stores cannot touch them
-    const double rc2 = cut.rc2, vc = cut.vc, dvc = cut.dvc, sc = cut.sc;
-    const V floor = L::splat(kMinSquaredDistance), cut2 = L::splat(rc2);
+    const Cut c = cut;
     alignas(64) double e[kBlock] = {};
     for (int i = 0; i < count; ++i) {
         const V xi = L::splat(a.x[i]), yi = L::splat(a.y[i]), zi = L::splat(a.z[i]);
         alignas(64) double gx[kBlock] = {}, gy[kBlock] = {}, gz[kBlock] = {};
-        for (int b = rowStart[i]; b < rowStart[i + 1]; ++b) {
-            const int first = blocks[b];
-            for (int q = 0; q < kBlock; q += W) {
-                const int u = first + q;
-                const V dx = xi - L::load(a.x + u);
-                const V dy = yi - L::load(a.y + u);
-                const V dz = zi - L::load(a.z + u);
-                const V d2 = dx * dx + dy * dy + dz * dz;
-                const V r2 = d2 < floor ? floor : d2;
-                const V t = 1.0 / r2;
-                const V h = ljInverseSixth(r2);
-                // Pairs at rc or beyond add zeros, and so do the slots at or before i in
-                // the row's own block.
-                V pe = d2 < cut2 ? ljEnergyOfInverseSixth(h) - vc - (r2 - rc2) * dvc : L::splat(0.0);
-                V c = d2 < cut2 ? ljPairSlopeFast(h, t) - sc : L::splat(0.0);
-                if (u <= i) L::after(i, u, pe, c);
-                const V cx = c * dx, cy = c * dy, cz = c * dz;
-                L::store(a.gx + u, L::load(a.gx + u) - cx);
-                L::store(a.gy + u, L::load(a.gy + u) - cy);
-                L::store(a.gz + u, L::load(a.gz + u) - cz);
-                L::into(e + q, pe);
-                L::into(gx + q, cx);
-                L::into(gy + q, cy);
-                L::into(gz + q, cz);
-            }
-        }
+        const int from = rowStart[i], to = rowStart[i + 1];
+        if (from < to) sweepBlock<L, true>(a, i, blocks[from], xi, yi, zi, c, e, gx, gy, gz);
+        for (int b = from + 1; b < to; ++b) sweepBlock<L, false>(a, i, blocks[b], xi, yi, zi, c, e, gx, gy, gz);
         a.rx[i] = total(gx);
         a.ry[i] = total(gy);
         a.rz[i] = total(gz);
