@@ -449,21 +449,13 @@ double LjNearSweep::evaluate(const double* p, double* g, int count, std::size_t 
     const std::size_t n = static_cast<std::size_t>(count);
     bool rebuild = count != count_;
     if (!rebuild) {
-        // A pair within rc now was within rc plus the two particles' moves when the list
-        // was built, so the list holds it while the two largest moves add up to at most
-        // the skin. (Asking each move to stay under half the skin rebuilt the list half
-        // as often again: after the first steps of a quench a few particles move much
-        // farther than the rest.)
-        double first = 0.0, second = 0.0;   // the two largest squared moves
-        for (std::size_t i = 0; i < n; ++i) {
+        const double limit = skin_ * skin_ / 4.0;
+        for (std::size_t i = 0; i < n && !rebuild; ++i) {
             const double dx = p[i] - built_[i];
             const double dy = p[stride + i] - built_[n + i];
             const double dz = p[2 * stride + i] - built_[2 * n + i];
-            const double d2 = dx * dx + dy * dy + dz * dz;
-            second = std::max(second, std::min(first, d2));
-            first = std::max(first, d2);
+            rebuild = dx * dx + dy * dy + dz * dz > limit;
         }
-        rebuild = !(std::sqrt(first) + std::sqrt(second) <= skin_);
     }
     if (rebuild) build(p, count, stride);
 
