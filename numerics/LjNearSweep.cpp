@@ -292,6 +292,76 @@ std::size_t listBase(const double* low, const double* high, const double* const*
 }
 #endif
 
+// Of the m blocks of eight sorted slots whose first slots are in entries, the ones with a
+// slot within reach of the point v (the slots' positions per axis in sx, sy, sz, the
+// padding slots far away), kept in place in their order; returns their count. A block
+// whose box comes within reach may still have no slot that does (about a quarter of the
+// boxes' blocks at 1000 particles): its pairs would only add zeros to every sweep until
+// the next build. The same operations on each slot at every width.
+template <class L>
+NEAR_INLINE std::size_t slotsNear(const double* v, const double* sx, const double* sy, const double* sz, int* entries,
+                                  std::size_t m, double reach2)
+{
+    typedef typename L::V V;
+    constexpr int W = L::kWidth;
+    const V px = L::splat(v[0]), py = L::splat(v[1]), pz = L::splat(v[2]);
+    std::size_t kept = 0;
+    for (std::size_t e = 0; e < m; ++e) {
+        const int first = entries[e];
+        V closest = L::splat(reach2);
+        for (int q = 0; q < kBlock; q += W) {
+            const V dx = px - L::load(sx + first + q), dy = py - L::load(sy + first + q), dz = pz - L::load(sz + first + q);
+            const V d2 = dx * dx + dy * dy + dz * dz;
+            closest = d2 < closest ? d2 : closest;
+        }
+        alignas(64) double lanes[W];
+        L::store(lanes, closest);
+        double least = lanes[0];
+        for (int k = 1; k < W; ++k) least = lanes[k] < least ? lanes[k] : least;
+        entries[kept] = first;
+        kept += least < reach2;
+    }
+    return kept;
+}
+
+typedef std::size_t (*SlotsNear)(const double*, const double*, const double*, const double*, int*, std::size_t, double);
+
+#define NEAR_SLOTS_ARGS \
+    const double *v, const double *sx, const double *sy, const double *sz, int *entries, std::size_t m, double reach2
+std::size_t slotsScalar(NEAR_SLOTS_ARGS) { return slotsNear<Scalar>(v, sx, sy, sz, entries, m, reach2); }
+#if defined(__GNUC__)
+std::size_t slotsBase(NEAR_SLOTS_ARGS) { return slotsNear<Pairs>(v, sx, sy, sz, entries, m, reach2); }
+#if defined(NEAR_WIDE_LANES)
+__attribute__((target("avx2"))) std::size_t slotsAvx2(NEAR_SLOTS_ARGS)
+{
+    return slotsNear<Quads>(v, sx, sy, sz, entries, m, reach2);
+}
+__attribute__((target("avx512f"))) std::size_t slotsAvx512(NEAR_SLOTS_ARGS)
+{
+    return slotsNear<Eights>(v, sx, sy, sz, entries, m, reach2);
+}
+#endif
+#else
+std::size_t slotsBase(NEAR_SLOTS_ARGS) { return slotsScalar(v, sx, sy, sz, entries, m, reach2); }
+#endif
+#undef NEAR_SLOTS_ARGS
+
+SlotsNear slotsWidth()
+{
+    switch (LjLaneSweepWidthInUse()) {
+    case 1:
+        return slotsScalar;
+#if defined(NEAR_WIDE_LANES)
+    case 8:
+        return slotsAvx512;
+    case 4:
+        return slotsAvx2;
+#endif
+    default:
+        return slotsBase;
+    }
+}
+
 ListOf listWidth()
 {
     switch (LjLaneSweepWidthInUse()) {
@@ -409,6 +479,18 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
     std::vector<int> firstSlot(blocks + kBlock);
     std::vector<long long> keep(blocks + kBlock);
     const ListOf list = listWidth();
+    const SlotsNear near8 = slotsWidth();
+    // The built positions in slot order, the padding slots far away.
+    sorted_.assign(3 * padded_, 1e300);
+    double* const sx = sorted_.data();
+    double* const sy = sx + padded_;
+    double* const sz = sy + padded_;
+    for (std::size_t k = 0; k < n; ++k) {
+        const int i = order_[k];
+        sx[k] = bx[i];
+        sy[k] = by[i];
+        sz[k] = bz[i];
+    }
     std::size_t listed = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
         std::size_t end = b;
@@ -436,7 +518,10 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
             if (k >= n) continue;
             const int i = order_[k];
             const double v[3] = {bx[i], by[i], bz[i]};
-            listed += list(v, v, bounds, firstSlot.data(), count, paddedCount, reach2, keep.data(), &blocks_[listed]);
+            int* const row = &blocks_[listed];
+            const std::size_t boxes = list(v, v, bounds, firstSlot.data(), count, paddedCount, reach2, keep.data(), row);
+            // The first is the slot's own block (its box holds the slot), always kept.
+            listed += boxes == 0 ? 0 : 1 + near8(v, sx, sy, sz, row + 1, boxes - 1, reach2);
         }
     }
     listed_ = listed;

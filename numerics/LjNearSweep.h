@@ -63,6 +63,7 @@ private:
     std::vector<int> blocks_;        // first slot of each listed block (a multiple of 8)
     std::size_t listed_ = 0;         // blocks_ in use
     std::vector<double> box_;        // the blocks' boxes (scratch of the build)
+    std::vector<double> sorted_;     // the built positions in slot order, per axis (scratch of the build)
     std::vector<double> slots_;      // x, y, z, gx, gy, gz, row sums: 9 arrays of the padded slots
     std::size_t padded_ = 0;
     long builds_ = 0;
