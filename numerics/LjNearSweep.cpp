@@ -79,6 +79,7 @@ struct Scalar {
     }
     static NEAR_INLINE void into(double* sums, V v) { sums[0] += v; }
     static NEAR_INLINE void flags(long long* out, bool m) { *out = m ? -1 : 0; }
+    static NEAR_INLINE double least(V v) { return v; }
 };
 
 #if defined(__GNUC__)
@@ -112,6 +113,27 @@ struct Vector {
         store(sums, s + v);
     }
     static NEAR_INLINE void flags(long long* out, const MT& m) { std::memcpy(out, &m, sizeof m); }
+    // The least of the lanes, as a tree of pairwise minima (exact in any order).
+    static NEAR_INLINE double least(V v)
+    {
+        if constexpr (W == 8) {
+            V a = __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+            v = a < v ? a : v;
+            a = __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+            v = a < v ? a : v;
+            a = __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+            v = a < v ? a : v;
+        } else if constexpr (W == 4) {
+            V a = __builtin_shufflevector(v, v, 2, 3, 0, 1);
+            v = a < v ? a : v;
+            a = __builtin_shufflevector(v, v, 1, 0, 3, 2);
+            v = a < v ? a : v;
+        } else {
+            const V a = __builtin_shufflevector(v, v, 1, 0);
+            v = a < v ? a : v;
+        }
+        return v[0];
+    }
 };
 typedef Vector<V2, M2, 2> Pairs;
 typedef Vector<V4, M4, 4> Quads;
@@ -314,12 +336,8 @@ NEAR_INLINE std::size_t slotsNear(const double* v, const double* sx, const doubl
             const V d2 = dx * dx + dy * dy + dz * dz;
             closest = d2 < closest ? d2 : closest;
         }
-        alignas(64) double lanes[W];
-        L::store(lanes, closest);
-        double least = lanes[0];
-        for (int k = 1; k < W; ++k) least = lanes[k] < least ? lanes[k] : least;
         entries[kept] = first;
-        kept += least < reach2;
+        kept += L::least(closest) < reach2;
     }
     return kept;
 }
