@@ -486,9 +486,11 @@ void LjNearSweep::build(const double* p, int count, std::size_t stride)
     // Each slot's blocks: the blocks at or after its own whose box comes within reach of
     // it, found among the blocks whose box comes within reach of its own block's box. The
     // blocks are in column order, the columns in x order: past a block whose first column
-    // starts farther than reach beyond the box, no later block can come nearer. The
-    // tests append without a branch (the index is written, the count grows by the test),
-    // as most of them go one way or the other at random.
+    // starts farther than reach beyond the box, no later block can come nearer. Of the
+    // blocks whose box comes within reach of the slot, those with no slot within reach
+    // are then left out (slotsNear): the list holds every pair within reach, so every
+    // pair within rc until a particle has moved by half the skin, and the sums are the
+    // same bit for bit as over all the boxes' blocks (the blocks left out add zeros).
     rowStart_.assign(padded_ + 1, 0);
     std::vector<int> near(blocks), numbers(blocks + kBlock);
     for (std::size_t b = 0; b < numbers.size(); ++b) numbers[b] = static_cast<int>(b);
