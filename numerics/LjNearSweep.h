@@ -10,11 +10,16 @@
 // only ever loads neighbouring slots. So the particles are sorted into a copy in which
 // near particles sit in near slots (columns of a grid in x and y, each in z order, the
 // columns one after the other in a snake), cut into blocks of eight slots, and each
-// particle keeps the list of the blocks (at or after its own) that come within rc plus a
-// skin of it. A block is one load per axis and eight pairs side by side, as in the lane
-// sweep: at 1000 particles and rc 2 the listed blocks hold a sixth of all pairs, a
-// quarter of them within rc (blocks of four would waste less, but on the processors we
-// run on two four-wide operations cost twice one eight-wide one).
+// particle keeps the list of the blocks (at or after its own) with a slot within rc plus
+// a skin of it, found among the blocks whose box comes that near (a quarter of those
+// hold no such slot in the search's clusters of 1000). A block is one load per axis and
+// eight pairs side by side, as in the lane sweep: at 1000 particles and rc 2 the listed
+// blocks hold an eighth of all pairs, a third of them within rc. Blocks of four would
+// waste less, but on the processors we run on the sweep's time goes by the blocks, not
+// by their width: listing half blocks where only one half came near cut the lanes by a
+// fifth and saved nothing. The tests of the build (slots against boxes, boxes against
+// boxes, blocks' slots against a slot) run eight at a time as the sweep does; with them
+// a build costs about two sweeps, where it cost four or more.
 //
 // The list is built anew (with a grid of cells, not all pairs) once a particle has moved
 // by more than half the skin since the last build: until then every pair within rc is
@@ -63,6 +68,7 @@ private:
     std::vector<int> blocks_;        // first slot of each listed block (a multiple of 8)
     std::size_t listed_ = 0;         // blocks_ in use
     std::vector<double> box_;        // the blocks' boxes (scratch of the build)
+    std::vector<double> sorted_;     // the built positions in slot order, per axis (scratch of the build)
     std::vector<double> slots_;      // x, y, z, gx, gy, gz, row sums: 9 arrays of the padded slots
     std::size_t padded_ = 0;
     long builds_ = 0;

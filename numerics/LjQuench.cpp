@@ -416,9 +416,10 @@ struct FarField {
     LjQuench::Space& w;
     double* far;      // exact gradient minus the near pairs' gradient at x0
     double* x0;
-    double* nearG;    // scratch for the near pairs' gradient at x0
+    double* nearG;    // the near pairs' gradient at the last point evaluated
     double tolerance;
     double offset = 0.0;
+    double nearEnergy = 0.0;   // the near pairs' energy at the last point evaluated
     double energyAtRenewal = 0.0;
     double largestAtRenewal = 0.0;
     double trust = kTrust;
@@ -427,12 +428,17 @@ struct FarField {
 
     bool givenUp() const { return poor >= kPoorRenewals; }
 
-    double renewAt(const double* p, double* g)
+    // The exact energy and gradient at p, the far pairs' share renewed there. known: the
+    // near pairs' energy and gradient at p are those of the last held evaluation (a
+    // renewal after a step is at the point the step evaluated last), so the near pairs
+    // are not summed again.
+    double renewAt(const double* p, double* g, bool known = false)
     {
         const std::size_t stride = w.stride;
         const double e = LjLaneSweep(
             LjLaneArrays{p, p + stride, p + 2 * stride, g, g + stride, g + 2 * stride, w.rows, w.count, w.padded});
-        const double en = near.evaluate(p, nearG, w.count, stride);
+        const double en = known ? nearEnergy : near.evaluate(p, nearG, w.count, stride);
+        nearEnergy = en;
         double largest = 0.0;
         for (std::size_t axis = 0; axis < 3; ++axis)
             for (std::size_t k = axis * stride; k < axis * stride + static_cast<std::size_t>(w.count); ++k) {
@@ -453,7 +459,8 @@ struct FarField {
     double at(const double* p, double* g)
     {
         if (!fresh) return renewAt(p, g);
-        const double e = near.evaluate(p, g, w.count, w.stride);
+        const double e = near.evaluate(p, nearG, w.count, w.stride);
+        nearEnergy = e;
         const std::size_t stride = w.stride;
         double sums[8] = {};
         for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -461,7 +468,7 @@ struct FarField {
             for (std::size_t k = 0; k < static_cast<std::size_t>(w.count); ++k) {
                 const std::size_t u = first + k;
                 sums[k & 7] += far[u] * (p[u] - x0[u]);
-                g[u] += far[u];
+                g[u] = nearG[u] + far[u];
             }
         }
         const double m0 = sums[0] + sums[4], m1 = sums[1] + sums[5], m2 = sums[2] + sums[6], m3 = sums[3] + sums[7];
@@ -482,7 +489,7 @@ struct FarField {
     {
         if (largest > std::max(tolerance, kRenewShare * largestAtRenewal) && moved(x) <= trust) return false;
         const double before = energyAtRenewal, promised = before - f;
-        f = renewAt(x, g);
+        f = renewAt(x, g, true);
         const double fell = before - f;
         if (promised > 0.0 && fell < 0.5 * promised) {
             trust = std::max(kLeastTrust, 0.5 * trust);

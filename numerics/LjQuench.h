@@ -29,7 +29,11 @@ namespace numerics {
 // minima of 1000 particles: 1.8 takes a tenth more steps for a tenth fewer pairs, 2.5
 // as many steps for half as many pairs again; a skin of 0.2 rebuilds the list half as
 // often again for a twentieth fewer pairs, 0.4 saves a quarter of the builds for a
-// tenth more pairs.
+// tenth more pairs. With the cheaper build (its tests eight at a time, about two
+// sweeps) the search at 1000 particles ran within noise of 0.3 with a skin of 0.2 or
+// 0.4 (medians 4-6 % faster over six seeds, single seeds from 10 % slower to 20 %
+// faster): another skin sorts the list at other points and so takes other paths
+// through a quench, to other minima now and then, for no clear gain, so 0.3 stays.
 constexpr double kQuenchNearCutoff = 2.0;
 constexpr double kQuenchNearSkin = 0.3;
 // From this size on the search's walks quench with relaxNearFirst (kicked minima; a
@@ -37,7 +41,8 @@ constexpr double kQuenchNearSkin = 0.3;
 // (Mackay cuts' minima kicked by 0.25, one core): at 300 particles both take the same
 // time, the near pairs being too large a part of all pairs to win; at 400
 // relaxNearFirst takes 0.83 of relax's time, at 500 0.7, at 700 0.55, at 1000 0.45,
-// at 2000 0.27.
+// at 2000 0.27. A faster near sweep would move the break-even lower, but below 400 the
+// search's quenches stay what they were, bit for bit.
 constexpr int kQuenchNearFirstFrom = 400;
 
 class LjQuench {

@@ -292,3 +292,37 @@ TEST(LjNearSweep, AKeptListGivesTheFreshListsValuesUntilAMoveOfHalfTheSkin)
     a.evaluate(kept);
     EXPECT_EQ(kept.listBuilds(), 2);
 }
+
+// A block is listed for a slot when one of its slots is within rc plus the skin, not
+// only within rc: two cubes of eight, whose facing particles are 2.2 apart (beyond rc
+// 2.0, within the reach 2.4), each in a block of its own; the facing particles move 0.15
+// towards each other (under half the skin, so the list is kept) to 1.9, and the kept
+// list gives the fresh list's values, those pairs included.
+TEST(LjNearSweep, AKeptListHoldsThePairsThatComeWithinRcFromWithinTheSkin)
+{
+    std::vector<double> x;
+    for (double ox : {0.0, 3.3})
+        for (double dx : {0.0, 1.1})
+            for (double y : {0.0, 1.1})
+                for (double z : {0.0, 1.1}) x.insert(x.end(), {ox + dx, y, z});
+    LjNearSweep kept(2.0, 0.4);
+    PerAxis a(x);
+    const double before = a.evaluate(kept);
+    for (std::size_t i = 0; i < x.size() / 3; ++i) {
+        if (x[3 * i] == 1.1) x[3 * i] += 0.15;
+        if (x[3 * i] == 3.3) x[3 * i] -= 0.15;
+    }
+    a = PerAxis(x);
+    const double e = a.evaluate(kept);
+    EXPECT_EQ(kept.listBuilds(), 1);
+    LjNearSweep fresh(2.0, 0.4);
+    PerAxis b(x);
+    const double exact = b.evaluate(fresh);
+    EXPECT_NEAR(e, exact, 1e-12 * std::fabs(exact));
+    for (std::size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(a.gradient(k), b.gradient(k), 1e-10) << k;
+    // The pairs across did come within rc: the cubes' energy alone would not change so.
+    LjNearSweep apart(2.0, 0.4);
+    std::vector<double> cube(x.begin(), x.begin() + 24);
+    PerAxis c(cube);
+    EXPECT_LT(exact, 2.0 * c.evaluate(apart) - 1e-3) << before;
+}
