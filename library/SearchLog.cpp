@@ -95,6 +95,25 @@ search::LogBest internalBest(const LogBest& b)
     return r;
 }
 
+// A size's history on the face and back: the same fields, each best translated.
+template <class To, class From, class Best>
+To copyHistory(const From& h, Best best)
+{
+    To r;
+    r.n = h.n;
+    r.began = h.began;
+    r.t = h.t;
+    r.energy = h.energy;
+    r.ended = h.ended;
+    r.best = best(h.best);
+    r.timeToBest = h.timeToBest;
+    r.result = h.result;
+    return r;
+}
+
+SizeHistory faceHistory(const search::SizeHistory& h) { return copyHistory<SizeHistory>(h, faceBest); }
+search::SizeHistory internalHistory(const SizeHistory& s) { return copyHistory<search::SizeHistory>(s, internalBest); }
+
 }  // namespace
 
 SearchLogRead readSearchLog(const std::string& text)
@@ -102,18 +121,7 @@ SearchLogRead readSearchLog(const std::string& text)
     const search::LogRead log = search::readSearchLogText(text);
     SearchLogRead r;
     r.unread = log.unread;
-    for (const search::SizeHistory& h : search::sizeHistories(log)) {
-        SizeHistory s;
-        s.n = h.n;
-        s.began = h.began;
-        s.t = h.t;
-        s.energy = h.energy;
-        s.ended = h.ended;
-        s.best = faceBest(h.best);
-        s.timeToBest = h.timeToBest;
-        s.result = h.result;
-        r.sizes.push_back(s);
-    }
+    for (const search::SizeHistory& h : search::sizeHistories(log)) r.sizes.push_back(faceHistory(h));
     return r;
 }
 
@@ -126,18 +134,7 @@ void writeSearchLogPlot(const std::vector<SizeHistory>& sizes, const std::string
         if (s.t.empty() || s.t.size() != s.energy.size())
             throw Error(path + ": size " + std::to_string(s.n) + " has no best to plot");
     std::vector<search::SizeHistory> internal;
-    for (const SizeHistory& s : sizes) {
-        search::SizeHistory h;
-        h.n = s.n;
-        h.began = s.began;
-        h.t = s.t;
-        h.energy = s.energy;
-        h.ended = s.ended;
-        h.best = internalBest(s.best);
-        h.timeToBest = s.timeToBest;
-        h.result = s.result;
-        internal.push_back(h);
-    }
+    for (const SizeHistory& s : sizes) internal.push_back(internalHistory(s));
     // Made whole in memory, then written through the one atomic writer (a full disk
     // keeps the old figure; a device or a FIFO is refused).
     std::string bytes, why;
